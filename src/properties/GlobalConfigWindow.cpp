@@ -81,6 +81,7 @@ void GlobalConfigWindow::Create(int trackingMode)
         Update();
         updating_ = true;
         UpdateItemsForTrackingMode(trackingMode);
+        LockExperimentBoundItems();
     }
     updating_ = false;
 }
@@ -340,14 +341,38 @@ void GlobalConfigWindow::ShowRecordingRate(int fps)
     row->SetEnum(listed ? OptionOfRecordingRate(fps) : kRecordingRateOfSource);
 }
 
+namespace {
+constexpr PropItemId kExperimentBoundRows[] = {kGlobalCameraRate, kGlobalResolution, kGlobalAnimals};
+
+bool IsExperimentBound(PropItemId id)
+{
+    return std::find(std::begin(kExperimentBoundRows), std::end(kExperimentBoundRows), id) !=
+           std::end(kExperimentBoundRows);
+}
+}  // namespace
+
 void GlobalConfigWindow::SetRecordingLock(bool locked)
 {
+    recordingLocked_ = locked;
     grid_.BeginUpdate();
     for (PropItemId id :
          {kGlobalCameraRate, kGlobalRestartOption, kGlobalResolution, kGlobalRecFolder, kGlobalRecordingRate,
           kGlobalMpegQuality, kGlobalSpeedAveraging, kGlobalAnimals, kGlobalInterrupt, kGlobalInterruptDelay}) {
         if (PropItem* item = grid_.Find(id)) {
             item->SetEnabled(!locked);
+        }
+    }
+    LockExperimentBoundItems();
+    grid_.EndUpdate();
+}
+
+void GlobalConfigWindow::LockExperimentBoundItems()
+{
+    const bool bound = ports_.ExperimentHasSessions();
+    grid_.BeginUpdate();
+    for (PropItemId id : kExperimentBoundRows) {
+        if (PropItem* item = grid_.Find(id)) {
+            item->SetEnabled(!bound && !recordingLocked_);
         }
     }
     grid_.EndUpdate();
@@ -400,6 +425,13 @@ void GlobalConfigWindow::OnGridNotify(int code, PropItemId id)
     }
     PropItem* item = grid_.Find(id);
     if (item == nullptr) {
+        return;
+    }
+    if (IsExperimentBound(id) && ports_.ExperimentHasSessions()) {
+        // The sessions were recorded with the value the row showed: it comes
+        // back, and nothing is applied or saved.
+        Update();
+        LockExperimentBoundItems();
         return;
     }
     const settings::SettingsContext ctx = ports_.Settings();

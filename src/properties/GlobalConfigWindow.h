@@ -39,6 +39,9 @@ public:
     /// The recording connection is the older acquisition system.
     virtual bool OlderRecordingSystem() const = 0;
     virtual bool HasExperimentStore() const { return true; }
+    /// The current experiment holds recorded sessions: what they were
+    /// recorded with (frame rate, frame size, animals) must stay.
+    virtual bool ExperimentHasSessions() const = 0;
     /// A folder picker; empty when cancelled.
     virtual std::string ChooseFolder(const std::string& title, const std::string& start) = 0;
     virtual std::string RecordingFolder() const = 0;
@@ -115,7 +118,11 @@ public:
     void Update();
     void UpdateItemsForTrackingMode(int mode);
     void DisableForRecording() { SetRecordingLock(true); }
+    /// Editable again, but for the experiment-bound rows.
     void EnableAfterRecording() { SetRecordingLock(false); }
+    /// The frame rate, frame size and animals rows are read-only while the
+    /// current experiment holds sessions, else as the recording leaves them.
+    void LockExperimentBoundItems();
     void ClearGridSelection() { grid_.ClearSelection(); }
     void RedrawGrid() { grid_.RedrawGrid(); }
     void OnGridNotify(int code, PropItemId id);
@@ -137,6 +144,7 @@ private:
     GlobalConfigPorts& ports_;
     PropGridModel grid_;
     bool updating_ = false;
+    bool recordingLocked_ = false;
     std::vector<std::pair<int, int>> sizes_;
 };
 

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "app/frame/AppContext.h"
 #include "app/frame/ui/MainWindow.h"
@@ -18,20 +19,23 @@
 
 namespace brennot::test {
 
-inline void MakeFirstExperiment(frame::AppContext& app, frame::MainWindow& window, const std::filesystem::path& root)
+inline void MakeFirstExperiment(frame::AppContext& app, frame::MainWindow& window, const std::filesystem::path& root,
+                                const std::string& name = "Maze")
 {
     auto e = std::make_unique<HZN_Experiment>();
-    e->name = "Maze";
+    e->name = name;
     e->number = 0;
     ASSERT_TRUE(CreateExperimentFolder(root, *e, nullptr));
     app.experiments.SetRoot(root);
     app.experiments.AddExperiment(std::move(e));
-    ASSERT_TRUE(app.experiments.SelectExperiment(0));
+    int index = 0;
+    while (index < app.experiments.ExperimentCount() && app.experiments.Experiment(index)->name != name) ++index;
+    ASSERT_TRUE(app.experiments.SelectExperiment(index));
     app.experiments.SetCurrentOverlay(0);
     const std::filesystem::path file = window.Core().ExperimentSettingsFile();
     ASSERT_TRUE(settings::WriteBinarySettingsFile(file, window.Core().Settings(), app.settingsIndex));
     ASSERT_TRUE(platform::markReadOnly(file));
-    ASSERT_TRUE(window.Core().SelectExperiment(0));
+    ASSERT_TRUE(window.Core().SelectExperiment(index));
     window.UpdateCommands();
 }
 

@@ -54,6 +54,11 @@ std::string FrameWindowPorts::ChooseFolder(const std::string& title, const std::
     return chooseFolder ? chooseFolder(title, start) : std::string();
 }
 
+bool FrameWindowPorts::ExperimentHasSessions() const
+{
+    return core_.HasCurrentExperiment() && core_.App().experiments.CurrentExperimentHasSessions();
+}
+
 std::string FrameWindowPorts::RecordingFolder() const { return core_.frameState.dataFolder.string(); }
 
 void FrameWindowPorts::SetRecordingFolder(const std::string& folder) { core_.ChangeRecordingFolder(folder); }

@@ -31,6 +31,7 @@ public:
     void Warn(const std::string& text) override;
 
     bool OlderRecordingSystem() const override { return olderRecordingSystem; }
+    bool ExperimentHasSessions() const override;
     std::string ChooseFolder(const std::string& title, const std::string& start) override;
     std::string RecordingFolder() const override;
     void SetRecordingFolder(const std::string& folder) override;

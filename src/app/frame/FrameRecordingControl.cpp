@@ -268,6 +268,16 @@ void FrameRecordingControl::UnlockSourceSettings(int source)
     RefreshSettingsWindows();
 }
 
+void FrameRecordingControl::LockExperimentBoundSettings(int source)
+{
+    ports_.LockTrackerWindows(source, false);
+    ports_.RefreshPane(kPaneGlobalConfig);
+    if (source < 0 || source >= 8) return;
+    const auto k = static_cast<std::size_t>(source);
+    ports_.RefreshPane(kSourcePanes[k]);
+    if (app_.channels.IsPhotometrySourceAt(source)) ports_.RefreshPane(kPhotometryVisualPanes[k]);
+}
+
 bool FrameRecordingControl::SettingsWindowsLocked() const
 {
     if (windowsLocked_) return true;

@@ -83,7 +83,10 @@ public:
     /// The Global Config and Source windows that exist take their items'
     /// state again (the frame's refresh of them).
     void RefreshSettingsWindows();
-    void LockExperimentBoundSettings(int source) override { ports_.LockTrackerWindows(source, false); }
+    /// What source k's sessions were recorded with stays: the Global Config
+    /// rows bound to them, and the source's own windows take their items'
+    /// states again.
+    void LockExperimentBoundSettings(int source) override;
     void EndRecordingSystemArmed() override;
     void SetStatusPanes(const recording::RecordingPanes& panes) override;
     void ClearStatusText() override;

@@ -105,6 +105,49 @@ struct Rig {
     MainWindow& window = program.Window();
 };
 
+// The frame rate, frame size and animals rows while the current experiment
+// holds sessions: read-only, also after a recording's lock is lifted, and a
+// change asked for anyway changes neither the frame nor the master overlay.
+TEST(SettingsKept, SessionsLockTheFrameRateSizeAndAnimalsRows)
+{
+    test::TempDir dir("brennot-kept-bound");
+    Rig rig(dir / "config");
+    FrameCore& core = rig.window.Core();
+    rig.AddExperiment(dir / "data", "Empty");
+    const fs::path master = rig.AddExperiment(dir / "data", "Maze", 2);
+    GlobalConfigPane& pane = rig.Global();
+    PropGridModel& grid = pane.Window()->Grid();
+    const PropItemId bound[] = {kGlobalCameraRate, kGlobalResolution, kGlobalAnimals};
+
+    ASSERT_TRUE(core.SelectExperiment(0));
+    for (PropItemId id : bound) EXPECT_FALSE(grid.Find(id)->IsReadOnly()) << id;
+    ASSERT_TRUE(core.SelectExperiment(1));
+    for (PropItemId id : bound) EXPECT_TRUE(grid.Find(id)->IsReadOnly()) << id;
+    // A recording locks and unlocks the windows: the rows stay read-only,
+    // the others are editable again.
+    core.Recording().LockSettingsWindows();
+    core.Recording().UnlockSettingsWindows();
+    for (PropItemId id : bound) EXPECT_TRUE(grid.Find(id)->IsReadOnly()) << id;
+    EXPECT_FALSE(grid.Find(kGlobalRecordingRate)->IsReadOnly());
+
+    const int width = core.FrameWidth();
+    const int rate = rig.Engine(0).Source().GetCameraFrameRate();
+    const auto stored = Bytes(master);
+    // Whatever reaches the handler (a value set by the program goes the
+    // same way as a user's): the row shows the recorded value again.
+    for (PropItemId id : bound) {
+        PropItem* row = grid.Find(id);
+        const int shown = row->GetEnum();
+        row->SetReadOnly(false);
+        grid.UserChooseEnum(id, id == kGlobalResolution ? 1 : (id == kGlobalAnimals ? 3 - shown : 15));
+        EXPECT_EQ(grid.Find(id)->GetEnum(), shown) << id;
+        EXPECT_TRUE(grid.Find(id)->IsReadOnly()) << id;
+    }
+    EXPECT_EQ(core.FrameWidth(), width);
+    EXPECT_EQ(rig.Engine(0).Source().GetCameraFrameRate(), rate);
+    EXPECT_TRUE(Bytes(master) == stored);
+}
+
 // The outside equipment chosen and named in Global Config: after the
 // program is started again, the rows show them (and nothing connects on
 // its own).

@@ -194,6 +194,9 @@ TEST(UserPath, RecordingsAtTheChosenFrameRateKeepTheClock)
     };
     for (const int fps : {15, 25, 60}) {
         SCOPED_TRACE(fps);
+        // An experiment's sessions keep the rate they were recorded at: each
+        // rate records into an experiment of its own.
+        if (fps != 15) test::MakeFirstExperiment(u.app, u.window, u.dir.path() / "data", "Rate" + std::to_string(fps));
         grid.UserChooseEnum(properties::kGlobalCameraRate, fps);
         ASSERT_EQ(u.Engine().Source().GetCameraFrameRate(), fps) << u.Dump();
         // A second at the new rate before the recording.
