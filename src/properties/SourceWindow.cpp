@@ -978,6 +978,11 @@ void SourceWindow::OnCalibrationItem(PropItem& item)
 {
     ChannelEngine* engine = Engine();
     if (engine == nullptr) return;
+    if (ports_.RefuseWhileSessionsUpdate()) {
+        // The sessions keep the calibration their files are given now.
+        UpdateCalibrationItems();
+        return;
+    }
     const settings::SettingsContext ctx = ports_.Settings();
     EngineCalibration& c = engine->Calibration();
     const PropItemId id = item.Id();

@@ -71,6 +71,9 @@ public:
     /// The heads of the sessions' calibration files take their sources'
     /// calibration (units); the rest of each file stays.
     virtual void UpdateSessionCalibrationHeads() {}
+    /// A background job rewrites the sessions' files now: a calibration
+    /// change is refused (and said) before anything of it is made.
+    virtual bool RefuseWhileSessionsUpdate() { return false; }
     /// The source's two photometry graphs, when open: a file is about to
     /// open (axes reset, zone traces hidden, no new data) or its LED was
     /// switched.

@@ -587,6 +587,9 @@ public:
     /// thread cannot be started. True when the job started.
     bool StartOverlayJob(int kind, int zone = -1, int shape = -1);
     bool IsJobRunning() const;
+    /// While a job rewrites the session files, a change that would need
+    /// another is refused before anything of it is made: said, and true.
+    bool RefuseWhileJobRuns();
     /// Every behaviour source rebuilds its working arena.
     void RebuildSourceArenas();
     /// The worker of the jobs (tests give it a refusing system).
@@ -638,6 +641,8 @@ private:
     void OnCalibrationDone(std::uint64_t result);
     void OnSelectExperiment(int index);
     void OnOverlayJobEnded();
+    /// The Source windows take their items' states again (a job started or ended).
+    void RefreshSourceWindows();
     /// The recording system's link: its notes are logged, its blocks and
     /// notices handled in order (FrameRemoteLink.cpp).
     void OnRecordingLink();

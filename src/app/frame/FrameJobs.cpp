@@ -7,6 +7,7 @@
 
 #include "app/frame/FrameCore.h"
 #include "app/frame/OverlayJobRunner.h"
+#include "app/frame/PaneIds.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineConstants.h"
 #include "engine/sources/SourceChannel.h"
@@ -33,15 +34,7 @@ bool FrameCore::StartOverlayJob(int kind, int zone, int shape)
     // Nothing to rewrite without an experiment, nor while its settings load
     // (the load itself decides what the sessions mean).
     if (!list.CurrentExperiment() || list.IsLoadingSettings()) return false;
-    if (jobs_->IsRunning()) {
-        // The running job rewrites the same session files: this edit's job
-        // would race it over the same temporary files.
-        LogBoth("C272", "Sessions of the experiment not updated: another background job is running");
-        ports_.ShowMessage(
-            "The sessions of the experiment are still being updated. Please repeat the change when the update has "
-            "finished.");
-        return false;
-    }
+    if (RefuseWhileJobRuns()) return false;
     // Only experiments whose version keeps session scenes.
     if (!list.PrepareJob(StoreJob::kSceneUpdate)) return false;
     ports_.JobStarted();
@@ -50,7 +43,11 @@ bool FrameCore::StartOverlayJob(int kind, int zone, int shape)
     std::string error;
     const OverlayJobRunner::StartResult started = jobs_->Run(
         [&list, kind, zone, shape] { list.RunSceneJob(kind, zone, shape); }, &error);
-    if (started == OverlayJobRunner::StartResult::kStarted) return true;
+    if (started == OverlayJobRunner::StartResult::kStarted) {
+        // What the job writes into the sessions stays as it is until it ends.
+        RefreshSourceWindows();
+        return true;
+    }
     // No thread: the job is reported and the program goes on as before it.
     list.FinishJob(StoreJob::kSceneUpdate);
     ports_.EndProgress();
@@ -62,12 +59,30 @@ bool FrameCore::StartOverlayJob(int kind, int zone, int shape)
     return false;
 }
 
+bool FrameCore::RefuseWhileJobRuns()
+{
+    if (!jobs_->IsRunning()) return false;
+    // The running job rewrites the same session files: another edit's job
+    // would race it over the same temporary files.
+    LogBoth("C272", "Sessions of the experiment not updated: another background job is running");
+    ports_.ShowMessage(
+        "The sessions of the experiment are still being updated. Please repeat the change when the update has "
+        "finished.");
+    return true;
+}
+
+void FrameCore::RefreshSourceWindows()
+{
+    for (int pane : kSourcePanes) ports_.RefreshPane(pane);
+}
+
 void FrameCore::OnOverlayJobEnded()
 {
     if (!jobs_->IsRunning()) return;
     jobs_->Finish();
     app_.experiments.FinishJob(StoreJob::kSceneUpdate);
     ports_.JobEnded();
+    RefreshSourceWindows();
 }
 
 }  // namespace brennot::frame

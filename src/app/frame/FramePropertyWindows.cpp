@@ -257,9 +257,13 @@ bool FrameSourcePorts::ChooseColor(std::array<std::uint8_t, 3>& rgb) { return ch
 bool FrameSourcePorts::IsSourceEditLocked(int source) const
 {
     const recording::AllSourcesControl& c = core_.App().control;
+    // Read-only too while a job rewrites the sessions' files: the calibration
+    // it writes there stays the one in force.
     return core_.Recording().SourceSettingsLocked(source) || c.IsSourceWriting(source) ||
-           !c.IsNoOtherSourceRecording(source);
+           !c.IsNoOtherSourceRecording(source) || core_.IsJobRunning();
 }
+
+bool FrameSourcePorts::RefuseWhileSessionsUpdate() { return core_.RefuseWhileJobRuns(); }
 
 void FrameSourcePorts::RestartCameraCapture(int source)
 {

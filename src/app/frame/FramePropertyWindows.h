@@ -100,6 +100,7 @@ public:
     void CloseFile(int source) override;
     bool ChooseColor(std::array<std::uint8_t, 3>& rgb) override;
     bool IsSourceEditLocked(int source) const override;
+    bool RefuseWhileSessionsUpdate() override;
     void RestartCameraCapture(int source) override;
     bool CamerasStartedOrRecording() const override;
     void RefreshSourceWindow(int source) override;

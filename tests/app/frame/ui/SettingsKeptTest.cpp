@@ -105,6 +105,16 @@ struct Rig {
     MainWindow& window = program.Window();
 };
 
+/// A user's click `dx` pixels into the value cell of row `id`.
+void ClickValue(PropGridWidget& widget, PropItemId id, int dx)
+{
+    QTreeView* tree = widget.Tree();
+    const QRect cell = widget.ValueRect(id);
+    ASSERT_TRUE(cell.isValid()) << id;
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + dx, cell.center().y()));
+    QApplication::processEvents();
+}
+
 // The frame rate, frame size and animals rows while the current experiment
 // holds sessions: read-only, also after a recording's lock is lifted, and a
 // change asked for anyway changes neither the frame nor the master overlay.
@@ -146,6 +156,74 @@ TEST(SettingsKept, SessionsLockTheFrameRateSizeAndAnimalsRows)
     EXPECT_EQ(core.FrameWidth(), width);
     EXPECT_EQ(rig.Engine(0).Source().GetCameraFrameRate(), rate);
     EXPECT_TRUE(Bytes(master) == stored);
+}
+
+// While the job that rewrites the sessions' calibration files runs, the
+// Source window is read-only and a change that reaches it anyway is refused
+// before anything of it is made; the job's end makes it editable again.
+TEST(SettingsKept, TheSourceWindowIsReadOnlyWhileAJobRewritesTheSessions)
+{
+    test::TempDir dir("brennot-kept-job");
+    Rig rig(dir / "config", false);
+    FrameCore& core = rig.window.Core();
+    rig.AddExperiment(dir / "data", "Maze");
+    ASSERT_TRUE(core.SelectExperiment(0));
+    HZN_ExperimentList& list = rig.app.experiments;
+    fs::create_directories(list.SessionFileFolder());
+    auto session = std::make_unique<HZN_Trial>();
+    session->sourceIndex = 0;
+    session->sessionNumber = 1;
+    session->calibrationFile = "Session1.bncb";
+    list.CurrentExperiment()->sessions.push_back(std::move(session));
+    const fs::path calibration = list.SessionFileFolder() / "Session1.bncb";
+
+    std::mutex m;
+    std::condition_variable cv;
+    bool go = false;
+    core.Jobs().SetThreadStarter([&](std::function<void()> work) {
+        return std::thread([&, work = std::move(work)] {
+            std::unique_lock<std::mutex> lock(m);
+            cv.wait(lock, [&] { return go; });
+            lock.unlock();
+            work();
+        });
+    });
+    SourcePane& pane = rig.Source(0);
+    PropGridModel& grid = pane.Window()->Grid();
+    EngineCalibration& engine = rig.Engine(0).Calibration();
+    ASSERT_FALSE(engine.IsUseCalibration());
+    ClickValue(*pane.Widget(), kSrcUseCalibration, 5);
+    ASSERT_TRUE(core.IsJobRunning());
+    EXPECT_TRUE(engine.IsUseCalibration());
+    EXPECT_TRUE(grid.Find(kSrcUseCalibration)->IsReadOnly());
+    EXPECT_TRUE(grid.Find(kSrcUnits)->IsReadOnly());
+
+    // The user's click does nothing; a change made by the program is
+    // refused and said before it reaches the engines.
+    ClickValue(*pane.Widget(), kSrcUseCalibration, 5);
+    grid.UserChooseEnum(kSrcUnits, 2);
+    EXPECT_TRUE(engine.IsUseCalibration());
+    EXPECT_EQ(engine.GetCalibUnits(), 0);
+    const int refusals = rig.program.Logged("C272");
+    grid.Find(kSrcUseCalibration)->SetCheck(false);
+    EXPECT_EQ(rig.program.Logged("C272"), refusals + 1);
+    EXPECT_TRUE(engine.IsUseCalibration());
+    EXPECT_TRUE(grid.Find(kSrcUseCalibration)->GetCheck());
+
+    {
+        std::lock_guard<std::mutex> lock(m);
+        go = true;
+    }
+    cv.notify_all();
+    ASSERT_TRUE(test::WaitUntil([&] { return !core.IsJobRunning(); }, 10000));
+    EXPECT_FALSE(grid.Find(kSrcUseCalibration)->IsReadOnly());
+    std::vector<std::uint8_t> bytes = Bytes(calibration);
+    SessionCalibration stored;
+    ASSERT_TRUE(SessionCalibration::Decode(bytes, stored));
+    EXPECT_TRUE(stored.useCalibration);
+    ClickValue(*pane.Widget(), kSrcUseCalibration, 5);
+    EXPECT_FALSE(engine.IsUseCalibration());
+    ASSERT_TRUE(test::WaitUntil([&] { return !core.IsJobRunning(); }, 10000));
 }
 
 // The outside equipment chosen and named in Global Config: after the
