@@ -178,7 +178,9 @@ void AddView(SettingsContext ctx, StructSetWriter& set, int source)
         .I32(28, static_cast<std::int32_t>(r.events.size()));
     set.Add(view);
     StructSetRecordBuilder kind(kSourceKindRecord);
-    kind.I32(4, source).I32(8, e->Source().GetSourceRole() == kRolePhotometry ? 1 : 0);
+    // A photometry source's kind is its wavelength code: its view (1 465 nm,
+    // 2 560 nm, 3 410 nm); 0 behaviour.
+    kind.I32(4, source).I32(8, e->Source().GetSourceRole() == kRolePhotometry ? source : 0);
     set.Add(kind);
 }
 

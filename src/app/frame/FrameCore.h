@@ -485,6 +485,10 @@ public:
     /// The experiment's settings file against the frame size (cameras; with
     /// files in photometry mode only a missing size refuses).
     bool CheckExperimentFrameSize(int index);
+    /// Photometry layout: a video file opened for `source` goes to the
+    /// source of its wavelength, as its recorded settings (`recorded`, null
+    /// without any) name it. False with the reason in `refusal` otherwise.
+    bool CheckVideoFileSource(int source, const StructSet* recorded, std::string& refusal) const;
     /// The settings file of experiment `index` in overlay `overlay`.
     std::filesystem::path ExperimentSettingsFileOf(int index, int overlay) const;
     /// After the current experiment changed: the session mode and the views.

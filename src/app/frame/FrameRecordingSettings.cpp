@@ -163,6 +163,17 @@ bool FrameCore::OpenFileOnSource(int source, const std::string& path)
                       fileWidth, fileHeight);
         return refuse(text, "C109", closed);
     }
+    // Each recording of the photometry system goes to the source that
+    // recorded its wavelength, before anything of it is applied.
+    if (photometryMode) {
+        std::string refusal;
+        {
+            std::lock_guard<ChannelEngine> guard(*engine);
+            const bool set = engine->Files().LoadFileSettingsSet();
+            CheckVideoFileSource(source, set ? engine->Files().GetFileSettingsSet() : nullptr, refusal);
+        }
+        if (!refusal.empty()) return refuse(refusal, "C109", closed);
+    }
     // A file source not given a role yet tracks the animal in its video
     // (a recording's settings may give it another).
     if (!photometryMode && slot->GetSourceRole() == kRolePlain) slot->SetSourceRole(kRoleBehavior);

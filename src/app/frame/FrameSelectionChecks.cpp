@@ -11,6 +11,7 @@
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineConstants.h"
 #include "engine/sources/SourceChannel.h"
+#include "engine/video/StructSet.h"
 #include "experiments/AnalysisFiles.h"
 #include "experiments/ExperimentFiles.h"
 #include "experiments/SceneFiles.h"
@@ -116,6 +117,32 @@ bool FrameCore::CheckExperimentFrameSize(int index)
         return false;
     }
     return true;
+}
+
+bool FrameCore::CheckVideoFileSource(int source, const StructSet* recorded, std::string& refusal) const
+{
+    // The recording source's record: its view and its kind, the wavelength
+    // code of a photometry source (1 465 nm, 2 560 nm, 3 410 nm; 0 behaviour).
+    constexpr std::int32_t kSourceKindRecord = 1099;
+    const bool one = recorded && recorded->GetRecordCount(kSourceKindRecord) == 1;
+    const int code = one ? recorded->GetRecord(kSourceKindRecord, 0)->I32(8) : -1;
+    static constexpr const char* kNotRecorded =
+        "Cannot load this video, since it has not been recorded usong Vantor Photometry System.";
+    refusal.clear();
+    if (app_.channels.IsPhotometrySourceAt(source)) {
+        static constexpr const char* kWavelengths[] = {"465", "560", "410"};
+        if (!one)
+            refusal = kNotRecorded;
+        else if (code >= 1 && code <= 3 && code != source)
+            refusal = std::string("This video needs to be loaded to ") + kWavelengths[code - 1] +
+                      " nm photometry source.";
+    } else if (app_.channels.IsBehaviorSourceAt(source)) {
+        if (!one)
+            refusal = kNotRecorded;
+        else if (code == 0 && source != 0)
+            refusal = "This video needs to be loaded to Behavioral Video source.";
+    }
+    return refusal.empty();
 }
 
 std::filesystem::path FrameCore::ExperimentSettingsFileOf(int index, int overlay) const

@@ -115,6 +115,18 @@ void ClickValue(PropGridWidget& widget, PropItemId id, int dx)
     QApplication::processEvents();
 }
 
+/// A user's click on button `button` (1-3) of three-button row `id`.
+void ClickButton(PropGridWidget& widget, PropItemId id, int button)
+{
+    const QRect cell = widget.ValueRect(id);
+    ASSERT_TRUE(cell.isValid()) << id;
+    const auto rects = widget.Grid().Find(id)->ButtonRects(
+        PropRect{cell.left(), cell.top(), cell.left() + cell.width(), cell.top() + cell.height()});
+    const PropRect& b = rects[static_cast<std::size_t>(button - 1)];
+    QTest::mouseClick(widget.Tree()->viewport(), Qt::LeftButton, {}, QPoint(b.left + 4, cell.center().y()));
+    QApplication::processEvents();
+}
+
 // The frame rate, frame size and animals rows while the current experiment
 // holds sessions: read-only, also after a recording's lock is lifted, and a
 // change asked for anyway changes neither the frame nor the master overlay.
@@ -294,6 +306,80 @@ TEST(SettingsKept, TheCurrentOverlayTakesItsAnalysisParameters)
     FrameOverlayPort port(core, rig.window);
     ASSERT_TRUE(port.ApplyOverlaySettings(settingsFile));
     EXPECT_TRUE(taken());
+}
+
+/// A recording of this program of 640 x 480 frames with the settings of
+/// source `source` (none when negative).
+void WriteRecording(MainWindow& window, const fs::path& path, int source)
+{
+    const std::vector<std::uint8_t> block = source >= 0
+                                                ? settings::BuildRecordingSettingsSet(window.Core().Settings(), source)
+                                                : std::vector<std::uint8_t>{};
+    DynValuesHeader header;
+    header.AddTime();
+    header.AddFrameNumber();
+    header.MakeBuffers4DynValues();
+    video::AviWriter writer;
+    ASSERT_EQ(writer.Open(path, video::AviWriterSettings::ForRecording(640, 480, 30.0, 4), block, header.WriteHeader(),
+                          static_cast<std::uint32_t>(header.FrameRecordSize())),
+              video::AviWriteStatus::kOk);
+    std::vector<std::uint8_t> uyvy(640u * 480u * 2u, 128), record(header.FrameRecordSize());
+    for (int n = 0; n < 3; ++n) {
+        header.SetTime(n / 30.0);
+        header.SetFrameNumber(n + 1);
+        header.StoreFrameValues(record);
+        ASSERT_EQ(writer.WriteFrame(uyvy, record), video::AviWriteStatus::kOk);
+    }
+    ASSERT_EQ(writer.Close(), video::AviWriteStatus::kOk);
+}
+
+// In the photometry layout a recorded video goes only to the source of its
+// wavelength; any other is refused with its message and closed.
+TEST(SettingsKept, APhotometryVideoGoesToTheSourceOfItsWavelength)
+{
+    test::TempDir dir("brennot-kept-wavelength");
+    Rig rig(dir / "config", false);
+    FrameCore& core = rig.window.Core();
+    rig.AddExperiment(dir / "data", "Maze");
+    ASSERT_TRUE(core.SelectExperiment(0));
+    rig.app.experiments.SetSessionMode(kAddNewSessions);
+    core.photometryMode = true;
+    rig.app.channels.Slot(0)->SetSourceRole(kRoleBehavior);
+    for (int s = 1; s <= 3; ++s) rig.app.channels.Slot(s)->SetSourceRole(kRolePhotometry);
+    const fs::path plain = dir / "plain.avi";
+    WriteRecording(rig.window, plain, -1);
+    std::array<fs::path, 4> recorded;
+    for (int s = 0; s <= 3; ++s) {
+        recorded[static_cast<std::size_t>(s)] = dir / ("source" + std::to_string(s) + ".avi");
+        WriteRecording(rig.window, recorded[static_cast<std::size_t>(s)], s);
+    }
+
+    struct Case {
+        fs::path file;
+        int source;
+        const char* refusal;  // null: opened
+    };
+    const char* notRecorded = "Cannot load this video, since it has not been recorded usong Vantor Photometry System.";
+    for (const Case& c : {Case{recorded[2], 1, "This video needs to be loaded to 560 nm photometry source."},
+                          Case{recorded[1], 3, "This video needs to be loaded to 465 nm photometry source."},
+                          Case{recorded[3], 2, "This video needs to be loaded to 410 nm photometry source."},
+                          Case{plain, 1, notRecorded}, Case{plain, 0, notRecorded}, Case{recorded[1], 1, nullptr},
+                          Case{recorded[0], 0, nullptr}}) {
+        SCOPED_TRACE(testing::Message() << c.file.filename() << " on source " << c.source);
+        SourcePane& pane = rig.Source(c.source);
+        pane.Window()->Grid().Find(kSrcFile)->SetExpanded(true);
+        QApplication::processEvents();
+        pane.Ports().chooseFile = [&](const std::string&, const std::string&) { return c.file.string(); };
+        const int before = rig.app.log.Newest();
+        ClickButton(*pane.Widget(), kSrcFileName, 1);
+        bool said = false;
+        for (int i = before + 1; c.refusal && i <= rig.app.log.Newest(); ++i)
+            said = said || rig.app.log.GetRecordMessage(i) == c.refusal;
+        EXPECT_EQ(said, c.refusal != nullptr);
+        EXPECT_EQ(rig.Engine(c.source).Files().IsFileOpen(), c.refusal == nullptr);
+        EXPECT_EQ(pane.Window()->Grid().Find(kSrcFileName)->ValueText(), c.refusal ? "" : c.file.string());
+        if (!c.refusal) core.CloseVideoFileOfSource(c.source);
+    }
 }
 
 // MPEG-4 quality is for behaviour videos: the photometry sources keep
