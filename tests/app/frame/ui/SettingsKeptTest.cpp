@@ -127,6 +127,43 @@ void ClickButton(PropGridWidget& widget, PropItemId id, int button)
     QApplication::processEvents();
 }
 
+// A new recording folder holding an experiment of the current one's name:
+// the list is read from it, no experiment stays current, and an edit then
+// writes nothing into the other experiment's files.
+TEST(SettingsKept, ANewRecordingFolderReloadsTheListAndWritesNothingThere)
+{
+    test::TempDir dir("brennot-kept-folder");
+    Rig rig(dir / "config");
+    FrameCore& core = rig.window.Core();
+    const fs::path first = dir / "first", second = dir / "second";
+    fs::create_directories(first);
+    fs::create_directories(second);
+    rig.AddExperiment(second, "Maze");
+    rig.AddExperiment(second, "Field");
+    rig.app.experiments.ClearExperiments();
+    core.ChangeRecordingFolder(first);
+    const fs::path own = rig.AddExperiment(first, "Maze");
+    ASSERT_TRUE(core.SelectExperiment(0));
+    const fs::path there = ExperimentPaths(second, "Maze").OverlayFolder(0) / "Maze.bnst";
+    const auto before = Bytes(there);
+    const auto ownBefore = Bytes(own);
+
+    GlobalConfigPane& pane = rig.Global();
+    pane.Ports().chooseFolder = [&](const std::string&, const std::string&) { return second.string(); };
+    ClickButton(*pane.Widget(), kGlobalRecFolder, 1);
+    EXPECT_EQ(rig.app.log.GetRecordCode(rig.app.log.Newest()), "C157");
+    EXPECT_EQ(pane.Window()->Grid().Find(kGlobalRecFolder)->ValueText(), second.string() + "/");
+    EXPECT_TRUE(fs::equivalent(rig.app.experiments.Root(), second));
+    ASSERT_EQ(rig.app.experiments.ExperimentCount(), 2);
+    EXPECT_EQ(rig.app.experiments.CurrentExperiment(), nullptr);
+
+    // Edits now reach no experiment's files.
+    pane.Window()->Grid().UserMoveSlider(kGlobalMpegQuality, 9);
+    pane.Window()->Grid().UserChooseEnum(kGlobalAnimals, 2);
+    EXPECT_TRUE(Bytes(there) == before);
+    EXPECT_TRUE(Bytes(own) == ownBefore);
+}
+
 // The frame rate, frame size and animals rows while the current experiment
 // holds sessions: read-only, also after a recording's lock is lifted, and a
 // change asked for anyway changes neither the frame nor the master overlay.
