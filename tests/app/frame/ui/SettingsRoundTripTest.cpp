@@ -23,6 +23,7 @@
 #include "settings/BinarySettingsWriter.h"
 #include "settings/SettingsRecordIndex.h"
 #include "support/AssembledProgram.h"
+#include "support/QtWait.h"
 #include "support/TempDir.h"
 #include "views/LayerCompositor.h"
 
@@ -177,11 +178,9 @@ const std::vector<Row>& Rows()
          Kind::kEnum,
          2,
          {},
-         [](Started& s) { return s.program.App().settingsRecords.sender.kind >= 0; },
-         "the equipment record is read only when the equipment is already marked used"},
+         [](Started& s) { return s.program.App().settingsRecords.sender.kind >= 0; }},
         {kGlobalNetBiosName, true, Kind::kText, 0, "RIGPC",
-         [](Started& s) { return s.program.App().settingsRecords.sender.peer == "RIGPC"; },
-         "the equipment record is read only when the equipment is already marked used"},
+         [](Started& s) { return s.program.App().settingsRecords.sender.peer == "RIGPC"; }},
         // Source 1: its camera.
         {kSrcShutter,
          false,
@@ -385,6 +384,9 @@ TEST(SettingsRoundTrip, EveryGlobalAndSourceItemComesBackAfterARestart)
             ASSERT_NE(grid->Find(r.id), nullptr) << r.id;
             Set(*grid, r);
             EXPECT_EQ(Shown(*grid->Find(r.id), r), Expected(r)) << r.id << " did not take its value";
+            // A calibration change has the sessions' files rewritten: the
+            // Source window takes the next change once that job has ended.
+            ASSERT_TRUE(test::WaitUntil([&] { return !first.program.Window().Core().IsJobRunning(); }, 10000));
         }
     }
     Started again(dir.path());
