@@ -298,6 +298,12 @@ private:
     /// working frame's colours (no view to show it, no recording, freeze,
     /// background or tones) and the tracker takes it grey.
     bool FileFrameMayStayGrey() const;
+    /// The same for a mono camera's image of the frame's size: tracked as it
+    /// is, the working frame would hold (v, v, v, 0) for its value v.
+    bool CameraFrameMayStayGrey() const;
+    /// The frame being processed when it is kept grey (a file's frame or a
+    /// camera's image), else empty.
+    const GreyFrame& CurrentGreyFrame() const;
     void RunTrackingStep();
     void RunPhotometryStep();
     void PollTriggerBoxInputs();
@@ -402,6 +408,7 @@ private:
     std::int64_t recordedFrameIndex_ = 0;
 
     // Noise measure.
+    GreyFrame cameraGreyFrame_;                // the camera image being processed, kept grey
     std::vector<std::uint8_t> noiseGathered_;  // the samples of the window's frames
     // The samples of the last full window, until the measure is worked out.
     std::vector<std::uint8_t> noiseWindowDone_;

@@ -196,4 +196,16 @@ void ChannelEngine::ApplyFileTones()
     recording_.ConvertToRecorderFrame();
 }
 
+bool ChannelEngine::CameraFrameMayStayGrey() const
+{
+    const int rawW = source_.cameraRawWidth_ > 0 ? source_.cameraRawWidth_ : width_;
+    const int rawH = source_.cameraRawHeight_ > 0 ? source_.cameraRawHeight_ : height_;
+    const bool greyCamera = source_.cameraModel_ != kCameraPackedColour &&
+                            source_.cameraModel_ != kCameraGrasshopper3 &&
+                            source_.cameraModel_ != kCameraVirtualGrasshopper3 && CameraRawPatternInUse() == kRawGray &&
+                            CameraRawBytesPerPixel() == 1;
+    return greyCamera && rawW == width_ && rawH == height_ && !(drawFrame_ && source_.videoViewOpen_) &&
+           !background_.Learning() && !recording_.InProgress() && tracking_.TracksFromGreyFrame();
+}
+
 }  // namespace brennot

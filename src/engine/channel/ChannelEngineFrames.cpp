@@ -144,9 +144,22 @@ void ChannelEngine::ProcessCameraFrame(std::uint8_t* image, std::uint32_t frameC
             frameBookkeeping();
             return;
         }
+    } else if (!photometry && CameraFrameMayStayGrey()) {
+        // The image is the camera's only while this call lasts.
+        static const GreyFrame::Colours kGreys = [] {
+            GreyFrame::Colours c{};
+            for (int v = 0; v < 256; ++v)
+                for (int k = 0; k < 3; ++k) c[static_cast<std::size_t>(4 * v + k)] = static_cast<std::uint8_t>(v);
+            return c;
+        }();
+        cameraGreyFrame_ = GreyFrame{image, CameraRawBytesPerPixel() * width_, &kGreys};
     } else {
         ConvertCameraFrame(image);
     }
+    struct ForgetGreyImage {
+        GreyFrame& frame;
+        ~ForgetGreyImage() { frame = {}; }
+    } forgetGreyImage{cameraGreyFrame_};
     if (photometry) {
         photometry_.ExtractGrey();
     } else if (background_.Learning()) {
@@ -539,6 +552,11 @@ bool ChannelEngine::FileFrameMayStayGrey() const
     return !(drawFrame_ && source_.videoViewOpen_) && !display_.freezeDisplay_ && !background_.Learning() &&
            !recording_.InProgress() && files_.GetFilePlayState() != kPlayStopped && files_.ExportFlag() == 0 &&
            tracking_.TracksFromGreyFrame();
+}
+
+const GreyFrame& ChannelEngine::CurrentGreyFrame() const
+{
+    return cameraGreyFrame_ ? cameraGreyFrame_ : files_.CurrentGreyFrame();
 }
 
 void ChannelEngine::FileEndOfRecordingStep(int i)

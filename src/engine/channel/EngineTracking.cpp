@@ -248,8 +248,8 @@ void EngineTracking::ProcessBodyFrame()
     }
     HZN_OneRat& animal = *engine_.rat_;
     engine_.trackOverlay_->trackImages.AttachColorFrame(engine_.workingFrame_.data());
-    // A file frame kept grey is tracked as it is.
-    const GreyFrame& grey = engine_.files_.CurrentGreyFrame();
+    // A frame kept grey is tracked as it is.
+    const GreyFrame& grey = engine_.CurrentGreyFrame();
     engine_.trackOverlay_->trackImages.AttachGreyFrame(grey ? grey.values : nullptr, grey.step, grey.colours);
     // Contours, centre and window go into the overlay only for a frame a
     // view shows; the layer keeps the last shown frame's until then.

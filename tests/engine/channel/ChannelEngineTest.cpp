@@ -1040,3 +1040,50 @@ TEST_F(EngineFileTest, AGreyFileIsTrackedFromItsLumaAsFromItsColours)
 
 }  // namespace
 }  // namespace brennot
+
+namespace brennot {
+namespace {
+
+// A mono camera's image, with no view open, is tracked as it is and the
+// working frame is left as it was; with the view open it goes through the
+// working frame: frame by frame the same body, and the same noise measure.
+TEST_F(ChannelEngineTest, AMonoCameraImageIsTrackedAsItIsAsThroughTheWorkingFrame)
+{
+    constexpr int w = 640, h = 480, frames = 70;
+    std::unique_ptr<ChannelEngine> engines[2] = {MakeEngine(0, w, h), MakeEngine(1, w, h)};
+    for (int k = 0; k < 2; ++k) {
+        OpenAsCamera(*engines[k]);
+        engines[k]->Source().SetFrameRate(15);  // every frame drawn
+        std::lock_guard<ChannelEngine> guard(*engines[k]);
+        engines[k]->Source().SetTrackingType(TrackingType::kBody);
+        engines[k]->Source().SetVideoViewOpen(k == 1);
+    }
+    std::vector<std::uint8_t> grey(static_cast<std::size_t>(w) * h);
+    int found = 0;
+    for (std::uint32_t n = 0; n < frames; ++n) {
+        for (int k = 0; k < 2; ++k) {
+            DrawSyntheticGrayFrame(grey.data(), w, h, w, n);
+            std::lock_guard<ChannelEngine> guard(*engines[k]);
+            engines[k]->OnCameraFrame(grey.data(), n, CameraTimeStamp{}, 0);
+        }
+        const HZN_WholeBody& a = engines[0]->GetAnimal()->body;
+        const HZN_WholeBody& b = engines[1]->GetAnimal()->body;
+        ASSERT_EQ(a.found, b.found) << n;
+        ASSERT_EQ(a.full.x, b.full.x) << n;
+        ASSERT_EQ(a.full.y, b.full.y) << n;
+        found += a.found ? 1 : 0;
+    }
+    EXPECT_GT(found, frames / 2);
+    // The last image is in the working frame of the source with a view only.
+    DrawSyntheticGrayFrame(grey.data(), w, h, w, frames - 1);
+    int unlike[2] = {0, 0};
+    for (int k = 0; k < 2; ++k)
+        for (std::size_t i = 0; i < grey.size(); ++i) unlike[k] += engines[k]->WorkingFrame()[4 * i + 1] != grey[i];
+    EXPECT_GT(unlike[0], 1000);
+    EXPECT_LT(unlike[1], 1000);  // the labels drawn into it
+    EXPECT_GT(engines[1]->GetImageNoise(), 0.0f);
+    EXPECT_EQ(engines[0]->GetImageNoise(), engines[1]->GetImageNoise());
+}
+
+}  // namespace
+}  // namespace brennot
