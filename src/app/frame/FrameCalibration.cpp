@@ -145,7 +145,7 @@ void FrameCore::OnCalibrationTimer()
     if (!r) return;
     RigStepFlags& f = r->Steps();
     SourceChannels& ch = app_.channels;
-    char text[64];
+    char text[96];  // room for the longest status the formats below can write, whatever the numbers
     const auto firstPositionShown = [&] {
         if (r->PositionsTaken() == 0 && f.firstPositionShown.exchange(false)) {
             for (int i = 0; i < kSourceCount; ++i) ports_.Clear3DCell(i);
