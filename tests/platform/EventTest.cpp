@@ -9,6 +9,7 @@
 
 #include "platform/Thread.h"
 #include "support/ThreadWakeups.h"
+#include "support/WaitUntil.h"
 
 using namespace std::chrono_literals;
 using brennot::platform::Event;
@@ -37,8 +38,9 @@ TEST(Event, TimedWaitTimesOutAndWakesOnSet)
     EXPECT_FALSE(ev.Wait(30ms));
     EXPECT_GE(std::chrono::steady_clock::now() - t0, 30ms);
 
+    // Set while the wait is under way.
     std::thread setter([&] {
-        std::this_thread::sleep_for(10ms);
+        EXPECT_TRUE(brennot::test::WaitUntil([&] { return ev.WaitingCount() == 1; }, 60s));
         ev.Set();
     });
     EXPECT_TRUE(ev.Wait(60s));
@@ -78,8 +80,10 @@ TEST(Event, AWaitForAllSleepsUntilTheLastEventIsSet)
         waiting = true;
         woke = waitAll(all, 60s);
     });
-    while (!waiting || a.WaitingCount() == 0) std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(brennot::test::WaitUntil([&] { return waiting && a.WaitingCount() > 0; }, 60s));
     const std::uint64_t before = brennot::test::ThreadWakeups("wait-for-all");
+    // The sets a millisecond apart, each a chance for a wrong wake (the
+    // stretch between them is what is tested: nothing to wait for).
     for (int i = 0; i < 50; ++i) {
         a.Set();
         std::this_thread::sleep_for(1ms);
@@ -169,7 +173,7 @@ TEST(Event, ManyWaitersOnManualEventAllWake)
         waiters.emplace_back([&] {
             if (gate.Wait(60s)) ++woke;
         });
-    std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(brennot::test::WaitUntil([&] { return gate.WaitingCount() == 8; }, 60s));
     gate.Set();
     for (auto& t : waiters) t.join();
     EXPECT_EQ(woke.load(), 8);
@@ -192,9 +196,7 @@ TEST(Event, AManualSetReleasesTheWaitsUnderWayEvenWhenResetAtOnce)
         Event* const both[] = {&other, &tick};
         index = waitAny(both, 60s);
     });
-    const auto until = std::chrono::steady_clock::now() + 60s;
-    while (tick.WaitingCount() < 4 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
-    ASSERT_EQ(tick.WaitingCount(), 4);
+    ASSERT_TRUE(brennot::test::WaitUntil([&] { return tick.WaitingCount() == 4; }, 60s));
     tick.Set();
     tick.Reset();
     for (auto& t : waiters) t.join();
@@ -218,13 +220,13 @@ TEST(Event, AutoResetSetWakesExactlyOneOfSeveralWaiters)
         waiters.emplace_back([&] {
             if (ev.Wait(60s)) ++woke;
         });
-    std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(brennot::test::WaitUntil([&] { return ev.WaitingCount() == kWaiters; }, 60s));
     for (int n = 1; n <= kWaiters; ++n) {
         ev.Set();
-        const auto until = std::chrono::steady_clock::now() + 60s;
-        while (woke.load() < n && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
+        EXPECT_TRUE(brennot::test::WaitUntil([&] { return woke.load() >= n; }, 60s));
         EXPECT_EQ(woke.load(), n);
-        // Time for a second waiter to come through the same set.
+        // Time for a second waiter to come through the same set (a wake
+        // that must not happen has no condition to wait for).
         std::this_thread::sleep_for(20ms);
         EXPECT_EQ(woke.load(), n);
         EXPECT_FALSE(ev.IsSet());  // consumed by the one it woke

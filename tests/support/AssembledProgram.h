@@ -21,6 +21,7 @@
 #include "app/frame/ui/Program.h"
 #include "engine/log/ZorvLog.h"
 #include "platform/SleepInhibitor.h"
+#include "support/QtWait.h"
 #include "support/TempDir.h"
 
 namespace brennot::test {
@@ -105,15 +106,18 @@ public:
     std::shared_ptr<const ScriptedSleepInhibitor::Record> SleepCalls() const { return sleep_; }
 
     /// The user's click on command `id` (a menu item or toolbar button),
-    /// after the window has taken the commands' states (at most every
-    /// 50 ms); fails the test when the command is hidden or disabled.
+    /// once the window shows it (the window takes the commands' states at
+    /// most every 50 ms); fails the test when it stays hidden or disabled.
     void Press(int id)
     {
-        QTest::qWait(60);
-        Window().UpdateCommands();
-        QAction* a = Window().FindCommand(id);
+        QAction* a = nullptr;
+        const bool shown = WaitUntil([&] {
+            Window().UpdateCommands();
+            a = Window().FindCommand(id);
+            return a && a->isVisible() && a->isEnabled();
+        });
         ASSERT_NE(a, nullptr) << id;
-        ASSERT_TRUE(a->isVisible() && a->isEnabled()) << id << "\n" << Log();
+        ASSERT_TRUE(shown) << id << "\n" << Log();
         a->trigger();
     }
     /// The log's lines with `code` since the program started.

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QWidget>
 
 namespace brennot::test {
 
@@ -20,6 +21,17 @@ bool WaitUntil(Condition condition, int timeoutMs = 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QTest::qWait(5);
     }
+    return true;
+}
+
+/// Waits until `widget`'s window, when shown, is on the screen, and handles
+/// the events posted so far (its layouts, moves, resizes and repaints): a
+/// picture of it then shows what the user sees.
+inline bool WaitUntilShown(QWidget& widget, int timeoutMs = 10000)
+{
+    if (widget.isVisible() && !QTest::qWaitForWindowExposed(widget.window(), timeoutMs)) return false;
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     return true;
 }
 

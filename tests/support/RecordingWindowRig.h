@@ -85,17 +85,19 @@ struct RecordingWindowRig {
     /// The user presses a button of the DVR toolbar.
     void PressDvr(int id)
     {
-        QTest::qWait(60);  // the rules read a fresh snapshot
-        window.UpdateCommands();
         QToolBar* bar = window.Toolbar(kDvrToolbar);
         ASSERT_NE(bar, nullptr);
-        for (QAction* a : bar->actions())
-            if (a->data().toInt() == id) {
-                ASSERT_TRUE(a->isVisible() && a->isEnabled()) << id;
-                a->trigger();
-                return;
-            }
-        FAIL() << "no button " << id;
+        QAction* button = nullptr;
+        // The rules read the state at most every 50 ms: the button once it shows.
+        const bool shown = WaitUntil([&] {
+            window.UpdateCommands();
+            for (QAction* a : bar->actions())
+                if (a->data().toInt() == id) button = a;
+            return button && button->isVisible() && button->isEnabled();
+        });
+        ASSERT_NE(button, nullptr) << "no button " << id;
+        ASSERT_TRUE(shown) << id;
+        button->trigger();
     }
     ChannelEngine& Engine(int source) { return *app.channels.Slot(source)->Engine(); }
     bool Writing(int source) { return Engine(source).Recording().IsRecorderWriting(); }

@@ -279,8 +279,7 @@ TEST(ZorvMainFrame, APaneDeletedElsewhereLeavesTheTableAndTeardownIsClean)
     EXPECT_EQ(frame->PaneCount(), 2);
     // A later pane deleted with deleteLater goes the same way.
     frame->FindPane(3)->deleteLater();
-    for (int i = 0; i < 200 && frame->PaneCount() > 1; ++i) QTest::qWait(10);
-    EXPECT_EQ(frame->PaneCount(), 1);
+    EXPECT_TRUE(test::WaitUntil([&] { return frame->PaneCount() == 1; }));
     // The frame goes with panes still in its table (their signals must not
     // reach the destroyed table).
     frame->show();

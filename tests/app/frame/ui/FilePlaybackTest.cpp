@@ -209,7 +209,8 @@ TEST_P(FilePlayback, PicturesFollowTheFileAtItsRateWithTheCentreOnTheObject)
     };
     std::vector<Sample> samples;
     const auto start = Clock::now();
-    // Played for 1.2 s, short of the file's end at every rate in the table.
+    // Played for 1.2 s, short of the file's end at every rate in the table;
+    // the pictures are sampled every 10 ms, the rate measured over them.
     while (Clock::now() - start < std::chrono::milliseconds(1200)) {
         QTest::qWait(10);
         const Shown s = rig.Look(scene);
@@ -240,7 +241,10 @@ TEST_P(FilePlayback, PicturesFollowTheFileAtItsRateWithTheCentreOnTheObject)
     EXPECT_EQ(misplaced, 0) << "of " << samples.size() << " pictures";
 
     // Paused: step and slider move the picture on the program's own
-    // recording, and are disabled on other files.
+    // recording, and are disabled on other files. The frame the clock
+    // released before the pause is still on its way (nothing tells when it
+    // is through): a stretch for it.
+    ASSERT_TRUE(test::WaitUntil([&] { return rig.Engine().Files().GetFilePlayState() == kPlayPaused; }));
     QTest::qWait(300);
     const int paused = rig.Look(scene).frame;
     views::PlayerWidget& player = rig.Player();

@@ -72,23 +72,29 @@ TEST(MainWindow, ShowsLiveTrackedVideoAndMessages)
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < until && app.compositor->Compositions() < 20) QTest::qWait(50);
     ASSERT_GE(app.compositor->Compositions(), 20u);
-    QTest::qWait(200);
-    const QImage shot = window.grab().toImage();
+    // The window's picture once the view shows a composed frame: the
+    // overlay's red contour and green trail are in it.
+    QImage shot;
+    QRect picture;
+    bool red = false, green = false;
+    const auto look = [&] {
+        shot = window.grab().toImage();
+        const views::FittedImage& fit = video->View()->Image();
+        picture = QRect(video->View()->mapTo(&window, QPoint(0, 0)), QSize(fit.width, fit.height));
+        red = green = false;
+        for (int y = picture.top(); y < picture.bottom(); ++y)
+            for (int x = picture.left(); x < picture.right(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                red |= c.red() > 180 && c.green() < 80 && c.blue() < 80;
+                green |= c.green() > 180 && c.red() < 80 && c.blue() < 80;
+            }
+        return picture.width() > 100 && Colours(shot, picture) > 8 && red && green;
+    };
+    EXPECT_TRUE(test::WaitUntil(look, 30000));
     ASSERT_FALSE(shot.isNull());
     EXPECT_TRUE(shot.save(QStringLiteral(BRENNOT_TEST_OUTPUT_DIR "/main_window_live.png")));
-    const QPoint origin = video->View()->mapTo(&window, QPoint(0, 0));
-    const views::FittedImage& fit = video->View()->Image();
-    ASSERT_GT(fit.width, 100);
-    const QRect picture(origin, QSize(fit.width, fit.height));
+    ASSERT_GT(picture.width(), 100);
     EXPECT_GT(Colours(shot, picture), 8);
-    // The overlay's red contour and green trail are in the picture.
-    bool red = false, green = false;
-    for (int y = picture.top(); y < picture.bottom(); ++y)
-        for (int x = picture.left(); x < picture.right(); ++x) {
-            const QColor c = shot.pixelColor(x, y);
-            red |= c.red() > 180 && c.green() < 80 && c.blue() < 80;
-            green |= c.green() > 180 && c.red() < 80 && c.blue() < 80;
-        }
     EXPECT_TRUE(red);
     EXPECT_TRUE(green);
     // The Messages pane lists the start-up lines.
@@ -285,7 +291,7 @@ TEST(MainWindow, ViewCommandsPresentTheirPaneOnceAndLogEachUse)
     ASSERT_NE(view, nullptr);
     window.UpdateCommands();
     view->popup(window.mapToGlobal(QPoint(60, 20)));
-    QTest::qWait(100);
+    ASSERT_TRUE(test::WaitUntilShown(*view));
     const QImage bar = window.grab(QRect(0, 0, window.width(), window.menuBar()->height())).toImage();
     const QImage menu = view->grab().toImage();
     QImage shot(std::max(bar.width(), menu.width()), bar.height() + menu.height(), QImage::Format_RGB32);
@@ -324,17 +330,20 @@ TEST(MainWindow, ViewCommandsPresentTheirPaneOnceAndLogEachUse)
     for (QAction* a : menus["T&racker"]->actions()) tracker << a->text();
     EXPECT_EQ(tracker,
               (QStringList{"&Object Contour", "&LED", "Color &Markers", "&Extended Color Markers", "&Wizard"}));
+    // The rules read the state afresh at most every 50 ms.
+    const auto relabelled = [&](const char* text) {
+        return test::WaitUntil([&] {
+            window.UpdateCommands();
+            return window.FindCommand(903)->text() == text;
+        });
+    };
     window.Core().photometryMode = true;
-    QTest::qWait(60);  // the rules' state is read afresh
-    window.UpdateCommands();
-    EXPECT_EQ(window.FindCommand(903)->text(), "Behavioral Video");
+    EXPECT_TRUE(relabelled("Behavioral Video"));
     for (const QString& p : popups(menus["&View"])) EXPECT_FALSE(p.startsWith("Source &")) << p.toStdString();
     EXPECT_TRUE(popups(menus["&View"]).contains("&Behavioral Source"));
     EXPECT_TRUE(popups(menus["&DVR"]).isEmpty());
     window.Core().photometryMode = false;
-    QTest::qWait(60);  // the rules' state is read afresh
-    window.UpdateCommands();
-    EXPECT_EQ(window.FindCommand(903)->text(), "Video");
+    EXPECT_TRUE(relabelled("Video"));
 }
 
 }  // namespace
@@ -508,7 +517,7 @@ TEST(MainWindow, ToolbarsCarryTheirCommandsAndCombos)
     EXPECT_TRUE(window.Toolbar(156)->isHidden());
     window.Toolbar(156)->show();
 
-    QTest::qWait(50);
+    ASSERT_TRUE(test::WaitUntilShown(window));
     const int height = window.Toolbar(134)->geometry().bottom() + 1;
     EXPECT_TRUE(
         window.grab(QRect(0, 0, window.width(), height)).save(QStringLiteral(BRENNOT_TEST_OUTPUT_DIR "/toolbars.png")));

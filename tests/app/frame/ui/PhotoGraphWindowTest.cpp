@@ -22,6 +22,7 @@
 #include "engine/sources/CameraModels.h"
 #include "engine/sources/SourceChannel.h"
 #include "engine/tracking/HZN_VisualizStruct.h"
+#include "support/QtWait.h"
 #include "support/TempDir.h"
 #include "app/frame/ui/PhotoVisualPane.h"
 #include "views/ui/PhotoGraphPane.h"
@@ -170,7 +171,7 @@ TEST(PhotoGraphWindow, LiveFramesOfSourceOneFillItsRawAndComputedGraphs)
     EXPECT_TRUE(rawPlot.IsAutoY());
 
     for (std::uint32_t n = 151; n <= 160; ++n) rig.Feed(engine, n);
-    QTest::qWait(50);
+    ASSERT_TRUE(test::WaitUntilShown(*raw));
     const QImage shot = raw->grab().toImage();
     EXPECT_FALSE(shot.isNull());
 }
@@ -233,7 +234,7 @@ TEST(PhotoGraphWindow, TheSimulatedPhotometryRigFillsSourceOnesGraphsLive)
     EXPECT_TRUE(WaitFor([&] { return rawPlot.Signal(1)->Count() >= 30; }));
     EXPECT_TRUE(WaitFor([&] { return computedPlot.Signal(0)->Count() > 0 && rawPlot.Baseline(0)->Count() > 0; }));
     EXPECT_TRUE(WaitFor([&] { return rawPlot.IsDataReady(); }));  // set by a repaint notice after the samples
-    QTest::qWait(100);
+    ASSERT_TRUE(test::WaitUntilShown(*raw));
     EXPECT_TRUE(raw->grab().toImage().save(ScreenshotPath("graph_raw_live.png")));
     window.close();
 }
@@ -390,7 +391,7 @@ TEST(PhotoGraphWindow, CheckBoxVisualisationItemAndSettingStayInStep)
     visual->setFloating(true);
     visual->resize(380, 560);
     visual->show();
-    QTest::qWait(50);
+    ASSERT_TRUE(test::WaitUntilShown(*visual));
     EXPECT_TRUE(visual->Widget()->grab().toImage().save(ScreenshotPath("visualisation_window.png")));
 }
 

@@ -21,6 +21,7 @@
 #include "app/frame/ui/StatusPanes.h"
 #include "engine/log/ZorvLog.h"
 #include "support/AssembledProgram.h"
+#include "support/QtWait.h"
 #include "support/TempDir.h"
 #include "views/ui/PhotoGraphPane.h"
 
@@ -38,7 +39,7 @@ frame::AppOptions Options(const std::filesystem::path& folder, bool photometry, 
 }
 
 /// The dock layout settled, as the user first sees it.
-void Settle() { QTest::qWait(100); }
+void Settle(MainWindow& window) { ASSERT_TRUE(test::WaitUntilShown(window)); }
 
 int HeightOf(MainWindow& window, int paneId)
 {
@@ -75,7 +76,7 @@ TEST(ProgramLayout, TheFilesLayoutGivesTheVideoMostOfItsColumn)
     }
     ASSERT_TRUE(window.RouteCommand(zorvui::kCmdResetLayout));
     ASSERT_EQ(window.Core().SourceModes().SourcesInUse(), 1);
-    Settle();
+    Settle(window);
 
     const int video = HeightOf(window, kVideoPanes[0]);
     const int player = HeightOf(window, kPaneVideoEdit);
@@ -97,7 +98,7 @@ TEST(ProgramLayout, PhotometryWithoutItsCamerasSaysWhichAreMissing)
     test::AssembledProgram program{Options(dir.path(), true, false)};
     ASSERT_TRUE(program.Assembled()) << program.BoxMessages();
     MainWindow& window = program.Window();
-    Settle();
+    Settle(window);
     EXPECT_EQ(window.Core().VideoConfiguration(), kVideoConfigFiles);
 
     zorvui::ZorvLog& log = *zorvui::ZorvLog::Instance();
@@ -130,7 +131,7 @@ TEST(ProgramLayout, EachLedSourcesGraphsSitBelowItsVideoWithRoomToDraw)
         ASSERT_NE(graph, nullptr) << source;
         ASSERT_NE(video, nullptr) << source;
         graph->raise();  // its tab, as the user clicks it
-        Settle();
+        Settle(window);
         ASSERT_NE(graph->Plot(), nullptr) << source;
         const int plot = graph->Plot()->height();
         EXPECT_GT(plot, graph->height() / 2) << source;

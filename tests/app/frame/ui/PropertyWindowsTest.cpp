@@ -564,6 +564,8 @@ TEST(SourceWindow, OpensARecordingOfThisProgramAndChecksItAgainstTheExperiment)
         return engine.GetCurrentFrameTime();
     };
     ASSERT_TRUE(test::WaitUntil([&] { return std::abs(shownTime() - 1 / 30.0) < 1e-3; }, 5000));
+    // The report that follows must leave the player where it is: nothing
+    // changes to wait for, so a stretch for it to come.
     QTest::qWait(150);
     EXPECT_EQ(player->Player()->FrameEdit()->text(), "2");
     // The slider goes the same way.

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/frame/ui/RecordingDialogs.h"
+#include "support/QtWait.h"
 #include "support/TempDir.h"
 
 namespace brennot::frame {
@@ -23,7 +24,7 @@ namespace {
 void Screenshot(QWidget& dialog, const char* name)
 {
     dialog.show();
-    QTest::qWait(50);
+    ASSERT_TRUE(test::WaitUntilShown(dialog));
     const QString dir = QStringLiteral(BRENNOT_TEST_OUTPUT_DIR "/../../screenshots");
     QDir().mkpath(dir);
     EXPECT_TRUE(dialog.grab().save(dir + QLatin1Char('/') + QLatin1String(name)));

@@ -72,6 +72,8 @@ TEST(RecordingWindow, ArmedCamerasStartAtTheInputAndStopAfterTheirTime)
     // next recording is prepared once for both.
     ASSERT_TRUE(WaitFor([&] { return w.Count("C142") == 2; }));
     ASSERT_TRUE(WaitFor([&] { return !w.Writing(0) && !w.Writing(1) && w.Count("C224") == 2; }));
+    // A stretch for a second preparation that must not come (nothing to
+    // wait for: the stretch is what is tested).
     QTest::qWait(200);
     EXPECT_EQ(w.Count("C224"), 2);
     EXPECT_TRUE(w.Controller().IsArmed());
@@ -179,11 +181,12 @@ TEST(RecordingWindow, StopInputStopsAllAndTheStopTimeTheSourceAlone)
     w.Conditions().stopSeconds = 1;
     w.Conditions().UpdateSeconds();
     ASSERT_TRUE(WaitFor([&] { return w.Count("C224") >= 2; }));  // the next recording was prepared, then dropped
-    QTest::qWait(60);
-    w.window.UpdateCommands();
     QAction* record = w.window.FindCommand(33152);
     ASSERT_NE(record, nullptr);
-    ASSERT_TRUE(record->isEnabled());
+    ASSERT_TRUE(WaitFor([&] {
+        w.window.UpdateCommands();
+        return record->isEnabled();
+    }));
     record->trigger();
     ASSERT_TRUE(WaitFor([&] { return w.Writing(1); }));
     EXPECT_FALSE(w.Writing(0));
@@ -276,11 +279,12 @@ TEST(RecordingWindow, ConditionsAndEquipmentDialogsApplyOnOkOnly)
         equipment->Choices()->setCurrentIndex(1);
         return true;
     };
-    QTest::qWait(60);
-    w.window.UpdateCommands();
     QAction* command = w.window.FindCommand(32830);
     ASSERT_NE(command, nullptr);
-    ASSERT_TRUE(command->isEnabled());
+    ASSERT_TRUE(WaitFor([&] {
+        w.window.UpdateCommands();
+        return command->isEnabled();
+    }));
     command->trigger();
     EXPECT_EQ(w.window.Core().frameState.equipment, "External equipment controlled by Vorsk");
     EXPECT_EQ(w.Count("C106", "External equipment now configured as \"External equipment controlled by Vorsk\""), 1);

@@ -124,9 +124,9 @@ TEST(RecordingWriteFailureWindow, ACameraStoppedBeforeItsFirstFrameKeepsNothingA
     EXPECT_TRUE(std::filesystem::exists(w.Folder() / "Session1_1.AVI"));
 
     second.SetSilent(false);
-    const std::uint64_t delivered = second.FramesDelivered();
-    ASSERT_TRUE(second.WaitForDelivered(delivered + 10, std::chrono::seconds(60)));
-    QTest::qWait(100);
+    // Ten frames through the engine: a start left prepared would have begun with the first.
+    const std::uint64_t processed = w.Engine(1).FrameStats().cameraFramesProcessed;
+    ASSERT_TRUE(WaitFor([&] { return w.Engine(1).FrameStats().cameraFramesProcessed >= processed + 10; }));
     EXPECT_FALSE(w.Writing(1));
     EXPECT_FALSE(w.app.control.IsAnyRecordingActive());
 }
@@ -156,7 +156,13 @@ TEST(RecordingWriteFailureWindow, UnderTheRecordingSystemAFailedWriteEndsTheArme
 
     sim.Start();  // not armed: discarded
     ASSERT_TRUE(WaitFor([&] { return w.Count("C127", "Remote start received and discarded") == 1; }));
-    QTest::qWait(200);
+    // Five frames of each camera after it: a start taken would have begun with the first.
+    const std::uint64_t processed[] = {w.Engine(0).FrameStats().cameraFramesProcessed,
+                                       w.Engine(1).FrameStats().cameraFramesProcessed};
+    ASSERT_TRUE(WaitFor([&] {
+        return w.Engine(0).FrameStats().cameraFramesProcessed >= processed[0] + 5 &&
+               w.Engine(1).FrameStats().cameraFramesProcessed >= processed[1] + 5;
+    }));
     EXPECT_FALSE(w.Writing(0) || w.Writing(1));
     EXPECT_EQ(w.Count("C153"), 1);
 }

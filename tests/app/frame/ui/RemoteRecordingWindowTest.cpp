@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/frame/FrameRemoteControl.h"
+#include "engine/recorder/ChannelRecorder.h"
 #include "recording/remote/RecordingSystemSimulator.h"
 #include "support/RecordingWindowRig.h"
 #include "support/TempDir.h"
@@ -57,7 +58,12 @@ TEST(RemoteRecordingWindow, TheRecordingSystemStartsStopsAndNamesTheRecordingOfT
 
     sim.Start();
     ASSERT_TRUE(WaitFor([&] { return w.Writing(0) && w.Writing(1); }));
-    QTest::qWait(300);  // a few frames
+    // A few frames.
+    ASSERT_TRUE(WaitFor([&] {
+        for (int i = 0; i < 2; ++i)
+            if (w.Engine(i).Recording().Recorder()->GetVideoFramesWritten() < 5) return false;
+        return true;
+    }));
     // ... and the recorders' start reports do not tell it again.
     EXPECT_EQ(w.Count("C137"), 2);
     EXPECT_EQ(w.Count("C134"), 1);

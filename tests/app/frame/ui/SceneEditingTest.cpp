@@ -41,6 +41,7 @@
 #include "settings/BinarySettingsWriter.h"
 #include "settings/SettingsRecordIndex.h"
 #include "support/AssembledProgram.h"
+#include "support/QtWait.h"
 #include "support/TempDir.h"
 
 namespace brennot::frame {
@@ -109,7 +110,9 @@ struct SceneRig {
         EXPECT_TRUE(window.RouteCommand(kVideoPanes[0]));
         auto* pane = qobject_cast<views::VideoPane*>(window.FindPane(kVideoPanes[0]));
         view = pane ? pane->View() : nullptr;
-        QTest::qWait(50);
+        // The view laid out: its picture's place maps the clicks.
+        EXPECT_TRUE(test::WaitUntilShown(window));
+        EXPECT_TRUE(test::WaitUntil([&] { return view && view->Image().width > 0; }));
     }
     static AppOptions Options(const test::TempDir& d)
     {
@@ -240,7 +243,7 @@ TEST(SceneEditing, MouseDrawsACircleAPolygonAndARotationOnEveryBehaviourSource)
         EXPECT_EQ(scene.arenaShapes[1].kind, kShapePolygon);
     }
 
-    QTest::qWait(100);
+    ASSERT_TRUE(test::WaitUntilShown(rig.window));
     const QImage shot = rig.window.grab().toImage();
     ASSERT_FALSE(shot.isNull());
     QDir().mkpath(QStringLiteral(BRENNOT_TEST_OUTPUT_DIR "/../../screenshots"));
@@ -438,9 +441,7 @@ TEST(SceneEditing, AZoneEditIsSavedInPlaceAndItsJobRewritesEverySessionOneJobAtA
 
     release();
     rig.WaitForJob();
-    QTest::qWait(50);
-    EXPECT_FALSE(progress->isVisible());
-    EXPECT_TRUE(rig.window.Combo(33353)->isEnabled());
+    EXPECT_TRUE(test::WaitUntil([&] { return !progress->isVisible() && rig.window.Combo(33353)->isEnabled(); }));
     for (int s = 0; s < 3; ++s) {
         const SceneData scene = rig.StoredScene(s);
         ASSERT_EQ(scene.zones.size(), 1u) << s;

@@ -16,6 +16,7 @@
 #include "engine/sources/SourceChannel.h"
 #include "support/AssembledProgram.h"
 #include "support/FirstExperiment.h"
+#include "support/QtWait.h"
 #include "support/TempDir.h"
 
 namespace brennot::frame {
@@ -177,7 +178,7 @@ TEST(SourceModesWindow, TwoCamerasWithTheBoxAreSwitchedFromTheToolbar)
     EXPECT_EQ(w.window.Core().VideoConfiguration(), kVideoConfigFiles);
     EXPECT_EQ(w.window.Combo(kComboVideoSource)->currentText(), QStringLiteral("Files"));
     for (int i = 0; i < FrameCore::kSourceCount; ++i) EXPECT_NE(app.channels.Slot(i)->GetInputKind(), kInputCamera);
-    QTest::qWait(200);
+    ASSERT_TRUE(test::WaitUntilShown(w.window));
     const QImage shot = w.window.grab().toImage();
     ASSERT_FALSE(shot.isNull());
     EXPECT_TRUE(shot.save(QStringLiteral(BRENNOT_TEST_OUTPUT_DIR "/main_window_after_files_switch.png")));

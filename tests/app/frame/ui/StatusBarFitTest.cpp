@@ -31,8 +31,7 @@ constexpr int kPanes[] = {50145, 50146, 50147, 50149, 50150, 50158, 50151, 50159
 void ExpectPanesFit(MainWindow& window, const char* when)
 {
     SCOPED_TRACE(when);
-    QTest::qWait(50);
-    QApplication::processEvents();
+    ASSERT_TRUE(test::WaitUntilShown(window));
     // Laid out now: the once-a-second refresh may have just changed a text,
     // and the bar lays its row out again on its next turn of the loop.
     window.statusBar()->layout()->activate();

@@ -19,6 +19,7 @@
 #include "properties/ui/PropPaneTracker.h"
 #include "engine/tracking/CMrkConnect.h"
 #include "support/AssembledProgram.h"
+#include "support/QtWait.h"
 #include "support/TempDir.h"
 
 namespace brennot::frame {
@@ -137,7 +138,7 @@ TEST(TrackerPane, ShowsTheContourItemsCapturesABackgroundAndFollowsTheLedCommand
     pane->Widget()->Flush();
     pane->setFloating(true);
     pane->resize(360, 640);
-    QTest::qWait(100);
+    ASSERT_TRUE(test::WaitUntilShown(*pane));
     EXPECT_TRUE(pane->grab().toImage().save(ScreenshotPath("tracker_pane_led.png")));
     const std::uint64_t later = engine->FrameStats().cameraFramesProcessed;
     EXPECT_TRUE(WaitFor([&] { return engine->FrameStats().cameraFramesProcessed > later + 5; }));

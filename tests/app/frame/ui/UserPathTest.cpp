@@ -61,14 +61,14 @@ struct UserRig {
         ASSERT_TRUE(window.Core().SelectExperiment(0)) << Dump();
         window.UpdateCommands();
     }
+    /// The user's click, a moment after the last step. Without the moment,
+    /// Play pressed at once after the file opened records from the file and
+    /// Pause stays disabled: what the window settles in it shows in no state
+    /// a test can wait for yet.
     void Press(int id)
     {
         QTest::qWait(60);
-        window.UpdateCommands();
-        QAction* a = window.FindCommand(id);
-        ASSERT_NE(a, nullptr) << id;
-        ASSERT_TRUE(a->isVisible() && a->isEnabled()) << id;
-        a->trigger();
+        program.Press(id);
     }
     int Count(const std::string& code) const
     {
@@ -116,13 +116,21 @@ TEST(UserPath, ThresholdRecordPlaybackAndSettings)
     // A few seconds recorded with Record and Stop.
     u.Press(32813);
     ASSERT_TRUE(WaitFor([&] { return u.Engine().Recording().IsRecorderWriting(); })) << u.Dump();
-    QTest::qWait(2500);
+    ChannelRecorder* recorder = u.Engine().Recording().Recorder();
+    ASSERT_NE(recorder, nullptr);
+    const std::uint32_t frames = static_cast<std::uint32_t>(u.Engine().Source().GetCameraFrameRate()) * 5 / 2;
+    ASSERT_TRUE(WaitFor([&] { return recorder->GetVideoFramesWritten() >= frames; })) << u.Dump();
     u.Press(32815);
     ASSERT_TRUE(WaitFor([&] { return !u.Engine().Recording().IsRecorderWriting(); })) << u.Dump();
-    QTest::qWait(500);
+    ASSERT_TRUE(recorder->WaitUntilWriterIdle(60000));
     std::filesystem::path avi;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(u.dir.path() / "data"))
-        if (entry.path().extension() == ".avi" || entry.path().extension() == ".AVI") avi = entry.path();
+    const auto recorded = [&] {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(u.dir.path() / "data"))
+            if (entry.path().extension() == ".avi" || entry.path().extension() == ".AVI") avi = entry.path();
+        const auto* current = u.app.experiments.CurrentExperiment();
+        return !avi.empty() && current && !current->sessions.empty();
+    };
+    EXPECT_TRUE(WaitFor(recorded)) << u.Dump();
     ASSERT_FALSE(avi.empty()) << u.Dump();
     ASSERT_NE(u.app.experiments.CurrentExperiment(), nullptr);
     EXPECT_EQ(u.app.experiments.CurrentExperiment()->sessions.size(), 1u) << u.Dump();
@@ -153,8 +161,14 @@ TEST(UserPath, ThresholdRecordPlaybackAndSettings)
     ASSERT_TRUE(WaitFor([&] { return u.Engine().Files().GetFilePosition() > 5; })) << u.Dump();
     for (int halt : {32940, 32941}) {
         u.Press(halt);
+        const int state = halt == 32940 ? kPlayPaused : kPlayStopped;
+        ASSERT_TRUE(WaitFor([&] { return u.Engine().Files().GetFilePlayState() == state; })) << halt;
+        // The frame the clock released before the halt is still on its way
+        // (nothing tells when it is through): a stretch for it.
         QTest::qWait(200);
         const auto held = u.Engine().Files().GetFilePosition();
+        // Half a second in which the position must not move: the stretch
+        // itself is what is tested.
         QTest::qWait(500);
         EXPECT_EQ(u.Engine().Files().GetFilePosition(), held) << halt;
         if (halt == 32940) {
@@ -197,25 +211,32 @@ TEST(UserPath, RecordingsAtTheChosenFrameRateKeepTheClock)
         // An experiment's sessions keep the rate they were recorded at: each
         // rate records into an experiment of its own.
         if (fps != 15) test::MakeFirstExperiment(u.app, u.window, u.dir.path() / "data", "Rate" + std::to_string(fps));
+        // The window gives the settings back once the last recording is through.
+        ASSERT_TRUE(WaitFor([&] { return !grid.Find(properties::kGlobalCameraRate)->IsReadOnly(); })) << u.Dump();
         grid.UserChooseEnum(properties::kGlobalCameraRate, fps);
         ASSERT_EQ(u.Engine().Source().GetCameraFrameRate(), fps) << u.Dump();
         // A second at the new rate before the recording.
-        QTest::qWait(1000);
+        const std::uint64_t processed = u.Engine().FrameStats().cameraFramesProcessed;
+        ASSERT_TRUE(WaitFor([&] { return u.Engine().FrameStats().cameraFramesProcessed >= processed + fps; }));
         const std::set<std::filesystem::path> before = recordings();
         u.Press(32813);
         ASSERT_TRUE(WaitFor([&] { return u.Engine().Recording().IsRecorderWriting(); })) << u.Dump();
         const auto started = Clock::now();
-        QTest::qWait(10000);
+        ChannelRecorder* recorder = u.Engine().Recording().Recorder();
+        ASSERT_NE(recorder, nullptr);
+        // Ten seconds of frames, those the machine could not take counted.
+        const auto taken = [&] { return recorder->GetVideoFramesWritten() + recorder->GetDroppedFrameCount(); };
+        ASSERT_TRUE(WaitFor([&] { return taken() >= 10u * fps; })) << u.Dump();
         u.Press(32815);
         ASSERT_TRUE(WaitFor([&] { return !u.Engine().Recording().IsRecorderWriting(); })) << u.Dump();
         const double wall = std::chrono::duration<double>(Clock::now() - started).count();
-        ChannelRecorder* recorder = u.Engine().Recording().Recorder();
-        ASSERT_NE(recorder, nullptr);
         ASSERT_TRUE(recorder->WaitUntilWriterIdle(60000));
-        QTest::qWait(300);
         std::filesystem::path avi;
-        for (const auto& p : recordings())
-            if (!before.count(p)) avi = p;
+        EXPECT_TRUE(WaitFor([&] {
+            for (const auto& p : recordings())
+                if (!before.count(p)) avi = p;
+            return !avi.empty();
+        }));
         ASSERT_FALSE(avi.empty()) << u.Dump();
 
         video::VideoFileReader video(avi, 0);
