@@ -282,9 +282,6 @@ CommandUi Evaluate(const Row& row, const FrameState& s)
         if (s.photometryMode && i == 0) BehaviouralLabels(row.kind, ui);
         break;
     case Rule::kPhotometryVisual:
-        ui.visible = Configured(s);
-        ui.enabled = recorderFree;
-        break;
     case Rule::kLedSourceView:
         ui.visible = Configured(s);
         ui.enabled = recorderFree;
@@ -502,7 +499,7 @@ std::optional<PresentationLine> PresentationFor(int commandId, const FrameState&
     if (!row || row->entry.paneId == 0) return std::nullopt;
     PresentationLine line;
     line.paneId = row->entry.paneId;
-    auto text = [&line](const char* code, std::string log, std::string capture = {}) {
+    auto text = [&line](const char* code, std::string log, const std::string& capture = {}) {
         line.code = code;
         line.captureText = capture.empty() ? log : capture;
         line.logText = std::move(log);

@@ -43,7 +43,7 @@ constexpr int kShapeUnion = 3;  // shape combine operation: union
 std::string InhibitionText(const platform::Inhibition& got)
 {
     if (got.All()) return "Screen saver and power management disabled";
-    auto part = [](std::string name, bool held, const std::string& why) {
+    auto part = [](const std::string& name, bool held, const std::string& why) {
         return held ? name + " disabled" : name + " not disabled (" + why + ")";
     };
     return part("Screen saver", got.screenSaver, got.screenSaverFailure) + "; " +

@@ -182,6 +182,7 @@ public:
     /// The panes are replaced by the default arrangement of the sources in use.
     virtual void RebuildDefaultLayout() {}
     /// Runs `step` once on the window's loop after `delayMs`.
+    // NOLINTNEXTLINE(performance-unnecessary-value-param): the window's override keeps the step for its timer
     virtual void SingleShot(int /*delayMs*/, std::function<void()> step) { step(); }
     /// The status item of the camera rig's property window.
     virtual std::string RigStatus() const { return {}; }

@@ -451,9 +451,11 @@ bool FrameSceneDesign::CopyZoneInView(int source, int zone)
         z->UpdateFrameBounds(w, h);
         // Placed at the frame's centre when it fits there.
         if (z->boundsRight > 0) {
+            // NOLINTBEGIN(bugprone-integer-division): the centres in whole pixels, as the bounds are
             const float dx = static_cast<float>(w / 2 - (z->boundsLeft + z->boundsRight) / 2);
             const float dy = static_cast<float>(h / 2 - (z->boundsTop + z->boundsBottom) / 2);
             const float cx = static_cast<float>(w / 2), cy = static_cast<float>(h / 2);
+            // NOLINTEND(bugprone-integer-division)
             if (z->MovedBoundsFitFrame(cx, cy, cx - dx, cy - dy, w, h)) {
                 for (auto& s : z->shapes) {
                     s->centerX += dx;

@@ -31,6 +31,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <cmath>
 #include <filesystem>
 
 #include "BrennotVersion.h"
@@ -1545,7 +1546,7 @@ int MainWindow::DesktopHeight() const
 int MainWindow::DisplayFrequency() const
 {
     const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-    return s ? static_cast<int>(s->refreshRate() + 0.5) : 0;
+    return s ? static_cast<int>(std::lround(s->refreshRate())) : 0;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
