@@ -491,7 +491,7 @@ void EngineDisplay::RecolorDrawnTrack(const ObjectColor& from, std::uint8_t red,
     {                                                                                            \
         auto guard = Guard();                                                                    \
         if (!Rat()) return;                                                                      \
-        if (Slot == ColorSlot::kTrack) RecolorDrawnTrack(Member, red, green, blue);              \
+        if ((Slot) == ColorSlot::kTrack) RecolorDrawnTrack(Member, red, green, blue);            \
         Store(Member, Slot, red, green, blue);                                                   \
     }
 
@@ -518,7 +518,7 @@ BRENNOT_BODY_COLOR(GetTailPointColor, SetTailPointColor, Rat()->body.tailColor, 
         auto guard = Guard();                                                                           \
         HZN_TrackObject* o = Rat() ? At(Rat()->List, i) : nullptr;                                      \
         if (o == nullptr) return;                                                                       \
-        if (Slot == ColorSlot::kTrack) RecolorDrawnTrack(o->trackColor, red, green, blue);              \
+        if ((Slot) == ColorSlot::kTrack) RecolorDrawnTrack(o->trackColor, red, green, blue);            \
         Store(SlotOf(*o, Slot), Slot, red, green, blue);                                                \
     }
 

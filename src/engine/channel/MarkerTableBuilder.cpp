@@ -28,6 +28,7 @@ void MarkerTableBuilder::Stop()
     }
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): a thread hands its stop token by value
 void MarkerTableBuilder::Run(std::stop_token stop)
 {
     while (!stop.stop_requested()) {

@@ -64,14 +64,14 @@ std::string TrackFile::FormatCoordinatesHeader(const RecordedObjects& objects)
         for (int i = 0; i < 3; ++i) {
             if (!objects.active[static_cast<std::size_t>(i)]) continue;
             std::string n = std::to_string(i + 1);
-            s += ",LED" + n + "_X,LED" + n + "_Y";
+            s.append(",LED").append(n).append("_X,LED").append(n).append("_Y");
         }
         break;
     case RecordedObjects::kMarkers:
         for (int i = 0; i < 12; ++i) {
             if (!objects.active[static_cast<std::size_t>(i)]) continue;
             std::string n = std::to_string(i + 1);
-            s += ",Mrk" + n + "_X,Mrk" + n + "_Y";
+            s.append(",Mrk").append(n).append("_X,Mrk").append(n).append("_Y");
         }
         break;
     default: break;

@@ -1,6 +1,7 @@
 #include "engine/sources/SimulatedCameraBackend.h"
 
 #include <algorithm>
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -207,7 +208,7 @@ bool SimulatedCamera::SetProperty(const CameraProperty& property)
     // takes a frame a pulse whatever its rate says.
     if (property.type == CameraPropertyType::kFrameRate && !property.autoMode && !description_.stepped &&
         property.absValue >= 1.0f)
-        fps_ = static_cast<int>(property.absValue + 0.5f);
+        fps_ = static_cast<int>(std::lround(property.absValue));
     return true;
 }
 

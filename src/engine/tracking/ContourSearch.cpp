@@ -215,7 +215,7 @@ void ContourSearch::Find(const cv::Mat& binary, std::vector<std::vector<cv::Poin
         for (int x = 1;;) {
             x = NextChange(row, x, width, previous);
             if (x >= width) break;
-            const int p = row[x];
+            const int p = row[x];  // NOLINT(bugprone-signed-char-misuse): the marks are signed, a border's end below 0
             bool hole = false;
             if (!(previous == 0 && p == 1)) {
                 // Not an outer border's start: a hole's, where an object
@@ -249,7 +249,7 @@ void ContourSearch::Find(const cv::Mat& binary, std::vector<std::vector<cv::Poin
             b.nextSibling = siblings;
             siblings = index;
             // The scan goes on after the border's start, which it may have marked.
-            previous = row[x];
+            previous = row[x];  // NOLINT(bugprone-signed-char-misuse): the marks are signed
             ++x;
         }
     }

@@ -24,8 +24,8 @@ void HZN_TrackImages::Allocate(int width, int height, int channels)
     threeBytes_ = width * height * 3;
     halfWidth_ = width / 2;
     halfHeight_ = height / 2;
-    quarterWidth_ = static_cast<int>(width / 2 * 0.5);
-    quarterHeight_ = static_cast<int>(height / 2 * 0.5);
+    quarterWidth_ = width / 4;
+    quarterHeight_ = height / 4;
 
     const int one = CV_8UC1;
     const int colour = CV_8UC(channels);

@@ -104,10 +104,12 @@ int CombineRows(const std::uint8_t* s1, int st1, const std::uint8_t* s2, int st2
 // Fixed-point grey weights with 14 fractional bits, as ColorToGray uses them.
 struct GreyWeights {
     int w0, w1, w2;
+    // NOLINTBEGIN(bugprone-incorrect-roundings): rounded as the tracker always has; its digests depend on it
     explicit GreyWeights(const float w[3])
         : w0(static_cast<int>(w[0] * 16384.0f + 0.5f)),
           w1(static_cast<int>(w[1] * 16384.0f + 0.5f)),
           w2(static_cast<int>(w[2] * 16384.0f + 0.5f))
+    // NOLINTEND(bugprone-incorrect-roundings)
     {
     }
 };
@@ -481,9 +483,11 @@ int ParallelImageOps::ColorToGray(const std::uint8_t* src, int srcStep, std::uin
 {
     if (!RegionValid(src, srcStep, width, height, 4) || !RegionValid(dst, dstStep, width, height, 1) || !weights)
         return -2;
+    // NOLINTBEGIN(bugprone-incorrect-roundings): rounded as the tracker always has; its digests depend on it
     const int w0 = static_cast<int>(weights[0] * 16384.0f + 0.5f);
     const int w1 = static_cast<int>(weights[1] * 16384.0f + 0.5f);
     const int w2 = static_cast<int>(weights[2] * 16384.0f + 0.5f);
+    // NOLINTEND(bugprone-incorrect-roundings)
     return ForRows(width, height, [&](int y) {
         const std::uint8_t* s = src + y * srcStep;
         std::uint8_t* d = dst + y * dstStep;
@@ -610,6 +614,7 @@ int ParallelImageOps::ColorToHsv(const std::uint8_t* src, int srcStep, std::uint
                     h = 4.0f + static_cast<float>(r - g) / c;
                 h *= 60.0f;
                 if (h < 0.0f) h += 360.0f;
+                // NOLINTNEXTLINE(bugprone-incorrect-roundings): h is never negative here; rounded as the digests expect
                 hue = static_cast<int>(h * 255.0f / 360.0f + 0.5f);
                 if (hue > 255) hue = 255;
             }

@@ -115,7 +115,7 @@ double CPhotoR::Compute(int oldest, int count) const
     double sum = 0.0, used = 0.0;
     const int first = n_ - count;
     for (int k = 0; k < count; ++k) {
-        const float w = weights_[static_cast<std::size_t>(first + k)];
+        const float w = weights_[static_cast<std::size_t>(first) + static_cast<std::size_t>(k)];
         sum += static_cast<double>(w * Sample(oldest, k));
         used += w;
     }

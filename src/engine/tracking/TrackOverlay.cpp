@@ -234,8 +234,10 @@ void TrackOverlay::DrawArrow(int x1, int y1, int x2, int y2, double angle, const
     const int head = headLength;
     const double c = std::cos(-angle);
     const double s = std::sin(-angle);
+    // NOLINTBEGIN(bugprone-integer-division): half the head in whole pixels, as the arrow is drawn
     const double pts[2][2] = {{-static_cast<double>(head), static_cast<double>(head / 2)},
                               {-static_cast<double>(head), -static_cast<double>(head / 2)}};
+    // NOLINTEND(bugprone-integer-division)
     for (const auto& p : pts) {
         const int hx = static_cast<int>(p[0] * c - p[1] * s) + x2;
         const int hy = static_cast<int>(p[0] * s + p[1] * c) + y2;

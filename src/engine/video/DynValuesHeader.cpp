@@ -20,7 +20,7 @@ std::size_t DynValuesHeader::ItemSize(std::int32_t id)
     case dynid::kFrameNumber: return 8;
     case dynid::kPoints: return 12;
     case dynid::kAuxItem: return 16;
-    case dynid::kMotionMeasure: return 8;
+    case dynid::kMotionMeasure:
     case dynid::kInputState: return 8;
     case dynid::kEventThreshold:
     case dynid::kEventAngle: return 16;
