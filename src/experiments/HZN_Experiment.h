@@ -29,6 +29,7 @@ struct DatabaseVersion {
     std::uint8_t minor = 1;
     std::uint16_t patch = 6;
 
+    // NOLINTNEXTLINE(modernize-use-nullptr): clang-tidy 14 takes the defaulted comparison's 0 for a pointer
     auto operator<=>(const DatabaseVersion&) const = default;
     bool operator==(const DatabaseVersion&) const = default;
     /// "%d.%d.%d".

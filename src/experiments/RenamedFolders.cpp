@@ -124,7 +124,7 @@ bool MoveAll(const fs::path& dir, const std::string& original, const std::string
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(dir / "Overlays", ec)) {
         if (!entry.is_directory(ec)) continue;
-        const fs::path o = entry.path();
+        const fs::path& o = entry.path();
         if (!move(o, ".bnst", false, kCannotRename)) return false;
         for (const char* suffix : {".bnst.txt", ".bnes", ".bnap", ".bnbg"})
             if (!move(o, suffix, false, kCannotRenameEsc)) return false;

@@ -114,7 +114,7 @@ std::filesystem::path HZN_ExperimentList::SessionFileFolder() const
 {
     const HZN_Experiment* e = CurrentExperiment();
     if (!e) return {};
-    const std::filesystem::path folder = ExperimentFolder(currentExperiment_);
+    std::filesystem::path folder = ExperimentFolder(currentExperiment_);
     if (e->IsVersion4_1_1()) return folder;
     if (!e->IsVersionAtLeast4_1_2()) return {};
     const HZN_Overlay* o = currentOverlay_ >= 0 && currentOverlay_ < static_cast<int>(e->overlays.size())

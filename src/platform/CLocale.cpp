@@ -8,7 +8,7 @@ namespace brennot::platform {
 locale_t cLocale()
 {
     static const locale_t c = [] {
-        locale_t l = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+        locale_t l = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
         return l ? l : LC_GLOBAL_LOCALE;
     }();
     return c;

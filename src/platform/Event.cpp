@@ -125,8 +125,6 @@ bool waitUntil(std::unique_lock<std::mutex>& lock, std::span<Event* const> event
 
 Event::Event(EventReset reset, bool initiallySet) : reset_(reset), signalled_(initiallySet) {}
 
-Event::~Event() = default;
-
 void Event::Set()
 {
     std::lock_guard<std::mutex> lock(eventMutex());

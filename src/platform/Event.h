@@ -24,7 +24,7 @@ enum class EventReset { kManual, kAuto };
 class Event {
 public:
     explicit Event(EventReset reset = EventReset::kAuto, bool initiallySet = false);
-    ~Event();
+    ~Event() = default;
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
 

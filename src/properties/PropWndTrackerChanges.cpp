@@ -507,6 +507,7 @@ void PropWndTracker::SaveSelection(bool led)
         ChannelEngine* other = host_.Engine(k);
         if (!other || !host_.SourceSupportsTracking(k)) continue;
         std::vector<bool> selection;
+        selection.reserve(led ? kTrackerLeds : kTrackerMarkers);
         for (int i = 0; i < (led ? kTrackerLeds : kTrackerMarkers); ++i)
             selection.push_back(led ? other->Tracking().IsLedSelected(i) : other->Tracking().IsMarkerSelected(i));
         if (!first)

@@ -11,7 +11,7 @@ namespace brennot::properties {
 std::string NewConnectionName(const CMrkConnect& list, int source)
 {
     for (int n = 1;; ++n) {
-        const std::string name = "Connection " + std::to_string(source + 1) + "." + std::to_string(n);
+        std::string name = "Connection " + std::to_string(source + 1) + "." + std::to_string(n);
         bool used = false;
         for (int k = 0; k < list.GetCount() && !used; ++k) used = list.GetName(k) == name;
         if (!used) return name;

@@ -365,6 +365,7 @@ void ApplyProgramElements(const SettingsContext& context)
     // A file may make a combination name itself, directly or through others:
     // such an operand is refused, as it would be when set by hand.
     std::vector<ChannelEngine*> sources;
+    sources.reserve(kMaxSources);
     for (int s = 0; s < kMaxSources; ++s) sources.push_back(context.Engine(s));
     BreakCombinationCycles(engines, sources);
     const bool boxOpen = context.IsTriggerBoxOpen();

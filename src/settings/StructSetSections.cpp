@@ -258,6 +258,7 @@ void PutValue(const std::string& f, const std::string& line, std::uint8_t* out, 
         std::string name = line;
         while (!name.empty() && (name.back() == '\t' || name.back() == ' ' || name.back() == '\r')) name.pop_back();
         const std::size_t width = NameWidth(f);
+        // NOLINTNEXTLINE(bugprone-not-null-terminated-result): the field comes zeroed; its last byte stays 0
         std::memcpy(out, name.data(), std::min(name.size(), width - 1));
         break;
     }

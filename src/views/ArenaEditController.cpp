@@ -105,6 +105,7 @@ FibreSlot LowestFreeFibre(const std::vector<int>& sorted)
 
 void CopiedFibreCentre(int k, float hw, float hh, int w, int h, int band, float& x, float& y)
 {
+    // NOLINTNEXTLINE(bugprone-integer-division): the middle in whole pixels
     const float midX = static_cast<float>((w - kFibreSideBand) / 2 + kFibreSideBand);
     const float midY = static_cast<float>(band) + static_cast<float>(h - 2 * band) / 2.0f;
     x = (k == 0 || k == 2) ? midX - 1.2f * hw : midX + 1.2f * hw;

@@ -24,7 +24,7 @@ fs::path GetConfigFolder(const std::string& name)
     } else {
         return {};
     }
-    const fs::path folder = base / "Vantor" / ("Config_" + name);
+    fs::path folder = base / "Vantor" / ("Config_" + name);
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (!fs::is_directory(folder, ec)) return {};
@@ -69,7 +69,7 @@ fs::path FindProgram(const std::string& name, const std::vector<fs::path>& extra
     }
     for (const fs::path& folder : folders) {
         if (folder.empty() || !folder.is_absolute()) continue;
-        const fs::path candidate = folder / name;
+        fs::path candidate = folder / name;
         if (IsExecutableFile(candidate)) return candidate;
     }
     return {};
@@ -84,6 +84,7 @@ bool StartProcess(const fs::path& program, const std::vector<std::string>& argum
     args.push_back(program.string());
     args.insert(args.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     // The launched program runs in a session of its own.

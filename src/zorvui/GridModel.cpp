@@ -21,7 +21,7 @@ void GridCell::Overlay(const GridCell& over)
 
 void GridModel::Reshape()
 {
-    const auto width = static_cast<std::size_t>(cols_ + sideCols_);
+    const auto width = static_cast<std::size_t>(cols_) + static_cast<std::size_t>(sideCols_);
     widths_.resize(width, 100);
     columnDefaults_.resize(static_cast<std::size_t>(cols_));
     heading_.resize(static_cast<std::size_t>(topRows_));

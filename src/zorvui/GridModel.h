@@ -178,8 +178,11 @@ private:
     struct Row {
         std::vector<GridCell> cells;  ///< side-heading columns first
     };
-    std::size_t ColIndex(int col) const { return static_cast<std::size_t>(col + sideCols_); }
-    Row MakeRow() const { return Row{std::vector<GridCell>(static_cast<std::size_t>(cols_ + sideCols_))}; }
+    std::size_t ColIndex(int col) const { return static_cast<std::size_t>(col) + static_cast<std::size_t>(sideCols_); }
+    Row MakeRow() const
+    {
+        return Row{std::vector<GridCell>(static_cast<std::size_t>(cols_) + static_cast<std::size_t>(sideCols_))};
+    }
     std::vector<Row>& RowsOf(int row) { return row < 0 ? heading_ : data_; }
     void Reshape();
     void Changed();

@@ -76,7 +76,8 @@ std::function<void(const std::filesystem::path& root)> MakeRenamedFolderCheck(QW
                                                                               std::function<int()> sourceCount,
                                                                               bool* offer)
 {
-    return [parent, title, sourceCount, offer](const std::filesystem::path& root) {
+    return [parent, title = std::move(title), sourceCount = std::move(sourceCount),
+            offer](const std::filesystem::path& root) {
         if (!offer) return;
         CheckRenamedExperimentFolders(
             root, sourceCount ? sourceCount() : 8, *offer,

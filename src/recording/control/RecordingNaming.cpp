@@ -63,7 +63,7 @@ std::string ReplaceLast3(const std::string& name, const char* ext)
 
 std::string ExtraFileBase(const std::string& videoPath, bool severalCameras)
 {
-    const std::string stem = EndsWithAvi(videoPath) ? videoPath.substr(0, videoPath.size() - 4) : videoPath;
+    std::string stem = EndsWithAvi(videoPath) ? videoPath.substr(0, videoPath.size() - 4) : videoPath;
     if (!severalCameras) return stem;
     const std::size_t slash = stem.find_last_of('/');
     const std::size_t underscore = stem.rfind('_');

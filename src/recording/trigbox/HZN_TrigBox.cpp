@@ -116,7 +116,7 @@ bool HZN_TrigBox::OpenBox()
             // Characters 18-21; a 21-character ID has no fourth digit, so
             // flag 4 keeps its default.
             for (int n = 1; n <= 4; ++n) {
-                const std::size_t at = static_cast<std::size_t>(17 + n);
+                const std::size_t at = 17 + static_cast<std::size_t>(n);
                 if (at < id.size()) flags_[static_cast<std::size_t>(n - 1)] = id[at] != '0';
             }
         } else {
@@ -486,7 +486,7 @@ void HZN_TrigBox::SetPeriodMultiplier(int m)
         for (int w = 3; w < 6; ++w) WriteRegister32(6 * cha + w, a.words[static_cast<std::size_t>(w)]);
         WriteRegister32(128 + 2 * cha, a.commonPeriod);
         WriteRegister32(129 + 2 * cha, a.commonWord);
-        PulseChannel& b = records_[static_cast<std::size_t>(s + 4)];
+        PulseChannel& b = records_[static_cast<std::size_t>(s) + 4];
         b.multiplier = m;
         for (int w = 3; w < 6; ++w) b.words[static_cast<std::size_t>(w)] = a.words[static_cast<std::size_t>(w)];
         b.commonPeriod = e;
@@ -504,7 +504,7 @@ void HZN_TrigBox::SetCameraEnabled(int slot, bool enabled)
     BRENNOT_ASSERT_HELD(lock_);
     if (slot < 0 || slot > 3) return;
     records_[static_cast<std::size_t>(slot)].enabled = enabled;
-    records_[static_cast<std::size_t>(slot + 4)].enabled = enabled;
+    records_[static_cast<std::size_t>(slot) + 4].enabled = enabled;
 }
 
 std::uint32_t HZN_TrigBox::ComputeCommonPeriod() const

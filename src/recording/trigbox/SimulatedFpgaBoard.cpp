@@ -13,7 +13,7 @@ bool InWires(int endpoint) { return endpoint >= 0 && endpoint < 32; }
 
 }  // namespace
 
-SimulatedFpgaBoard::SimulatedFpgaBoard(std::string deviceId, std::string firmwareId)
+SimulatedFpgaBoard::SimulatedFpgaBoard(std::string deviceId, const std::string& firmwareId)
     : deviceId_(std::move(deviceId)), memory_(kMemoryBytes, 0xFF)
 {
     SetFirmwareIdLocked(firmwareId);
@@ -27,7 +27,9 @@ void SimulatedFpgaBoard::SetFirmwareIdLocked(const std::string& id)
     text.resize(16, ' ');
     for (int r = 0; r < 4; ++r) {
         std::uint32_t v = 0;
-        for (int b = 0; b < 4; ++b) v = (v << 8) | static_cast<std::uint8_t>(text[static_cast<std::size_t>(4 * r + b)]);
+        for (int b = 0; b < 4; ++b)
+            v = (v << 8) |
+                static_cast<std::uint8_t>(text[4 * static_cast<std::size_t>(r) + static_cast<std::size_t>(b)]);
         registers_[static_cast<std::size_t>(127 - r)] = v;
     }
 }

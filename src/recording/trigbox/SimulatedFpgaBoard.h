@@ -57,7 +57,7 @@ public:
 
     /// `deviceId`: what GetDeviceID answers; the firmware starts as `firmwareId`.
     explicit SimulatedFpgaBoard(std::string deviceId = "Vantor 07-12-A-00 0101",
-                                std::string firmwareId = kCurrentFirmwareId);
+                                const std::string& firmwareId = kCurrentFirmwareId);
 
     // FpgaDevice
     std::string GetDeviceID() override;

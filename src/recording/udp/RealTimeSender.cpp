@@ -121,6 +121,7 @@ void RealTimeSender::RearmLocked(bool resetCameras)
     for (int i = 0; i < kMaxSources; ++i) {
         const auto used = std::find(cameras_.begin(), cameras_.end(), i);
         platform::Event& event = engines_.SynDataEvent(i);
+        // NOLINTBEGIN(bugprone-branch-clone): the first condition that holds decides
         if (!combining)
             event.Reset();
         else if (used == cameras_.end())
@@ -129,6 +130,7 @@ void RealTimeSender::RearmLocked(bool resetCameras)
             event.Reset();
         else if (rings_[static_cast<std::size_t>(used - cameras_.begin())]->HasUnread())
             event.Set();
+        // NOLINTEND(bugprone-branch-clone)
     }
 }
 

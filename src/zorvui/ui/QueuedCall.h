@@ -44,7 +44,7 @@ template <typename F>
 class CheckedCall {
 public:
     explicit CheckedCall(F f) : f_(std::move(f)) { Release(); }
-    CheckedCall(CheckedCall&& other) : f_(std::move(other.f_)) { Release(); }
+    CheckedCall(CheckedCall&& other) noexcept : f_(std::move(other.f_)) { Release(); }
     CheckedCall(const CheckedCall& other) : f_(other.f_) { Release(); }
     CheckedCall& operator=(const CheckedCall&) = delete;
     CheckedCall& operator=(CheckedCall&&) = delete;
