@@ -415,20 +415,23 @@ bool SettingsTextReader::ReadCommonSection(int id)
     const bool apply = !checkOnly_;
     ChannelEngine* e = Target();
     switch (id) {
-    case section::kCommonOld: {
-        Skip(2);
+    case section::kCommonOld:
+    case section::kCompression: {
+        if (id == section::kCommonOld) Skip(2);
         int q = Int();
         if (q > 10) q /= 500000;
         if (apply)
-            for (int s = 0; s < sourcesRead_; ++s)
-                if (ChannelEngine* t = ctx_.Engine(s)) t->Recording().SetMpeg4Quality(q);
-        return true;
-    }
-    case section::kCompression: {
-        const int q = Int();
-        if (apply)
-            for (int s = 0; s < sourcesRead_; ++s)
-                if (ChannelEngine* t = ctx_.Engine(s)) t->Recording().SetMpeg4Quality(q);
+            for (int s = 0; s < sourcesRead_; ++s) {
+                ChannelEngine* t = ctx_.Engine(s);
+                if (!t) continue;
+                if (t->Source().GetSourceRole() == kRolePhotometry) {
+                    // A photometry camera records at its own best quality and bit rate.
+                    t->Recording().SetMpeg4Quality(10);
+                    t->Recording().SetHighBitRate();
+                } else {
+                    t->Recording().SetMpeg4Quality(q);
+                }
+            }
         return true;
     }
     case section::kCalib: {

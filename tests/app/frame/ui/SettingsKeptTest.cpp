@@ -11,6 +11,7 @@
 #include <QTreeView>
 
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -31,6 +32,7 @@
 #include "platform/FileOps.h"
 #include "settings/BinarySettingsWriter.h"
 #include "settings/StructSetSettingsBuilder.h"
+#include "settings/TextSettingsWriter.h"
 #include "support/AssembledProgram.h"
 #include "support/QtWait.h"
 #include "support/TempDir.h"
@@ -440,6 +442,14 @@ TEST(SettingsKept, QualityLeavesThePhotometrySourcesAtTheirTopQuality)
     for (int s : photometry) rates.push_back(rig.Engine(s).Recording().GetRecordingBitRate());
 
     rig.Global().Window()->Grid().UserMoveSlider(kGlobalMpegQuality, 2);
+    EXPECT_EQ(rig.Engine(0).Recording().GetRecordingBitRate(), 2 * 500000);
+    for (std::size_t i = 0; i < photometry.size(); ++i)
+        EXPECT_EQ(rig.Engine(photometry[i]).Recording().GetRecordingBitRate(), rates[i]) << photometry[i];
+    // A text settings file of that quality loaded: the same.
+    const fs::path text = dir / "quality.txt";
+    std::ofstream(text) << settings::BuildTextSettings(rig.window.Core().Settings());
+    rig.Engine(0).Recording().SetMpeg4Quality(7);
+    ASSERT_TRUE(rig.window.Core().LoadSettingsAndRefresh(text));
     EXPECT_EQ(rig.Engine(0).Recording().GetRecordingBitRate(), 2 * 500000);
     for (std::size_t i = 0; i < photometry.size(); ++i)
         EXPECT_EQ(rig.Engine(photometry[i]).Recording().GetRecordingBitRate(), rates[i]) << photometry[i];
