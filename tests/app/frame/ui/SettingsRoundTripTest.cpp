@@ -75,9 +75,6 @@ struct Row {
     /// The value where it works: the engines, the camera, the program's
     /// records and the compositor's layers.
     std::function<bool(Started&)> applied;
-    /// A fault of its own, mended elsewhere, keeps this row from coming
-    /// back: its failure is reported, not counted.
-    const char* knownFault = nullptr;
     /// What the item shows after the restart when the settings file keeps
     /// no value of its own for it (-1: the value set).
     int restored = -1;
@@ -108,7 +105,6 @@ const std::vector<Row>& Rows()
          4,
          {},
          [](Started& s) { return Locked(s, [](ChannelEngine& e) { return e.Recording().GetRecordingRate() == 15; }); },
-         nullptr,
          2},
         {kGlobalMpegQuality,
          true,
@@ -133,8 +129,7 @@ const std::vector<Row>& Rows()
          [](Started& s) {
              return s.program.App().compositor &&
                     std::abs(s.program.App().compositor->TrajectoryTransparency() - 0.6f) < 0.01f;
-         },
-         "a view that attaches sets the trajectory and object layers to 0"},
+         }},
         {kGlobalObjectLayer,
          true,
          Kind::kSlider,
@@ -143,8 +138,7 @@ const std::vector<Row>& Rows()
          [](Started& s) {
              return s.program.App().compositor &&
                     std::abs(s.program.App().compositor->ContourTransparency() - 0.8f) < 0.01f;
-         },
-         "a view that attaches sets the trajectory and object layers to 0"},
+         }},
         {kGlobalSpeedAveraging,
          true,
          Kind::kSlider,
@@ -216,7 +210,6 @@ const std::vector<Row>& Rows()
          0,
          {},
          [](Started& s) { return Locked(s, [](ChannelEngine& e) { return e.Source().IsRecordAviFile(); }); },
-         nullptr,
          1},
         {kSrcDvt,
          false,
@@ -224,7 +217,6 @@ const std::vector<Row>& Rows()
          1,
          {},
          [](Started& s) { return Locked(s, [](ChannelEngine& e) { return !e.Source().IsRecordDvtFile(); }); },
-         nullptr,
          0},
         {kSrcTrackingCoords,
          false,
@@ -397,18 +389,8 @@ TEST(SettingsRoundTrip, EveryGlobalAndSourceItemComesBackAfterARestart)
         ASSERT_NE(grid, nullptr);
         const PropItem* item = grid->Find(r.id);
         ASSERT_NE(item, nullptr);
-        const bool shown = Shown(*item, r) == Restored(r);
-        const bool applied = r.applied(again);
-        if (r.knownFault) {
-            if (shown && applied)
-                std::printf("item %u comes back: its known fault (%s) is mended, its mark can go\n", r.id,
-                            r.knownFault);
-            else
-                std::printf("item %u does not come back yet: %s\n", r.id, r.knownFault);
-            continue;
-        }
         EXPECT_EQ(Shown(*item, r), Restored(r)) << "in the grid";
-        EXPECT_TRUE(applied) << "in the engines or layers";
+        EXPECT_TRUE(r.applied(again)) << "in the engines or layers";
     }
 }
 
