@@ -29,6 +29,13 @@ using test::WaitFor;
 /// wants an experiment, though remote arming itself checks none.)
 struct RemoteWindow : test::RecordingWindowRig {
     RemoteWindow() : RecordingWindowRig("brennot-remote-window", 7400, true) {}
+    /// Both cameras' recordings have `frames` frames written.
+    bool FramesWritten(std::uint32_t frames)
+    {
+        for (int i = 0; i < 2; ++i)
+            if (Engine(i).Recording().Recorder()->GetVideoFramesWritten() < frames) return false;
+        return true;
+    }
     bool Logged(const std::string& start) const { return Count({}, start) > 0; }
     void PressArm() { PressDvr(kArm); }
     recording::RemoteRecordingControl& Remote() { return window.Core().RemoteControl()->Control(); }
@@ -59,11 +66,7 @@ TEST(RemoteRecordingWindow, TheRecordingSystemStartsStopsAndNamesTheRecordingOfT
     sim.Start();
     ASSERT_TRUE(WaitFor([&] { return w.Writing(0) && w.Writing(1); }));
     // A few frames.
-    ASSERT_TRUE(WaitFor([&] {
-        for (int i = 0; i < 2; ++i)
-            if (w.Engine(i).Recording().Recorder()->GetVideoFramesWritten() < 5) return false;
-        return true;
-    }));
+    ASSERT_TRUE(WaitFor([&] { return w.FramesWritten(5); }));
     // ... and the recorders' start reports do not tell it again.
     EXPECT_EQ(w.Count("C137"), 2);
     EXPECT_EQ(w.Count("C134"), 1);
@@ -105,7 +108,8 @@ TEST(RemoteRecordingWindow, NoNameFromTheRecordingSystemRenamesAFileOntoAnother)
         const int before = w.Count("C140");
         sim.Start();
         EXPECT_TRUE(WaitFor([&] { return w.Writing(0) && w.Writing(1); }));
-        QTest::qWait(200);
+        // A few frames.
+        EXPECT_TRUE(WaitFor([&] { return w.FramesWritten(5); }));
         sim.Stop();
         EXPECT_TRUE(WaitFor([&] { return w.Count("C140") == before + 2; }));
         EXPECT_TRUE(WaitFor([&] { return w.Prepared(0) && w.Prepared(1); }));

@@ -203,8 +203,8 @@ TEST(SourceModesWindow, TheSessionModeComboIsOffWhileFilesPlayOrRecord)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.playState);
         engine.Files().SetFilePlayState(row.playState);
-        QTest::qWait(400);  // the combos follow their rules every 250 ms
-        EXPECT_EQ(combo->isEnabled(), row.enabled);
+        // The combos follow their rules every 250 ms.
+        EXPECT_TRUE(test::WaitUntil([&] { return combo->isEnabled() == row.enabled; }));
     }
 }
 
