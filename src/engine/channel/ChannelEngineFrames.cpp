@@ -148,8 +148,8 @@ void ChannelEngine::ProcessCameraFrame(std::uint8_t* image, std::uint32_t frameC
         // The image is the camera's only while this call lasts.
         static const GreyFrame::Colours kGreys = [] {
             GreyFrame::Colours c{};
-            for (int v = 0; v < 256; ++v)
-                for (int k = 0; k < 3; ++k) c[static_cast<std::size_t>(4 * v + k)] = static_cast<std::uint8_t>(v);
+            for (std::size_t v = 0; v < 256; ++v)
+                for (std::size_t k = 0; k < 3; ++k) c[4 * v + k] = static_cast<std::uint8_t>(v);
             return c;
         }();
         cameraGreyFrame_ = GreyFrame{image, CameraRawBytesPerPixel() * width_, &kGreys};
