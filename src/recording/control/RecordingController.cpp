@@ -914,10 +914,7 @@ void RecordingController::OnStartInput()
     if (!IsArmed() || inputStartTaken_ || control_.IsAnySourceRecording() || naming_.NamingDialogOpen()) return;
     const int first = FirstSourceInUse();
     if (first < 0) return;
-    naming_.AddSessionsForRecording(-1);
     rearmDone_ = false;
-    LogFreeSpace(0 < engines_.SourceCount() && engines_.IsEnabled(0) ? 0 : first);
-    LogPerSource(-1, "C141", "Recording \"%s\" started");
     if (engines_.VideoConfiguration() == kConfigCameras)
         for (int i = 0; i < engines_.SourceCount(); ++i)
             if (engines_.IsEnabled(i) && engines_.IsBehaviour(i)) engines_.RestartCapture(i, true);
@@ -930,6 +927,12 @@ void RecordingController::OnStartInput()
     recordingAll_ = true;
     StartRecordingAll();
     inputStartTaken_ = recordingAll_;
+    // A start that could not start (it said why) adds no session and stays
+    // armed with its prepared files for the next input.
+    if (!recordingAll_) return;
+    naming_.AddSessionsForRecording(-1);
+    LogFreeSpace(0 < engines_.SourceCount() && engines_.IsEnabled(0) ? 0 : first);
+    LogPerSource(-1, "C141", "Recording \"%s\" started");
 }
 
 void RecordingController::OnRecorderClosed(int source)

@@ -587,6 +587,29 @@ TEST(RecordingController, InputStartIsIgnoredWhileRecordingOrNamingAndStartsOthe
     EXPECT_EQ(rig.naming.added, 1);
 }
 
+// An input start whose recording cannot start (the data folder went away
+// after the arming) says why, adds no session and logs no start; the next
+// input, with the folder back, starts the prepared recording.
+TEST(RecordingController, AnInputStartThatCannotStartAddsNoSession)
+{
+    Rig rig;
+    rig.ArmForInput();
+    const auto folder = rig.engines.folder;
+    rig.engines.folder = folder / "deleted";
+    rig.controller.OnRecorderEvent(kEventStartInput, 0);
+    EXPECT_EQ(rig.window.boxes,
+              std::vector<std::string>{"C911 Recording folder doesn't exist. Please choose another one."});
+    EXPECT_EQ(rig.naming.added, 0);
+    EXPECT_FALSE(rig.window.Logged("C141 Recording \"Session1_1\" started"));
+    EXPECT_FALSE(rig.control.IsAnySourceRecording());
+    EXPECT_TRUE(rig.controller.IsArmed());
+    rig.engines.folder = folder;
+    rig.controller.OnRecorderEvent(kEventStartInput, 0);
+    EXPECT_TRUE(rig.control.AreAllSourcesRecording());
+    EXPECT_EQ(rig.naming.added, 1);
+    EXPECT_TRUE(rig.window.Logged("C141 Recording \"Session1_1\" started"));
+}
+
 // The start notice of the input may come late or twice (each engine posts
 // it; the recorders begin writing only at their next frame): it starts one
 // recording per arming, never one after a Disarm, and none between a stop
