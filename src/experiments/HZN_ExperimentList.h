@@ -119,6 +119,11 @@ public:
 /// Progress of the experiment-list jobs (wParam 0 one session done, 1 the
 /// end; lParam the sessions done << 32 | the job's total).
 inline constexpr std::uint32_t kSceneJobMessage = 1042;
+/// The lParam of the progress messages: done << 32 | total.
+inline std::int64_t ProgressPayload(std::uint32_t done, std::uint32_t total)
+{
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(done) << 32) | total);
+}
 /// Progress of the export and results jobs (wParam 0 step, 1 end or
 /// cancelled, 2 results ready, 3 one row written).
 inline constexpr std::uint32_t kExportJobMessage = 1041;

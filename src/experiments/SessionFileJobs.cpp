@@ -106,8 +106,7 @@ void HZN_ExperimentList::Post(std::uint32_t message, std::uint64_t wParam)
     // The sessions done so far and the job's total, for the progress pane.
     const auto done = static_cast<std::uint32_t>(std::max<std::int32_t>(jobProgress_, 0));
     const auto total = static_cast<std::uint32_t>(std::max<std::int32_t>(jobTotal_, 0));
-    if (notify_)
-        notify_->Post(message, wParam, static_cast<std::int64_t>((static_cast<std::uint64_t>(done) << 32) | total));
+    if (notify_) notify_->Post(message, wParam, ProgressPayload(done, total));
 }
 
 std::filesystem::path HZN_ExperimentList::SessionFileFolder() const

@@ -87,12 +87,6 @@ struct StatisticsRowItem {
 
 /// done x 100 / total, 0 when the total is 0.
 int ProgressPercent(std::int64_t done, std::int64_t total);
-/// The payload of the progress messages.
-inline std::int64_t ProgressPayload(std::uint32_t done, std::uint32_t total)
-{
-    return static_cast<std::int64_t>((static_cast<std::uint64_t>(done) << 32) | total);
-}
-
 /// What the core asks of its window.
 class FramePorts {
 public:
