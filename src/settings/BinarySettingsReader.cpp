@@ -17,7 +17,7 @@
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineConstants.h"
 #include "engine/channel/EngineContext.h"
-#include "engine/channel/TriggerBoxInterface.h"
+#include "engine/channel/outputs/TriggerBoxInterface.h"
 #include "engine/design/HZN_Arena.h"
 #include "engine/sources/SourceChannels.h"
 #include "platform/BinaryIO.h"

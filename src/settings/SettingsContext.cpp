@@ -7,7 +7,7 @@
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineConstants.h"
 #include "engine/channel/EngineContext.h"
-#include "engine/channel/TriggerBoxInterface.h"
+#include "engine/channel/outputs/TriggerBoxInterface.h"
 #include "engine/events/ProgramEvents.h"
 #include "engine/sources/SourceChannel.h"
 #include "engine/sources/SourceChannels.h"

@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include "engine/channel/ChannelEngine.h"
-#include "engine/channel/GlobalEventOps.h"
+#include "engine/channel/events/GlobalEventOps.h"
 #include "engine/design/HZN_Arena.h"
 #include "engine/events/EventFactory.h"
 #include "engine/sources/SourceChannels.h"

@@ -26,7 +26,7 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/channel/ViewCompositor.h"
+#include "engine/channel/display/ViewCompositor.h"
 
 namespace brennot::views {
 

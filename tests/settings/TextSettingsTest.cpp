@@ -7,7 +7,7 @@
 #include <mutex>
 #include <sstream>
 
-#include "engine/channel/GlobalEventOps.h"
+#include "engine/channel/events/GlobalEventOps.h"
 #include "engine/design/HZN_FreehandShape.h"
 #include "engine/events/HZN_ZoneSeq.h"
 #include "engine/tracking/CMrkConnect.h"

@@ -12,7 +12,7 @@
 
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineContext.h"
-#include "engine/channel/FrameOverlay.h"
+#include "engine/channel/display/FrameOverlay.h"
 #include "engine/frames/CameraTimeStamp.h"
 #include "engine/sources/SyntheticScene.h"
 

@@ -15,8 +15,8 @@
 
 #include "app/frame/ChannelExperimentSources.h"
 #include "engine/channel/EngineContext.h"
-#include "engine/channel/EventWordSender.h"
-#include "engine/channel/ToneTables.h"
+#include "engine/channel/outputs/EventWordSender.h"
+#include "engine/channel/display/ToneTables.h"
 #include "engine/sources/AravisCameraBackend.h"
 #include "engine/sources/CameraList.h"
 #include "engine/sources/FrameHandOff.h"

@@ -18,7 +18,7 @@
 #include "app/frame/StartupChecks.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineConstants.h"
-#include "engine/channel/GlobalEventOps.h"
+#include "engine/channel/events/GlobalEventOps.h"
 #include "engine/sources/CameraDevice.h"
 #include "engine/sources/CameraModels.h"
 #include "engine/sources/SourceChannel.h"

@@ -11,7 +11,7 @@
 #include "app/frame/FrameSceneDesign.h"
 #include "app/frame/PaneIds.h"
 #include "engine/channel/ChannelEngine.h"
-#include "engine/channel/GlobalEventOps.h"
+#include "engine/channel/events/GlobalEventOps.h"
 #include "engine/sources/SourceChannel.h"
 #include "engine/tracking/CMrkConnect.h"
 

@@ -10,7 +10,7 @@
 #include "app/frame/RecordingForms.h"
 #include "app/frame/StartupChecks.h"
 #include "engine/channel/ChannelEngine.h"
-#include "engine/channel/GlobalEventOps.h"
+#include "engine/channel/events/GlobalEventOps.h"
 #include "engine/recorder/ChannelRecorder.h"
 #include "engine/sources/SourceChannel.h"
 #include "experiments/ExperimentFiles.h"

@@ -8,7 +8,7 @@
 #include "app/frame/FrameCore.h"
 #include "app/frame/PaneIds.h"
 #include "engine/channel/ChannelEngine.h"
-#include "engine/channel/GlobalEventOps.h"
+#include "engine/channel/events/GlobalEventOps.h"
 #include "engine/sources/SourceChannel.h"
 #include "engine/tracking/CMrkConnect.h"
 #include "views/LayerCompositor.h"

@@ -11,7 +11,7 @@
 #include "app/frame/PaneIds.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineConstants.h"
-#include "engine/channel/GlobalEventOps.h"
+#include "engine/channel/events/GlobalEventOps.h"
 #include "engine/sources/CameraList.h"
 #include "engine/sources/SourceChannel.h"
 #include "experiments/ExperimentFiles.h"

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "engine/channel/FrameOverlay.h"
-#include "engine/channel/GlobalEventOps.h"
+#include "engine/channel/display/FrameOverlay.h"
+#include "engine/channel/events/GlobalEventOps.h"
 #include "engine/channel/SettingsMemoryFile.h"
 #include "engine/frames/FileFrameReader.h"
 #include "engine/tracking/HZN_OneRat.h"

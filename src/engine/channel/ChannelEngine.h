@@ -10,22 +10,22 @@
 #include <string>
 #include <vector>
 
-#include "engine/channel/DrawClock.h"
+#include "engine/channel/display/DrawClock.h"
 #include "engine/channel/Engine3DServices.h"
-#include "engine/channel/EngineArena.h"
-#include "engine/channel/EngineBackground.h"
-#include "engine/channel/EngineCalibration.h"
+#include "engine/channel/scene/EngineArena.h"
+#include "engine/channel/scene/EngineBackground.h"
+#include "engine/channel/scene/EngineCalibration.h"
 #include "engine/channel/EngineConstants.h"
-#include "engine/channel/EngineDisplay.h"
-#include "engine/channel/EngineEvents.h"
-#include "engine/channel/EngineFiles.h"
-#include "engine/channel/EngineOutputs.h"
-#include "engine/channel/EnginePhotometry.h"
-#include "engine/channel/EngineRecording.h"
-#include "engine/channel/EngineSource.h"
-#include "engine/channel/EngineTracking.h"
-#include "engine/channel/RecordingAllowedState.h"
-#include "engine/channel/ToneTables.h"
+#include "engine/channel/display/EngineDisplay.h"
+#include "engine/channel/events/EngineEvents.h"
+#include "engine/channel/files/EngineFiles.h"
+#include "engine/channel/outputs/EngineOutputs.h"
+#include "engine/channel/photometry/EnginePhotometry.h"
+#include "engine/channel/recording/EngineRecording.h"
+#include "engine/channel/source/EngineSource.h"
+#include "engine/channel/tracking/EngineTracking.h"
+#include "engine/channel/recording/RecordingAllowedState.h"
+#include "engine/channel/display/ToneTables.h"
 #include "engine/frames/AlignedBuffer.h"
 #include "engine/tracking/HZN_Frame.h"
 #include "platform/RecursiveLock.h"
@@ -91,12 +91,16 @@ struct EngineFrameStats {
 ///                                       tracking type, rates, view flags
 ///   Tracking()      EngineTracking      the trackers, body, LED and marker
 ///                                       settings, object areas, colour pick
-/// A concern's files are EngineXxx.h and EngineXxx.cpp (the events' lists
-/// and parameters also EngineEventLists.cpp and EngineEventParams.cpp, the
-/// file playback's recording data and replay EngineFileData.cpp and
-/// EngineReplay.cpp, the display's labels and controls EngineDisplayLabels.cpp
-/// and EngineDisplayControl.cpp). A concern header includes only what its
-/// operations take.
+/// A concern's files are EngineXxx.h and EngineXxx.cpp in the folder of its
+/// part of the engine: display/ (the display, its overlay, labels, tone
+/// tables, compositor and render thread), events/ (the events, their lists,
+/// parameters and the program-wide event operations), tracking/ (the
+/// trackers, colour tracking, object use, marker tables), scene/ (arena,
+/// background, calibration), recording/ (the recorder's side), outputs/ (the
+/// frame results, the coordinate and event words, the trigger box), files/
+/// (file playback, its recording data and replay), source/ (the source slot
+/// and the camera frame conversions) and photometry/. A concern header
+/// includes only what its operations take.
 ///
 /// The lock rule. The engine lock (the first member) guards all engine
 /// state, the concerns' included.

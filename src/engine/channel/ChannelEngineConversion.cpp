@@ -6,7 +6,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "engine/channel/CameraFrameConversion.h"
+#include "engine/channel/source/CameraFrameConversion.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineContext.h"
 #include "engine/log/EngineLogCodes.h"

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "engine/channel/ChannelEngine.h"
-#include "engine/channel/ImageNoiseKernels.h"
+#include "engine/channel/source/ImageNoiseKernels.h"
 
 namespace brennot {
 

@@ -8,10 +8,10 @@
 #include <functional>
 #include <mutex>
 
-#include "engine/channel/RenderThread.h"
-#include "engine/channel/ViewCompositor.h"
-#include "engine/channel/TriggerBoxInterface.h"
-#include "engine/channel/OutputWordState.h"
+#include "engine/channel/display/RenderThread.h"
+#include "engine/channel/display/ViewCompositor.h"
+#include "engine/channel/outputs/TriggerBoxInterface.h"
+#include "engine/channel/outputs/OutputWordState.h"
 #include "engine/events/ProgramEvents.h"
 #include "engine/frames/FileFrameReader.h"
 #include "platform/Event.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/channel/RecordingClient.h"
+#include "engine/channel/recording/RecordingClient.h"
 #include "platform/PostedMessages.h"
 #include "platform/Thread.h"
 

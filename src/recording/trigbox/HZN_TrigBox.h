@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/channel/TriggerBoxInterface.h"
+#include "engine/channel/outputs/TriggerBoxInterface.h"
 #include "engine/log/ZorvLog.h"
 #include "recording/trigbox/FpgaDevice.h"
 

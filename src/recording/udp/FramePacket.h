@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/channel/FrameResultRing.h"
+#include "engine/channel/outputs/FrameResultRing.h"
 
 namespace brennot::recording {
 

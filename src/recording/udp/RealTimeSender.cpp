@@ -11,7 +11,7 @@
 
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineContext.h"
-#include "engine/channel/FrameResultRing.h"
+#include "engine/channel/outputs/FrameResultRing.h"
 
 namespace brennot::recording {
 

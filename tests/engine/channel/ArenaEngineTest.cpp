@@ -11,7 +11,7 @@
 #include "engine/channel/ChannelEngine.h"
 #include "engine/tracking/TrackOverlay.h"
 #include "engine/channel/EngineContext.h"
-#include "engine/channel/EventWordSender.h"
+#include "engine/channel/outputs/EventWordSender.h"
 #include "engine/design/HZN_Arena.h"
 #include "engine/frames/CameraTimeStamp.h"
 #include "engine/tracking/HZN_OneRat.h"

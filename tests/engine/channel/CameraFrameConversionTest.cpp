@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/channel/CameraFrameConversion.h"
+#include "engine/channel/source/CameraFrameConversion.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineContext.h"
-#include "engine/channel/WholeFrameConversions.h"
+#include "engine/channel/source/WholeFrameConversions.h"
 #include "engine/frames/CameraTimeStamp.h"
 #include "engine/recorder/ChannelRecorderVideoSink.h"
 #include "engine/sources/SyntheticScene.h"

@@ -15,7 +15,7 @@
 
 #include "engine/channel/ChannelEngine.h"
 #include "engine/tracking/TrackOverlay.h"
-#include "engine/channel/FrameOverlay.h"
+#include "engine/channel/display/FrameOverlay.h"
 #include "engine/channel/CountingCompositor.h"
 #include "engine/channel/EngineContext.h"
 #include "engine/frames/CameraTimeStamp.h"

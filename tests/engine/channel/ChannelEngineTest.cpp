@@ -8,10 +8,10 @@
 
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineContext.h"
-#include "engine/channel/EventWordQueue.h"
+#include "engine/channel/outputs/EventWordQueue.h"
 #include "engine/channel/CountingCompositor.h"
-#include "engine/channel/SimulatedTriggerBox.h"
-#include "engine/channel/ToneTables.h"
+#include "engine/channel/outputs/SimulatedTriggerBox.h"
+#include "engine/channel/display/ToneTables.h"
 #include "engine/frames/CameraTimeStamp.h"
 #include "engine/sources/SyntheticFileReader.h"
 #include "engine/sources/SyntheticScene.h"

@@ -8,7 +8,7 @@
 
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineContext.h"
-#include "engine/channel/EventWordQueue.h"
+#include "engine/channel/outputs/EventWordQueue.h"
 #include "engine/channel/MarkerTableWait.h"
 #include "engine/design/HZN_Arena.h"
 #include "engine/frames/CameraTimeStamp.h"

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <set>
 
-#include "engine/channel/ViewCompositor.h"
+#include "engine/channel/display/ViewCompositor.h"
 
 namespace brennot {
 

@@ -1,4 +1,4 @@
-#include "engine/channel/DisplayParams.h"
+#include "engine/channel/display/DisplayParams.h"
 
 #include <gtest/gtest.h>
 

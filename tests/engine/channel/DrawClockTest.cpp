@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/channel/DrawClock.h"
-#include "engine/channel/RecordingAllowedState.h"
+#include "engine/channel/display/DrawClock.h"
+#include "engine/channel/recording/RecordingAllowedState.h"
 
 namespace brennot {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/channel/EventTestFixture.h"
-#include "engine/channel/GlobalEventOps.h"
+#include "engine/channel/events/GlobalEventOps.h"
 
 namespace brennot::test {
 namespace {

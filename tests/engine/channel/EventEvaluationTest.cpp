@@ -3,7 +3,7 @@
 #include <cmath>
 #include <mutex>
 
-#include "engine/channel/GlobalEventOps.h"
+#include "engine/channel/events/GlobalEventOps.h"
 #include "engine/events/EventGeometry.h"
 #include "engine/channel/EventTestFixture.h"
 #include "engine/tracking/CMrkConnect.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/channel/EventTestFixture.h"
-#include "engine/channel/WholeFrameConversions.h"
+#include "engine/channel/source/WholeFrameConversions.h"
 #include "engine/events/HZN_ZoneSeq.h"
 
 namespace brennot::test {

@@ -10,7 +10,7 @@
 
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineContext.h"
-#include "engine/channel/SimulatedTriggerBox.h"
+#include "engine/channel/outputs/SimulatedTriggerBox.h"
 #include "engine/design/HZN_Arena.h"
 #include "engine/design/HZN_DynamicZOI.h"
 #include "engine/tracking/HZN_LED.h"

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/channel/EventWordSender.h"
-#include "engine/channel/FrameResultRing.h"
-#include "engine/channel/RecordingClient.h"
+#include "engine/channel/outputs/EventWordSender.h"
+#include "engine/channel/outputs/FrameResultRing.h"
+#include "engine/channel/recording/RecordingClient.h"
 
 namespace brennot {
 namespace {

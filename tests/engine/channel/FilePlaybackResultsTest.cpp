@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "engine/channel/ChannelEngine.h"
-#include "engine/channel/ViewCompositor.h"
+#include "engine/channel/display/ViewCompositor.h"
 #include "engine/sources/SourceChannel.h"
 #include "engine/sources/SourceChannels.h"
 #include "engine/sources/SyntheticScene.h"

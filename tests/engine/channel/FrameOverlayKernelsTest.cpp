@@ -1,4 +1,4 @@
-#include "engine/channel/FrameOverlayKernels.h"
+#include "engine/channel/display/FrameOverlayKernels.h"
 
 #include <gtest/gtest.h>
 

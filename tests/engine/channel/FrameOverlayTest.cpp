@@ -1,4 +1,4 @@
-#include "engine/channel/FrameOverlay.h"
+#include "engine/channel/display/FrameOverlay.h"
 
 #include <gtest/gtest.h>
 

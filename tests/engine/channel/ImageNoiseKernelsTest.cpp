@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/channel/ImageNoiseKernels.h"
-#include "engine/channel/ToneTables.h"
+#include "engine/channel/source/ImageNoiseKernels.h"
+#include "engine/channel/display/ToneTables.h"
 
 namespace brennot {
 namespace {

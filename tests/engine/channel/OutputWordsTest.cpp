@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/channel/EventTestFixture.h"
-#include "engine/channel/EventWordQueue.h"
+#include "engine/channel/outputs/EventWordQueue.h"
 #include "engine/frames/CameraTimeStamp.h"
 #include "engine/tracking/HZN_OneRat.h"
 

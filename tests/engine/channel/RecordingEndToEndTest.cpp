@@ -16,7 +16,7 @@
 #include "engine/channel/ChannelEngine.h"
 #include "engine/tracking/TrackOverlay.h"
 #include "engine/channel/MarkerTableWait.h"
-#include "engine/channel/SimulatedTriggerBox.h"
+#include "engine/channel/outputs/SimulatedTriggerBox.h"
 #include "engine/sources/SyntheticScene.h"
 #include "engine/recorder/DataFileReader.h"
 #include "engine/video/VideoFileReader.h"

@@ -1,4 +1,4 @@
-#include "engine/channel/RenderThread.h"
+#include "engine/channel/display/RenderThread.h"
 
 #include <gtest/gtest.h>
 

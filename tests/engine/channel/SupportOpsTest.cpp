@@ -7,7 +7,7 @@
 #include "engine/channel/ChannelEngine.h"
 #include "engine/tracking/TrackOverlay.h"
 #include "engine/channel/EngineContext.h"
-#include "engine/channel/WholeFrameConversions.h"
+#include "engine/channel/source/WholeFrameConversions.h"
 
 namespace brennot {
 namespace {

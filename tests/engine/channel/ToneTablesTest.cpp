@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/channel/ToneTables.h"
+#include "engine/channel/display/ToneTables.h"
 
 namespace brennot {
 namespace {

@@ -17,7 +17,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "engine/channel/ChannelEngine.h"
-#include "engine/channel/SimulatedTriggerBox.h"
+#include "engine/channel/outputs/SimulatedTriggerBox.h"
 #include "engine/sources/CameraDevice.h"
 #include "engine/sources/CameraList.h"
 #include "engine/sources/CameraModels.h"

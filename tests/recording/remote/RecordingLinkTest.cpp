@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/channel/EventWordSender.h"
+#include "engine/channel/outputs/EventWordSender.h"
 #include "app/common/Processes.h"
 #include "platform/PostedMessages.h"
 #include "recording/remote/RecordingLink.h"

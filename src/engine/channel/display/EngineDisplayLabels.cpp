@@ -1,0 +1,202 @@
+// The display's label images, the labels burnt into the display and the
+// recording frame, and the per-frame copy of the layers into the window.
+// The label settings and the marks are in EngineDisplay.cpp.
+
+#include <algorithm>
+
+#include "engine/channel/ChannelEngine.h"
+#include "engine/tracking/TrackOverlay.h"
+#include "engine/channel/EngineContext.h"
+#include "engine/channel/display/EngineDisplay.h"
+#include "engine/channel/display/FrameOverlay.h"
+#include "engine/channel/display/ViewCompositor.h"
+#include "engine/tracking/HZN_VisualizStruct.h"
+
+namespace brennot {
+
+namespace {
+
+LabelGeometry CurrentLabelGeometry(int width, int height, int sourceKind, int cameraModel,
+                                   ProcessingMode processingMode)
+{
+    LabelGeometry geometry;
+    geometry.frameWidth = width;
+    geometry.frameHeight = height;
+    // Files use the limits of the plain camera kinds.
+    geometry.cameraKind = sourceKind == kInputCamera ? cameraModel : kCameraNone;
+    geometry.processingMode = processingMode;
+    return geometry;
+}
+
+bool SameGeometry(const LabelGeometry& a, const LabelGeometry& b)
+{
+    return a.frameWidth == b.frameWidth && a.frameHeight == b.frameHeight && a.cameraKind == b.cameraKind &&
+           a.processingMode == b.processingMode;
+}
+
+}  // namespace
+
+void EngineDisplay::BuildLabelImages()
+{
+    auto guard = Guard();
+    const ChannelEngine& e = engine_;
+    overlay_->SetupLabels(CurrentLabelGeometry(e.width_, e.height_, e.source_.sourceKind_, e.source_.cameraModel_,
+                                               e.source_.processingMode_),
+                          params_);
+    blankLayer_.Allocate(static_cast<std::size_t>(std::max(e.frame_.workingFrameBytes, 0)));
+}
+
+void EngineDisplay::EnsureLabelImages()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    // The source slot sets the mode and the camera after the buffers were
+    // built; the label sizes and the countdown follow them.
+    const ChannelEngine& e = engine_;
+    const LabelGeometry now = CurrentLabelGeometry(e.width_, e.height_, e.source_.sourceKind_, e.source_.cameraModel_,
+                                                   e.source_.processingMode_);
+    if (!SameGeometry(now, overlay_->Labels().Geometry())) BuildLabelImages();
+}
+
+const FrameOverlay& EngineDisplay::GetFrameOverlay() const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return *overlay_;
+}
+
+// ---- Labels in the frames ------------------------------------------------------------
+
+OverlayFrameInfo EngineDisplay::OverlayInfo() const
+{
+    const ChannelEngine& e = engine_;
+    OverlayFrameInfo info;
+    info.processingMode = e.source_.processingMode_;
+    info.cameraKind = e.source_.cameraModel_;
+    info.inputKind = e.source_.sourceKind_ == kInputFile ? 0 : 1;
+    info.frameCounter = e.statLastCounter_.load();
+    info.fileFrameNumber = e.labelFileFrameNumber_;
+    info.pulseFrame = e.frameStrobeBit_;
+    info.recorder = e.recording_.RecorderLabelState();
+    return info;
+}
+
+namespace {
+
+FramePlane PlaneOf(AlignedBuffer& buffer, int width, int height, int bytesPerPixel)
+{
+    const std::size_t need = static_cast<std::size_t>(std::max(width, 0)) * std::max(height, 0) * bytesPerPixel;
+    if (buffer.empty() || buffer.size() < need) return {};
+    return {buffer.data(), width, height, bytesPerPixel};
+}
+
+/// The recorder frame as the labels draw into it: a grey source's packed
+/// pixels are made where a label goes.
+FramePlane RecordingPlaneOf(AlignedBuffer& buffer, int width, int height, EngineRecording& recording)
+{
+    FramePlane plane = PlaneOf(buffer, width, height, 2);
+    plane.beforeWrite = &EngineRecording::PrepareRecorderAreaHook;
+    plane.beforeWriteContext = &recording;
+    return plane;
+}
+
+}  // namespace
+
+void EngineDisplay::ComposeRecordingLabels()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    ChannelEngine& e = engine_;
+    // The recording frame is filled only while a recording runs.
+    if (!e.recording_.InProgress()) return;
+    EnsureLabelImages();
+    overlay_->DrawRecordingLabels(RecordingPlaneOf(e.recorderFrame_, e.width_, e.height_, e.recording_), params_,
+                                  OverlayInfo());
+}
+
+void EngineDisplay::ComposeDisplayLabels()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    ChannelEngine& e = engine_;
+    EnsureLabelImages();
+    overlay_->DrawDisplayLabels(PlaneOf(e.workingFrame_, e.width_, e.height_, 4), params_, OverlayInfo());
+}
+
+void EngineDisplay::ComposeCountdownLabel()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    ChannelEngine& e = engine_;
+    EnsureLabelImages();
+    overlay_->DrawCountdownIfActive(PlaneOf(e.workingFrame_, e.width_, e.height_, 4), params_, OverlayInfo());
+}
+
+void EngineDisplay::ComposeFrameLabels()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    ChannelEngine& e = engine_;
+    EnsureLabelImages();
+    const OverlayFrameInfo info = OverlayInfo();
+    const FramePlane display = PlaneOf(e.workingFrame_, e.width_, e.height_, 4);
+    // The labels go only into frames that are shown or recorded.
+    const bool recording = e.recording_.InProgress();
+    if (e.drawFrame_ && recording)
+        overlay_->DrawLabelsIntoBoth(display, RecordingPlaneOf(e.recorderFrame_, e.width_, e.height_, e.recording_),
+                                     params_, info);
+    else if (e.drawFrame_)
+        overlay_->DrawDisplayLabels(display, params_, info);
+    else if (recording)
+        overlay_->DrawRecordingLabels(RecordingPlaneOf(e.recorderFrame_, e.width_, e.height_, e.recording_), params_,
+                                      info);
+    overlay_->DrawCountdownIfActive(display, params_, info);
+}
+
+// ---- Layers into the window ------------------------------------------------------------
+
+PresentImages EngineDisplay::CurrentPresentImages()
+{
+    ChannelEngine& e = engine_;
+    PresentImages images;
+    images.width = e.width_;
+    images.height = e.height_;
+    images.blankTrack = blankLayer_.data();
+    // A file source whose file was closed keeps the file's last picture in
+    // its working frame: its view shows black instead.
+    const bool closedFile = e.source_.sourceKind_ == kInputFile && !e.files_.IsFileOpen();
+    images.displayFrame = closedFile ? blankLayer_.data() : e.workingFrame_.data();
+    TrackOverlay& layers = *e.trackOverlay_;
+    if (layers.IsAllocated() && layers.Width() == e.width_ && layers.Height() == e.height_) {
+        images.wholeTrack = layers.WholeTrackBuffer();
+        images.partialTrack = layers.PartialTrackBuffer();
+        images.contourLayer = layers.ContourLayer().data;
+    }
+    return images;
+}
+
+void EngineDisplay::PresentFrame()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    ChannelEngine& e = engine_;
+    PresentSettings settings;
+    settings.trackingType = e.source_.trackingType_;
+    const HZN_VisualizStruct& marks = VisualizSettings(e.channelIndex_);
+    settings.trackShown = marks.connectTrackPoints || marks.showTrackPoints;
+    settings.showWholeTrack = marks.wholeTrackShown;
+    if (brennot::PresentFrame(e.source_.ViewWindow(), e.channelIndex_, CurrentPresentImages(), settings))
+        e.statPresented_.fetch_add(1);
+}
+
+void EngineDisplay::PresentOverlay()
+{
+    auto guard = Guard();
+    ChannelEngine& e = engine_;
+    if (e.shutDown_) return;
+    PresentContourLayer(e.source_.ViewWindow(), e.channelIndex_, CurrentPresentImages());
+}
+
+void EngineDisplay::RedrawTrack()
+{
+    auto guard = Guard();
+    ChannelEngine& e = engine_;
+    if (e.shutDown_) return;
+    PresentTrajectory(e.source_.ViewWindow(), e.channelIndex_, CurrentPresentImages(),
+                      VisualizSettings(e.channelIndex_).wholeTrackShown);
+}
+
+}  // namespace brennot

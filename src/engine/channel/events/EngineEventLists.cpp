@@ -1,0 +1,292 @@
+// Management of the source's event lists: deletions, resets, names and the
+// editors' predicates.
+
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+
+#include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineContext.h"
+#include "engine/channel/outputs/TriggerBoxInterface.h"
+#include "engine/events/EventFactory.h"
+#include "engine/tracking/HZN_OneRat.h"
+
+namespace brennot {
+
+namespace {
+
+// An operand that names (source, index) of a kind: unset when it names the
+// removed element, one lower when it names a later one.
+void renumberOperand(std::int32_t& index, std::int32_t& source, std::int32_t& type, HZN_TrackEventBasic*& resolved,
+                     int kind, int channel, int removed, const HZN_TrackEventBasic* removedObject)
+{
+    if (resolved == removedObject && removedObject != nullptr) resolved = nullptr;
+    if (type != kind || source != channel) return;
+    if (index == removed) {
+        index = -1;
+        source = -1;
+        resolved = nullptr;
+    } else if (index > removed) {
+        --index;
+    }
+}
+
+void renumberOperands(HZN_EventComb& c, int kind, int channel, int removed, const HZN_TrackEventBasic* object)
+{
+    renumberOperand(c.operand1Index, c.operand1Source, c.operand1Type, c.operand1, kind, channel, removed, object);
+    renumberOperand(c.operand2Index, c.operand2Source, c.operand2Type, c.operand2, kind, channel, removed, object);
+}
+
+}  // namespace
+
+void EngineEvents::ReleaseOutputLine(HZN_TrackEventBasic& e)
+{
+    if (!TriggerBoxInterface::IsOutputLine(e.outputLine)) return;
+    TriggerBoxInterface& box = engine_.context_.TriggerBox();
+    std::lock_guard<platform::RecursiveLock> guard(box.Lock());
+    box.SetOutputInUse(e.outputLine, false);
+    box.StopDigitalOutput(e.outputLine);
+}
+
+bool EngineEvents::DeleteTrackEvent(int index)
+{
+    auto guard = Guard();
+
+    HZN_TrackEvent* e = GetEvent(index);
+    if (e == nullptr) return false;
+    // The program's combinations lose the event under the program events
+    // lock, so that the owner engine never follows a freed operand.
+    std::lock_guard<platform::RecursiveLock> events(engine_.context_.events.Lock());
+    for (auto& c : engine_.context_.events.globalCombinations)
+        renumberOperands(*c, kEventKindTrack, engine_.channelIndex_, index, e);
+    for (auto& c : combEvents_) renumberOperands(*c, kEventKindTrack, engine_.channelIndex_, index, e);
+    ReleaseOutputLine(*e);
+    trackEvents_.erase(trackEvents_.begin() + index);
+    return true;
+}
+
+bool EngineEvents::DeleteComboEvent(int index)
+{
+    auto guard = Guard();
+
+    HZN_EventComb* c = GetCombEvent(index);
+    if (c == nullptr) return false;
+    std::lock_guard<platform::RecursiveLock> events(engine_.context_.events.Lock());
+    for (auto& other : combEvents_)
+        if (other.get() != c) renumberOperands(*other, kEventKindSourceCombination, engine_.channelIndex_, index, c);
+    for (auto& g : engine_.context_.events.globalCombinations)
+        renumberOperands(*g, kEventKindSourceCombination, engine_.channelIndex_, index, c);
+    ReleaseOutputLine(*c);
+    combEvents_.erase(combEvents_.begin() + index);
+    return true;
+}
+
+bool EngineEvents::DeleteZoneSequence(int index)
+{
+    auto guard = Guard();
+
+    if (GetZoneSeq(index) == nullptr) return false;
+    zoneSeqs_.erase(zoneSeqs_.begin() + index);
+    // Sequence events follow their sequence's position.
+    for (auto& e : trackEvents_)
+        if (e->target == kTargetSequence) {
+            if (e->zoneIndex == index) {
+                e->zoneIndex = -1;
+                e->ResetSequenceProgress();
+            } else if (e->zoneIndex > index) {
+                --e->zoneIndex;
+            }
+        }
+    return true;
+}
+
+bool EngineEvents::RemoveSequenceStep(int sequence, int step)
+{
+    auto guard = Guard();
+
+    HZN_ZoneSeq* s = GetZoneSeq(sequence);
+    if (s == nullptr || step < 0 || step >= s->StepCount()) return false;
+    s->zones.erase(s->zones.begin() + step);
+    for (auto& e : trackEvents_)
+        if (e->target == kTargetSequence && e->zoneIndex == sequence) e->ResetSequenceProgress();
+    return true;
+}
+
+bool EngineEvents::DeleteAnalysisEventsOfZone(int zone, int kind)
+{
+    auto guard = Guard();
+
+    if (zone < 0 || (kind != kTargetZone && kind != kTargetSequence)) return false;
+    const int found = kind == kTargetZone ? FindAnalZoneEvent(zone) : FindAnalSequenceEvent(zone);
+    if (found < 0) return false;
+    analEvents_.erase(analEvents_.begin() + found);
+    for (auto& e : analEvents_)
+        if (e->target == kind && e->zoneIndex > zone) {
+            --e->zoneIndex;
+            e->ResetState();
+            e->ResetSequenceProgress();
+        }
+    return true;
+}
+
+void EngineEvents::DeleteAllTrackEvents()
+{
+    auto guard = Guard();
+
+    while (!trackEvents_.empty()) DeleteTrackEvent(GetEventCount() - 1);
+}
+
+void EngineEvents::DeleteAllComboEvents()
+{
+    auto guard = Guard();
+
+    while (!combEvents_.empty()) DeleteComboEvent(GetCombEventCount() - 1);
+}
+
+void EngineEvents::DeleteAllZoneSequences()
+{
+    auto guard = Guard();
+
+    while (!zoneSeqs_.empty()) DeleteZoneSequence(GetZoneSeqCount() - 1);
+}
+
+void EngineEvents::DeleteAllAnalysisEvents()
+{
+    auto guard = Guard();
+
+    while (!analEvents_.empty()) analEvents_.pop_back();
+}
+
+void EngineEvents::FormatEventShortName(int n, std::string& text) const
+{
+    auto guard = Guard();
+
+    const events::SourceNaming naming{engine_.channelIndex_, engine_.source_.processingMode_,
+                                      engine_.source_.sourceRole_.load()};
+    const std::string name = events::TrackEventNames(naming, n).shortName;
+    if (!name.empty()) text = name;
+}
+
+void EngineEvents::FormatComboShortName(int n, std::string& text) const
+{
+    auto guard = Guard();
+
+    const events::SourceNaming naming{engine_.channelIndex_, engine_.source_.processingMode_,
+                                      engine_.source_.sourceRole_.load()};
+    const std::string name = events::ComboEventNames(naming, n).shortName;
+    if (!name.empty()) text = name;
+}
+
+bool EngineEvents::IsZoneUsedByTrackEvent(int zone) const
+{
+    auto guard = Guard();
+    return IsZoneUsedInEvents(zone);
+}
+
+bool EngineEvents::IsZoneUsedByAnalysisEvent(int zone) const
+{
+    auto guard = Guard();
+
+    if (zone < 0) return false;
+    return std::any_of(analEvents_.begin(), analEvents_.end(), [&](const auto& e) {
+        if (e->target == kTargetZone) return e->zoneIndex == zone;
+        if (e->target == kTargetSequence) {
+            const HZN_ZoneSeq* s = GetZoneSeq(e->zoneIndex);
+            return s != nullptr && s->UsesZone(zone);
+        }
+        return false;
+    });
+}
+
+bool EngineEvents::IsEventObjectAvailable(int index) const
+{
+    auto guard = Guard();
+
+    const HZN_TrackEvent* e = GetEvent(index);
+    if (e == nullptr || !engine_.rat_) return false;
+    switch (engine_.source_.trackingType_) {
+    case TrackingType::kBody: return true;
+    case TrackingType::kLed:
+        if (e->useAveragedCentroid) return engine_.rat_->AnyLedInAverage();
+        return e->activeLed >= 0 && e->activeLed < HZN_OneRat::kLedCount &&
+               engine_.rat_->leds[static_cast<std::size_t>(e->activeLed)].selected;
+    case TrackingType::kMarkers:
+    case TrackingType::kExtendedMarkers:
+        if (e->useAveragedCentroid) return engine_.rat_->AnyMarkerInAverage();
+        return e->activeMarker >= 0 && e->activeMarker < HZN_OneRat::kMarkerCount &&
+               engine_.rat_->markers[static_cast<std::size_t>(e->activeMarker)].selected;
+    default: return false;
+    }
+}
+
+// ---- resets -------------------------------------------------------------------------------
+
+void EngineEvents::ResetOwnLine(HZN_TrackEventBasic& e, bool release)
+{
+    // Before the run state goes: without the release an active level still
+    // goes low, so that no reset leaves a line up.
+    if (!release) {
+        LowerActiveLine(e);
+        return;
+    }
+    if (!TriggerBoxInterface::IsOutputLine(e.outputLine)) return;
+    TriggerBoxInterface& box = engine_.context_.TriggerBox();
+    std::lock_guard<platform::RecursiveLock> guard(box.Lock());
+    box.StopDigitalOutput(e.outputLine);
+    box.SetDigitalOutputDuration(e.outputLine, e.pulseDuration);
+}
+
+void EngineEvents::ResetEvents(bool releaseOutputs)
+{
+    auto guard = Guard();
+
+    for (auto& e : trackEvents_) ResetEvent(e.get(), releaseOutputs);
+}
+
+void EngineEvents::ResetComboEvents(bool releaseOutputs)
+{
+    auto guard = Guard();
+
+    for (auto& c : combEvents_) {
+        ResetOwnLine(*c, releaseOutputs);
+        c->ResetState();
+    }
+}
+
+void EngineEvents::ResetEvent(HZN_TrackEvent* e, bool releaseOutputs)
+{
+    if (e == nullptr) return;
+    ResetOwnLine(*e, releaseOutputs);
+    e->ResetState();
+    e->ResetSequenceProgress();
+}
+
+void EngineEvents::ResetEvent(int i, bool releaseOutputs)
+{
+    auto guard = Guard();
+    ResetEvent(GetEvent(i), releaseOutputs);
+}
+
+void EngineEvents::ResetComboEvent(int i, bool releaseOutputs)
+{
+    auto guard = Guard();
+
+    if (HZN_EventComb* c = GetCombEvent(i)) {
+        ResetOwnLine(*c, releaseOutputs);
+        c->ResetState();
+    }
+}
+
+void EngineEvents::ReinitAnalysisEvents()
+{
+    auto guard = Guard();
+
+    for (auto& e : analEvents_) {
+        e->ResetState();
+        e->ResetLiteState();
+        e->ResetSequenceProgress();
+    }
+    for (auto& c : combEvents_) c->ResetState();
+}
+
+}  // namespace brennot

@@ -1,0 +1,354 @@
+// The accessors of the source's tracking events, analysis events,
+// combinations and zone sequences. Each takes the engine lock; every
+// index is checked (an index out of range changes nothing and reads the
+// construction default).
+
+#include <mutex>
+
+#include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineContext.h"
+#include "engine/channel/outputs/TriggerBoxInterface.h"
+#include "engine/events/EventFactory.h"
+
+namespace brennot {
+
+namespace {
+const HZN_TrackEvent kDefaultEvent{};
+}  // namespace
+
+// ---- output lines -------------------------------------------------------------------------
+
+void EngineEvents::ProgramOutputLine(HZN_TrackEventBasic& e, int oldLine, int newLine)
+{
+    TriggerBoxInterface& box = engine_.context_.TriggerBox();
+    std::lock_guard<platform::RecursiveLock> guard(box.Lock());
+    if (TriggerBoxInterface::IsOutputLine(oldLine)) {
+        box.SetOutputInUse(oldLine, false);
+        box.StopDigitalOutput(oldLine);
+    }
+    e.outputLine = newLine;
+    if (TriggerBoxInterface::IsOutputLine(newLine)) {
+        box.SetOutputInUse(newLine, true);
+        box.StopDigitalOutput(newLine);
+        box.SetDigitalOutputDuration(newLine, e.pulseDuration);
+        // The mode too is set under the lock: the frame threads read it.
+        box.SetDigitalOutputMode(newLine, e.signalType);
+    }
+}
+
+bool EngineEvents::SetEventOutputLine(int i, int line)
+{
+    auto guard = Guard();
+
+    HZN_TrackEvent* e = GetEvent(i);
+    if (e == nullptr || !IsAcceptableOutputLine(line)) return false;
+    ProgramOutputLine(*e, e->outputLine, line);
+    return true;
+}
+
+bool EngineEvents::SetCombEventOutputLine(int i, int line)
+{
+    auto guard = Guard();
+
+    HZN_EventComb* c = GetCombEvent(i);
+    if (c == nullptr || !IsAcceptableOutputLine(line)) return false;
+    ProgramOutputLine(*c, c->outputLine, line);
+    return true;
+}
+
+namespace {
+void programMode(TriggerBoxInterface& box, const HZN_TrackEventBasic& e)
+{
+    std::lock_guard<platform::RecursiveLock> guard(box.Lock());
+    box.SetDigitalOutputMode(e.outputLine, e.signalType);
+}
+
+void programDuration(TriggerBoxInterface& box, const HZN_TrackEventBasic& e)
+{
+    std::lock_guard<platform::RecursiveLock> guard(box.Lock());
+    box.SetDigitalOutputDuration(e.outputLine, e.pulseDuration);
+}
+}  // namespace
+
+int EngineEvents::GetEventOutputLine(int i) const
+{
+    auto guard = Guard();
+    return GetEvent(i) ? GetEvent(i)->outputLine : -1;
+}
+int EngineEvents::GetEventSignalType(int i) const
+{
+    auto guard = Guard();
+    return GetEvent(i) ? GetEvent(i)->signalType : 0;
+}
+void EngineEvents::SetEventSignalType(int i, int type)
+{
+    auto guard = Guard();
+
+    if (HZN_TrackEvent* e = GetEvent(i)) {
+        e->signalType = type == kSignalLevel ? kSignalLevel : kSignalPulse;
+        programMode(engine_.context_.TriggerBox(), *e);
+    }
+}
+double EngineEvents::GetEventPulseDuration(int i) const
+{
+    auto guard = Guard();
+    return GetEvent(i) ? GetEvent(i)->pulseDuration : 1.0;
+}
+void EngineEvents::SetEventPulseDuration(int i, double seconds)
+{
+    auto guard = Guard();
+
+    if (HZN_TrackEvent* e = GetEvent(i)) {
+        e->pulseDuration = seconds;
+        programDuration(engine_.context_.TriggerBox(), *e);
+    }
+}
+int EngineEvents::GetCombEventOutputLine(int i) const
+{
+    auto guard = Guard();
+    return GetCombEvent(i) ? GetCombEvent(i)->outputLine : -1;
+}
+int EngineEvents::GetCombEventSignalType(int i) const
+{
+    auto guard = Guard();
+    return GetCombEvent(i) ? GetCombEvent(i)->signalType : 0;
+}
+void EngineEvents::SetCombEventSignalType(int i, int type)
+{
+    auto guard = Guard();
+
+    if (HZN_EventComb* c = GetCombEvent(i)) {
+        c->signalType = type == kSignalLevel ? kSignalLevel : kSignalPulse;
+        programMode(engine_.context_.TriggerBox(), *c);
+    }
+}
+void EngineEvents::SetCombEventPulseDuration(int i, double seconds)
+{
+    auto guard = Guard();
+
+    if (HZN_EventComb* c = GetCombEvent(i)) {
+        c->pulseDuration = seconds;
+        programDuration(engine_.context_.TriggerBox(), *c);
+    }
+}
+
+// ---- names and plain fields ---------------------------------------------------------------
+
+int EngineEvents::GetEventNumber(int i) const
+{
+    auto guard = Guard();
+    return GetEvent(i) ? GetEvent(i)->number : 0;
+}
+void EngineEvents::SetEventNumber(int i, int number)
+{
+    auto guard = Guard();
+
+    if (HZN_TrackEvent* e = GetEvent(i)) {
+        e->number = number;
+        e->shortName = events::TrackEventShortName(engine_.channelIndex_, number + 1);
+    }
+}
+std::string EngineEvents::GetEventName(int i) const
+{
+    auto guard = Guard();
+    return GetEvent(i) ? GetEvent(i)->name : std::string();
+}
+void EngineEvents::SetEventName(int i, const std::string& name)
+{
+    auto guard = Guard();
+
+    if (HZN_TrackEvent* e = GetEvent(i)) e->name = name;
+}
+std::string EngineEvents::GetEventShortName(int i) const
+{
+    auto guard = Guard();
+
+    return GetEvent(i) ? GetEvent(i)->shortName : std::string();
+}
+void EngineEvents::SetEventShortName(int i, const std::string& name)
+{
+    auto guard = Guard();
+
+    if (HZN_TrackEvent* e = GetEvent(i)) e->shortName = name;
+}
+int EngineEvents::GetEventColor(int i) const
+{
+    auto guard = Guard();
+    return GetEvent(i) ? GetEvent(i)->color : kEventGreen;
+}
+void EngineEvents::SetEventColor(int i, std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+{
+    auto guard = Guard();
+
+    if (HZN_TrackEvent* e = GetEvent(i)) e->color = PackEventColor(red, green, blue);
+}
+
+#define BRENNOT_EVENT_FIELD(Type, Get, Set, field)             \
+    Type EngineEvents::Get(int i) const                        \
+    {                                                          \
+        auto guard = Guard();                                  \
+        const HZN_TrackEvent* e = GetEvent(i);                 \
+        return e ? e->field : kDefaultEvent.field;             \
+    }                                                          \
+    void EngineEvents::Set(int i, Type value)                  \
+    {                                                          \
+        auto guard = Guard();                                  \
+        if (HZN_TrackEvent* e = GetEvent(i)) e->field = value; \
+    }
+
+BRENNOT_EVENT_FIELD(bool, IsEventAnimate, SetEventAnimate, animate)
+BRENNOT_EVENT_FIELD(int, GetEventCondition, SetEventCondition, condition)
+BRENNOT_EVENT_FIELD(bool, IsEventUseAvgCentGrav, SetEventUseAvgCentGrav, useAveragedCentroid)
+BRENNOT_EVENT_FIELD(int, GetEventActiveLed, SetEventActiveLed, activeLed)
+BRENNOT_EVENT_FIELD(int, GetEventActiveMarker, SetEventActiveMarker, activeMarker)
+BRENNOT_EVENT_FIELD(int, GetEventZone, SetEventZone, zoneIndex)
+BRENNOT_EVENT_FIELD(double, GetEventValue, SetEventValue, value)
+BRENNOT_EVENT_FIELD(double, GetEventTolerance, SetEventTolerance, tolerance)
+BRENNOT_EVENT_FIELD(int, GetEventTimeThreshold, SetEventTimeThreshold, timeThreshold)
+BRENNOT_EVENT_FIELD(float, GetEventLedHeadCorrection, SetEventLedHeadCorrection, ledHead.correction)
+BRENNOT_EVENT_FIELD(float, GetEventMarkerHeadCorrection, SetEventMarkerHeadCorrection, markerHead.correction)
+BRENNOT_EVENT_FIELD(double, GetEventRawThreshold, SetEventRawThreshold, rawThreshold)
+BRENNOT_EVENT_FIELD(double, GetEventDffThreshold, SetEventDffThreshold, dffThreshold)
+#undef BRENNOT_EVENT_FIELD
+
+int EngineEvents::GetEventTarget(int i) const
+{
+    auto guard = Guard();
+    return GetEvent(i) ? GetEvent(i)->target : kTargetZone;
+}
+void EngineEvents::SetEventTarget(int i, int target)
+{
+    auto guard = Guard();
+
+    if (HZN_TrackEvent* e = GetEvent(i)) {
+        e->target = target;
+        if (target == kTargetPhotometry) e->currentValue = -2.0;  // no value until the fibre is ready
+    }
+}
+
+void EngineEvents::SetEventSpeedThreshold(int i, double calibrated)
+{
+    auto guard = Guard();
+
+    if (HZN_TrackEvent* e = GetEvent(i)) e->calibratedValue = calibrated;
+}
+
+namespace {
+std::int32_t* eventField(HZN_TrackEventMain& e, EngineEvents::EventField field)
+{
+    using F = EngineEvents::EventField;
+    switch (field) {
+    case F::kLedVectorStart: return &e.ledVectorStart;
+    case F::kLedVectorEnd: return &e.ledVectorEnd;
+    case F::kMarkerVectorStart: return &e.markerVectorStart;
+    case F::kMarkerVectorEnd: return &e.markerVectorEnd;
+    case F::kLedConnection1: return &e.ledConnection1;
+    case F::kLedConnection2: return &e.ledConnection2;
+    case F::kMarkerConnection1: return &e.markerConnection1;
+    case F::kMarkerConnection2: return &e.markerConnection2;
+    case F::kLedHeadMode: return &e.ledHead.mode;
+    case F::kLedHeadLeft: return &e.ledHead.left;
+    case F::kLedHeadRight: return &e.ledHead.right;
+    case F::kLedHeadNose: return &e.ledHead.nose;
+    case F::kLedHeadNeck: return &e.ledHead.neck;
+    case F::kLedHeadZone: return &e.ledHead.zone;
+    case F::kMarkerHeadMode: return &e.markerHead.mode;
+    case F::kMarkerHeadLeft: return &e.markerHead.left;
+    case F::kMarkerHeadRight: return &e.markerHead.right;
+    case F::kMarkerHeadNose: return &e.markerHead.nose;
+    case F::kMarkerHeadNeck: return &e.markerHead.neck;
+    case F::kMarkerHeadZone: return &e.markerHead.zone;
+    case F::kDataSource: return &e.dataSource;
+    }
+    return nullptr;
+}
+}  // namespace
+
+int EngineEvents::GetEventField(int i, EventField field) const
+{
+    auto guard = Guard();
+
+    HZN_TrackEvent copy;
+    const HZN_TrackEvent* e = GetEvent(i);
+    HZN_TrackEventMain& source = e ? const_cast<HZN_TrackEvent&>(*e) : copy;
+    const std::int32_t* p = eventField(source, field);
+    return p ? *p : -1;
+}
+
+void EngineEvents::SetEventField(int i, EventField field, int value)
+{
+    auto guard = Guard();
+
+    if (HZN_TrackEvent* e = GetEvent(i))
+        if (std::int32_t* p = eventField(*e, field)) *p = value;
+}
+
+// ---- analysis events ----------------------------------------------------------------------
+
+int EngineEvents::FindAnalSequenceEvent(int sequence) const
+{
+    auto guard = Guard();
+
+    for (std::size_t k = 0; k < analEvents_.size(); ++k)
+        if (analEvents_[k]->target == kTargetSequence && analEvents_[k]->zoneIndex == sequence)
+            return static_cast<int>(k);
+    return -1;
+}
+
+int EngineEvents::FindAnalZoneEvent(int zone) const
+{
+    auto guard = Guard();
+
+    for (std::size_t k = 0; k < analEvents_.size(); ++k)
+        if (analEvents_[k]->target == kTargetZone && analEvents_[k]->zoneIndex == zone) return static_cast<int>(k);
+    return -1;
+}
+
+// ---- zone sequences -----------------------------------------------------------------------
+
+void EngineEvents::AddZoneToSequence(int i)
+{
+    auto guard = Guard();
+
+    if (HZN_ZoneSeq* s = GetZoneSeq(i)) s->zones.push_back(-1);
+}
+
+int EngineEvents::GetZoneSeqNumber(int i) const
+{
+    auto guard = Guard();
+    return GetZoneSeq(i) ? GetZoneSeq(i)->number : 0;
+}
+
+void EngineEvents::SetZoneSeqNumber(int i, int number)
+{
+    auto guard = Guard();
+
+    HZN_ZoneSeq* s = GetZoneSeq(i);
+    if (s == nullptr) return;
+    const events::SequenceNames names = events::ZoneSequenceNames(engine_.channelIndex_, number + 1);
+    s->number = number;
+    s->shortName = names.shortName;
+    s->label = names.label;
+}
+
+int EngineEvents::GetZoneSeqZoneCount(int i) const
+{
+    auto guard = Guard();
+    return GetZoneSeq(i) ? GetZoneSeq(i)->StepCount() : 0;
+}
+int EngineEvents::GetZoneSeqZone(int i, int step) const
+{
+    auto guard = Guard();
+    return GetZoneSeq(i) ? GetZoneSeq(i)->StepZone(step) : -1;
+}
+
+void EngineEvents::SetZoneSeqZone(int i, int step, int zone)
+{
+    auto guard = Guard();
+
+    HZN_ZoneSeq* s = GetZoneSeq(i);
+    if (s == nullptr || step < 0 || step >= s->StepCount()) return;
+    s->zones[static_cast<std::size_t>(step)] = zone;
+}
+
+}  // namespace brennot

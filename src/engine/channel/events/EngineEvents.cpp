@@ -1,0 +1,1268 @@
+// The per-frame evaluation of the source's tracking events, zone sequences
+// and combinations, and the trigger-box outputs they drive.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <mutex>
+#include <optional>
+
+#include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineContext.h"
+#include "engine/channel/outputs/TriggerBoxInterface.h"
+#include "engine/design/HZN_Arena.h"
+#include "engine/design/HZN_DynamicZOI.h"
+#include "engine/events/EventFactory.h"
+#include "engine/events/EventGeometry.h"
+#include "engine/events/HZN_EventGlobal.h"
+#include "engine/events/ProgramEvents.h"
+#include "engine/tracking/CMrkConnect.h"
+#include "engine/tracking/HZN_OneRat.h"
+#include "engine/tracking/HZN_TrackingFunctionPhoto.h"
+
+namespace brennot {
+
+namespace {
+
+struct StepRules {
+    bool keepsDistance;
+    bool pendingDistance;
+    bool clearsLostAtStart;
+};
+constexpr StepRules kZonePresentRules{true, true, true};
+constexpr StepRules kZoneAbsentRules{true, false, true};
+constexpr StepRules kAboveRules{true, true, true};
+constexpr StepRules kBelowRules{true, false, true};
+constexpr StepRules kHeadDirectionRules{true, true, false};
+constexpr StepRules kAngleRules{true, true, true};
+constexpr StepRules kHeadToZoneRules{true, true, true};
+constexpr StepRules kPhotometryRules{false, false, false};
+
+constexpr double kAngleMarker = 900.0;
+constexpr double kPhotometryMarker = -2.0;
+
+double round2(double v) { return std::round(v * 100.0) / 100.0; }
+
+bool reached(double seconds, int fps, int threshold)
+{
+    return std::llround(seconds * static_cast<double>(fps)) >= threshold;
+}
+
+bool validPoint(float x, float y) { return x > 0.0f && y > 0.0f; }
+
+template <class List>
+auto* at(const List& list, int i)
+{
+    return i >= 0 && i < static_cast<int>(list.size()) ? list[static_cast<std::size_t>(i)].get() : nullptr;
+}
+
+// The two quantities every step of one frame uses.
+struct FrameStep {
+    double dt = 0.0;     // seconds since the last evaluation (1 / rate the first time)
+    double delta = 0.0;  // the same, 0 the first time (the lost-object clock)
+    double d = 0.0;      // pixels moved since the last evaluation
+};
+
+FrameStep frameStep(const HZN_TrackEventComputeBasic& c, double now, int fps, float x, float y)
+{
+    FrameStep s;
+    if (c.lastEvaluationTime > 0.0) {
+        s.dt = std::fabs(now - c.lastEvaluationTime);
+        s.delta = s.dt;
+    } else {
+        s.dt = 1.0 / static_cast<double>(std::max(fps, 1));
+    }
+    if (c.lastX >= 0.0f && c.lastY >= 0.0f && validPoint(x, y)) {
+        const float dx = x - c.lastX, dy = y - c.lastY;
+        s.d = std::sqrt(dx * dx + dy * dy);
+    }
+    return s;
+}
+
+// The end of an evaluation: its time and position are the next frame's last ones.
+void endEvaluation(HZN_TrackEventComputeBasic& c, double now, float x, float y)
+{
+    c.lastEvaluationTime = now;
+    c.lastX = x;
+    c.lastY = y;
+}
+
+}  // namespace
+
+EngineEvents::EngineEvents(ChannelEngine& engine, platform::RecursiveLock& lock) : EngineConcern(engine, lock) {}
+
+EngineEvents::~EngineEvents() = default;
+
+// ---- creation and lists -------------------------------------------------------------------
+
+HZN_TrackEvent* EngineEvents::AddTrackEvent()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+
+    const events::SourceNaming naming{engine_.channelIndex_, engine_.source_.processingMode_,
+                                      engine_.source_.sourceRole_.load()};
+    trackEvents_.push_back(events::MakeTrackEvent(
+        trackEvents_, naming, engine_.Arena().GetArena() ? engine_.Arena().GetArena()->ZoneCount() : -1));
+    return trackEvents_.back().get();
+}
+
+HZN_EventComb* EngineEvents::AddComboEvent()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+
+    const events::SourceNaming naming{engine_.channelIndex_, engine_.source_.processingMode_,
+                                      engine_.source_.sourceRole_.load()};
+    combEvents_.push_back(events::MakeSourceCombination(combEvents_, naming));
+    return combEvents_.back().get();
+}
+
+HZN_TrackEventAnal* EngineEvents::AddAnalysisEvent()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+
+    analEvents_.push_back(events::MakeAnalysisEvent(
+        analEvents_, engine_.channelIndex_, engine_.Arena().GetArena() ? engine_.Arena().GetArena()->ZoneCount() : -1));
+    return analEvents_.back().get();
+}
+
+HZN_ZoneSeq* EngineEvents::AddZoneSequence()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+
+    zoneSeqs_.push_back(events::MakeZoneSequence(zoneSeqs_, engine_.channelIndex_));
+    return zoneSeqs_.back().get();
+}
+
+HZN_TrackEvent* EngineEvents::GetEvent(int i) const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return at(trackEvents_, i);
+}
+HZN_EventComb* EngineEvents::GetCombEvent(int i) const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return at(combEvents_, i);
+}
+HZN_TrackEventAnal* EngineEvents::GetAnalEvent(int i) const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return at(analEvents_, i);
+}
+HZN_ZoneSeq* EngineEvents::GetZoneSeq(int i) const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return at(zoneSeqs_, i);
+}
+
+int EngineEvents::GetEventCount() const
+{
+    auto guard = Guard();
+    return static_cast<int>(trackEvents_.size());
+}
+
+int EngineEvents::GetCombEventCount() const
+{
+    auto guard = Guard();
+    return static_cast<int>(combEvents_.size());
+}
+
+int EngineEvents::GetAnalEventCount() const
+{
+    auto guard = Guard();
+    return static_cast<int>(analEvents_.size());
+}
+
+int EngineEvents::GetZoneSeqCount() const
+{
+    auto guard = Guard();
+    return static_cast<int>(zoneSeqs_.size());
+}
+
+std::vector<std::unique_ptr<HZN_TrackEvent>>& EngineEvents::TrackEventList()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return trackEvents_;
+}
+
+const std::vector<std::unique_ptr<HZN_TrackEvent>>& EngineEvents::TrackEventList() const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return trackEvents_;
+}
+
+std::vector<std::unique_ptr<HZN_EventComb>>& EngineEvents::CombEventList()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return combEvents_;
+}
+
+std::vector<std::unique_ptr<HZN_TrackEventAnal>>& EngineEvents::AnalEventList()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return analEvents_;
+}
+
+std::vector<std::unique_ptr<HZN_ZoneSeq>>& EngineEvents::ZoneSeqList()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return zoneSeqs_;
+}
+
+void EngineEvents::SetEventTime(double seconds)
+{
+    auto guard = Guard();
+    eventNow_ = seconds;
+}
+
+void EngineEvents::SetSkipEventEvaluation(bool skip)
+{
+    auto guard = Guard();
+    skipEventEvaluation_ = skip;
+}
+
+bool EngineEvents::IsSkipEventEvaluation() const
+{
+    auto guard = Guard();
+    return skipEventEvaluation_;
+}
+
+bool EngineEvents::IsEventEvaluationFrame() const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return evaluateEvents_;
+}
+
+bool EngineEvents::IsGlobalCombinationOwner() const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return globalOwner_;
+}
+
+namespace {
+int findConnection(const CMrkConnect& list, int id)
+{
+    for (int k = 0; k < list.GetCount(); ++k)
+        if (list.GetId(k) == id) return k;
+    return -1;
+}
+}  // namespace
+
+int EngineEvents::FindLedConnection(int id) const
+{
+    auto guard = Guard();
+    return findConnection(engine_.Tracking().LedConnections(), id);
+}
+int EngineEvents::FindMarkerConnection(int id) const
+{
+    auto guard = Guard();
+    return findConnection(engine_.Tracking().MarkerConnections(), id);
+}
+
+// ---- outputs ------------------------------------------------------------------------------
+
+void EngineEvents::StartOutput(int line)
+{
+    if (!TriggerBoxInterface::IsOutputLine(line)) return;
+    TriggerBoxInterface& box = engine_.context_.TriggerBox();
+    std::lock_guard<platform::RecursiveLock> guard(box.Lock());
+    box.StartDigitalOutput(line);
+}
+
+void EngineEvents::EndOutputLevel(int line)
+{
+    if (!TriggerBoxInterface::IsOutputLine(line)) return;
+    TriggerBoxInterface& box = engine_.context_.TriggerBox();
+    std::lock_guard<platform::RecursiveLock> guard(box.Lock());
+    box.EndDigitalOutputLevel(line);
+}
+
+void EngineEvents::InterruptEvent(HZN_TrackEventBasic& event)
+{
+    BRENNOT_ASSERT_HELD(lock_);
+
+    HZN_TrackEventComputeBasic& c = event.computeBasic;
+    c.active = false;
+    if (TriggerBoxInterface::IsOutputLine(event.outputLine)) {
+        TriggerBoxInterface& box = engine_.context_.TriggerBox();
+        std::lock_guard<platform::RecursiveLock> guard(box.Lock());
+        box.StopDigitalOutput(event.outputLine);
+        box.SetDigitalOutputDuration(event.outputLine, event.pulseDuration);
+    }
+    c.pendingTime = 0.0;
+    c.pendingDistance = 0.0;
+    c.lostTime = 0.0;
+}
+
+void EngineEvents::DeactivateEvent(HZN_TrackEventBasic& event)
+{
+    BRENNOT_ASSERT_HELD(lock_);
+
+    HZN_TrackEventComputeBasic& c = event.computeBasic;
+    if (c.active) {
+        c.active = false;
+        EndOutputLevel(event.outputLine);
+    }
+    c.pendingTime = 0.0;
+    c.pendingDistance = 0.0;
+    c.lostTime = 0.0;
+}
+
+void EngineEvents::DeactivateCombination(HZN_EventComb& comb)
+{
+    BRENNOT_ASSERT_HELD(lock_);
+
+    HZN_TrackEventComputeBasic& c = comb.computeBasic;
+    // A level line goes low on every false frame, whatever raised it: a
+    // reset or a line moved while it was high leaves no line up.
+    if (TriggerBoxInterface::IsOutputLine(comb.outputLine)) {
+        TriggerBoxInterface& box = engine_.context_.TriggerBox();
+        std::lock_guard<platform::RecursiveLock> guard(box.Lock());
+        if (box.GetDigitalOutputMode(comb.outputLine) == kSignalLevel) box.EndDigitalOutputLevel(comb.outputLine);
+    }
+    c.active = false;
+    c.pendingTime = 0.0;
+    c.pendingDistance = 0.0;
+    c.lostTime = 0.0;
+}
+
+// ---- objects ------------------------------------------------------------------------------
+
+bool EngineEvents::ObjectPoint(int index, bool led, bool requireSelected, float& x, float& y) const
+{
+    x = y = -1.0f;
+    if (!engine_.rat_ || index < 0) return false;
+    const HZN_TrackObject* object = nullptr;
+    bool selected = false;
+    if (led) {
+        if (index >= HZN_OneRat::kLedCount) return false;
+        object = &engine_.rat_->leds[static_cast<std::size_t>(index)];
+        selected = engine_.rat_->leds[static_cast<std::size_t>(index)].selected;
+    } else {
+        if (index >= HZN_OneRat::kMarkerCount) return false;
+        object = &engine_.rat_->markers[static_cast<std::size_t>(index)];
+        selected = engine_.rat_->markers[static_cast<std::size_t>(index)].selected;
+    }
+    if ((requireSelected && !selected) || !object->found) return false;
+    x = object->full.x;
+    y = object->full.y;
+    return true;
+}
+
+void EngineEvents::GetEventObjectPosition(const HZN_TrackEventMain& event, float& x, float& y, double& speed) const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+
+    x = y = -1.0f;
+    speed = -1.0;
+    if (!engine_.rat_) return;
+    const HZN_TrackObject* object = nullptr;
+    switch (engine_.source_.trackingType_) {
+    case TrackingType::kBody: object = &engine_.rat_->body; break;
+    case TrackingType::kLed:
+        if (event.useAveragedCentroid) {
+            object = &engine_.rat_->averagedCentre;
+        } else if (event.activeLed >= 0 && event.activeLed < HZN_OneRat::kLedCount &&
+                   engine_.rat_->leds[static_cast<std::size_t>(event.activeLed)].selected) {
+            object = &engine_.rat_->leds[static_cast<std::size_t>(event.activeLed)];
+        }
+        break;
+    case TrackingType::kMarkers:
+    case TrackingType::kExtendedMarkers:
+        if (event.useAveragedCentroid) {
+            object = &engine_.rat_->averagedCentre;
+        } else if (event.activeMarker >= 0 && event.activeMarker < HZN_OneRat::kMarkerCount &&
+                   engine_.rat_->markers[static_cast<std::size_t>(event.activeMarker)].selected) {
+            object = &engine_.rat_->markers[static_cast<std::size_t>(event.activeMarker)];
+        }
+        break;
+    default: break;
+    }
+    if (object == nullptr || !object->found) return;
+    x = object->full.x;
+    y = object->full.y;
+    // A stale speed (too few found frames since a loss) counts as unknown.
+    speed = object->HasSpeed() ? object->GetSpeed() : -1.0;
+}
+
+// ---- per frame ----------------------------------------------------------------------------
+
+double EngineEvents::FrameTimeNow() const { return eventNow_; }
+
+void EngineEvents::EvaluateEventsAt(double now)
+{
+    auto guard = Guard();
+    EvaluateAt(now);
+}
+
+void EngineEvents::RunEventEvaluation()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    EvaluateAt(engine_.Recording().TimeStamp());
+}
+
+void EngineEvents::EvaluateAt(double now)
+{
+    eventNow_ = now;
+    EvaluateEvents();
+    if (IsFullPath(engine_.source_.processingMode_)) EvaluateSourceCombinations();
+    if (globalOwner_) EvaluateGlobalCombinations();
+}
+
+void EngineEvents::ApplyLostRule(HZN_TrackEvent& e, double delta, double markerValue)
+{
+    HZN_TrackEventComputeBasic& c = e.computeBasic;
+    const HZN_EventGlobal& settings = engine_.context_.events.settings;
+    if (!c.active || !settings.interruptWhenLost.load()) return;
+    c.lostTime += delta;
+    if (c.lostTime >= std::max(settings.interruptDelay.load(), 0.0)) {
+        if (!std::isnan(markerValue)) e.currentValue = markerValue;
+        InterruptEvent(e);
+    }
+}
+
+namespace {
+constexpr double kNoMarker = std::numeric_limits<double>::quiet_NaN();
+}
+
+// One condition step: the statistics and the output of a frame whose inputs are valid.
+static void conditionStep(EngineEvents& engine, HZN_TrackEventMain& e, bool holds, const FrameStep& s, int fps,
+                          const StepRules& rules, void (EngineEvents::*start)(int))
+{
+    HZN_TrackEventComputeBasic& c = e.computeBasic;
+    if (!holds) {
+        engine.DeactivateEvent(e);
+        return;
+    }
+    if (c.active) {
+        c.episodeTime += s.dt;
+        c.totalTime += s.dt;
+        if (rules.keepsDistance) {
+            c.episodeDistance += s.d;
+            c.totalDistance += s.d;
+        }
+    } else if (reached(c.pendingTime + s.dt, fps, e.timeThreshold)) {
+        c.active = true;
+        (engine.*start)(e.outputLine);
+        ++c.occurrences;
+        c.episodeTime = c.pendingTime + s.dt;
+        c.totalTime += c.pendingTime + s.dt;
+        if (rules.keepsDistance) {
+            c.episodeDistance = c.pendingDistance + s.d;
+            c.totalDistance += c.pendingDistance + s.d;
+        }
+        if (rules.clearsLostAtStart) c.lostTime = 0.0;
+    } else {
+        c.pendingTime += s.dt;
+        if (rules.pendingDistance) c.pendingDistance += s.d;
+    }
+}
+
+#define BRENNOT_STEP(holds, step, rules) \
+    conditionStep(*this, e, (holds), (step), engine_.source_.trackingFps_, (rules), &EngineEvents::StartOutput)
+
+void EngineEvents::EvaluateEvents()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+
+    evaluateEvents_ = false;
+    globalOwner_ = false;
+    int globalCount = 0;
+    {
+        ProgramEvents& program = engine_.context_.events;
+        std::lock_guard<platform::RecursiveLock> guard(program.Lock());
+        globalCount = program.GlobalComboCount();
+        if (globalCount > 0) globalOwner_ = program.GlobalCombinationOwner() == engine_.channelIndex_;
+    }
+    if (trackEvents_.empty() && combEvents_.empty() && !(globalCount > 0 && globalOwner_)) return;
+
+    switch (engine_.source_.sourceKind_) {
+    case kInputFile: evaluateEvents_ = true; break;
+    case kInputCamera:
+        if (IsFullPath(engine_.source_.processingMode_))
+            evaluateEvents_ = !skipEventEvaluation_;
+        else
+            evaluateEvents_ = !(engine_.Outputs().Armed() &&
+                                !engine_.context_.events.settings.computeWhenArmed.load() &&
+                                !engine_.Recording().Writing());
+        break;
+    default: break;
+    }
+
+    if (!evaluateEvents_) {
+        for (std::size_t i = 0; i < trackEvents_.size(); ++i)
+            if (trackEvents_[i]->target == kTargetHeadDirection)
+                EvaluateHeadDirectionEvent(*trackEvents_[i], static_cast<int>(i), false);
+        return;
+    }
+    for (std::size_t k = 0; k < trackEvents_.size(); ++k) {
+        HZN_TrackEvent& e = *trackEvents_[k];
+        const int i = static_cast<int>(k);
+        switch (e.target) {
+        case kTargetZone: EvaluateZoneEvent(e, i); break;
+        case kTargetSequence: EvaluateSequenceEvent(e, i); break;
+        case kTargetSpeed: EvaluateSpeedEvent(e, i); break;
+        case kTargetHeadDirection: EvaluateHeadDirectionEvent(e, i, true); break;
+        case kTargetConnectionAngle: EvaluateConnectionAngleEvent(e, i, true); break;
+        case kTargetHeadToZone: EvaluateHeadToZoneEvent(e, i, true); break;
+        case kTargetPhotometry: EvaluatePhotometryEvent(e, i); break;
+        default: break;
+        }
+    }
+}
+
+void EngineEvents::EvaluateZoneEvent(HZN_TrackEvent& e, int)
+{
+    if (!engine_.Arena().GetArena() || e.zoneIndex < 0 || e.zoneIndex >= engine_.Arena().GetArena()->ZoneCount())
+        return;
+    HZN_TrackEventComputeBasic& c = e.computeBasic;
+    c.previousActive = c.active;
+    float x, y;
+    double speed;
+    GetEventObjectPosition(e, x, y, speed);
+    const double now = FrameTimeNow();
+    const FrameStep s = frameStep(c, now, engine_.source_.trackingFps_, x, y);
+    if (validPoint(x, y)) {
+        if (c.lostTime > 0.0) c.lostTime = 0.0;
+        const bool inside = engine_.Arena()
+                                .GetArena()
+                                ->Zone(e.zoneIndex)
+                                ->ContainsPoint(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+        if (e.condition == kConditionPresent)
+            BRENNOT_STEP(inside, s, kZonePresentRules);
+        else
+            BRENNOT_STEP(!inside, s, kZoneAbsentRules);
+    } else {
+        ApplyLostRule(e, s.dt, kNoMarker);
+    }
+    endEvaluation(c, now, x, y);
+}
+
+void EngineEvents::EvaluateSpeedEvent(HZN_TrackEvent& e, int)
+{
+    HZN_TrackEventComputeBasic& c = e.computeBasic;
+    c.previousActive = c.active;
+    float x, y;
+    double speed;
+    GetEventObjectPosition(e, x, y, speed);
+    const double now = FrameTimeNow();
+    const FrameStep s = frameStep(c, now, engine_.source_.trackingFps_, x, y);
+    if (speed >= 0.0) {
+        if (c.lostTime > 0.0) c.lostTime = 0.0;
+        e.currentValue = speed;
+        double value, threshold;
+        const HZN_CalibrDirectView& calibration = engine_.Calibration().GetCalibration();
+        if (calibration.useCalibration) {
+            value = round2(speed * (calibration.unitsPerPixelX + calibration.unitsPerPixelY) * 0.5);
+            threshold = e.calibratedValue;
+        } else {
+            value = round2(speed);
+            threshold = e.value;
+        }
+        if (e.condition == kConditionAbove)
+            BRENNOT_STEP(value >= threshold, s, kAboveRules);
+        else if (e.condition == kConditionBelow)
+            BRENNOT_STEP(value < threshold, s, kBelowRules);
+    } else {
+        ApplyLostRule(e, s.delta, speed);
+    }
+    endEvaluation(c, now, x, y);
+}
+
+void EngineEvents::EvaluateHeadDirectionEvent(HZN_TrackEvent& e, int, bool evaluate)
+{
+    HZN_TrackEventComputeBasic& c = e.computeBasic;
+    c.previousActive = c.active;
+    const bool led = engine_.source_.trackingType_ == TrackingType::kLed;
+    const bool markers = brennot::IsMarkerTracking(engine_.source_.trackingType_);
+    float x1 = -1.0f, y1 = -1.0f, x2 = -1.0f, y2 = -1.0f;
+    bool points = false;
+    if (led)
+        points = ObjectPoint(e.ledVectorStart, true, true, x1, y1) && ObjectPoint(e.ledVectorEnd, true, true, x2, y2);
+    else if (markers)
+        points = ObjectPoint(e.markerVectorStart, false, true, x1, y1) &&
+                 ObjectPoint(e.markerVectorEnd, false, true, x2, y2);
+    const double now = FrameTimeNow();
+    const FrameStep s = frameStep(c, now, engine_.source_.trackingFps_, x1, y1);
+    if (!points || !validPoint(x1, y1) || !validPoint(x2, y2)) {
+        if (evaluate) ApplyLostRule(e, s.delta, kAngleMarker);
+        x1 = y1 = -1.0f;
+    } else {
+        // The object the head points at, when one is chosen (found, selection not required).
+        bool chosen = false, found = false;
+        float ox = -1.0f, oy = -1.0f;
+        if (e.useAveragedCentroid && engine_.rat_ && (led || markers)) {
+            chosen = true;
+            found = engine_.rat_->averagedCentre.found;
+            ox = engine_.rat_->averagedCentre.full.x;
+            oy = engine_.rat_->averagedCentre.full.y;
+        } else if (led && e.activeLed >= 0) {
+            chosen = true;
+            found = ObjectPoint(e.activeLed, true, false, ox, oy);
+        } else if (markers && e.activeMarker >= 0) {
+            chosen = true;
+            found = ObjectPoint(e.activeMarker, false, false, ox, oy);
+        }
+        const float a1 = events::VectorAngle(x1, y1, x2, y2);
+        if (chosen) {
+            if (!found || !validPoint(ox, oy)) {
+                if (evaluate) ApplyLostRule(e, s.delta, kAngleMarker);
+            } else {
+                if (c.lostTime > 0.0) c.lostTime = 0.0;
+                const float a2 = events::VectorAngle(x1, y1, ox, oy);
+                if (evaluate) {
+                    e.currentValue = events::NormalizeAngle(a1 - a2);
+                    BRENNOT_STEP(std::fabs(e.tolerance) >= std::fabs(e.currentValue), s, kHeadDirectionRules);
+                }
+            }
+        } else if (evaluate) {
+            e.currentValue = events::NormalizeAngle(a1 - static_cast<float>(e.value));
+            BRENNOT_STEP(std::fabs(e.tolerance) >= std::fabs(e.currentValue), s, kHeadDirectionRules);
+        }
+    }
+    endEvaluation(c, now, x1, y1);
+}
+
+void EngineEvents::EvaluateConnectionAngleEvent(HZN_TrackEvent& e, int, bool evaluate)
+{
+    // Evaluated whatever the colour flag says: the flag governs drawing only.
+    HZN_TrackEventComputeBasic& c = e.computeBasic;
+    c.previousActive = c.active;
+    float x, y;
+    double speed;
+    GetEventObjectPosition(e, x, y, speed);
+    const double now = FrameTimeNow();
+    const FrameStep s = frameStep(c, now, engine_.source_.trackingFps_, x, y);
+    const bool led = engine_.source_.trackingType_ == TrackingType::kLed;
+    const bool markers = brennot::IsMarkerTracking(engine_.source_.trackingType_);
+    const CMrkConnect& list = led ? engine_.Tracking().LedConnections() : engine_.Tracking().MarkerConnections();
+    const int i1 = led ? e.ledConnection1 : e.markerConnection1;
+    const int i2 = led ? e.ledConnection2 : e.markerConnection2;
+    bool valid = (led || markers) && i1 >= 0 && i2 >= 0 && i1 < list.GetCount() && i2 < list.GetCount();
+    float angle = 0.0f;
+    if (valid) {
+        const int pa = list.GetFirstMarker(i1), pb = list.GetSecondMarker(i1);
+        const int qc = list.GetFirstMarker(i2), qd = list.GetSecondMarker(i2);
+        float ax, ay, bx, by, cx, cy, dx, dy;
+        valid = ObjectPoint(pa, led, true, ax, ay) && ObjectPoint(pb, led, true, bx, by) &&
+                ObjectPoint(qc, led, true, cx, cy) && ObjectPoint(qd, led, true, dx, dy);
+        if (valid) {
+            float vax, vay, vbx, vby;
+            if (pa == qd) {
+                vax = bx - ax;
+                vay = by - ay;
+                vbx = cx - ax;
+                vby = cy - ay;
+            } else if (pb == qc) {
+                vax = ax - bx;
+                vay = ay - by;
+                vbx = dx - cx;
+                vby = dy - cy;
+            } else {
+                vax = bx - ax;
+                vay = by - ay;
+                vbx = dx - cx;
+                vby = dy - cy;
+            }
+            valid = events::AngleBetween(vax, vay, vbx, vby, angle);
+        }
+    }
+    if (!valid) {
+        if (evaluate) ApplyLostRule(e, s.delta, kAngleMarker);
+    } else if (evaluate) {
+        e.currentValue = angle;
+        if (e.condition == kConditionAbove)
+            BRENNOT_STEP(std::fabs(angle) > e.value, s, kAngleRules);
+        else if (e.condition == kConditionBelow)
+            BRENNOT_STEP(std::fabs(angle) < e.value, s, kAngleRules);
+    }
+    endEvaluation(c, now, x, y);
+}
+
+void EngineEvents::EvaluateHeadToZoneEvent(HZN_TrackEvent& e, int, bool evaluate)
+{
+    HZN_TrackEventComputeBasic& c = e.computeBasic;
+    c.previousActive = c.active;
+    const bool led = engine_.source_.trackingType_ == TrackingType::kLed;
+    const bool markers = brennot::IsMarkerTracking(engine_.source_.trackingType_);
+    const EventHeadSet& set = led ? e.ledHead : e.markerHead;
+    const int p1 = set.mode == 0 ? set.left : set.neck;
+    const int p2 = set.mode == 0 ? set.right : set.nose;
+    float x1 = -1.0f, y1 = -1.0f, x2 = -1.0f, y2 = -1.0f;
+    const bool points = (led || markers) && ObjectPoint(p1, led, true, x1, y1) && ObjectPoint(p2, led, true, x2, y2) &&
+                        validPoint(x1, y1) && validPoint(x2, y2);
+    const double now = FrameTimeNow();
+    const FrameStep s = frameStep(c, now, engine_.source_.trackingFps_, x1, y1);
+    if (!points) {
+        if (evaluate) ApplyLostRule(e, s.delta, kNoMarker);
+        x1 = y1 = -1.0f;
+    } else if (evaluate) {
+        bool hit = false;
+        if (engine_.Arena().GetArena() && set.zone >= 0 && set.zone < engine_.Arena().GetArena()->ZoneCount())
+            hit = events::HeadRayHitsZone(*engine_.Arena().GetArena()->Zone(set.zone), set.mode, x1, y1, x2, y2,
+                                          set.correction);
+        BRENNOT_STEP(hit, s, kHeadToZoneRules);
+    }
+    endEvaluation(c, now, x1, y1);
+}
+
+void EngineEvents::SetPhotometryFibreValues(std::vector<PhotometryFibreValue> values)
+{
+    BRENNOT_ASSERT_HELD(lock_);
+
+    photometryValues_ = std::move(values);
+}
+
+void EngineEvents::EvaluatePhotometryEvent(HZN_TrackEvent& e, int)
+{
+    HZN_TrackEventComputeBasic& c = e.computeBasic;
+    c.previousActive = c.active;
+    const double now = FrameTimeNow();
+    const int n = e.zoneIndex;
+    if (n >= 0 && (e.dataSource == 0 || e.dataSource == 1)) {
+        const FrameStep s = frameStep(c, now, engine_.source_.trackingFps_, -1.0f, -1.0f);
+        const PhotometryFibreValue* f = n < static_cast<int>(photometryValues_.size())
+                                            ? &photometryValues_[static_cast<std::size_t>(n)]
+                                            : nullptr;
+        bool valid;
+        double value, threshold;
+        if (e.dataSource == 1) {
+            valid = f && f->exists && f->ready;
+            value = f ? f->dff : 0.0;
+            threshold = e.dffThreshold;
+        } else {
+            valid = f && f->exists;
+            value = f ? f->raw : 0.0;
+            threshold = e.rawThreshold;
+        }
+        if (valid) {
+            e.currentValue = value;
+            if (e.condition == kConditionAbove)
+                BRENNOT_STEP(value >= threshold, s, kPhotometryRules);
+            else if (e.condition == kConditionBelow)
+                BRENNOT_STEP(value < threshold, s, kPhotometryRules);
+        } else if (c.active) {
+            e.currentValue = kPhotometryMarker;
+            InterruptEvent(e);
+        }
+    }
+    c.lastEvaluationTime = now;
+}
+
+// ---- zone sequences -----------------------------------------------------------------------
+
+void EngineEvents::EvaluateSequenceEvent(HZN_TrackEvent& e, int i)
+{
+    const HZN_ZoneSeq* seq = GetZoneSeq(e.zoneIndex);
+    if (seq == nullptr) return;
+    const int j = e.compute.step < 0 ? 0 : e.compute.step;
+    if (seq->StepCount() == 0 || j >= seq->StepCount()) return;
+    HZN_TrackEventComputeBasic& c = e.computeBasic;
+    c.previousActive = c.active;
+    float x, y;
+    double speed;
+    GetEventObjectPosition(e, x, y, speed);
+    SequenceStep(seq->StepZone(j), e, i, x, y);
+    endEvaluation(c, FrameTimeNow(), x, y);
+}
+
+namespace {
+bool sequenceZoneValid(const HZN_Arena* arena, const HZN_TrackEvent& e, int z)
+{
+    return arena && z >= 0 && z < arena->ZoneCount() && z < e.compute.SlotCount();
+}
+
+// One frame of a run: its time and distance.
+void addFrame(HZN_TrackEventComputeBasic& c, const FrameStep& s)
+{
+    c.episodeTime += s.dt;
+    c.totalTime += s.dt;
+    c.episodeDistance += s.d;
+    c.totalDistance += s.d;
+}
+
+void dropRunFromTotals(HZN_TrackEventComputeBasic& c)
+{
+    c.totalTime -= c.episodeTime;
+    c.episodeTime = 0.0;
+    c.totalDistance -= c.episodeDistance;
+    c.episodeDistance = 0.0;
+}
+}  // namespace
+
+void EngineEvents::SequenceStep(int z, HZN_TrackEvent& e, int i, float x, float y)
+{
+    HZN_TrackEventComputeBasic& c = e.computeBasic;
+    HZN_TrackEventCompute& p = e.compute;
+    if (validPoint(x, y)) {
+        if (c.lostTime > 0.0) c.lostTime = 0.0;
+        if (!sequenceZoneValid(engine_.Arena().GetArena(), e, z)) return;
+        if (engine_.Arena().GetArena()->Zone(z)->ContainsPoint(static_cast<std::int32_t>(x),
+                                                               static_cast<std::int32_t>(y)))
+            SequenceStepInZone(z, e, x, y);
+        else if (p.inProgress)
+            SequenceStepOutOfZone(z, e, i, x, y);
+        return;
+    }
+    const HZN_EventGlobal& settings = engine_.context_.events.settings;
+    if (!p.inProgress || !settings.interruptWhenLost.load()) return;
+    c.lostTime += c.lastEvaluationTime > 0.0 ? std::fabs(FrameTimeNow() - c.lastEvaluationTime) : 0.0;
+    if (c.lostTime < std::max(settings.interruptDelay.load(), 0.0)) return;
+    if (!c.active) {
+        dropRunFromTotals(c);
+        engine_.PostToMain(engine_message::kEventEnded, static_cast<std::uint64_t>(i), engine_.channelIndex_);
+    }
+    // A completed run stays counted and ends without a message.
+    c.pendingDistance = 0.0;
+    e.ResetSequenceProgress();
+    InterruptEvent(e);
+}
+
+bool EngineEvents::SequenceStepInZone(int z, HZN_TrackEvent& e, float x, float y)
+{
+    HZN_TrackEventComputeBasic& c = e.computeBasic;
+    HZN_TrackEventCompute& p = e.compute;
+    const auto k = static_cast<std::size_t>(z);
+    const FrameStep s = frameStep(c, FrameTimeNow(), engine_.source_.trackingFps_, x, y);
+    if (p.confirmed[k]) {
+        addFrame(c, s);
+        return false;
+    }
+    if (!reached(p.dwell[k] + s.dt, engine_.source_.trackingFps_, engine_.Arena().GetArena()->Zone(z)->threshold)) {
+        p.dwell[k] += s.dt;
+        c.pendingDistance += s.d;
+        return false;
+    }
+    p.confirmed[k] = 1;
+    const int steps = GetZoneSeq(e.zoneIndex)->StepCount();
+    bool complete = false;
+    if (p.step == -1) {
+        c.episodeTime = 0.0;
+        c.episodeDistance = 0.0;
+        p.inProgress = true;
+        complete = steps == 1;
+    } else if (p.step > 0) {
+        complete = p.step == steps - 1;
+    }
+    if (complete) {
+        c.active = true;
+        StartOutput(e.outputLine);
+        ++c.occurrences;
+        c.lostTime = 0.0;
+    }
+    c.episodeTime += p.dwell[k] + s.dt;
+    c.totalTime += p.dwell[k] + s.dt;
+    c.episodeDistance += c.pendingDistance + s.d;
+    c.totalDistance += c.pendingDistance + s.d;
+    return complete;
+}
+
+void EngineEvents::SequenceStepOutOfZone(int z, HZN_TrackEvent& e, int i, float x, float y)
+{
+    HZN_TrackEventComputeBasic& c = e.computeBasic;
+    HZN_TrackEventCompute& p = e.compute;
+    const auto kz = static_cast<std::size_t>(z);
+    const int steps = GetZoneSeq(e.zoneIndex)->StepCount();
+    const FrameStep s = frameStep(c, FrameTimeNow(), engine_.source_.trackingFps_, x, y);
+    auto endRun = [&] {
+        p.step = -1;
+        p.inProgress = false;
+        c.active = false;
+        p.dwell[kz] = 0.0;
+        c.pendingDistance = 0.0;
+    };
+    // A run that ends here (the last zone left, or completed as the animal
+    // leaves it) still takes this frame's time and distance; a broken one
+    // has left the totals.
+    bool ended = false;
+    if (p.confirmed[kz]) {
+        // The animal has just left the zone of the current step.
+        p.confirmed[kz] = 0;
+        p.step = p.step == -1 ? 1 : p.step + 1;
+        if (p.step >= steps) {
+            endRun();  // left the last zone: the output stops, the run stays counted
+            e.ResetSequenceProgress();
+            InterruptEvent(e);
+            ended = true;
+        } else {
+            p.dwell[kz] = 0.0;
+        }
+    } else if (p.dwell[kz] > 0.0) {
+        // Left zone z before it was confirmed.
+        const bool last = (p.step > 0 && p.step == steps - 1) || (p.step == -1 && steps == 1);
+        if (!reached(p.dwell[kz] + s.dt, engine_.source_.trackingFps_,
+                     engine_.Arena().GetArena()->Zone(z)->threshold)) {
+            dropRunFromTotals(c);
+            endRun();
+            e.ResetSequenceProgress();
+            engine_.PostToMain(engine_message::kEventEnded, static_cast<std::uint64_t>(i), engine_.channelIndex_);
+            return;  // broken off
+        } else if (last) {
+            // This frame's time completes the last zone's dwell as the animal leaves it.
+            endRun();
+            e.ResetSequenceProgress();
+            InterruptEvent(e);
+            ++c.occurrences;
+            engine_.PostToMain(engine_message::kSequenceCompletedAtExit, static_cast<std::uint64_t>(i),
+                               engine_.channelIndex_);
+            ended = true;
+        }
+    }
+    if (ended) {
+        // No other zone can break a run that is over.
+        addFrame(c, s);
+        return;
+    }
+
+    const std::int32_t px = static_cast<std::int32_t>(x), py = static_cast<std::int32_t>(y);
+    const int zones = std::min(engine_.Arena().GetArena()->ZoneCount(), p.SlotCount());
+    for (int k = 0; k < zones; ++k) {
+        if (k == z) continue;
+        const HZN_BasicZOI* zone = engine_.Arena().GetArena()->Zone(k);
+        if (zone->kind == kZoneDynamic && !e.useAveragedCentroid) {
+            const auto* dynamic = static_cast<const HZN_DynamicZOI*>(zone);
+            const bool own = (engine_.source_.trackingType_ == TrackingType::kLed &&
+                              dynamic->ledIndex == e.activeLed) ||
+                             ((brennot::IsMarkerTracking(engine_.source_.trackingType_)) &&
+                              dynamic->markerIndex == e.activeMarker);
+            if (own) continue;
+        }
+        const auto kk = static_cast<std::size_t>(k);
+        if (zone->ContainsPoint(px, py)) {
+            if (!p.confirmed[kk] && reached(p.dwell[kk] + s.dt, engine_.source_.trackingFps_, zone->threshold)) {
+                // A wrong zone entered for its threshold breaks the run.
+                e.ResetSequenceProgress();
+                dropRunFromTotals(c);
+                c.pendingDistance = 0.0;
+                engine_.PostToMain(engine_message::kEventEnded, static_cast<std::uint64_t>(i), engine_.channelIndex_);
+                return;
+            }
+            p.dwell[kk] += s.dt;
+            c.pendingDistance += s.d;
+        } else if (p.dwell[kk] > 0.0 && !reached(p.dwell[kk] + s.dt, engine_.source_.trackingFps_, zone->threshold)) {
+            p.dwell[kk] = 0.0;  // a short visit is forgotten
+        }
+    }
+    addFrame(c, s);
+}
+
+// ---- combinations -------------------------------------------------------------------------
+
+bool EngineEvents::EvaluateCombination(const HZN_TrackEventBasic* node)
+{
+    BRENNOT_ASSERT_HELD(lock_);
+
+    return combinationEvaluator_.Evaluate(node);
+}
+
+bool EngineEvents::CombinationsComputed() const
+{
+    if (engine_.source_.sourceKind_ != kInputFile && engine_.source_.sourceKind_ != kInputCamera) return false;
+    return !(engine_.source_.sourceKind_ == kInputCamera && engine_.Outputs().Armed() &&
+             !engine_.context_.events.settings.computeWhenArmed.load() && !engine_.Recording().Writing());
+}
+
+void EngineEvents::EvaluateCombinationList(std::vector<std::unique_ptr<HZN_EventComb>>& list)
+{
+    if (!CombinationsComputed()) return;
+    const double now = FrameTimeNow();
+    // A combination that is also an operand is computed once in this pass.
+    combinationEvaluator_.NewPass();
+    for (auto& comb : list) {
+        HZN_TrackEventComputeBasic& c = comb->computeBasic;
+        if (!comb->HasOperands()) {
+            c.active = false;
+            continue;
+        }
+        const bool r = EvaluateCombination(comb.get());
+        // Never negative: a seek back or a reprocessed frame adds nothing.
+        const double delta = c.lastEvaluationTime > 0.0 ? std::max(0.0, now - c.lastEvaluationTime) : 0.0;
+        if (r && !c.active) {
+            StartOutput(comb->outputLine);
+            ++c.occurrences;
+            c.episodeTime = c.pendingTime + delta;
+            c.totalTime += c.pendingTime + delta;
+        } else if (r) {
+            c.episodeTime += delta;
+            c.totalTime += delta;
+        } else {
+            DeactivateCombination(*comb);
+        }
+        c.lastEvaluationTime = now;
+        c.active = r;
+    }
+}
+
+void EngineEvents::EvaluateSourceCombinations()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    EvaluateCombinationList(combEvents_);
+}
+
+void EngineEvents::EvaluateGlobalCombinations()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+
+    ProgramEvents& program = engine_.context_.events;
+    std::lock_guard<platform::RecursiveLock> guard(program.Lock());
+    EvaluateCombinationList(program.globalCombinations);
+}
+
+// ---- resets and housekeeping --------------------------------------------------------------
+
+void EngineEvents::LowerActiveLine(HZN_TrackEventBasic& e)
+{
+    if (!e.computeBasic.active) return;
+    if (e.IsCombination()) {
+        DeactivateCombination(static_cast<HZN_EventComb&>(e));
+    } else {
+        DeactivateEvent(e);
+    }
+}
+
+void EngineEvents::ResetEventStates()
+{
+    auto guard = Guard();
+    ResetStates();
+}
+
+void EngineEvents::ResetEventsForRecording()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    ResetStates();
+}
+
+void EngineEvents::ResetStates()
+{
+    // The run state starts again; a line an active event raised goes down
+    // with it (a running pulse runs to its end).
+    for (auto& e : trackEvents_) {
+        LowerActiveLine(*e);
+        e->ResetState();
+        e->ResetSequenceProgress();
+    }
+    for (auto& c : combEvents_) {
+        LowerActiveLine(*c);
+        c->ResetState();
+    }
+}
+
+void EngineEvents::ResetEventOutputs()
+{
+    auto guard = Guard();
+
+    for (auto& e : trackEvents_) {
+        HZN_TrackEventComputeBasic& c = e->computeBasic;
+        c.active = false;
+        if (TriggerBoxInterface::IsOutputLine(e->outputLine)) {
+            TriggerBoxInterface& box = engine_.context_.TriggerBox();
+            std::lock_guard<platform::RecursiveLock> guard(box.Lock());
+            box.StopDigitalOutput(e->outputLine);
+            box.SetDigitalOutputDuration(e->outputLine, e->pulseDuration);
+        }
+        c.episodeTime = c.episodeDistance = 0.0;
+        c.pendingTime = c.pendingDistance = 0.0;
+        c.lostTime = 0.0;
+        e->ResetSequenceProgress();
+    }
+}
+
+void EngineEvents::EndRunningSequenceEvents()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+
+    for (std::size_t k = 0; k < trackEvents_.size(); ++k) {
+        HZN_TrackEvent& e = *trackEvents_[k];
+        if (e.target != kTargetSequence || e.zoneIndex < 0 || !e.compute.inProgress || e.computeBasic.active) continue;
+        // The unfinished run leaves the totals, as a break does.
+        dropRunFromTotals(e.computeBasic);
+        e.computeBasic.pendingDistance = 0.0;
+        engine_.PostToMain(engine_message::kEventEnded, static_cast<std::uint64_t>(k), engine_.channelIndex_);
+        InterruptEvent(e);
+        e.ResetSequenceProgress();
+    }
+}
+
+bool EngineEvents::IsSequenceUsedInEvents(int sequence) const
+{
+    auto guard = Guard();
+
+    if (sequence < 0) return false;
+    return std::any_of(trackEvents_.begin(), trackEvents_.end(),
+                       [sequence](const auto& e) { return e->target == kTargetSequence && e->zoneIndex == sequence; });
+}
+
+bool EngineEvents::IsZoneUsedInSequences(int zone) const
+{
+    auto guard = Guard();
+
+    if (zone < 0) return false;
+    return std::any_of(zoneSeqs_.begin(), zoneSeqs_.end(), [zone](const auto& s) { return s->UsesZone(zone); });
+}
+
+bool EngineEvents::IsZoneUsedInEvents(int zone) const
+{
+    auto guard = Guard();
+
+    if (zone < 0) return false;
+    const bool markers = brennot::IsMarkerTracking(engine_.source_.trackingType_);
+    for (const auto& e : trackEvents_) {
+        switch (e->target) {
+        case kTargetZone:
+        case kTargetPhotometry:
+            if (e->zoneIndex == zone) return true;
+            break;
+        case kTargetSequence:
+            if (const HZN_ZoneSeq* s = GetZoneSeq(e->zoneIndex); s && s->UsesZone(zone)) return true;
+            break;
+        case kTargetHeadToZone:
+            if ((markers ? e->markerHead.zone : e->ledHead.zone) == zone) return true;
+            break;
+        default: break;
+        }
+    }
+    return false;
+}
+
+void EngineEvents::ResizeEventZoneRecords()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+
+    const int n = engine_.Arena().GetArena() ? engine_.Arena().GetArena()->ZoneCount() : 0;
+    for (auto& e : trackEvents_) e->compute.ResizeZoneCount(n);
+    for (auto& e : analEvents_) e->compute.ResizeZoneCount(n);
+}
+
+namespace {
+// A zone index after zone z was deleted: later zones move down, z itself is unset.
+void renumberZone(std::int32_t& index, int z)
+{
+    if (index == z)
+        index = -1;
+    else if (index > z)
+        --index;
+}
+
+void renumberMainEvent(HZN_TrackEventMain& e, int z)
+{
+    // Zone, and on a photometry source fibre, n is arena zone n.
+    if (e.target == kTargetZone || e.target == kTargetPhotometry) renumberZone(e.zoneIndex, z);
+    renumberZone(e.ledHead.zone, z);
+    renumberZone(e.markerHead.zone, z);
+}
+}  // namespace
+
+void EngineEvents::RenumberZonesAfterDelete(int zone)
+{
+    auto guard = Guard();
+
+    if (zone < 0) return;
+    for (auto& e : trackEvents_) {
+        renumberMainEvent(*e, zone);
+        e->compute.RemoveZone(zone);
+    }
+    for (auto& e : analEvents_) {
+        renumberMainEvent(*e, zone);
+        e->compute.RemoveZone(zone);
+    }
+    for (auto& s : zoneSeqs_)
+        for (auto& step : s->zones) renumberZone(step, zone);
+}
+
+bool EngineEvents::DeleteArenaZone(int zone)
+{
+    auto guard = Guard();
+
+    if (!engine_.Arena().GetArena()) return false;
+    // The fibre chains follow the zones one to one: the deleted zone's goes,
+    // the others keep their state.
+    const bool fibres = engine_.Photometry().Tracker().ChainCount() == engine_.Arena().GetArena()->ZoneCount();
+    if (!engine_.Arena().GetArena()->DeleteZone(zone)) return false;
+    if (fibres) engine_.Photometry().Tracker().RemoveChain(zone);
+    RenumberZonesAfterDelete(zone);
+    engine_.Arena().ArenaChanged();
+    return true;
+}
+
+// ---- the data record ----------------------------------------------------------------------
+
+void EngineEvents::FillEventStates()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+
+    RecordingFrameValues& v = engine_.Recording().RecordingValues();
+    v.trackEvents.resize(trackEvents_.size());
+    for (std::size_t k = 0; k < trackEvents_.size(); ++k) {
+        const HZN_TrackEvent& e = *trackEvents_[k];
+        RecordingFrameValues::TrackEvent& out = v.trackEvents[k];
+        out.targetKind = e.target;
+        out.active = e.computeBasic.active;
+        const float accumulated = out.active ? static_cast<float>(e.computeBasic.episodeTime) : 0.0f;
+        switch (e.target) {
+        case kTargetSpeed:
+        case kTargetHeadDirection:
+        case kTargetConnectionAngle:
+            // Angles in radians: the record stores them in degrees itself.
+            out.parameter = static_cast<float>(e.currentValue);
+            out.value = accumulated;
+            break;
+        case kTargetPhotometry:
+            out.parameter = 0.0f;
+            out.value = static_cast<float>(e.currentValue);
+            break;
+        default:
+            out.parameter = 0.0f;
+            out.value = accumulated;
+            break;
+        }
+    }
+    // A sequence's state: bit 0 a run under way, bit 1 a completed run whose
+    // last zone is still occupied, over the events that follow it.
+    v.zoneSequenceStates.assign(zoneSeqs_.size(), 0);
+    for (const auto& e : trackEvents_) {
+        if (e->target != kTargetSequence || e->zoneIndex < 0 || e->zoneIndex >= static_cast<int>(zoneSeqs_.size()))
+            continue;
+        std::uint8_t& state = v.zoneSequenceStates[static_cast<std::size_t>(e->zoneIndex)];
+        if (e->compute.inProgress) state |= 1;
+        if (e->computeBasic.active) state |= 2;
+    }
+    ProgramEvents& program = engine_.context_.events;
+    std::lock_guard<platform::RecursiveLock> guard(program.Lock());
+    v.globalCombinationStates.resize(program.globalCombinations.size());
+    for (std::size_t k = 0; k < program.globalCombinations.size(); ++k)
+        v.globalCombinationStates[k] = program.globalCombinations[k]->computeBasic.active ? 1 : 0;
+}
+
+void EngineEvents::FillInputStates()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+
+    RecordingFrameValues& v = engine_.Recording().RecordingValues();
+    TriggerBoxInterface& box = engine_.context_.TriggerBox();
+    std::lock_guard<platform::RecursiveLock> guard(box.Lock());
+    const int inputs = box.DigitalInputCount();
+    if (engine_.source_.sourceKind_ != kInputCamera ||
+        engine_.channelIndex_ != engine_.context_.firstEnabledCameraSourceIndex.load() || !box.IsOpen() ||
+        inputs <= 0) {
+        v.inputStates.clear();
+        return;
+    }
+    v.inputStates.resize(static_cast<std::size_t>(inputs));
+    for (int k = 0; k < inputs; ++k)
+        v.inputStates[static_cast<std::size_t>(k)] = box.GetDigitalInputState(box.DigitalInputLine(k)) ? 1 : 0;
+}
+
+void EngineEvents::ReleaseLists()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    // No global combination may keep pointing into this engine's lists.
+    ProgramEvents& program = engine_.context_.events;
+    std::lock_guard<platform::RecursiveLock> events(program.Lock());
+    for (const auto& e : trackEvents_) program.UnresolveOperands(e.get());
+    for (const auto& c : combEvents_) program.UnresolveOperands(c.get());
+    while (!trackEvents_.empty()) trackEvents_.pop_back();
+    while (!combEvents_.empty()) combEvents_.pop_back();
+    while (!analEvents_.empty()) analEvents_.pop_back();
+    while (!zoneSeqs_.empty()) zoneSeqs_.pop_back();
+}
+
+}  // namespace brennot

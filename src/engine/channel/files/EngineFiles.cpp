@@ -1,0 +1,532 @@
+// Video files of the channel engine: open, close, read and playback state.
+
+#include "engine/channel/files/EngineFiles.h"
+
+#include <algorithm>
+
+#include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineContext.h"
+#include "engine/channel/SettingsMemoryFile.h"
+#include "engine/frames/FileFrameReader.h"
+#include "engine/recorder/DataFileReader.h"
+#include "engine/video/StructSet.h"
+
+namespace brennot {
+
+EngineFiles::EngineFiles(ChannelEngine& engine, platform::RecursiveLock& lock)
+    : EngineConcern(engine, lock), playState_(kPlayStopped)
+{
+}
+
+EngineFiles::~EngineFiles() = default;
+
+void EngineFiles::SetVideoFileName(const std::string& path)
+{
+    auto guard = Guard();
+    videoFilePath_ = path;
+}
+
+std::string EngineFiles::GetVideoFileName() const
+{
+    auto guard = Guard();
+    return videoFilePath_;
+}
+
+bool EngineFiles::OpenVideoFile()
+{
+    auto guard = Guard();
+    // The source plays the file its path names, or none.
+    CloseVideoFile();
+    const FileFrameReaderFactory& factory = engine_.context_.FileReaderFactory();
+    if (videoFilePath_.empty() || !factory) return false;
+    std::string error;
+    std::unique_ptr<FileFrameReader> reader = factory(videoFilePath_, engine_.channelIndex_, &error);
+    if (!reader) return false;
+    return OpenVideoFile(std::move(reader));
+}
+
+bool EngineFiles::OpenVideoFile(std::unique_ptr<FileFrameReader> reader)
+{
+    auto guard = Guard();
+    CloseVideoFile();
+    if (!reader || reader->Width() < 2 || reader->Height() < 2 || reader->FrameCount() < 0) return false;
+    EngineContext& context = engine_.context_;
+    reader_ = std::move(reader);
+    context.playback.openFiles.fetch_add(1);
+    readerThreads_ = -2;  // set at the first frame
+    fileFrameCount_ = reader_->FrameCount();
+    // The file's integer rate; a broken header may state 0, playback needs at least 1.
+    const int rate = FileRateOf(*reader_);
+    fileFrameRate_ = rate;
+    fileFramePeriod_ = 1.0 / fileFrameRate_;
+    filePosition_ = 0;
+    lastFileFrame_ = -1;
+    decodedFileFrame_ = -1;
+    greyFrame_ = {};
+    fileRunning_ = false;
+    endOfPlayback_ = false;
+    engine_.RestartNoiseWindow();
+    context.playback.targetFrame = 0;
+    engine_.recordedFrameIndex_ = 0;
+    engine_.recordingStartCounter_ = 0;
+    engine_.recordingStartTime_ = 0.0;
+    fileOpen_ = true;
+    engine_.SetupFrameBuffers(true);
+    engine_.Photometry().OpenRecordedOfFile();
+    // The file's rate is the tracking rate (in modes 6 and 7 only when the
+    // application asks for it, and then the capture rate too), and the
+    // recorder's rate.
+    const ProcessingMode mode = engine_.source_.processingMode_;
+    if (mode == ProcessingMode::kCamera || mode == ProcessingMode::kStandard) {
+        if (context.fileRateSetsEngineRate.load()) engine_.source_.SetFrameRate(rate);
+    } else {
+        engine_.source_.SetTrackingFrameRate(rate);
+    }
+    if (ChannelRecorder* recorder = engine_.Recording().Recorder()) {
+        recorder->SetNominalFrameRate(rate);
+        recorder->SetEncoderFrameRate(static_cast<double>(rate));
+    }
+    ApplyPlaybackSpeed();
+    // TODO(display): tell the display window that the channel opened a file.
+    return true;
+}
+
+int EngineFiles::FileRateOf(const FileFrameReader& reader)
+{
+    const double stated = reader.FrameRate();
+    if (!(stated >= 1.0)) return 1;
+    return stated > 1000.0 ? 1000 : static_cast<int>(stated);
+}
+
+void EngineFiles::CloseVideoFile()
+{
+    auto guard = Guard();
+    const bool wasOpen = fileOpen_ || reader_;
+    fileOpen_ = false;
+    corruptionReported_ = false;
+    if (reader_) engine_.context_.playback.openFiles.fetch_sub(1);
+    reader_.reset();
+    // The file's recording data goes with it: its settings, per-frame values,
+    // photometry data file and session.
+    fileDynHeader_.reset();
+    fileDynRecord_.clear();
+    fileSettingsBytes_.clear();
+    fileSettingsSet_.reset();
+    engine_.Photometry().DropRecorded();
+    if (wasOpen) {
+        engine_.recording_.DropSettingsMemoryFile();
+        fileTrialIndex_ = -1;
+    }
+    fileFrameCount_ = 0;
+    filePosition_ = 0;
+    lastFileFrame_ = -1;
+    decodedFileFrame_ = -1;
+    greyFrame_ = {};
+    fileRunning_ = false;
+}
+
+bool EngineFiles::HasRecordedFileData() const
+{
+    auto guard = Guard();
+    return RecordedData();
+}
+
+bool EngineFiles::RecordedData() const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return reader_ && reader_->HasRecordedData();
+}
+
+double EngineFiles::GetFileFrameRate() const
+{
+    auto guard = Guard();
+    return fileFrameRate_;
+}
+
+void EngineFiles::SetLastFileFrame(int frame)
+{
+    auto guard = Guard();
+    lastFileFrame_ = frame;
+}
+
+void EngineFiles::RequestFrameReprocess()
+{
+    auto guard = Guard();
+    if (IsFileOpen() && RecordedData()) SetLastFrame(-1);
+}
+
+void EngineFiles::SetFileRunning(bool running)
+{
+    auto guard = Guard();
+    fileRunning_ = running;
+}
+
+bool EngineFiles::IsFileRunning() const
+{
+    auto guard = Guard();
+    return fileRunning_;
+}
+
+void EngineFiles::SetFileDecoderThreads(int threads)
+{
+    auto guard = Guard();
+    fileDecoderThreads_ = threads < -1 ? -1 : threads;
+}
+
+bool EngineFiles::ReadFileFrame(int frameIndex, bool greyWillDo)
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    if (!reader_ || engine_.decodeWorking_ == nullptr) return false;
+    // A single file playing decodes ahead on its reader's own thread while
+    // this one converts and tracks when kSingleFileReadAhead: our recordings
+    // on kSingleRecordingDecoderThreads decoder threads, other files on
+    // kSingleFileDecoderThreads (0: FFmpeg's choice); of several files, each
+    // decodes on its source's playback thread. Measured side by side,
+    // decoding ahead took the decoding off this thread; FFmpeg's frame
+    // threads on top of it made H.264 faster still but our MPEG-4 recordings
+    // slower (their pictures decode quickly, and every thread holds each
+    // picture back by a frame). A fixed setting other than 1 reads ahead.
+    constexpr int kSingleRecordingDecoderThreads = 1;
+    constexpr int kSingleFileDecoderThreads = 0;
+    constexpr bool kSingleFileReadAhead = true;
+    const bool single = engine_.context_.playback.openFiles.load() <= 1;
+    const int singleThreads = reader_->HasRecordedData() ? kSingleRecordingDecoderThreads : kSingleFileDecoderThreads;
+    const int threads = fileDecoderThreads_ >= 0 ? fileDecoderThreads_ : (single ? singleThreads : 1);
+    const bool ahead = fileDecoderThreads_ >= 0 ? fileDecoderThreads_ != 1 : single && kSingleFileReadAhead;
+    if (threads != readerThreads_ || ahead != readerAhead_) {
+        reader_->SetDecoderThreads(threads);
+        reader_->SetReadAhead(ahead);
+        readerThreads_ = threads;
+        readerAhead_ = ahead;
+    }
+    // A reader that decodes straight into the working layout saves the
+    // colour frame and its conversion; the pixels are the same.
+    AlignedBuffer& working = engine_.workingFrame_;
+    const HZN_Frame& geometry = engine_.frame_;
+    const bool direct = reader_->CanReadBgrx() && !working.empty();
+    greyFrame_ = {};
+    const auto workingStep = static_cast<std::size_t>(geometry.workingStep);
+    // A grey frame that the frame's steps can take as it is saves the
+    // working frame's conversion; the working frame then keeps the frame
+    // converted last until EnsureColourFrame.
+    const bool read = direct ? (greyWillDo
+                                    ? reader_->ReadFrameBgrxOrGrey(frameIndex, working.data(), workingStep, greyFrame_)
+                                    : reader_->ReadFrameBgrx(frameIndex, working.data(), workingStep))
+                             : reader_->ReadFrame(frameIndex, engine_.decodeWorking_,
+                                                  static_cast<std::size_t>(geometry.colourStep));
+    if (!read) {
+        // Our own recordings decode; one that does not is damaged. Say so
+        // once per file rather than once per frame.
+        if (reader_->HasRecordedData() && !corruptionReported_) {
+            corruptionReported_ = true;
+            engine_.PostToMain(engine_message::kFileCorrupted, static_cast<std::uint64_t>(engine_.channelIndex_), 0);
+        }
+        return false;
+    }
+    decodedFileFrame_ = frameIndex;
+    if (greyFrame_) return true;
+    if (direct) {
+        engine_.ApplyFileTones();
+    } else {
+        engine_.ConvertFileFrame();
+    }
+    return true;
+}
+
+const GreyFrame& EngineFiles::CurrentGreyFrame() const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return greyFrame_;
+}
+
+void EngineFiles::EnsureColourFrame()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    if (!greyFrame_) return;
+    greyFrame_ = {};
+    AlignedBuffer& working = engine_.workingFrame_;
+    if (reader_ && !working.empty() &&
+        reader_->ConvertGreyFrame(working.data(), static_cast<std::size_t>(engine_.frame_.workingStep))) {
+        engine_.ApplyFileTones();
+    } else if (decodedFileFrame_ >= 0) {
+        // The reader has let go of the picture: decode it again.
+        ReadFileFrame(decodedFileFrame_, false);
+    }
+}
+
+float EngineFiles::GetFileBrightness() const
+{
+    auto guard = Guard();
+    return fileBrightness_;
+}
+
+float EngineFiles::GetFileContrast() const
+{
+    auto guard = Guard();
+    return fileContrast_;
+}
+
+void EngineFiles::SetFileBrightness(float value)
+{
+    auto guard = Guard();
+    fileBrightness_ = value;
+    if (fileOpen_ && RecordedData()) lastFileFrame_ = -1;
+    decodedFileFrame_ = -1;
+    greyFrame_ = {};
+}
+
+void EngineFiles::SetFileContrast(float value)
+{
+    auto guard = Guard();
+    fileContrast_ = value;
+    if (fileOpen_ && RecordedData()) lastFileFrame_ = -1;
+    decodedFileFrame_ = -1;
+    greyFrame_ = {};
+}
+
+void EngineFiles::ApplyFileBrightness()
+{
+    auto guard = Guard();
+    const int row = ToneTables::RowForSetting(fileBrightness_);
+    if (row != ToneTables::kIdentityRow) engine_.ApplyWorkingTone(engine_.toneTables_.Brightness(row));
+}
+
+void EngineFiles::ApplyFileContrast()
+{
+    auto guard = Guard();
+    const int row = ToneTables::RowForSetting(fileContrast_);
+    if (row != ToneTables::kIdentityRow) engine_.ApplyWorkingTone(engine_.toneTables_.Contrast(row));
+}
+
+bool EngineFiles::IsRetrackMode() const
+{
+    auto guard = Guard();
+    return retrackMode_;
+}
+
+void EngineFiles::SetRetrackMode(bool on)
+{
+    auto guard = Guard();
+    retrackMode_ = on;
+}
+
+void EngineFiles::SetRefreshRequest()
+{
+    auto guard = Guard();
+    refreshRequest_ = true;
+}
+
+void EngineFiles::SetPlaybackSpeed(int speed)
+{
+    auto guard = Guard();
+    engine_.context_.playbackSpeed = std::clamp(speed, 0, kPlaybackSpeedCount - 1);
+}
+
+int EngineFiles::GetPlaybackSpeed() const { return engine_.context_.playbackSpeed.load(); }
+
+void EngineFiles::ApplyPlaybackSpeed()
+{
+    auto guard = Guard();
+    EngineContext& context = engine_.context_;
+    const int speed = std::clamp(context.playbackSpeed.load(), 0, kPlaybackSpeedCount - 1);
+    // x1, x2, x4, x8 and x16 of the file's rate, or as fast as 200 frames a second.
+    playbackRate_ = speed == kPlaybackSpeedCount - 1 ? 200.0 : fileFrameRate_ * static_cast<double>(1 << speed);
+    context.playbackIntervalMs = std::max(1, static_cast<int>(1000.0 / playbackRate_));
+}
+
+double EngineFiles::GetPlaybackRate() const
+{
+    auto guard = Guard();
+    return playbackRate_;
+}
+
+void EngineFiles::ResetFilePlaybackSettings()
+{
+    auto guard = Guard();
+    engine_.context_.playbackSpeed = 0;
+    lastFileFrame_ = -1;
+    fileRunning_ = false;
+    SetFileBrightness(1.0f);
+    SetFileContrast(1.0f);
+    playState_ = kPlayStopped;
+    endOfPlayback_ = false;
+    if (fileOpen_ && reader_) {
+        fileFrameRate_ = FileRateOf(*reader_);
+        fileFramePeriod_ = 1.0 / fileFrameRate_;
+    }
+    ApplyPlaybackSpeed();
+}
+
+void EngineFiles::ResetFilePlayback()
+{
+    auto guard = Guard();
+    ResetFilePlaybackSettings();
+    filePosition_ = 0;
+    engine_.context_.playback.targetFrame = 0;
+    engine_.context_.outputs.ResetPlaybackCounters();
+}
+
+int EngineFiles::GetFileTrialIndex() const
+{
+    auto guard = Guard();
+    return fileTrialIndex_;
+}
+
+void EngineFiles::SetFileTrialIndex(int trial)
+{
+    auto guard = Guard();
+    fileTrialIndex_ = trial;
+}
+
+void EngineFiles::SetEndOfPlaybackMarks()
+{
+    auto guard = Guard();
+    endOfPlayback_ = true;
+    // TODO(overlay): set the overlay's end-of-playback flag.
+}
+
+bool EngineFiles::IsEndOfPlayback() const
+{
+    auto guard = Guard();
+    return endOfPlayback_;
+}
+
+bool EngineFiles::IsEndOfFileRecording() const
+{
+    auto guard = Guard();
+    return endOfFileRecording_;
+}
+
+// ---- Steps ---------------------------------------------------------------------
+
+FileFrameReader* EngineFiles::Reader() const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return reader_.get();
+}
+
+const std::string& EngineFiles::Path() const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return videoFilePath_;
+}
+
+int EngineFiles::LastFrame() const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return lastFileFrame_;
+}
+
+void EngineFiles::SetLastFrame(int frame)
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    lastFileFrame_ = frame;
+}
+
+int EngineFiles::DecodedFrame() const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return decodedFileFrame_;
+}
+
+void EngineFiles::ForgetDecodedFrame()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    decodedFileFrame_ = -1;
+    greyFrame_ = {};
+}
+
+bool EngineFiles::Running() const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return fileRunning_;
+}
+
+void EngineFiles::SetRunning(bool running)
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    fileRunning_ = running;
+}
+
+double EngineFiles::FrameRate() const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return fileFrameRate_;
+}
+
+double EngineFiles::FramePeriod() const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return fileFramePeriod_;
+}
+
+float EngineFiles::Brightness() const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return fileBrightness_;
+}
+
+float EngineFiles::Contrast() const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return fileContrast_;
+}
+
+bool EngineFiles::Retrack() const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return retrackMode_;
+}
+
+int EngineFiles::ExportFlag() const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return exportFlag_;
+}
+
+bool EngineFiles::TakeRefreshRequest()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    const bool asked = refreshRequest_;
+    refreshRequest_ = false;
+    return asked;
+}
+
+void EngineFiles::SetEndOfFileRecording()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    endOfFileRecording_ = true;
+}
+
+bool EngineFiles::TakeEndOfFileRecording()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    const bool was = endOfFileRecording_;
+    endOfFileRecording_ = false;
+    return was;
+}
+
+void EngineFiles::ResetForInit()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    videoFilePath_.clear();
+    lastFileFrame_ = -1;
+    decodedFileFrame_ = -1;
+    greyFrame_ = {};
+    filePosition_ = 0;
+    playState_ = kPlayStopped;
+    fileRunning_ = false;
+    fileOpen_ = false;
+    reader_.reset();
+    fileContrast_ = 1.0f;
+    fileBrightness_ = 1.0f;
+}
+
+void EngineFiles::ResetModes()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    exportFlag_ = 0;
+    retrackMode_ = false;
+}
+
+}  // namespace brennot

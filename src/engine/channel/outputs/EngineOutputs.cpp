@@ -1,0 +1,262 @@
+// The coordinate outputs to the recording system: how many words and values
+// the first source sends per frame, when they are sent, arming, and the
+// real-time frame packet's condition.
+
+#include <algorithm>
+
+#include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineContext.h"
+#include "engine/channel/outputs/EventWordSenderInterface.h"
+#include "engine/tracking/HZN_OneRat.h"
+#include "engine/tracking/HZN_TrackingFunctionBody.h"
+
+namespace brennot {
+
+namespace {
+
+// The colour objects whose coordinates the frame path sends: selected, with
+// the send flag, at most three (the tags it has).
+int SentObjects(const HZN_OneRat& animal, bool leds)
+{
+    int n = 0;
+    if (leds) {
+        for (const auto& o : animal.leds) n += o.selected && o.sendCoordinates ? 1 : 0;
+    } else {
+        for (const auto& o : animal.markers) n += o.selected && o.sendCoordinates ? 1 : 0;
+    }
+    return std::min(n, 3);
+}
+
+}  // namespace
+
+void EngineOutputs::SetArmedFlag(bool armed)
+{
+    auto guard = Guard();
+
+    armed_ = armed;
+    engine_.context_.outputs.notArmed = !armed;
+}
+
+void EngineOutputs::SetArmed(bool armed)
+{
+    auto guard = Guard();
+
+    armed_ = armed;
+    // A new armed session starts the words to the recording system afresh.
+    if (!armed || engine_.source_.sourceKind_ != kInputCamera ||
+        engine_.channelIndex_ != engine_.context_.firstEnabledCameraSourceIndex.load())
+        return;
+    if (EventWordSenderInterface* sender = engine_.context_.EventWordSender()) sender->Restart();
+}
+
+bool EngineOutputs::SendsCoordinateWords() const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+
+    if (engine_.source_.sourceKind_ != kInputCamera) return false;
+    if (engine_.source_.processingMode_ == ProcessingMode::kBasic) return engine_.channelIndex_ == 0;
+    // The full path: the first camera in use, the source that keeps the
+    // recording system's time zero.
+    return IsFullPath(engine_.source_.processingMode_) &&
+           engine_.channelIndex_ == engine_.context_.firstEnabledCameraSourceIndex.load();
+}
+
+void EngineOutputs::WriteResultSlot(std::uint32_t frameNumber)
+{
+    BRENNOT_ASSERT_HELD(lock_);
+
+    FrameResult r;
+    r.frameNumber = static_cast<std::int32_t>(frameNumber);
+    r.frameTime = engine_.currentFrameTime_;
+    r.trackingType = engine_.source_.trackingType_;
+    if (engine_.source_.trackingType_ != TrackingType::kNone && engine_.rat_) {
+        r.valid = true;
+        for (const RecordingFrameValues::Point& p : engine_.Recording().RecordingValues().points)
+            r.points.push_back(p.found ? FrameResult::Point{p.x, p.y} : FrameResult::Point{-1.0f, -1.0f});
+        if (engine_.source_.trackingType_ == TrackingType::kBody && engine_.Tracking().BodyTracker().motionEnabled) {
+            r.motionFlag = true;
+            r.motionValue = static_cast<std::int32_t>(engine_.Tracking().BodyTracker().motionMeasure);
+        }
+        const auto& events = engine_.Events().TrackEventList();
+        r.eventStates.reserve(events.size());
+        for (const auto& e : events) r.eventStates.push_back(e && e->computeBasic.active.Load() ? 1 : 0);
+    }
+    resultRing_.Write(r);
+    if (engine_.channelIndex_ >= 0 && engine_.channelIndex_ < kMaxSources)
+        engine_.context_.SignalSynData(engine_.channelIndex_);
+}
+
+void EngineOutputs::UpdateEventWordCount()
+{
+    auto guard = Guard();
+
+    if (engine_.channelIndex_ != 0) return;
+    int words = 0;
+    if (engine_.rat_) {
+        // As many as the frame path sends: see the body and colour steps.
+        switch (engine_.source_.trackingType_) {
+        case TrackingType::kBody:
+            words = (engine_.rat_->body.sendCoordinates ? 2 : 0) +
+                    (engine_.Tracking().BodyTracker().motionEnabled && engine_.rat_->sendMotionMeasure ? 1 : 0);
+            break;
+        case TrackingType::kLed: words = 2 * SentObjects(*engine_.rat_, true); break;
+        case TrackingType::kMarkers:
+        case TrackingType::kExtendedMarkers: words = 2 * SentObjects(*engine_.rat_, false); break;
+        default: break;
+        }
+    }
+    engine_.context_.outputs.coordinateWordsPerFrame = words;
+}
+
+int EngineOutputs::CountSentValues()
+{
+    auto guard = Guard();
+
+    if (engine_.channelIndex_ != 0) return 0;
+    int values = 0;
+    if (engine_.rat_) {
+        switch (engine_.source_.trackingType_) {
+        case TrackingType::kBody:
+            values = (engine_.rat_->body.sendCoordinates ? 1 : 0) +
+                     (engine_.Tracking().BodyTracker().motionEnabled && engine_.rat_->sendMotionMeasure ? 1 : 0);
+            break;
+        case TrackingType::kLed: values = SentObjects(*engine_.rat_, true); break;
+        case TrackingType::kMarkers:
+        case TrackingType::kExtendedMarkers: values = SentObjects(*engine_.rat_, false); break;
+        default: break;
+        }
+    }
+    engine_.context_.outputs.coordinateValueCount = values;
+    return values;
+}
+
+void EngineOutputs::UpdateFramePacketItems()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+
+    if (engine_.channelIndex_ < 0 ||
+        engine_.channelIndex_ >= static_cast<int>(engine_.context_.outputs.framePacketItemsBySource.size()))
+        return;
+    int items = 0;
+    if (!engine_.shutDown_ && engine_.source_.sourceKind_ == kInputCamera &&
+        engine_.source_.sourceRole_ == kRoleBehavior) {
+        const RecordingFrameValues& v = engine_.Recording().RecordingValues();
+        if (engine_.source_.trackingType_ != TrackingType::kNone) items += 2 * static_cast<int>(v.points.size());
+        if (engine_.source_.trackingType_ == TrackingType::kBody && engine_.Tracking().BodyTracker().motionEnabled)
+            items += 1;
+        items += static_cast<int>(engine_.Events().TrackEventList().size());
+        if (engine_.channelIndex_ == engine_.context_.firstEnabledCameraSourceIndex.load()) {
+            std::lock_guard<platform::RecursiveLock> guard(engine_.context_.events.Lock());
+            items += static_cast<int>(engine_.context_.events.globalCombinations.size());
+        }
+    }
+    const int before =
+        engine_.context_.outputs.framePacketItemsBySource[static_cast<std::size_t>(engine_.channelIndex_)].exchange(
+            items);
+    if (before != items) engine_.context_.outputs.framePacketItems.fetch_add(items - before);
+}
+
+bool EngineOutputs::ShouldSendFramePacket()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+
+    if (engine_.source_.sourceKind_ != kInputCamera ||
+        engine_.channelIndex_ != engine_.context_.firstEnabledCameraSourceIndex.load())
+        return false;
+    if (engine_.context_.outputs.framePacketItems.load() <= 0) return false;
+    return engine_.context_.TriggerBox().IsOpen();
+}
+
+void EngineOutputs::UpdateGlobalFileTime()
+{
+    auto guard = Guard();
+
+    OutputWordState& o = engine_.context_.outputs;
+    o.fileTime = static_cast<double>(o.playbackTicks.load()) / 20.0 + static_cast<double>(o.playbackSeconds.load());
+}
+
+bool EngineOutputs::IsCoordinateRecordOutputOn() const
+{
+    auto guard = Guard();
+
+    return engine_.source_.sourceKind_ == kInputCamera && coordinateOutputEnable_ && !coordinateOutputHold_ &&
+           engine_.Recording().Writing() && engine_.context_.outputs.coordinateValueCount.load() > 0;
+}
+
+// ---- settings -----------------------------------------------------------------------------
+
+void EngineOutputs::SetUseJitterDetection(bool on)
+{
+    auto guard = Guard();
+    useJitterDetection_ = on;
+}
+
+bool EngineOutputs::IsUseJitterDetection() const
+{
+    auto guard = Guard();
+    return useJitterDetection_;
+}
+
+void EngineOutputs::SetCoordinateOutput(int setting)
+{
+    auto guard = Guard();
+    coordinateOutput_ = setting;
+}
+
+void EngineOutputs::SetCoordinateOutputEnable(bool on)
+{
+    auto guard = Guard();
+    coordinateOutputEnable_ = on;
+}
+
+void EngineOutputs::SetCoordinateOutputHold(bool hold)
+{
+    auto guard = Guard();
+    coordinateOutputHold_ = hold;
+}
+
+bool EngineOutputs::IsCoordinateWordOutputOn() const
+{
+    auto guard = Guard();
+    return coordinateOutput_ == 1 && !coordinateOutputHold_;
+}
+
+bool EngineOutputs::IsSendCentGravCoords() const
+{
+    auto guard = Guard();
+    return engine_.rat_ && engine_.rat_->body.sendCoordinates;
+}
+
+bool EngineOutputs::IsLedSendCoords(int i) const
+{
+    auto guard = Guard();
+    return engine_.rat_ && i >= 0 && i < HZN_OneRat::kLedCount &&
+           engine_.rat_->leds[static_cast<std::size_t>(i)].sendCoordinates;
+}
+
+bool EngineOutputs::IsMarkerSendCoords(int i) const
+{
+    auto guard = Guard();
+    return engine_.rat_ && i >= 0 && i < HZN_OneRat::kMarkerCount &&
+           engine_.rat_->markers[static_cast<std::size_t>(i)].sendCoordinates;
+}
+
+bool EngineOutputs::IsSendMotionMeasure() const
+{
+    auto guard = Guard();
+    return engine_.rat_ && engine_.rat_->sendMotionMeasure;
+}
+
+bool EngineOutputs::IsArmed() const
+{
+    auto guard = Guard();
+    return armed_;
+}
+
+bool EngineOutputs::Armed() const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return armed_;
+}
+
+}  // namespace brennot

@@ -1,0 +1,434 @@
+// Fibre photometry in the channel engine: the fibre chains kept in step with
+// the arena's zones, the fibre windows, the per-frame measure of the fibres,
+// and the recorded values of a photometry data file.
+
+#include "engine/channel/photometry/EnginePhotometry.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include <opencv2/core.hpp>
+
+#include "engine/channel/ChannelEngine.h"
+#include "engine/tracking/TrackOverlay.h"
+#include "engine/design/HZN_Arena.h"
+#include "engine/frames/FileFrameReader.h"
+#include "engine/recorder/DataFile.h"
+#include "engine/recorder/DataFileReader.h"
+#include "engine/tracking/HZN_TrackingFunctionPhoto.h"
+
+namespace brennot {
+
+namespace {
+
+// A fibre zone: a basic zone with at least one shape.
+bool IsFibreZone(const HZN_BasicZOI* z) { return z != nullptr && z->kind == kZoneBasic && z->ShapeCount() > 0; }
+
+}  // namespace
+
+EnginePhotometry::EnginePhotometry(ChannelEngine& engine, platform::RecursiveLock& lock)
+    : EngineConcern(engine, lock),
+      tracker_(std::make_unique<HZN_TrackingFunctionPhoto>()),
+      grey_(std::make_unique<cv::Mat>())
+{
+}
+
+EnginePhotometry::~EnginePhotometry() = default;
+
+double EnginePhotometry::TrackingRate() const { return static_cast<double>(std::max(engine_.source_.trackingFps_, 1)); }
+
+HZN_TrackingFunctionPhoto& EnginePhotometry::Tracker()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return *tracker_;
+}
+
+// ---- The fibres of a frame ----------------------------------------------------------
+
+std::vector<PhotometryFibreRegion> EnginePhotometry::FibreRegions() const
+{
+    std::vector<PhotometryFibreRegion> zones;
+    const HZN_Arena* arena = engine_.arena_.GetArena();
+    if (!arena) return zones;
+    for (const auto& z : arena->zones) {
+        PhotometryFibreRegion r;
+        r.hasShape = IsFibreZone(z.get());
+        r.valid = r.hasShape && z->HasPositiveBounds();
+        r.shown = !z->hidden;
+        if (r.hasShape) {
+            // The measured region: right - left columns and bottom - top rows
+            // from the zone's top-left bound.
+            r.bounds = cv::Rect(z->boundsLeft, z->boundsTop, std::max(z->boundsRight - z->boundsLeft, 0),
+                                std::max(z->boundsBottom - z->boundsTop, 0));
+            const HZN_Shape& first = *z->shapes.front();
+            r.spot = FibreSpot{first.centerX, first.centerY, first.halfWidth, z->name};
+        }
+        zones.push_back(r);
+    }
+    return zones;
+}
+
+bool EnginePhotometry::HasFibreZone() const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    const HZN_Arena* arena = engine_.arena_.GetArena();
+    if (!arena) return false;
+    return std::any_of(arena->zones.begin(), arena->zones.end(), [](const auto& z) { return IsFibreZone(z.get()); });
+}
+
+void EnginePhotometry::MeasureFibres()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    ChannelEngine& e = engine_;
+    HZN_TrackingFunctionPhoto& photo = *tracker_;
+    const int width = e.width_;
+    const int height = e.height_;
+    const int channel = e.channelIndex_;
+    const bool live = e.source_.sourceKind_ == kInputCamera ||
+                      (e.source_.processingMode_ == ProcessingMode::kBasic ? e.Files().Retrack()
+                                                                           : !e.source_.viewSessionsAsRecorded_);
+    const std::vector<PhotometryFibreRegion> zones = FibreRegions();
+    RecordingFrameValues& rv = e.recording_.RecordingValues();
+    rv.fiberValues.clear();
+    if (live && e.workingFrame_.data() != nullptr && width > 0 && height > 0) {
+        // The frame paths prepare the grey image before the display tones.
+        if (grey_->cols != width || grey_->rows != height) ExtractGrey();
+        photo.autoRawRange = VisualizPhotoSettings(channel).autoRawRange;
+        photo.autoNormalisedRange = VisualizPhotoSettings(channel).autoNormalisedRange;
+        photo.ProcessFrame(zones, *grey_, e.trackOverlay_->trackImages.fibreMask);
+    } else if (!live) {
+        // The recording's own values: the frame's record of the photometry
+        // data file, when one is open, and the ranges follow them.
+        if (e.source_.sourceKind_ == kInputFile && recorded_ && e.Files().LastFrame() >= 0)
+            ReadRecordedFrame(e.Files().LastFrame());
+        photo.autoRawRange = VisualizPhotoSettings(channel).autoRawRange;
+        photo.autoNormalisedRange = VisualizPhotoSettings(channel).autoNormalisedRange;
+        photo.ShowFrame(zones);
+    }
+    TrackOverlay& overlay = *e.trackOverlay_;
+    if (overlay.IsAllocated() && overlay.Width() == width && overlay.Height() == height) {
+        overlay.channel = channel;
+        overlay.drawingEnabled = e.drawFrame_;
+        photo.DrawFibres(overlay, zones, VisualizPhotoSettings(channel));
+    }
+    // The photometry events read each fibre's latest values by zone index.
+    std::vector<EngineEvents::PhotometryFibreValue> eventValues(zones.size());
+    if (!zones.empty() && static_cast<int>(zones.size()) == photo.ChainCount()) {
+        for (std::size_t i = 0; i < zones.size(); ++i) {
+            if (!zones[i].hasShape) continue;
+            const int n = static_cast<int>(i);
+            rv.fiberValues.push_back({photo.GetRaw(n), photo.GetBaseline(n), photo.GetNormalised(n)});
+            const PhotometryChain* chain = photo.Chain(n);
+            EngineEvents::PhotometryFibreValue& v = eventValues[i];
+            v.exists = true;
+            v.ready = chain != nullptr && (chain->recorded || (chain->Complete() && chain->lastSampleValid));
+            v.raw = photo.GetRaw(n);
+            v.dff = photo.GetNormalised(n);
+        }
+    }
+    e.Events().SetPhotometryFibreValues(std::move(eventValues));
+}
+
+// ---- The measured image and its display -----------------------------------------
+
+void EnginePhotometry::ExtractGrey()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    // The photometry camera's frame is grey in every colour byte: take one.
+    const int width = engine_.width_;
+    const int height = engine_.height_;
+    if (engine_.workingFrame_.data() == nullptr || width <= 0 || height <= 0) return;
+    const cv::Mat working(height, width, CV_8UC4, engine_.workingFrame_.data(),
+                          static_cast<std::size_t>(engine_.frame_.workingStep));
+    cv::extractChannel(working, *grey_, 0);
+}
+
+void EnginePhotometry::ColorToGray()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    // A decoded file frame is not grey to the last bit: the mean of its
+    // three colours, rounded, so that a grey pixel keeps its value and a
+    // file gives the values its live frames gave.
+    const int width = engine_.width_;
+    const int height = engine_.height_;
+    const std::uint8_t* frame = engine_.workingFrame_.data();
+    if (frame == nullptr || width <= 0 || height <= 0) return;
+    grey_->create(height, width, CV_8UC1);
+    const auto step = static_cast<std::size_t>(engine_.frame_.workingStep);
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* p = frame + static_cast<std::size_t>(y) * step;
+        std::uint8_t* out = grey_->ptr<std::uint8_t>(y);
+        for (int x = 0; x < width; ++x, p += 4) out[x] = static_cast<std::uint8_t>((p[0] + p[1] + p[2] + 1) / 3);
+    }
+}
+
+void EnginePhotometry::ApplyTone(float setting, bool brightness)
+{
+    const int row = ToneTables::RowForSetting(setting);
+    AlignedBuffer& working = engine_.workingFrame_;
+    if (row == ToneTables::kIdentityRow || working.empty()) return;
+    const ToneTables& tables = engine_.toneTables_;
+    ApplyToneRow(brightness ? tables.Brightness(row) : tables.Contrast(row), working.data(), engine_.width_,
+                 engine_.height_, static_cast<std::size_t>(engine_.frame_.workingStep), 4);
+}
+
+void EnginePhotometry::ApplyPhotometryBrightness()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    ApplyTone(VisualizPhotoSettings(engine_.channelIndex_).value1, true);
+}
+
+void EnginePhotometry::ApplyPhotometryContrast()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    ApplyTone(VisualizPhotoSettings(engine_.channelIndex_).value2, false);
+}
+
+// ---- Chains and windows -----------------------------------------------------------
+
+void EnginePhotometry::AddPhotometryFiber(int n)
+{
+    auto guard = Guard();
+    tracker_->AddChain(TrackingRate(), n);
+}
+
+int EnginePhotometry::GetFiberChainCount() const
+{
+    auto guard = Guard();
+    return tracker_->ChainCount();
+}
+
+float EnginePhotometry::GetFiberTau0(int n) const
+{
+    auto guard = Guard();
+    const PhotometryChain* c = tracker_->Chain(n);
+    return c ? c->mean.windowSeconds : HZN_TrackingFunctionPhoto::kDefaultAveraging;
+}
+
+float EnginePhotometry::GetFiberTau1(int n) const
+{
+    auto guard = Guard();
+    const PhotometryChain* c = tracker_->Chain(n);
+    return c ? c->baseline.windowSeconds : HZN_TrackingFunctionPhoto::kDefaultBaseline;
+}
+
+float EnginePhotometry::GetFiberTau2(int n) const
+{
+    auto guard = Guard();
+    const PhotometryChain* c = tracker_->Chain(n);
+    return c ? c->response.Tau() : HZN_TrackingFunctionPhoto::kDefaultTau;
+}
+
+bool EnginePhotometry::SetFiberF0AveragingWindow(float seconds, int n)
+{
+    auto guard = Guard();
+    return tracker_->SetAveragingWindow(seconds, n, TrackingRate());
+}
+
+bool EnginePhotometry::SetFiberF0MinimumWindow(float seconds, int n)
+{
+    auto guard = Guard();
+    return tracker_->SetBaselineWindow(seconds, n, TrackingRate());
+}
+
+bool EnginePhotometry::SetFiberDenoisingWindow(float seconds, int n)
+{
+    auto guard = Guard();
+    return tracker_->SetDenoiseTimeConstant(seconds, n, TrackingRate());
+}
+
+void EnginePhotometry::ResetPhotometryFilters()
+{
+    auto guard = Guard();
+    tracker_->ResetWindows(TrackingRate());
+}
+
+void EnginePhotometry::ResetPhotometry()
+{
+    auto guard = Guard();
+    tracker_->ResetRanges();
+    engine_.arena_.RedrawZones();
+    const HZN_Arena* arena = engine_.arena_.GetArena();
+    tracker_->BuildChains(arena ? arena->ZoneCount() : 0, TrackingRate());
+}
+
+void EnginePhotometry::ResetPhotometryRange()
+{
+    auto guard = Guard();
+    tracker_->ResetRanges();
+}
+
+void EnginePhotometry::ResetPhotometryNormalizedRange()
+{
+    auto guard = Guard();
+    tracker_->ResetNormalisedRange();
+}
+
+void EnginePhotometry::ResetPhotometryRawRange()
+{
+    auto guard = Guard();
+    tracker_->ResetRawRange();
+}
+
+void EnginePhotometry::RemovePhotometryChain(int n)
+{
+    auto guard = Guard();
+    tracker_->RemoveChain(n);
+}
+
+void EnginePhotometry::RestartPhotometryChain(int n)
+{
+    auto guard = Guard();
+    tracker_->RestartChain(n);
+    // The events on that fibre have no value until the chain is ready again.
+    for (const auto& e : engine_.Events().TrackEventList())
+        if (e && e->target == kTargetPhotometry && e->zoneIndex == n) e->currentValue = -2.0;
+}
+
+// ---- Recorded values ---------------------------------------------------------------
+
+bool EnginePhotometry::OpenRecordedPhotometryData(const std::filesystem::path& path, std::string* error)
+{
+    // Read outside the engine lock when the caller holds none: the whole
+    // file comes into memory.
+    auto reader = std::make_unique<DataFileReader>();
+    if (!reader->Open(path, error)) return false;
+    if (reader->LayoutKind() != DataFile::kPhotometryLayout) {
+        if (error != nullptr) *error = path.filename().string() + " is not a photometry data file";
+        return false;
+    }
+    auto guard = Guard();
+    recorded_ = std::move(reader);
+    recordedError_.clear();
+    engine_.Files().SetLastFrame(-1);
+    return true;
+}
+
+void EnginePhotometry::CloseRecordedPhotometryData()
+{
+    auto guard = Guard();
+    recorded_.reset();
+}
+
+bool EnginePhotometry::HasRecordedPhotometryData() const
+{
+    auto guard = Guard();
+    return recorded_ != nullptr;
+}
+
+std::string EnginePhotometry::RecordedPhotometryDataError() const
+{
+    auto guard = Guard();
+    return recordedError_;
+}
+
+void EnginePhotometry::OpenRecordedOfFile()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    DropRecorded();
+    // Only a photometry recording of this program has a data file beside it.
+    const ChannelEngine& e = engine_;
+    if (e.source_.sourceRole_ != kRolePhotometry || !e.Files().Reader() || !e.Files().Reader()->HasRecordedData() ||
+        e.Files().Path().empty())
+        return;
+    std::filesystem::path data(e.Files().Path());
+    data.replace_extension(".bnpt");
+    std::string error;
+    if (!OpenRecordedPhotometryData(data, &error)) recordedError_ = error;
+}
+
+void EnginePhotometry::DropRecorded()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    recorded_.reset();
+    recordedError_.clear();
+}
+
+std::optional<DataFileRecord> EnginePhotometry::RecordedRecord(int frame) const
+{
+    if (!recorded_ || frame < 0) return std::nullopt;
+    const DataFileReader& file = *recorded_;
+    // Records follow the recording's frames in order, one each; look the
+    // frame up by its stored index should a record be missing.
+    std::optional<DataFileRecord> r = file.Record(static_cast<std::uint32_t>(frame));
+    if (r && r->frameIndex == frame) return r;
+    std::uint32_t lo = 0, hi = file.RecordCount();
+    while (lo < hi) {
+        const std::uint32_t mid = lo + (hi - lo) / 2;
+        r = file.Record(mid);
+        if (!r) return std::nullopt;
+        if (r->frameIndex == frame) return r;
+        if (r->frameIndex < frame)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return std::nullopt;
+}
+
+bool EnginePhotometry::ReadRecordedPhotometryFrame(int frame)
+{
+    auto guard = Guard();
+    return ReadRecordedFrame(frame);
+}
+
+bool EnginePhotometry::ReadRecordedFrame(int frame)
+{
+    const std::optional<DataFileRecord> r = RecordedRecord(frame);
+    if (!r) return false;
+    const std::vector<PhotometryFibreRegion> zones = FibreRegions();
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < zones.size() && 3 * k + 2 < r->values.size(); ++i) {
+        if (!zones[i].hasShape) continue;
+        tracker_->SetRecordedValues(static_cast<int>(i), r->values[3 * k], r->values[3 * k + 1], r->values[3 * k + 2]);
+        ++k;
+    }
+    return true;
+}
+
+double EnginePhotometry::LoadPhotometryFrame(int frame)
+{
+    auto guard = Guard();
+    const std::optional<DataFileRecord> r = RecordedRecord(frame);
+    if (!r) return 0.0;
+    ReadRecordedFrame(frame);
+    return r->seconds;
+}
+
+double EnginePhotometry::RecordedPhotometryEndTime() const
+{
+    auto guard = Guard();
+    if (!recorded_ || recorded_->RecordCount() == 0) return 0.0;
+    const std::optional<DataFileRecord> r = recorded_->Record(recorded_->RecordCount() - 1);
+    return r ? r->seconds : 0.0;
+}
+
+bool EnginePhotometry::ReadRecordedPhotometryValue(int frame, int fibre, int kind, float& value) const
+{
+    if (fibre < 0 || kind < 0 || kind > 2) return false;
+    auto guard = Guard();
+    const std::optional<DataFileRecord> r = RecordedRecord(frame);
+    const std::size_t at = 3 * static_cast<std::size_t>(fibre) + static_cast<std::size_t>(kind);
+    if (!r || at >= r->values.size()) return false;
+    value = r->values[at];
+    return true;
+}
+
+// ---- Zones --------------------------------------------------------------------------
+
+void EnginePhotometry::RefreshPhotometryZones()
+{
+    auto guard = Guard();
+    const HZN_Arena* arena = engine_.arena_.GetArena();
+    const int zones = arena ? arena->ZoneCount() : 0;
+    if (zones != tracker_->ChainCount()) tracker_->BuildChains(zones, TrackingRate());
+}
+
+void EnginePhotometry::ReinitPhotometry()
+{
+    auto guard = Guard();
+    const HZN_Arena* arena = engine_.arena_.GetArena();
+    tracker_->BuildChains(arena ? arena->ZoneCount() : 0, TrackingRate());
+}
+
+}  // namespace brennot

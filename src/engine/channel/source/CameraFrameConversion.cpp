@@ -1,0 +1,166 @@
+#include "engine/channel/source/CameraFrameConversion.h"
+
+#include <cstring>
+
+#include <emmintrin.h>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "engine/channel/source/WholeFrameConversions.h"
+#include "engine/channel/ParallelRows.h"
+
+namespace brennot {
+
+namespace {
+
+template <typename Plane>
+bool PlaneHolds(const Plane& p, int bytesPerPixel)
+{
+    if (p.data == nullptr || p.width <= 0 || p.height <= 0) return false;
+    const std::size_t row = static_cast<std::size_t>(p.width) * static_cast<std::size_t>(bytesPerPixel);
+    if (p.step < row) return false;
+    return p.step * static_cast<std::size_t>(p.height - 1) + row <= p.bytes;
+}
+
+int BayerCode(int pattern)
+{
+    // OpenCV names a pattern by the second row's second and third pixels.
+    switch (pattern) {
+    case kRawRGGB: return cv::COLOR_BayerBG2BGRA;
+    case kRawGRBG: return cv::COLOR_BayerGB2BGRA;
+    case kRawGBRG: return cv::COLOR_BayerGR2BGRA;
+    case kRawBGGR: return cv::COLOR_BayerRG2BGRA;
+    default: return -1;
+    }
+}
+
+void ClearFourthBytes(const WorkingPlane& out)
+{
+    for (int y = 0; y < out.height; ++y) {
+        std::uint8_t* d = out.data + static_cast<std::size_t>(y) * out.step;
+        for (int x = 0; x < out.width; ++x) d[4 * x + 3] = 0;
+    }
+}
+
+bool HalfFits(const ImagePlane& full, const WorkingPlane& out, int bytesPerPixel)
+{
+    return full.Holds(bytesPerPixel) && out.Holds(4) && full.width >= 2 * out.width && full.height >= 2 * out.height;
+}
+
+}  // namespace
+
+bool ImagePlane::Holds(int bytesPerPixel) const { return PlaneHolds(*this, bytesPerPixel); }
+bool WorkingPlane::Holds(int bytesPerPixel) const { return PlaneHolds(*this, bytesPerPixel); }
+
+bool ExpandGrayToWorkingFrame(const ImagePlane& gray, const WorkingPlane& out)
+{
+    if (!gray.Holds(1) || !out.Holds(4) || gray.width != out.width || gray.height != out.height) return false;
+    // Alpha lanes cleared: g, g, g, 0.
+    const __m128i rgbMask = _mm_set1_epi32(0x00FFFFFF);
+    for (int y = 0; y < gray.height; ++y) {
+        const std::uint8_t* s = gray.data + static_cast<std::size_t>(y) * gray.step;
+        std::uint8_t* d = out.data + static_cast<std::size_t>(y) * out.step;
+        int x = 0;
+        for (; x + 16 <= gray.width; x += 16) {
+            const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+            const __m128i lo = _mm_unpacklo_epi8(g, g);  // g0 g0 g1 g1 ...
+            const __m128i hi = _mm_unpackhi_epi8(g, g);
+            const __m128i p0 = _mm_and_si128(_mm_unpacklo_epi16(lo, lo), rgbMask);
+            const __m128i p1 = _mm_and_si128(_mm_unpackhi_epi16(lo, lo), rgbMask);
+            const __m128i p2 = _mm_and_si128(_mm_unpacklo_epi16(hi, hi), rgbMask);
+            const __m128i p3 = _mm_and_si128(_mm_unpackhi_epi16(hi, hi), rgbMask);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * x), p0);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * x + 16), p1);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * x + 32), p2);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * x + 48), p3);
+        }
+        for (; x < gray.width; ++x) {
+            d[4 * x] = d[4 * x + 1] = d[4 * x + 2] = s[x];
+            d[4 * x + 3] = 0;
+        }
+    }
+    return true;
+}
+
+bool DemosaicToWorkingFrame(const ImagePlane& raw, int pattern, const WorkingPlane& out)
+{
+    const int code = BayerCode(pattern);
+    if (code < 0 || !raw.Holds(1) || !out.Holds(4) || raw.width != out.width || raw.height != out.height ||
+        raw.width < 2 || raw.height < 2)
+        return false;
+    const cv::Mat in(raw.height, raw.width, CV_8UC1, const_cast<std::uint8_t*>(raw.data), raw.step);
+    cv::Mat dst(out.height, out.width, CV_8UC4, out.data, out.step);
+    cv::cvtColor(in, dst, code);
+    // The fourth byte is unused by the engine: keep it 0 as the grey path does.
+    ClearFourthBytes(out);
+    return true;
+}
+
+bool ResizeGray(const ImagePlane& raw, std::uint8_t* out, int width, int height, std::size_t outBytes)
+{
+    if (!raw.Holds(1) || out == nullptr || width <= 0 || height <= 0 ||
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) > outBytes)
+        return false;
+    const cv::Mat in(raw.height, raw.width, CV_8UC1, const_cast<std::uint8_t*>(raw.data), raw.step);
+    cv::Mat dst(height, width, CV_8UC1, out);
+    if (raw.width == width && raw.height == height)
+        in.copyTo(dst);
+    else
+        cv::resize(in, dst, dst.size(), 0, 0, cv::INTER_LINEAR);
+    return true;
+}
+
+bool ConvertPackedColourToWorkingFrame(const ImagePlane& packed, const WorkingPlane& out)
+{
+    if (!packed.Holds(2) || !out.Holds(4) || packed.width != out.width || packed.height != out.height ||
+        packed.width < 2 || (packed.width & 1) != 0)
+        return false;
+    // Padded rows too in one pass over the rows.
+    ConvertUyvyToBgrx(packed.data, out.data, out.width, out.height, packed.step, out.step);
+    return true;
+}
+
+bool SampleHalfToWorkingFrame(const ImagePlane& full, const WorkingPlane& out)
+{
+    if (!HalfFits(full, out, 4)) return false;
+    auto row = [&](int y) {
+        const std::uint8_t* s = full.data + static_cast<std::size_t>(2 * y) * full.step;
+        std::uint8_t* d = out.data + static_cast<std::size_t>(y) * out.step;
+        for (int x = 0; x < out.width; ++x) {
+            std::memcpy(d + 4 * x, s + 8 * x, 3);
+            d[4 * x + 3] = 0;
+        }
+    };
+    ForEachRowInParallel(out.height, row);
+    return true;
+}
+
+bool SampleHalfGrayToWorkingFrame(const ImagePlane& gray, const WorkingPlane& out)
+{
+    if (!HalfFits(gray, out, 1)) return false;
+    auto row = [&](int y) {
+        const std::uint8_t* s = gray.data + static_cast<std::size_t>(2 * y) * gray.step;
+        std::uint8_t* d = out.data + static_cast<std::size_t>(y) * out.step;
+        for (int x = 0; x < out.width; ++x) {
+            d[4 * x] = d[4 * x + 1] = d[4 * x + 2] = s[2 * x];
+            d[4 * x + 3] = 0;
+        }
+    };
+    ForEachRowInParallel(out.height, row);
+    return true;
+}
+
+bool ResizeToWorkingFrame(const ImagePlane& full, const WorkingPlane& out)
+{
+    if (!full.Holds(4) || !out.Holds(4)) return false;
+    const cv::Mat in(full.height, full.width, CV_8UC4, const_cast<std::uint8_t*>(full.data), full.step);
+    cv::Mat dst(out.height, out.width, CV_8UC4, out.data, out.step);
+    if (full.width == out.width && full.height == out.height)
+        in.copyTo(dst);
+    else
+        cv::resize(in, dst, dst.size(), 0, 0, cv::INTER_LINEAR);
+    ClearFourthBytes(out);
+    return true;
+}
+
+}  // namespace brennot

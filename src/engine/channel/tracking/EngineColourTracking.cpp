@@ -1,0 +1,589 @@
+// LED and colour-marker tracking in the channel engine's tracking concern:
+// the per-frame step, the values it hands to the recorder and the recording
+// system, the settings of the two trackers, the tracking area and the resets.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include <opencv2/imgproc.hpp>
+
+#include "engine/channel/ChannelEngine.h"
+#include "engine/tracking/TrackOverlay.h"
+#include "engine/channel/EngineContext.h"
+#include "engine/channel/tracking/EngineTracking.h"
+#include "engine/channel/tracking/EngineTrackingImages.h"
+#include "engine/channel/outputs/EventWordSenderInterface.h"
+#include "engine/channel/tracking/MarkerTableBuilder.h"
+#include "engine/channel/source/WholeFrameConversions.h"
+#include "engine/design/HZN_Arena.h"
+#include "engine/tracking/CMrkConnect.h"
+#include "engine/tracking/HZN_ArenaView.h"
+#include "engine/tracking/HZN_AvCG.h"
+#include "engine/tracking/HZN_LED.h"
+#include "engine/tracking/HZN_Marker.h"
+#include "engine/tracking/HZN_OneRat.h"
+#include "engine/tracking/HZN_TrackingFunctionBody.h"
+#include "engine/tracking/HZN_TrackingFunctionLED.h"
+#include "engine/tracking/HZN_TrackingFunctionMarkers.h"
+
+namespace brennot {
+
+namespace {
+
+// Tags of the coordinate words of the first, second and third sent LED or
+// marker (x, y). A fourth sent object has no tag of its own: its words are
+// not sent, since untagged they could not be told from other words.
+constexpr std::uint16_t kObjectTags[3][2] = {{0x5400, 0x5800}, {0x5C00, 0x6000}, {0x6400, 0x6800}};
+
+bool LedIndex(int i) { return i >= 0 && i < HZN_OneRat::kLedCount; }
+bool MarkerIndex(int i) { return i >= 0 && i < HZN_OneRat::kMarkerCount; }
+
+}  // namespace
+
+void EngineTracking::AttachColourTrackers()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    leds_->channel = engine_.channelIndex_;
+    markers_->channel = engine_.channelIndex_;
+    leds_->SetOverlay(engine_.trackOverlay_.get(), ledConnections_.get());
+    markers_->SetOverlay(engine_.trackOverlay_.get(), markerConnections_.get());
+    leds_->SetFrames(&engine_.frame_, &engine_.halfFrame_);
+    markers_->SetFrames(&engine_.frame_, &engine_.halfFrame_);
+    markers_->SetWorkerCount(std::max(engine_.context_.imageKernelThreadCount.load(), 1));
+    markers_->SetExtendedMode(engine_.source_.trackingType_ == TrackingType::kExtendedMarkers);
+    markers_->buildMissingTables = false;  // built on the table builder
+    if (engine_.rat_) {
+        leds_->UpdateSelection(*engine_.rat_);
+        markers_->UpdateSelection(*engine_.rat_);
+    }
+}
+
+// ---- Per-frame steps ------------------------------------------------------------
+
+void EngineTracking::ProcessColourFrame(bool leds)
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    if (!engine_.rat_) {
+        engine_.ProcessNoTrackingFrame();
+        return;
+    }
+    HZN_OneRat& animal = *engine_.rat_;
+    engine_.trackOverlay_->trackImages.AttachColorFrame(engine_.workingFrame_.data());
+    engine_.trackOverlay_->drawingEnabled = engine_.drawFrame_;
+    if (leds ? leds_->NeedsHalfResolution(animal) : markers_->NeedsHalfResolution(animal)) FillHalfSizeFrame();
+    engine_.display_.ComposeRecordingLabels();
+    engine_.recording_.RecorderPendingRequests();
+
+    const bool live = engine_.source_.sourceKind_ == kInputCamera ||
+                      (engine_.source_.processingMode_ == ProcessingMode::kBasic
+                           ? engine_.files_.Retrack()
+                           : !engine_.source_.viewSessionsAsRecorded_);
+    engine_.trackOverlay_->ClearContourLayer();
+    HZN_ArenaView arenaView = HZN_ArenaView::Editable(animal.arena);
+    ArenaView* arena = animal.arena != nullptr ? &arenaView : nullptr;
+    if (leds) {
+        if (live)
+            leds_->TrackFrame(animal, arena);
+        else
+            leds_->ReplayFrame(animal, arena);
+    } else {
+        // The frame never builds a colour table: a missing one is asked for
+        // and its marker waits for it.
+        if (live && !markers_->extendedMode && !MarkerColorTablesReady()) markerTables_->Request();
+        if (live)
+            markers_->TrackFrame(animal, arena);
+        else
+            markers_->ReplayFrame(animal, arena);
+    }
+    StoreColourObjectValues(leds);
+    // Before the display labels go into the working frame; the recording
+    // labels go back over the lines.
+    if (!leds && RebuildRecordingFrame()) engine_.display_.ComposeRecordingLabels();
+    if (engine_.drawFrame_) engine_.display_.ComposeDisplayLabels();
+    engine_.display_.ComposeCountdownLabel();
+    engine_.events_.RunEventEvaluation();
+    engine_.recording_.RecorderWriteFrameData();
+}
+
+void EngineTracking::StoreColourObjectValues(bool leds)
+{
+    HZN_OneRat& animal = *engine_.rat_;
+    RecordingFrameValues& rv = engine_.recording_.RecordingValues();
+    rv.points.clear();
+    rv.motionMeasure = 0.0f;
+    // The basic path also records the words it sends; the full path only
+    // sends them.
+    const bool basicWords = engine_.source_.processingMode_ == ProcessingMode::kBasic && engine_.channelIndex_ == 0 &&
+                            engine_.source_.sourceKind_ == kInputCamera;
+    const bool sendWords = engine_.outputs_.SendsCoordinateWords();
+    EventWordSenderInterface* sender = engine_.context_.EventWordSender();
+    ChannelRecorder* recorder = engine_.recording_.Recorder();
+    const bool recordWords = basicWords && recorder != nullptr && recorder->RecordThisFrame();
+    const auto stamp = static_cast<std::uint64_t>(std::max(engine_.currentFrameTime_, 0.0) * 40000.0);
+    int sent = 0;
+    const int count = leds ? HZN_OneRat::kLedCount : HZN_OneRat::kMarkerCount;
+    for (int i = 0; i < count; ++i) {
+        const HZN_TrackObject& o = leds ? static_cast<const HZN_TrackObject&>(animal.leds[static_cast<std::size_t>(i)])
+                                        : animal.markers[static_cast<std::size_t>(i)];
+        const bool selected = leds ? animal.leds[static_cast<std::size_t>(i)].selected
+                                   : animal.markers[static_cast<std::size_t>(i)].selected;
+        if (!selected) continue;
+        // The recorder takes tracking coordinates (the data record turns y
+        // upwards itself).
+        rv.points.push_back(RecordingFrameValues::Point{o.full.x, o.full.y, o.found});
+        if (!sendWords || !o.sendCoordinates) continue;
+        if (sent >= 3) continue;
+        std::uint16_t wx = 0, wy = 0;
+        if (o.found) {
+            double x = o.full.x;
+            double y = static_cast<double>(engine_.height_) - o.full.y;
+            if (engine_.width_ != engine_.height_) {
+                x *= engine_.overlayXScale_;
+                y *= engine_.overlayXScale_;
+            }
+            // Ten bits of coordinate under the tag.
+            wx = static_cast<std::uint16_t>(std::clamp(static_cast<int>(x), 0, 0x3FF));
+            wy = static_cast<std::uint16_t>(std::clamp(static_cast<int>(y), 0, 0x3FF));
+        }
+        const std::uint16_t tx = static_cast<std::uint16_t>(wx | kObjectTags[sent][0]);
+        const std::uint16_t ty = static_cast<std::uint16_t>(wy | kObjectTags[sent][1]);
+        if (sender != nullptr) {
+            sender->SendWord(tx, stamp);
+            sender->SendWord(ty, stamp);
+        }
+        if (recordWords) {
+            recorder->AddWordValue(tx);
+            recorder->AddWordValue(ty);
+        }
+        ++sent;
+    }
+    if (sendWords && sender != nullptr) sender->EndOfFrame();
+}
+
+bool EngineTracking::RebuildRecordingFrame()
+{
+    // The connection lines belong to what is recorded whenever they are shown,
+    // in every recorded frame, not only in those the display draws.
+    if (!engine_.rat_ || !engine_.trackOverlay_->Vis().connectionFlag || markerConnections_->GetCount() == 0)
+        return false;
+    if (!engine_.recording_.InProgress()) return false;
+    if (engine_.width_ < 2 || engine_.height_ < 1 || engine_.workingFrame_.data() == nullptr ||
+        engine_.recorderFrame_.size() <
+            static_cast<std::size_t>(engine_.width_) * static_cast<std::size_t>(engine_.height_) * 2)
+        return false;
+    const HZN_OneRat& animal = *engine_.rat_;
+    struct Line {
+        cv::Point a, b;
+        cv::Scalar colour;
+    };
+    std::vector<Line> lines;
+    const int thickness = std::max(engine_.trackOverlay_->Vis().connectionLineWidth, 1);
+    cv::Rect area;
+    for (int n = 0; n < markerConnections_->GetCount(); ++n) {
+        if (!markerConnections_->IsValidConnection(n, HZN_OneRat::kMarkerCount)) continue;
+        const MarkerConnection& c = *markerConnections_->Entry(n);
+        const HZN_Marker& m1 = animal.markers[static_cast<std::size_t>(c.firstMarker)];
+        const HZN_Marker& m2 = animal.markers[static_cast<std::size_t>(c.secondMarker)];
+        if (!m1.selected || !m1.found || !m2.selected || !m2.found) continue;
+        const Line l{cv::Point(m1.full.pos.x, m1.full.pos.y), cv::Point(m2.full.pos.x, m2.full.pos.y), c.scalar};
+        const int margin = thickness + 1;
+        const cv::Rect r(std::min(l.a.x, l.b.x) - margin, std::min(l.a.y, l.b.y) - margin,
+                         std::abs(l.a.x - l.b.x) + 1 + 2 * margin, std::abs(l.a.y - l.b.y) + 1 + 2 * margin);
+        area = lines.empty() ? r : (area | r);
+        lines.push_back(l);
+    }
+    // Whole pixel pairs of the frame, so that every changed pair is packed
+    // from both its pixels.
+    area &= cv::Rect(0, 0, engine_.width_ - engine_.width_ % 2, engine_.height_);
+    area.width += area.x % 2;
+    area.x -= area.x % 2;
+    area.width += area.width % 2;
+    if (lines.empty() || area.empty()) return false;
+
+    // The lines over a copy of the working frame, as the display shows them,
+    // and a mask of the pixels they cover.
+    const cv::Mat working(engine_.height_, engine_.width_, CV_8UC4, engine_.workingFrame_.data(),
+                          static_cast<std::size_t>(engine_.frame_.workingStep));
+    working(area).copyTo(connectionImages_->pixels);
+    connectionImages_->mask.create(area.size(), CV_8UC1);
+    connectionImages_->mask.setTo(0);
+    for (const Line& l : lines) {
+        const cv::Point a = l.a - area.tl(), b = l.b - area.tl();
+        cv::line(connectionImages_->pixels, a, b, l.colour, thickness, cv::LINE_8);
+        cv::line(connectionImages_->mask, a, b, cv::Scalar(255), thickness, cv::LINE_8);
+    }
+    engine_.recording_.PrepareRecorderArea(area.x, area.y, area.width, area.height);
+    std::uint8_t* recording = engine_.recorderFrame_.data();
+    for (int y = 0; y < area.height; ++y) {
+        const std::uint8_t* mask = connectionImages_->mask.ptr<std::uint8_t>(y);
+        const std::uint8_t* pixels = connectionImages_->pixels.ptr<std::uint8_t>(y);
+        std::uint8_t* out = recording +
+                            (static_cast<std::size_t>(area.y + y) * static_cast<std::size_t>(engine_.width_) +
+                             static_cast<std::size_t>(area.x)) *
+                                2;
+        for (int x = 0; x + 1 < area.width; x += 2)
+            if (mask[x] != 0 || mask[x + 1] != 0) PackUyvyPair(pixels + 4 * x, pixels + 4 * x + 4, out + 2 * x);
+    }
+    return true;
+}
+
+// ---- Tracker settings -----------------------------------------------------------
+
+bool EngineTracking::GetLedFilterDetails() const
+{
+    auto guard = Guard();
+    return leds_->filterDetails != 0;
+}
+void EngineTracking::SetLedFilterDetails(bool on)
+{
+    auto guard = Guard();
+    leds_->filterDetails = on ? 1 : 0;
+}
+bool EngineTracking::IsLedPureColors() const
+{
+    auto guard = Guard();
+    return leds_->pureColors;
+}
+void EngineTracking::SetLedPureColors(bool on)
+{
+    auto guard = Guard();
+    leds_->pureColors = on;
+}
+bool EngineTracking::IsLedSingleAnimal() const
+{
+    auto guard = Guard();
+    return leds_->singleAnimal;
+}
+void EngineTracking::SetLedSingleAnimal(bool on)
+{
+    auto guard = Guard();
+    leds_->singleAnimal = on;
+}
+int EngineTracking::GetSelectedLedCount() const
+{
+    auto guard = Guard();
+    return leds_->selectedCount;
+}
+int EngineTracking::GetMarkersDetailFilter() const
+{
+    auto guard = Guard();
+    return markers_->filterDetails;
+}
+void EngineTracking::SetMarkerFilterDetails(int passes)
+{
+    auto guard = Guard();
+    markers_->filterDetails = std::clamp(passes, 0, 10);
+}
+bool EngineTracking::IsMarkerDefaultColors() const
+{
+    auto guard = Guard();
+    return markers_->defaultColors;
+}
+void EngineTracking::SetMarkerDefaultColors(bool on)
+{
+    auto guard = Guard();
+    markers_->defaultColors = on;
+}
+bool EngineTracking::IsMarkerSingleAnimal() const
+{
+    auto guard = Guard();
+    return markers_->singleAnimal;
+}
+void EngineTracking::SetMarkerSingleAnimal(bool on)
+{
+    auto guard = Guard();
+    markers_->singleAnimal = on;
+}
+int EngineTracking::GetSelectedMarkerCount() const
+{
+    auto guard = Guard();
+    return markers_->selectedCount;
+}
+
+bool EngineTracking::IsLedTracking() const
+{
+    auto guard = Guard();
+    return engine_.source_.trackingType_ == TrackingType::kLed;
+}
+
+bool EngineTracking::IsMarkerTracking() const
+{
+    auto guard = Guard();
+    return brennot::IsMarkerTracking(engine_.source_.trackingType_);
+}
+
+void EngineTracking::SetExtendedMarkerMode(bool on)
+{
+    auto guard = Guard();
+    markers_->SetExtendedMode(on);
+}
+
+int EngineTracking::CheckConnectionIndices()
+{
+    auto guard = Guard();
+    return ledConnections_->ClearInvalidIndices(HZN_OneRat::kLedCount) +
+           markerConnections_->ClearInvalidIndices(HZN_OneRat::kMarkerCount);
+}
+
+// ---- Tracking area ---------------------------------------------------------------
+
+AreaRect EngineTracking::TrackingAreaRect() const
+{
+    auto guard = Guard();
+    const AreaRect whole{0, 0, engine_.width_, engine_.height_};
+    const HZN_Arena* arena = engine_.arena_.GetArena();
+    if (!arena || arena->ShapeCount() == 0 || !arena->HasValidBounds()) return whole;
+    AreaRect r{arena->boundsLeft, arena->boundsTop, arena->boundsRight + 1, arena->boundsBottom + 1};
+    r.left = std::clamp(r.left, 0, engine_.width_);
+    r.top = std::clamp(r.top, 0, engine_.height_);
+    r.right = std::clamp(r.right, r.left, engine_.width_);
+    r.bottom = std::clamp(r.bottom, r.top, engine_.height_);
+    if (r.right - r.left < 2 || r.bottom - r.top < 2) return whole;
+    return r;
+}
+
+void EngineTracking::ApplyTrackingAreaToLeds()
+{
+    auto guard = Guard();
+    if (!engine_.rat_) return;
+    engine_.rat_->MoveTrackingAreaLeds(TrackingAreaRect());
+    leds_->UpdateSelection(*engine_.rat_);
+    if (engine_.source_.sourceKind_ == kInputFile) {
+        engine_.files_.SetRunning(false);
+        if (engine_.files_.RecordedData()) engine_.files_.SetLastFrame(-1);
+    }
+}
+
+void EngineTracking::ApplyTrackingAreaToMarkers()
+{
+    auto guard = Guard();
+    if (!engine_.rat_) return;
+    engine_.rat_->MoveTrackingAreaMarkers(TrackingAreaRect());
+    markers_->UpdateSelection(*engine_.rat_);
+    if (engine_.source_.sourceKind_ == kInputFile) {
+        engine_.files_.SetRunning(false);
+        if (engine_.files_.RecordedData()) engine_.files_.SetLastFrame(-1);
+    }
+}
+
+void EngineTracking::ApplyTrackingAreaToBody()
+{
+    auto guard = Guard();
+    if (!engine_.rat_) return;
+    body_->reinitialise = true;
+    engine_.rat_->MoveTrackingAreaBody(TrackingAreaRect());
+    body_->ResetMotion();
+    if (engine_.source_.sourceKind_ == kInputFile) {
+        engine_.files_.SetRunning(false);
+        if (engine_.files_.RecordedData()) engine_.files_.SetLastFrame(-1);
+    }
+}
+
+void EngineTracking::ApplyTrackingArea()
+{
+    auto guard = Guard();
+    if (!engine_.rat_) return;
+    const AreaRect area = TrackingAreaRect();
+    engine_.rat_->MoveTrackingAreaBody(area);
+    engine_.rat_->MoveTrackingAreaLeds(area);
+    engine_.rat_->MoveTrackingAreaMarkers(area);
+}
+
+void EngineTracking::ApplyArenaToTracker()
+{
+    auto guard = Guard();
+    if (engine_.source_.sourceRole_.load() != kRoleBehavior) return;
+    engine_.arena_.RebuildMask();
+    switch (engine_.source_.trackingType_) {
+    case TrackingType::kMarkers:
+    case TrackingType::kExtendedMarkers: ApplyTrackingAreaToMarkers(); break;
+    case TrackingType::kLed: ApplyTrackingAreaToLeds(); break;
+    case TrackingType::kBody: ApplyTrackingAreaToBody(); break;
+    default: break;
+    }
+}
+
+// ---- Resets and queries ----------------------------------------------------------
+
+void EngineTracking::ResetLedTracking()
+{
+    auto guard = Guard();
+    if (!engine_.rat_) return;
+    engine_.rat_->MoveTrackingAreaLeds(TrackingAreaRect());
+    leds_->ResetToDefaults(*engine_.rat_);
+    leds_->UpdateColorVectors(*engine_.rat_);
+    if (engine_.source_.sourceKind_ == kInputFile) {
+        engine_.files_.SetRunning(false);
+        if (engine_.files_.IsFileOpen()) engine_.files_.SetLastFrame(-1);
+    }
+}
+
+void EngineTracking::ResetMarkerTracking()
+{
+    auto guard = Guard();
+    if (!engine_.rat_) return;
+    engine_.rat_->MoveTrackingAreaMarkers(TrackingAreaRect());
+    markers_->ResetToDefaults(*engine_.rat_);
+    markers_->UpdateSelection(*engine_.rat_);
+    if (engine_.source_.sourceKind_ == kInputFile) {
+        engine_.files_.SetRunning(false);
+        if (engine_.files_.IsFileOpen()) engine_.files_.SetLastFrame(-1);
+    }
+}
+
+void EngineTracking::UpdateLedColorVectors()
+{
+    auto guard = Guard();
+    if (engine_.rat_) leds_->UpdateColorVectors(*engine_.rat_);
+}
+
+void EngineTracking::UpdateMarkerColorTable(int i)
+{
+    if (MarkerIndex(i)) markerTables_->Request();
+}
+
+void EngineTracking::StopColorTableBuilder() { markerTables_->Stop(); }
+
+bool EngineTracking::MarkerColorTablesReady() const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    if (!engine_.rat_) return true;
+    return std::all_of(engine_.rat_->markers.begin(), engine_.rat_->markers.end(), [](const HZN_Marker& m) {
+        return !m.selected || HZN_TrackingFunctionMarkers::HasCurrentTable(m);
+    });
+}
+
+void EngineTracking::BuildMarkerColorTables(const std::stop_token& stop)
+{
+    // The engine lock is taken only to read the colours and to install the
+    // tables, and never waited for: a stop (Shutdown, perhaps by a thread
+    // that holds the lock) ends the run at once.
+    auto lockUnlessStopping = [&] {
+        while (!lock_.try_lock()) {
+            if (stop.stop_requested()) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    };
+    using Colour = std::array<std::uint8_t, 3>;
+    std::vector<Colour> wanted;
+    if (!lockUnlessStopping()) return;
+    {
+        std::lock_guard<platform::RecursiveLock> guard(lock_, std::adopt_lock);
+        // Only a source that tracks markers has its tables built ahead (16 MB
+        // a colour): a settings load or an edit on another source builds
+        // none, and the marker step asks again once tracking runs.
+        if (engine_.rat_ && brennot::IsMarkerTracking(engine_.source_.trackingType_))
+            for (const HZN_Marker& m : engine_.rat_->markers) {
+                const Colour c{m.targetR, m.targetG, m.targetB};
+                if (m.selected && !HZN_TrackingFunctionMarkers::HasCurrentTable(m) &&
+                    std::find(wanted.begin(), wanted.end(), c) == wanted.end())
+                    wanted.push_back(c);
+            }
+    }
+    // Markers of one colour share its table.
+    std::vector<std::pair<Colour, MarkerColorTablePtr>> built;
+    for (const Colour& c : wanted) {
+        if (stop.stop_requested()) return;
+        if (MarkerColorTablePtr table = BuildMarkerColorTable(c[0], c[1], c[2])) built.emplace_back(c, table);
+    }
+    if (built.empty() || !lockUnlessStopping()) return;
+    std::lock_guard<platform::RecursiveLock> guard(lock_, std::adopt_lock);
+    // A marker whose colour changed meanwhile takes none: its setter asked
+    // for another run.
+    for (int i = 0; i < HZN_OneRat::kMarkerCount; ++i)
+        for (const auto& [colour, table] : built) InstallMarkerColorTable(i, table, colour);
+}
+
+bool EngineTracking::InstallMarkerColorTable(int i, MarkerColorTablePtr table, std::array<std::uint8_t, 3> color)
+{
+    auto guard = Guard();
+    if (!engine_.rat_ || !MarkerIndex(i)) return false;
+    return HZN_TrackingFunctionMarkers::InstallColorTable(engine_.rat_->markers[static_cast<std::size_t>(i)],
+                                                          std::move(table), color);
+}
+
+int EngineTracking::CountActiveLeds()
+{
+    auto guard = Guard();
+    return engine_.rat_ ? leds_->CountSelectedLeds(*engine_.rat_) : 0;
+}
+int EngineTracking::CountActiveMarkers()
+{
+    auto guard = Guard();
+    return engine_.rat_ ? markers_->CountSelectedMarkers(*engine_.rat_) : 0;
+}
+
+bool EngineTracking::IsPointOnMarker(float x, float y) const
+{
+    auto guard = Guard();
+    return engine_.rat_ && markers_->IsPointOnMarker(*engine_.rat_, x, y);
+}
+
+void EngineTracking::ResetLedTracks()
+{
+    auto guard = Guard();
+    if (engine_.rat_)
+        for (HZN_LED& l : engine_.rat_->leds) l.ResetTrail();
+}
+
+void EngineTracking::ResetMarkerTracks()
+{
+    auto guard = Guard();
+    if (engine_.rat_)
+        for (HZN_Marker& m : engine_.rat_->markers) m.ResetTrail();
+}
+
+void EngineTracking::ResetBodyTracking()
+{
+    auto guard = Guard();
+    // The tracking window, the re-initialise flag, the motion images and
+    // the file's reprocess request.
+    ApplyTrackingAreaToBody();
+    if (engine_.source_.processingMode_ == ProcessingMode::kCamera ||
+        engine_.source_.processingMode_ == ProcessingMode::kStandard)
+        body_->motionEnabled = true;
+}
+
+void EngineTracking::ResetBodyTrack()
+{
+    auto guard = Guard();
+    if (engine_.rat_) engine_.rat_->body.ResetTrail();
+}
+
+void EngineTracking::ResetAveragedTrack()
+{
+    auto guard = Guard();
+    if (engine_.rat_) engine_.rat_->averagedCentre.ResetTrail();
+}
+
+void EngineTracking::ResetAveragedCentGrav()
+{
+    auto guard = Guard();
+    if (!engine_.rat_) return;
+    // Its run-time state only: which LEDs and markers it averages, whether
+    // it is shown and its colours are settings and stay.
+    HZN_AvCG& a = engine_.rat_->averagedCentre;
+    a.ResetTrail();
+    a.ResetSpeed();
+    a.found = false;
+    a.foundPrevious = false;
+    a.framesLost = 0;
+}
+
+bool EngineTracking::IsLedUsedByDynamicZone(int n) const
+{
+    auto guard = Guard();
+    return LedIndex(n) && HZN_ArenaView(engine_.arena_.GetArena()).IsObjectFollowed(FollowedKind::kLed, n);
+}
+
+bool EngineTracking::IsMarkerUsedByDynamicZone(int n) const
+{
+    auto guard = Guard();
+    return MarkerIndex(n) && HZN_ArenaView(engine_.arena_.GetArena()).IsObjectFollowed(FollowedKind::kMarker, n);
+}
+
+}  // namespace brennot

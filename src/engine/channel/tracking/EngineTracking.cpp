@@ -1,0 +1,387 @@
+// The tracking concern of a channel engine: its trackers, the per-frame
+// step by tracking type, the body step and the object-size verdicts. The
+// settings are in EngineTrackingParams.cpp, the LED and marker steps and the
+// trackers' settings in EngineColourTracking.cpp, the tracker window's
+// queries in EngineObjectUse.cpp.
+
+#include "engine/channel/tracking/EngineTracking.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include "engine/channel/ChannelEngine.h"
+#include "engine/tracking/TrackOverlay.h"
+#include "engine/channel/EngineContext.h"
+#include "engine/channel/tracking/EngineTrackingImages.h"
+#include "engine/channel/outputs/EventWordSenderInterface.h"
+#include "engine/channel/tracking/MarkerTableBuilder.h"
+#include "engine/design/HZN_Arena.h"
+#include "engine/tracking/CMrkConnect.h"
+#include "engine/tracking/HZN_ArenaView.h"
+#include "engine/tracking/HZN_OneRat.h"
+#include "engine/tracking/HZN_TrackingFunctionBody.h"
+#include "engine/tracking/HZN_TrackingFunctionLED.h"
+#include "engine/tracking/HZN_TrackingFunctionMarkers.h"
+
+namespace brennot {
+
+EngineTracking::EngineTracking(ChannelEngine& engine, platform::RecursiveLock& lock)
+    : EngineConcern(engine, lock),
+      body_(std::make_unique<HZN_TrackingFunctionBody>()),
+      leds_(std::make_unique<HZN_TrackingFunctionLED>()),
+      markers_(std::make_unique<HZN_TrackingFunctionMarkers>()),
+      ledConnections_(std::make_unique<CMrkConnect>()),
+      markerConnections_(std::make_unique<CMrkConnect>()),
+      connectionImages_(std::make_unique<ConnectionImages>()),
+      markerTables_(
+          std::make_unique<MarkerTableBuilder>([this](const std::stop_token& stop) { BuildMarkerColorTables(stop); }))
+{
+}
+
+// The table builder, declared after the trackers, goes before them (Shutdown
+// has stopped its thread already).
+EngineTracking::~EngineTracking() = default;
+
+// ---- The trackers, handed to the engine's steps ----------------------------------
+
+HZN_TrackingFunctionBody& EngineTracking::BodyTracker()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return *body_;
+}
+
+const HZN_TrackingFunctionBody& EngineTracking::GetBodyTracker() const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return *body_;
+}
+
+const HZN_TrackingFunctionLED& EngineTracking::GetLedTracker() const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return *leds_;
+}
+
+const HZN_TrackingFunctionMarkers& EngineTracking::GetMarkerTracker() const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return *markers_;
+}
+
+CMrkConnect& EngineTracking::LedConnections()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return *ledConnections_;
+}
+
+CMrkConnect& EngineTracking::MarkerConnections()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return *markerConnections_;
+}
+
+const CMrkConnect& EngineTracking::LedConnections() const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return *ledConnections_;
+}
+
+const CMrkConnect& EngineTracking::MarkerConnections() const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return *markerConnections_;
+}
+
+EngineTracking::BodyFrameValues EngineTracking::GetBodyFrameValues() const
+{
+    auto guard = Guard();
+    return bodyValues_;
+}
+
+// ---- Model and buffers ---------------------------------------------------------
+
+void EngineTracking::CreateTrackingModel()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    engine_.trackOverlay_->channel = engine_.channelIndex_;
+    body_->channel = engine_.channelIndex_;
+    body_->AttachOverlay(engine_.trackOverlay_.get());
+    body_->SetFrames(&engine_.frame_, &engine_.halfFrame_);
+    body_->motionEnabled = engine_.source_.processingMode_ == ProcessingMode::kCamera ||
+                           engine_.source_.processingMode_ == ProcessingMode::kStandard;
+    AttachColourTrackers();
+
+    engine_.calibration_.Prepare(engine_.width_, engine_.height_);
+    if (engine_.rat_) FitAnimalToFrame();
+}
+
+// The animal's tracking areas cover the whole frame, and its speed window and
+// frame period follow the engine's.
+void EngineTracking::FitAnimalToFrame()
+{
+    const AreaRect whole{0, 0, engine_.width_, engine_.height_};
+    engine_.rat_->SetTrackingAreaLeds(whole);
+    engine_.rat_->SetTrackingAreaMarkers(whole);
+    engine_.rat_->SetTrackingAreaBody(whole);
+    engine_.rat_->SetSpeedWindow(engine_.source_.speedWindowFrames_);
+    engine_.rat_->SetFramePeriod(1.0 / static_cast<double>(std::max(engine_.source_.trackingFps_, 1)));
+}
+
+void EngineTracking::ResetTrackingDefaults()
+{
+    auto guard = Guard();
+    if (engine_.rat_) {
+        HZN_Arena* arena = engine_.rat_->arena;
+        *engine_.rat_ = HZN_OneRat();
+        engine_.rat_->arena = arena;
+        FitAnimalToFrame();
+        leds_->ResetToDefaults(*engine_.rat_);
+        markers_->ResetToDefaults(*engine_.rat_);
+    }
+    body_->ResetBody();
+    engine_.outputs_.SetUseJitterDetection(false);
+    // As on a new engine, whose source then entered its mode.
+    body_->motionEnabled = engine_.source_.processingMode_ == ProcessingMode::kCamera ||
+                           engine_.source_.processingMode_ == ProcessingMode::kStandard;
+    body_->backgroundAvailable = engine_.background_.Ready();
+}
+
+void EngineTracking::AttachTrackingBuffers(bool resetOverlay)
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    const bool resized = engine_.trackOverlay_->Width() != engine_.width_ ||
+                         engine_.trackOverlay_->Height() != engine_.height_;
+    if (resetOverlay || resized) {
+        // A reset of the same size keeps a ready background; another size makes it useless.
+        std::vector<std::uint8_t> keep;
+        if (engine_.background_.Ready() && !resized && engine_.trackOverlay_->trackImages.IsAllocated()) {
+            keep.resize(static_cast<std::size_t>(engine_.trackOverlay_->trackImages.FrameBytes()));
+            engine_.trackOverlay_->trackImages.LoadBackground(keep.data());
+        }
+        engine_.trackOverlay_->Release();
+        engine_.trackOverlay_->Allocate(engine_.width_, engine_.height_, 4);
+        body_->AttachOverlay(engine_.trackOverlay_.get());
+        body_->ResetMotion();
+        if (!keep.empty()) {
+            engine_.trackOverlay_->trackImages.StoreBackground(keep.data());
+            engine_.background_.BuildHalfBackground();
+        } else if (engine_.background_.Ready()) {
+            engine_.background_.SetReady(false);
+        }
+        if (engine_.rat_)
+            for (int i = 0; i < HZN_OneRat::kObjectCount; ++i) engine_.rat_->Object(i).ResetTrail();
+        // New track images start empty: the masks come from the arena again.
+        if (HZN_Arena* arena = engine_.arena_.GetArena()) {
+            engine_.arena_.ApplyLineSizes();
+            arena->UpdateFrameBounds(engine_.width_, engine_.height_);
+        }
+        engine_.trackOverlay_->channel = engine_.channelIndex_;
+        engine_.arena_.RebuildMask();
+        engine_.arena_.RedrawZones();
+    }
+    engine_.trackOverlay_->channel = engine_.channelIndex_;
+    engine_.trackOverlay_->xScale = static_cast<float>(engine_.overlayXScale_);
+    engine_.trackOverlay_->inputKind = engine_.source_.sourceKind_;
+    engine_.trackOverlay_->trackImages.AttachColorFrame(engine_.workingFrame_.data());
+    engine_.trackOverlay_->trackImagesHalf.AttachColorFrame(engine_.trackOverlay_->trackImagesHalf.colorWork.data);
+    body_->SetFrames(&engine_.frame_, &engine_.halfFrame_);
+    AttachColourTrackers();
+    if (resetOverlay) engine_.calibration_.Prepare(engine_.width_, engine_.height_);
+    if (engine_.rat_) {
+        const AreaRect whole{0, 0, engine_.width_, engine_.height_};
+        engine_.rat_->MoveTrackingAreaLeds(whole);
+        engine_.rat_->MoveTrackingAreaMarkers(whole);
+        engine_.rat_->MoveTrackingAreaBody(whole);
+    }
+}
+
+void EngineTracking::FillHalfSizeFrame()
+{
+    HZN_TrackImages& half = engine_.trackOverlay_->trackImagesHalf;
+    if (half.colorFrame.empty() || engine_.workingFrame_.data() == nullptr) return;
+    const int hw = half.Width();
+    const int hh = half.Height();
+    const std::uint8_t* src = engine_.workingFrame_.data();
+    const std::size_t srcStep = static_cast<std::size_t>(engine_.width_) * 4;
+    for (int y = 0; y < hh; ++y) {
+        const std::uint32_t* s = reinterpret_cast<const std::uint32_t*>(src +
+                                                                        static_cast<std::size_t>(2 * y) * srcStep);
+        std::uint8_t* d = half.colorFrame.ptr(y);
+        for (int x = 0; x < hw; ++x) std::memcpy(d + 4 * x, s + 2 * x, 4);
+    }
+}
+
+// ---- Per-frame steps ------------------------------------------------------------
+
+void EngineTracking::ProcessTrackingStep()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    switch (engine_.source_.trackingType_) {
+    case TrackingType::kBody: ProcessBodyFrame(); break;
+    case TrackingType::kLed: ProcessColourFrame(true); break;
+    case TrackingType::kMarkers:
+    case TrackingType::kExtendedMarkers: ProcessColourFrame(false); break;
+    default: engine_.ProcessNoTrackingFrame(); break;
+    }
+}
+
+bool EngineTracking::LiveBodyFrame() const
+{
+    return engine_.source_.sourceKind_ == kInputCamera ||
+           (engine_.source_.processingMode_ == ProcessingMode::kBasic ? engine_.files_.Retrack()
+                                                                      : !engine_.source_.viewSessionsAsRecorded_);
+}
+
+bool EngineTracking::TracksFromGreyFrame() const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return engine_.source_.trackingType_ == TrackingType::kBody && engine_.rat_ && LiveBodyFrame() &&
+           body_->TracksFromGreyFrame(*engine_.rat_);
+}
+
+void EngineTracking::ProcessBodyFrame()
+{
+    if (!engine_.rat_) {
+        engine_.ProcessNoTrackingFrame();
+        return;
+    }
+    HZN_OneRat& animal = *engine_.rat_;
+    engine_.trackOverlay_->trackImages.AttachColorFrame(engine_.workingFrame_.data());
+    // A frame kept grey is tracked as it is.
+    const GreyFrame& grey = engine_.CurrentGreyFrame();
+    engine_.trackOverlay_->trackImages.AttachGreyFrame(grey ? grey.values : nullptr, grey.step, grey.colours);
+    // Contours, centre and window go into the overlay only for a frame a
+    // view shows; the layer keeps the last shown frame's until then.
+    const bool shown = engine_.drawFrame_ && engine_.source_.videoViewOpen_;
+    engine_.trackOverlay_->drawingEnabled = shown;
+    // The body's tracking window takes the channel's tracking-window colour.
+    animal.body.windowColor = engine_.trackOverlay_->Vis().trackingWindowColor;
+
+    if (body_->UseHalfResolutionForBody(animal)) FillHalfSizeFrame();
+    engine_.display_.ComposeRecordingLabels();
+    engine_.recording_.RecorderPendingRequests();
+
+    const bool live = LiveBodyFrame();
+    if (shown) engine_.trackOverlay_->ClearContourLayer();
+    const HZN_ArenaView arenaView(animal.arena);
+    const ArenaView* arena = animal.arena != nullptr ? &arenaView : nullptr;
+    if (live)
+        body_->TrackBody(animal, arena);
+    else
+        body_->ShowRecordedBody(animal, arena);
+    StoreBodyValues(live);
+    // The display labels and the countdown go in after the tracker has seen
+    // the frame, so that no text is ever taken for the animal.
+    if (engine_.drawFrame_) engine_.display_.ComposeDisplayLabels();
+    engine_.display_.ComposeCountdownLabel();
+    engine_.events_.RunEventEvaluation();
+    engine_.recording_.RecorderWriteFrameData();
+    engine_.trackOverlay_->trackImages.AttachGreyFrame(nullptr, 0, nullptr);
+}
+
+void EngineTracking::StoreBodyValues(bool tracked)
+{
+    const HZN_WholeBody& b = AnimalOrSpare().body;
+    BodyFrameValues v;
+    v.tracked = tracked;
+    if (b.found) {
+        double x = b.full.x;
+        double y = static_cast<double>(engine_.height_) - b.full.y;
+        v.floatX = static_cast<float>(x);
+        v.floatY = static_cast<float>(y);
+        v.recordX = v.floatX;
+        v.recordY = v.floatY;
+        if (engine_.width_ != engine_.height_) {
+            x *= engine_.overlayXScale_;
+            y *= engine_.overlayXScale_;
+        }
+        v.wordX = static_cast<std::uint16_t>(std::clamp(static_cast<int>(x), 0, 0xFFFF));
+        v.wordY = static_cast<std::uint16_t>(std::clamp(static_cast<int>(y), 0, 0xFFFF));
+    }
+    if (body_->motionEnabled) {
+        v.motionMeasure = body_->motionMeasure;
+        v.motionRatio = body_->motionRatio;
+    }
+    bodyValues_ = v;
+    // What the recorder writes for this frame: the body in tracking
+    // coordinates (the data record turns y upwards itself) and the 16-bit
+    // motion measure.
+    RecordingFrameValues& rv = engine_.recording_.RecordingValues();
+    rv.points.assign(1, RecordingFrameValues::Point{b.full.x, b.full.y, b.found});
+    rv.motionMeasure = static_cast<float>(v.motionMeasure);
+    // Mode 0, first channel, live camera: the coordinate words with their
+    // tags to the recording system and the recorder's word row.
+    if (!engine_.outputs_.SendsCoordinateWords()) return;
+    std::vector<std::uint16_t> words;
+    if (b.sendCoordinates) {
+        words.push_back(static_cast<std::uint16_t>(std::min<int>(v.wordX, 0x3FF) | 0x4000));
+        words.push_back(static_cast<std::uint16_t>(std::min<int>(v.wordY, 0x3FF) | 0x4400));
+    }
+    if (body_->motionEnabled && AnimalOrSpare().sendMotionMeasure)
+        words.push_back(static_cast<std::uint16_t>(std::min<int>(v.motionMeasure, 0x3FF) | 0x5000));
+    EventWordSenderInterface* sender = engine_.context_.EventWordSender();
+    const auto stamp = static_cast<std::uint64_t>(std::max(engine_.currentFrameTime_, 0.0) * 40000.0);
+    // The basic path also records the words it sends; the full path only
+    // sends them.
+    const bool record = engine_.source_.processingMode_ == ProcessingMode::kBasic && engine_.recording_.Recorder() &&
+                        engine_.recording_.Recorder()->RecordThisFrame();
+    for (std::uint16_t w : words) {
+        if (sender != nullptr) sender->SendWord(w, stamp);
+        if (record) engine_.recording_.Recorder()->AddWordValue(w);
+    }
+    if (sender != nullptr) sender->EndOfFrame();
+}
+
+// The LED and marker steps are in EngineColourTracking.cpp, the photometry
+// step in ChannelEnginePhotometry.cpp.
+
+bool EngineTracking::IsObjectOversized() const
+{
+    auto guard = Guard();
+    return Oversized();
+}
+
+bool EngineTracking::IsObjectSizeAcceptable() const
+{
+    auto guard = Guard();
+    return SizeAcceptable();
+}
+
+bool EngineTracking::Oversized() const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    switch (engine_.source_.trackingType_) {
+    case TrackingType::kBody: return engine_.rat_ && body_->BodyOversized(*engine_.rat_);
+    case TrackingType::kLed: return engine_.rat_ && leds_->IsAnyLedTooLarge(*engine_.rat_);
+    case TrackingType::kMarkers:
+    case TrackingType::kExtendedMarkers: return engine_.rat_ && markers_->IsAnyMarkerTooLarge(*engine_.rat_);
+    default: return false;
+    }
+}
+
+bool EngineTracking::SizeAcceptable() const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    if (engine_.source_.trackingType_ == TrackingType::kNone) return false;
+    return !Oversized();
+}
+
+void EngineTracking::ResetTracking()
+{
+    auto guard = Guard();
+    ResetTrackingState();
+}
+
+void EngineTracking::ResetTrackingState()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    engine_.trackOverlay_->ClearWholeTrack();
+    engine_.trackOverlay_->ClearPartialTrack();
+    engine_.trackOverlay_->ClearContourLayer();
+    if (engine_.rat_)
+        for (int i = 0; i < HZN_OneRat::kObjectCount; ++i) engine_.rat_->Object(i).ResetTrail();
+    body_->ResetMotion();
+}
+
+}  // namespace brennot
