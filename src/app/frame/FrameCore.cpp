@@ -9,6 +9,7 @@
 
 #include "BrennotVersion.h"
 #include "app/common/Processes.h"
+#include "app/frame/AppContext.h"
 #include "app/frame/Equipment.h"
 #include "app/frame/OverlayJobRunner.h"
 #include "app/frame/FrameRecordingControl.h"
@@ -107,6 +108,8 @@ FrameCore::FrameCore(AppContext& app, FramePorts& ports)
 }
 
 FrameCore::~FrameCore() { Teardown(); }
+
+settings::SettingsContext FrameCore::Settings() { return app_.settingsContext; }
 
 void FrameCore::LogBoth(const char* code, const char* format, ...)
 {

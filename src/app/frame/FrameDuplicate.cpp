@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "app/frame/CommandBars.h"
+#include "app/frame/AppContext.h"
 #include "app/frame/FrameCore.h"
 #include "app/frame/FrameRecordingControl.h"
 #include "app/frame/FrameSceneDesign.h"

@@ -1,5 +1,6 @@
 #include "app/frame/FrameOverlayPort.h"
 
+#include "app/frame/AppContext.h"
 #include "app/frame/FrameCore.h"
 #include "experiments/ExperimentFiles.h"
 #include "settings/BinarySettingsReader.h"

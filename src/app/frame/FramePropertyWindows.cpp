@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "app/common/Processes.h"
+#include "app/frame/AppContext.h"
 #include "app/frame/FrameCore.h"
 #include "app/frame/FrameRecordingControl.h"
 #include "app/frame/FrameSourceModes.h"

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "app/frame/AppContext.h"
 #include "app/frame/FrameRemoteControl.h"
 #include "app/frame/PaneIds.h"
 #include "app/frame/RecordingForms.h"

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "app/common/Processes.h"
+#include "app/frame/AppContext.h"
 #include "app/frame/FrameCore.h"
 #include "app/frame/FrameRecordingControl.h"
 #include "app/frame/StartupChecks.h"

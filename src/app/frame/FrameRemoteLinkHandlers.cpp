@@ -3,6 +3,7 @@
 // The blocks go on to the recording controller as they came.
 
 #include "app/frame/FrameCore.h"
+#include "app/frame/AppContext.h"
 #include "app/frame/FrameRecordingControl.h"
 #include "app/frame/FrameRemoteControl.h"
 #include "engine/channel/ChannelEngine.h"

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "app/frame/AppContext.h"
 #include "app/frame/FrameCore.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/design/ArenaEditing.h"

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "app/frame/FrameCore.h"
+#include "app/frame/AppContext.h"
 #include "app/frame/PaneIds.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineConstants.h"

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "app/frame/FrameCore.h"
+#include "app/frame/AppContext.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineConstants.h"
 #include "engine/events/HZN_TrackEvent.h"

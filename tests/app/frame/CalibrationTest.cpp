@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/frame/CameraRig.h"
+#include "app/frame/AppContext.h"
 #include "app/frame/FrameCore.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/sources/CameraModels.h"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/frame/FrameCore.h"
+#include "app/frame/AppContext.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/sources/SourceChannel.h"
 #include "recording/trigbox/HZN_TrigBox.h"

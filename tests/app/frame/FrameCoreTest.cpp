@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../../recording/control/FakeSources.h"
+#include "app/frame/AppContext.h"
 #include "app/frame/FrameCore.h"
 #include "app/frame/StartupChecks.h"
 #include "engine/channel/ChannelEngine.h"

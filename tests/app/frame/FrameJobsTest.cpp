@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "app/frame/FrameCore.h"
+#include "app/frame/AppContext.h"
 #include "app/frame/OverlayJobRunner.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineConstants.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/frame/FrameCore.h"
+#include "app/frame/AppContext.h"
 #include "app/frame/PaneIds.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/sources/SourceChannel.h"

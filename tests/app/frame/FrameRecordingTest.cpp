@@ -19,6 +19,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "app/frame/FrameCore.h"
+#include "app/frame/AppContext.h"
 #include "app/frame/FrameRecordingControl.h"
 #include "experiments/ExperimentFiles.h"
 #include "engine/channel/ChannelEngine.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/frame/Equipment.h"
+#include "app/frame/AppContext.h"
 #include "app/frame/FrameCore.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/sources/SourceChannel.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/channel/ChannelEngine.h"
+#include "app/frame/AppContext.h"
 #include "engine/sources/SourceChannel.h"
 
 #include <filesystem>

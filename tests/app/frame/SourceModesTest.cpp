@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/frame/Equipment.h"
+#include "app/frame/AppContext.h"
 #include "app/frame/FrameCore.h"
 #include "app/frame/FrameState.h"
 #include "engine/channel/ChannelEngine.h"

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/frame/FrameCore.h"
+#include "app/frame/AppContext.h"
 #include "app/frame/FrameRecordingControl.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/recorder/ChannelRecorder.h"
