@@ -32,7 +32,7 @@ inline void MakeFirstExperiment(frame::AppContext& app, frame::MainWindow& windo
     while (index < app.experiments.ExperimentCount() && app.experiments.Experiment(index)->name != name) ++index;
     ASSERT_TRUE(app.experiments.SelectExperiment(index));
     app.experiments.SetCurrentOverlay(0);
-    const std::filesystem::path file = window.Core().ExperimentSettingsFile();
+    const std::filesystem::path file = window.Core().SettingsFiles().ExperimentSettingsFile();
     ASSERT_TRUE(settings::WriteBinarySettingsFile(file, window.Core().Settings(), app.settingsIndex));
     ASSERT_TRUE(platform::markReadOnly(file));
     ASSERT_TRUE(window.Core().SelectExperiment(index));

@@ -76,7 +76,8 @@ FrameCore::FrameCore(AppContext& app, FramePorts& ports)
       status_(std::make_unique<FrameStatusRefresh>(*this, app, ports)),
       modes_(std::make_unique<FrameSourceModes>(*this, app, ports)),
       recording_(std::make_unique<FrameRecordingControl>(*this, app, ports)),
-      jobs_(std::make_unique<OverlayJobRunner>())
+      jobs_(std::make_unique<OverlayJobRunner>()),
+      settingsFiles_(std::make_unique<FrameSettingsFiles>(*this, app, ports))
 {
     // The recording control setting holds from start-up on.
     recording_->SetRemoteControl(app.options.remoteRecordingControl);
@@ -94,8 +95,6 @@ FrameCore::FrameCore(AppContext& app, FramePorts& ports)
     modes_->playbackTimer = playback_.get();
     timers_.OnStartAllCountdown([this] { recording_->OnTimer(kTimerStartAll); });
     timers_.OnSourceCountdown([this](int source) { recording_->OnTimer(kTimerStartSource + source); });
-    // A changed record goes into the current experiment's settings file.
-    settingsRecordChanged = [this](int type) { SaveSettingsRecord(static_cast<std::uint16_t>(type)); };
     // A settings file's session list takes the listed sessions of the
     // selected experiment out of the analysis.
     app_.settingsRecords.clearSessionFlags = [this](const std::vector<int>& numbers) {
@@ -255,7 +254,7 @@ void FrameCore::ChangeRecordingFolder(const std::filesystem::path& folder)
     SelectExperiment(-1);
     app_.experiments.ClearExperiments();
     if (!app_.experiments.Root().empty()) app_.experiments.LoadFromFolder(app_.experiments.Root());
-    RestoreFactorySettings();
+    settingsFiles_->RestoreFactorySettings();
     ports_.RefreshPane(kPaneExperiments);
 }
 
@@ -412,7 +411,7 @@ void FrameCore::OnTrackingCommand(TrackingType mode)
         LogBoth(texts->startedCode, "Tracking switched to %s mode", texts->name);
     app_.experiments.SetSwitchingTrackingMode(false);
     ports_.RefreshTrackerWindows();
-    if (settingsRecordChanged) settingsRecordChanged(10000);
+    if (settingsFiles_->settingsRecordChanged) settingsFiles_->settingsRecordChanged(10000);
 }
 
 void FrameCore::RefreshWindowsForTrackingMode(TrackingType commandMode)
@@ -432,120 +431,6 @@ void FrameCore::RefreshWindowsForTrackingMode(TrackingType commandMode)
         if (colours) ports_.RefreshPane(kScenePanes[k]);
     }
     if (reconstruction && colours) reconstruction->RefreshSelections();
-}
-
-std::filesystem::path FrameCore::ExperimentSettingsFile() const
-{
-    return ExperimentSettingsFileOf(app_.experiments.GetCurrentExperiment(), 0);
-}
-
-std::filesystem::path FrameCore::OverlaySettingsFile() const
-{
-    return ExperimentSettingsFileOf(app_.experiments.GetCurrentExperiment(), app_.experiments.GetCurrentOverlay());
-}
-
-void FrameCore::SaveSettings()
-{
-    if (!app_.experiments.CurrentExperiment()) {
-        SaveSettingsAs();
-        return;
-    }
-    // A failed write is logged by the save itself. The backgrounds go with
-    // the file the user saves (a background computed later is saved into the
-    // current overlay as it becomes ready).
-    if (SaveExperimentSettings()) StoreBackgroundImages(OverlaySettingsFile());
-}
-
-namespace {
-
-/// The one set of extensions of the settings dialogs, for saving and
-/// loading alike: ".bnst" of both encodings, and the ".cst" and ".txt" that
-/// earlier versions of the program saved under.
-constexpr const char* kSettingsFileFilter = "Settings Files (*.bnst *.cst *.txt);;All Files (*)";
-
-}  // namespace
-
-std::filesystem::path FrameCore::SettingsDialogStart() const
-{
-    // The file last loaded, else the data folder: never the folder the
-    // program happened to be started from.
-    if (!settingsPath_.empty()) return settingsPath_;
-    return app_.experiments.Root();
-}
-
-void FrameCore::SaveSettingsAs()
-{
-    const HZN_Experiment* e = app_.experiments.CurrentExperiment();
-    // The sessions were recorded with the master overlay's settings.
-    const std::filesystem::path own = ExperimentSettingsFile();
-    // The overlay in use proposes its file; without an experiment the file
-    // last loaded is proposed, else the data folder.
-    std::filesystem::path path = ports_.ChooseFile(true, kSettingsFileFilter,
-                                                   e ? OverlaySettingsFile().string() : SettingsDialogStart().string());
-    if (path.empty()) return;
-    // The dialog's default extension, only when none was typed.
-    if (!path.has_extension()) path += ".bnst";
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec) &&
-        !ports_.AskYesNo("File " + path.filename().string() + " exists. Overwrite it?"))
-        return;
-    if (e && std::filesystem::equivalent(path, own, ec) && app_.experiments.CurrentExperimentHasSessions()) {
-        ports_.ShowMessage(
-            "This experiment already contains sessions recorded with initial experiment settings. If you rewrite the "
-            "xperiment settings file existing trajectories may be interpreted incorrectly.Please save this new "
-            "settings file under a different name.");
-        return;
-    }
-    std::string error;
-    bool written = false;
-    if (e && e->IsVersionAtLeast4_1_3()) {
-        settings::SettingsRecordIndex index;
-        written = settings::WriteBinarySettingsFile(path, Settings(), index, &error);
-    } else {
-        written = settings::WriteTextSettingsFile(path, Settings(), &error);
-    }
-    if (!written) {
-        ports_.ShowMessage("Cannot save settings to " + path.string() + ": " + error);
-        return;
-    }
-    StoreBackgroundImages(path);
-    app_.log.SetLocation("mainfrm", __LINE__, 0);
-    app_.log.Write("Settings saved to \"%s\"", path.string().c_str());
-    ReportOverlaySaved();
-}
-
-void FrameCore::LoadSettings()
-{
-    const std::filesystem::path own = OverlaySettingsFile();
-    const std::filesystem::path start = own.empty() ? SettingsDialogStart() : own;
-    const std::string path = ports_.ChooseFile(false, kSettingsFileFilter, start.string());
-    if (!path.empty()) LoadSettingsAndRefresh(path);
-}
-
-settings::SettingsFileFit FrameCore::CheckSettingsFileFits(const std::filesystem::path& path)
-{
-    // An experiment's own settings (its master overlay, an overlay made
-    // current) are what the set-up becomes: they are not checked against it.
-    const HZN_ExperimentList& list = app_.experiments;
-    if (list.IsLoadingSettings()) return {};
-    const bool sessions = HasCurrentExperiment() && list.CurrentExperimentHasSessions();
-    const bool cameras = videoConfig_ == kVideoConfigCameras;
-    const bool overlay = list.IsLoadingOverlay();
-    if (!sessions && !cameras) return {};
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    std::vector<std::uint8_t> bytes;
-    if (!ec && size <= settings::kMaxTextSettingsBytes) {
-        bytes.resize(static_cast<std::size_t>(size));
-        std::ifstream in(path, std::ios::binary);
-        if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) bytes.clear();
-    }
-    // What cannot be read here the loader refuses with its own message.
-    if (bytes.empty()) return {};
-    if (sessions)
-        return settings::CheckSettingsFitExperiment(bytes, Settings(), app_.control.GetTrackingMode(), overlay);
-    // An older file that stores no frame size is loaded as it is.
-    return settings::CheckSettingsFitCameras(bytes, Settings(), overlay, true);
 }
 
 void FrameCore::ReportLayout(bool layoutFileExists, bool layoutObsolete)

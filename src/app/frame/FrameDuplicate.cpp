@@ -143,7 +143,7 @@ bool FrameSceneDesign::DuplicateSourceSettings(int source)
     RefreshOtherSourceWindows(source);
     app.control.SetTrackingMode(TrackingType::kNone);
     if (tracking) app.control.SetTrackingMode(mode);
-    core_.SaveExperimentSettings();
+    core_.SettingsFiles().SaveExperimentSettings();
     for (int i = 0; i < FrameCore::kSourceCount; ++i)
         if (!held[static_cast<std::size_t>(i)]) app.channels.SetGate(kGateReconfigure, i, false);
     return true;
@@ -165,7 +165,7 @@ bool FrameSceneDesign::DuplicateFileSourceSettings(int source)
         }
     ports_.SelectCombo(kComboFileData, 1);
     core_.Recording().UnlockSettingsWindows();
-    core_.SaveExperimentSettings();
+    core_.SettingsFiles().SaveExperimentSettings();
     return true;
 }
 

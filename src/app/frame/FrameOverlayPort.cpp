@@ -11,13 +11,13 @@ bool FrameOverlayPort::CheckOverlaySettings(const std::filesystem::path& setting
 {
     // Only checked: the live settings stay those of the current overlay,
     // whatever becomes of the new one.
-    return core_.CheckSettingsFile(settings, FrameCore::SettingsCheck::kCompatibility);
+    return core_.SettingsFiles().CheckSettingsFile(settings, FrameSettingsFiles::SettingsCheck::kCompatibility);
 }
 
 bool FrameOverlayPort::ApplyOverlaySettings(const std::filesystem::path& settings)
 {
-    if (!core_.LoadSettingsAndRefresh(settings)) return false;
-    core_.ReadOverlayAnalysisFiles(settings);
+    if (!core_.SettingsFiles().LoadSettingsAndRefresh(settings)) return false;
+    core_.SettingsFiles().ReadOverlayAnalysisFiles(settings);
     return true;
 }
 
@@ -27,7 +27,7 @@ bool FrameOverlayPort::SettingsFit(const std::filesystem::path& settings)
     HZN_ExperimentList& list = core_.App().experiments;
     const bool was = list.IsLoadingOverlay();
     list.SetLoadingOverlay(true);
-    const bool fits = core_.CheckSettingsFile(settings, FrameCore::SettingsCheck::kCheckOnly);
+    const bool fits = core_.SettingsFiles().CheckSettingsFile(settings, FrameSettingsFiles::SettingsCheck::kCheckOnly);
     list.SetLoadingOverlay(was);
     return fits;
 }

@@ -37,7 +37,7 @@ private:
 
 }  // namespace
 
-settings::OverlaySettingsTarget FrameCore::OverlayTarget() const
+settings::OverlaySettingsTarget FrameSettingsFiles::OverlayTarget() const
 {
     const HZN_ExperimentList& list = app_.experiments;
     const HZN_Experiment* e = list.CurrentExperiment();
@@ -49,23 +49,23 @@ settings::OverlaySettingsTarget FrameCore::OverlayTarget() const
     return target;
 }
 
-settings::RecordSaveResult FrameCore::SaveSettingsRecord(std::uint16_t type, int view, int sub, int third)
+settings::RecordSaveResult FrameSettingsFiles::SaveSettingsRecord(std::uint16_t type, int view, int sub, int third)
 {
     std::string error;
-    const settings::RecordSaveResult r = settings::SaveSettingsRecord(OverlayTarget(), Settings(), app_.settingsIndex,
-                                                                      type, view, sub, third, &error);
+    const settings::RecordSaveResult r = settings::SaveSettingsRecord(
+        OverlayTarget(), core_.Settings(), app_.settingsIndex, type, view, sub, third, &error);
     if (r == settings::RecordSaveResult::kFailed)
-        LogBoth("C270", "Settings record %u could not be saved in \"%s\": %s", static_cast<unsigned>(type),
-                OverlaySettingsFile().string().c_str(), error.c_str());
+        core_.LogBoth("C270", "Settings record %u could not be saved in \"%s\": %s", static_cast<unsigned>(type),
+                      OverlaySettingsFile().string().c_str(), error.c_str());
     return r;
 }
 
-settings::RecordSaveResult FrameCore::SaveMpegQualityRecord()
+settings::RecordSaveResult FrameSettingsFiles::SaveMpegQualityRecord()
 {
     return SaveSettingsRecord(settings::MpegQualityRecordType(app_.settingsIndex));
 }
 
-bool FrameCore::SaveExperimentSettings()
+bool FrameSettingsFiles::SaveExperimentSettings()
 {
     const settings::OverlaySettingsTarget target = OverlayTarget();
     if (!target.experimentCurrent || target.file.empty()) return false;
@@ -75,15 +75,16 @@ bool FrameCore::SaveExperimentSettings()
     bool ok = !exists || platform::markWritable(target.file, &error);
     if (ok)
         ok = target.wholeTextFile
-                 ? settings::WriteTextSettingsFile(target.file, Settings(), &error)
-                 : settings::WriteBinarySettingsFile(target.file, Settings(), app_.settingsIndex, &error);
+                 ? settings::WriteTextSettingsFile(target.file, core_.Settings(), &error)
+                 : settings::WriteBinarySettingsFile(target.file, core_.Settings(), app_.settingsIndex, &error);
     if (exists || ok) platform::markReadOnly(target.file);
-    if (!ok) LogBoth("C270", "Settings could not be saved in \"%s\": %s", target.file.string().c_str(), error.c_str());
+    if (!ok)
+        core_.LogBoth("C270", "Settings could not be saved in \"%s\": %s", target.file.string().c_str(), error.c_str());
     if (ok) ReportOverlaySaved();
     return ok;
 }
 
-void FrameCore::ReportOverlaySaved()
+void FrameSettingsFiles::ReportOverlaySaved()
 {
     const HZN_ExperimentList& list = app_.experiments;
     const HZN_Experiment* e = list.CurrentExperiment();
@@ -95,7 +96,7 @@ void FrameCore::ReportOverlaySaved()
     app_.log.WriteCoded("C116", "Overlay \"%s\" has been saved", name.c_str());
 }
 
-bool FrameCore::LoadExperimentSettings(bool startup)
+bool FrameSettingsFiles::LoadExperimentSettings(bool startup)
 {
     HZN_ExperimentList& list = app_.experiments;
     const HZN_Experiment* e = list.CurrentExperiment();
@@ -111,20 +112,20 @@ bool FrameCore::LoadExperimentSettings(bool startup)
     return LoadSettingsAndRefresh(path, startup);
 }
 
-int FrameCore::LoadOverlayEventValues(int source)
+int FrameSettingsFiles::LoadOverlayEventValues(int source)
 {
     HZN_ExperimentList& list = app_.experiments;
     const HZN_Experiment* e = list.CurrentExperiment();
     if (!e || !e->IsVersionAtLeast4_1_3()) return 0;
     const ListFlag busy(list, &HZN_ExperimentList::IsBusy, &HZN_ExperimentList::SetBusy);
-    return settings::LoadOverlayEventValues(OverlaySettingsFile(), Settings(), app_.settingsIndex, source);
+    return settings::LoadOverlayEventValues(OverlaySettingsFile(), core_.Settings(), app_.settingsIndex, source);
 }
 
-void FrameCore::LoadPhotometrySessionEvents(int session, int source)
+void FrameSettingsFiles::LoadPhotometrySessionEvents(int session, int source)
 {
     LoadOverlayEventValues(source);
     app_.experiments.LoadSessionPhotometryLayout(session);
-    ChannelEngine* e = Settings().Engine(source);
+    ChannelEngine* e = core_.Settings().Engine(source);
     if (!e) return;
     std::lock_guard<ChannelEngine> lock(*e);
     const HZN_Arena* arena = e->Arena().GetArena();

@@ -30,9 +30,12 @@ bool FrameWindowPorts::PhotometryMode() const { return core_.photometryMode; }
 
 bool FrameWindowPorts::CameraConfiguration() const { return core_.VideoConfiguration() == kCameraConfiguration; }
 
-void FrameWindowPorts::SaveRecord(std::uint16_t type, int view, int sub) { core_.SaveSettingsRecord(type, view, sub); }
+void FrameWindowPorts::SaveRecord(std::uint16_t type, int view, int sub)
+{
+    core_.SettingsFiles().SaveSettingsRecord(type, view, sub);
+}
 
-void FrameWindowPorts::SaveMpegQualityRecord() { core_.SaveMpegQualityRecord(); }
+void FrameWindowPorts::SaveMpegQualityRecord() { core_.SettingsFiles().SaveMpegQualityRecord(); }
 
 void FrameWindowPorts::LogBoth(const char* code, const std::string& text)
 {
@@ -98,13 +101,13 @@ void FrameWindowPorts::ApplyCameraFrameRate(int fps)
             std::lock_guard<ChannelEngine> guard(*e);
             e->Recording().SetRecordingRate(e->Source().GetFrameRate());
         }
-        core_.SaveSettingsRecord(10103, s);
+        core_.SettingsFiles().SaveSettingsRecord(10103, s);
         if (refreshSourceWindow) refreshSourceWindow(s);
     }
     // The file's common record carries the rate that a load gives the box
     // first: it is the rate now in force, or a restart would bring the old
     // pulse rate back.
-    core_.SaveSettingsRecord(10000);
+    core_.SettingsFiles().SaveSettingsRecord(10000);
 }
 
 std::vector<std::pair<int, int>> FrameWindowPorts::FrameSizes() { return {{320, 240}, {640, 480}, {1280, 960}}; }
@@ -112,7 +115,7 @@ std::vector<std::pair<int, int>> FrameWindowPorts::FrameSizes() { return {{320, 
 void FrameWindowPorts::ApplyFrameResolution(int width, int height)
 {
     core_.ChangeFrameResolution(-1, width, height);
-    core_.SaveSettingsRecord(10039);
+    core_.SettingsFiles().SaveSettingsRecord(10039);
 }
 
 void FrameWindowPorts::SetLayerTransparency(int layer, float transparency)
@@ -322,11 +325,11 @@ void FrameSourcePorts::OnStimulationSwitched(int source)
     if (stimulationSwitched) stimulationSwitched(source);
 }
 
-void FrameCore::RefreshSettingsWindows()
+void FrameSettingsFiles::RefreshSettingsWindows()
 {
     // A pane whose window was never made has nothing to show again.
     ports_.RefreshPane(kPaneGlobalConfig);
-    for (int i = 0; i < kSourceCount; ++i) {
+    for (int i = 0; i < FrameCore::kSourceCount; ++i) {
         const auto k = static_cast<std::size_t>(i);
         ports_.RefreshPane(kSourcePanes[k]);
         if (app_.channels.IsPhotometrySourceAt(i)) ports_.RefreshPane(kPhotometryVisualPanes[k]);

@@ -173,7 +173,7 @@ void FrameRecordingControl::EditStartStopConditions()
     if (!ports_.EditStartStopConditions(form)) return;
     app_.engine.events.schedule = form.copy;
     ApplyConditions();
-    core_.SaveSettingsRecord(static_cast<std::uint16_t>(kRecordingSettingsRecord));
+    core_.SettingsFiles().SaveSettingsRecord(static_cast<std::uint16_t>(kRecordingSettingsRecord));
 }
 
 void FrameRecordingControl::EditExternalEquipment()
@@ -339,7 +339,7 @@ bool FrameRecordingControl::WizardOpen() const { return ports_.IsPaneOpen(kPaneW
 
 void FrameRecordingControl::SaveSettings()
 {
-    if (app_.experiments.CurrentExperiment()) core_.SaveExperimentSettings();
+    if (app_.experiments.CurrentExperiment()) core_.SettingsFiles().SaveExperimentSettings();
 }
 
 void FrameRecordingControl::ResetEventStatistics()

@@ -110,9 +110,9 @@ void FrameSceneDesign::SaveShapeRecords(const std::vector<views::ShapeRecord>& s
         if (seen) continue;
         done.push_back(r);
         if (r.zone < 0)
-            core_.SaveArenaShapeRecord(r.shape);
+            core_.SettingsFiles().SaveArenaShapeRecord(r.shape);
         else
-            core_.SaveZoneShapeRecord(r.zone, r.shape, behavioural);
+            core_.SettingsFiles().SaveZoneShapeRecord(r.zone, r.shape, behavioural);
     }
 }
 
@@ -185,7 +185,7 @@ void FrameSceneDesign::OnEdit(int source, const views::EditEffects& fx)
     SaveShapeRecords(changed);
     // The first shape of an arena may have made the arena (here or in the
     // sources it went to): the sources' records say whether they have one.
-    if (fx.propagate && fx.propagate->zone < 0) core_.SaveArenaRecords();
+    if (fx.propagate && fx.propagate->zone < 0) core_.SettingsFiles().SaveArenaRecords();
     if (fx.readout) {
         const std::string text = ReadoutOf(source, fx.readoutZone, fx.readoutShape);
         if (!text.empty()) editor_->Readout(source, text);
@@ -280,7 +280,7 @@ bool FrameSceneDesign::DeleteArenaShape(int source, int shape)
         Log("C174", Printf("Shape #%d deleted from Arena of View %d", shape + 1, t + 1));
         if (redrawView) redrawView(t);
     }
-    core_.SaveExperimentSettings();
+    core_.SettingsFiles().SaveExperimentSettings();
     core_.StartOverlayJob(kRemoveArenaShape, shape);
     return true;
 }
@@ -325,7 +325,7 @@ bool FrameSceneDesign::DeleteZoneShape(int source, int zone, int shape)
         Log("C175", Printf("Shape #%d deleted from Zone #%d of Arena in View %d", shape + 1, zone + 1, t + 1));
         if (redrawView) redrawView(t);
     }
-    core_.SaveExperimentSettings();
+    core_.SettingsFiles().SaveExperimentSettings();
     core_.StartOverlayJob(kRemoveZoneShape, zone, shape);
     return true;
 }
@@ -350,7 +350,7 @@ bool FrameSceneDesign::DeleteAllArenaShapes(int source)
         Log("C179", Printf("All shapes deleted from Arena in View %d", t + 1));
         if (redrawView) redrawView(t);
     }
-    core_.SaveExperimentSettings();
+    core_.SettingsFiles().SaveExperimentSettings();
     core_.StartOverlayJob(kRemoveAllArenaShapes);
     return true;
 }
@@ -387,7 +387,7 @@ bool FrameSceneDesign::DeleteAllZoneShapes(int source, int zone)
         Log("C180", Printf("All shapes deleted from Zone #%d of Arena in View #%d", zone + 1, t + 1));
         if (redrawView) redrawView(t);
     }
-    core_.SaveExperimentSettings();
+    core_.SettingsFiles().SaveExperimentSettings();
     core_.StartOverlayJob(kRemoveAllZoneShapes, zone);
     return true;
 }
@@ -498,7 +498,7 @@ bool FrameSceneDesign::CopyZoneInView(int source, int zone)
         editor_->Rebuild(t);
         if (redrawView) redrawView(t);
     }
-    core_.SaveExperimentSettings();
+    core_.SettingsFiles().SaveExperimentSettings();
     core_.StartOverlayJob(kAddZone);
     return true;
 }
@@ -569,7 +569,7 @@ bool FrameSceneDesign::CopyFiberInView(int source, int zone)
     app.log.WriteCoded("C225", "Fiber #%d copied for Photometry view", zone + 1);
     app.captureLog.LogCoded("C225", "Fiber #%d copied for Photometry View", zone + 1);
     if (redrawView) redrawView(source);
-    core_.SaveExperimentSettings();
+    core_.SettingsFiles().SaveExperimentSettings();
     return true;
 }
 

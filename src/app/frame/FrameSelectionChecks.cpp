@@ -77,7 +77,7 @@ bool FrameCore::CheckExperimentFrameSize(int index)
 {
     const HZN_Experiment* e = app_.experiments.Experiment(index);
     if (!e) return false;
-    const std::filesystem::path file = ExperimentSettingsFileOf(index, 0);
+    const std::filesystem::path file = settingsFiles_->ExperimentSettingsFileOf(index, 0);
     const bool binary = e->IsVersionAtLeast4_1_3();
     int result = 0, width = 0, height = 0;
     const settings::SettingsParseStage stage(Settings());
@@ -146,15 +146,6 @@ bool FrameCore::CheckVideoFileSource(int source, const StructSet* recorded, std:
     return refusal.empty();
 }
 
-std::filesystem::path FrameCore::ExperimentSettingsFileOf(int index, int overlay) const
-{
-    const HZN_Experiment* e = app_.experiments.Experiment(index);
-    if (!e) return {};
-    const ExperimentPaths paths(app_.experiments.Root(), e->name);
-    if (!e->IsVersionAtLeast4_1_2()) return paths.settings;
-    return paths.OverlayFolder(std::max(0, overlay)) / (e->name + ".bnst");
-}
-
 bool FrameCore::SelectExperiment(int index, bool startup)
 {
     HZN_ExperimentList& list = app_.experiments;
@@ -196,7 +187,7 @@ bool FrameCore::SelectExperiment(int index, bool startup)
         if (!CheckExperimentSources(index, sourcesChanged)) return refuse({});
     }
     // The settings file must be there to be loaded.
-    const std::filesystem::path settingsFile = ExperimentSettingsFileOf(index, 0);
+    const std::filesystem::path settingsFile = settingsFiles_->ExperimentSettingsFileOf(index, 0);
     std::error_code ec;
     const bool viewAsRecorded = videoConfig_ == kVideoConfigFiles &&
                                 list.GetDefaultSessionMode() == kViewSessionsAsRecorded && e->HasSessions();
@@ -209,7 +200,7 @@ bool FrameCore::SelectExperiment(int index, bool startup)
     std::string refusal;
     if (!list.SelectExperiment(index, &refusal)) return refuse(refusal);
     if (e->IsVersionAtLeast4_1_2()) list.SetCurrentOverlay(0);
-    if (!LoadExperimentSettings(startup)) {
+    if (!settingsFiles_->LoadExperimentSettings(startup)) {
         list.SetCurrentOverlay(-1);
         return refuse({});
     }
@@ -218,7 +209,7 @@ bool FrameCore::SelectExperiment(int index, bool startup)
     list.ClearOpenedMarks();
     list.MarkExperimentOpened(index);
     list.SetCurrentSession(e->HasSessions() ? 0 : -1);
-    if (e->IsVersionAtLeast4_1_3()) ReadOverlayAnalysisFiles(OverlaySettingsFile());
+    if (e->IsVersionAtLeast4_1_3()) settingsFiles_->ReadOverlayAnalysisFiles(settingsFiles_->OverlaySettingsFile());
     UpdateViewsForExperiment();
     return true;
 }
@@ -248,7 +239,7 @@ void FrameCore::RestoreLastExperiment()
     HZN_ExperimentList& list = app_.experiments;
     // Without it the program starts with the defaults: no file to load.
     if (name.empty()) {
-        LoadSettingsAndRefresh({}, true);
+        settingsFiles_->LoadSettingsAndRefresh({}, true);
         return;
     }
     if (list.ExperimentCount() == 0 && !list.Root().empty()) list.LoadFromFolder(list.Root());
@@ -258,7 +249,7 @@ void FrameCore::RestoreLastExperiment()
     if (index < 0) {
         app_.log.SetLocation("mainfrm", __LINE__, 0);
         app_.log.Write("The experiment \"%s\" of the last run is not in the data folder", name.c_str());
-        LoadSettingsAndRefresh({}, true);
+        settingsFiles_->LoadSettingsAndRefresh({}, true);
         return;
     }
     if (!SelectExperiment(index, true)) return;
@@ -272,10 +263,10 @@ void FrameCore::RestoreLastExperiment()
     const bool wasLoading = list.IsLoadingSettings(), wasOverlay = list.IsLoadingOverlay();
     list.SetLoadingSettings(true);
     list.SetLoadingOverlay(true);
-    const bool loaded = LoadSettingsAndRefresh(OverlaySettingsFile(), true);
+    const bool loaded = settingsFiles_->LoadSettingsAndRefresh(settingsFiles_->OverlaySettingsFile(), true);
     list.SetLoadingSettings(wasLoading);
     list.SetLoadingOverlay(wasOverlay);
-    if (!loaded) LoadExperimentSettings(true);
+    if (!loaded) settingsFiles_->LoadExperimentSettings(true);
 }
 
 }  // namespace brennot::frame

@@ -97,10 +97,10 @@ std::filesystem::path BackgroundFileName(const std::filesystem::path& settingsFi
     return base + std::to_string(source + 1) + ".bnbg";
 }
 
-int FrameCore::LoadBackgroundImages(const std::filesystem::path& settingsFile, int sources, bool logEach)
+int FrameSettingsFiles::LoadBackgroundImages(const std::filesystem::path& settingsFile, int sources, bool logEach)
 {
     int loaded = 0;
-    for (int i = 0; i < kSourceCount; ++i) {
+    for (int i = 0; i < FrameCore::kSourceCount; ++i) {
         SourceChannel* slot = app_.channels.Slot(i);
         ChannelEngine* e = slot ? slot->Engine() : nullptr;
         if (!e) continue;
@@ -109,7 +109,7 @@ int FrameCore::LoadBackgroundImages(const std::filesystem::path& settingsFile, i
         bool ok = false;
         if (i < sources && !settingsFile.empty() && std::filesystem::exists(file, ec))
             ok = e->Background().LoadBackgroundFile(file.string());
-        if (ok && logEach) LogBoth("C115", "Background image loaded from \"%s\"", file.string().c_str());
+        if (ok && logEach) core_.LogBoth("C115", "Background image loaded from \"%s\"", file.string().c_str());
         std::lock_guard<ChannelEngine> guard(*e);
         if (ok) {
             ++loaded;
@@ -124,20 +124,20 @@ int FrameCore::LoadBackgroundImages(const std::filesystem::path& settingsFile, i
     return loaded;
 }
 
-void FrameCore::StoreBackgroundImages(const std::filesystem::path& settingsFile)
+void FrameSettingsFiles::StoreBackgroundImages(const std::filesystem::path& settingsFile)
 {
-    for (int i = 0; i < kSourceCount; ++i) {
+    for (int i = 0; i < FrameCore::kSourceCount; ++i) {
         SourceChannel* slot = app_.channels.Slot(i);
         ChannelEngine* e = slot ? slot->Engine() : nullptr;
         if (!e) continue;
         if (!e->Background().IsBackgroundReady()) continue;
         std::string error;
         if (!e->Background().SaveBackgroundFile(BackgroundFileName(settingsFile, i).string(), &error))
-            LogBoth("C270", "Background of source %d could not be saved: %s", i + 1, error.c_str());
+            core_.LogBoth("C270", "Background of source %d could not be saved: %s", i + 1, error.c_str());
     }
 }
 
-bool FrameCore::RescaleLoadedSettings(int storedWidth, int storedHeight)
+bool FrameSettingsFiles::RescaleLoadedSettings(int storedWidth, int storedHeight)
 {
     if (storedWidth <= 0 || storedHeight <= 0) return false;
     SourceChannels& ch = app_.channels;
@@ -147,9 +147,9 @@ bool FrameCore::RescaleLoadedSettings(int storedWidth, int storedHeight)
     // or overlay (the loading flag) brings it to file sources that have no
     // video open. Open video files keep theirs, and so does a camera that
     // cannot take the stored size: the settings are scaled to them.
-    if (videoConfig_ == kVideoConfigCameras) {
-        int width = frameWidth_, height = frameHeight_;
-        for (int i = 0; i < kSourceCount; ++i) {
+    if (core_.VideoConfiguration() == kVideoConfigCameras) {
+        int width = core_.FrameWidth(), height = core_.FrameHeight();
+        for (int i = 0; i < FrameCore::kSourceCount; ++i) {
             ChannelEngine* e = ch.IsCameraEnabled(i) && ch.Slot(i) ? ch.Slot(i)->Engine() : nullptr;
             if (!e) continue;
             std::lock_guard<ChannelEngine> guard(*e);
@@ -157,16 +157,16 @@ bool FrameCore::RescaleLoadedSettings(int storedWidth, int storedHeight)
             height = e->GetFrameHeight();
             break;
         }
-        if (width != storedWidth || height != storedHeight) ChangeFrameResolution(-1, storedWidth, storedHeight);
+        if (width != storedWidth || height != storedHeight) core_.ChangeFrameResolution(-1, storedWidth, storedHeight);
     }
-    const bool takeStoredSize = videoConfig_ == kVideoConfigFiles && app_.experiments.IsLoadingSettings() &&
-                                ch.FindOpenFileSource() < 0;
+    const bool takeStoredSize = core_.VideoConfiguration() == kVideoConfigFiles &&
+                                app_.experiments.IsLoadingSettings() && ch.FindOpenFileSource() < 0;
     if (takeStoredSize) {
-        if (storedWidth != frameWidth_ || storedHeight != frameHeight_)
-            ChangeFrameResolution(-1, storedWidth, storedHeight);
+        if (storedWidth != core_.FrameWidth() || storedHeight != core_.FrameHeight())
+            core_.ChangeFrameResolution(-1, storedWidth, storedHeight);
         return false;
     }
-    for (int i = 0; i < kSourceCount; ++i) {
+    for (int i = 0; i < FrameCore::kSourceCount; ++i) {
         SourceChannel* slot = ch.Slot(i);
         ChannelEngine* e = slot ? slot->Engine() : nullptr;
         if (!e) continue;
@@ -180,10 +180,11 @@ bool FrameCore::RescaleLoadedSettings(int storedWidth, int storedHeight)
         e->Arena().ScaleGeometry(width, height, storedWidth, storedHeight);
         rescaled = true;
     }
-    if (rescaled && (videoConfig_ == kVideoConfigCameras || ch.FindOpenFileSource() >= 0)) {
-        LogBoth("C112",
-                "Loaded settings were created for a different resolution. Arena, zones and calibration (if present) "
-                "are properly resized");
+    if (rescaled && (core_.VideoConfiguration() == kVideoConfigCameras || ch.FindOpenFileSource() >= 0)) {
+        core_.LogBoth(
+            "C112",
+            "Loaded settings were created for a different resolution. Arena, zones and calibration (if present) "
+            "are properly resized");
         ports_.ShowMessage(
             "C112 Loaded settings were created for a different resolution. Arena, zones and calibration (if "
             "present) are properly resized.");
@@ -191,8 +192,8 @@ bool FrameCore::RescaleLoadedSettings(int storedWidth, int storedHeight)
     return rescaled;
 }
 
-bool FrameCore::SettingsFileReadable(const std::filesystem::path& path, bool startup, bool load,
-                                     std::vector<std::uint8_t>& bytes)
+bool FrameSettingsFiles::SettingsFileReadable(const std::filesystem::path& path, bool startup, bool load,
+                                              std::vector<std::uint8_t>& bytes)
 {
     HZN_ExperimentList& list = app_.experiments;
     const bool overlay = list.IsLoadingOverlay();
@@ -214,7 +215,7 @@ bool FrameCore::SettingsFileReadable(const std::filesystem::path& path, bool sta
         if (overlayFile)
             ports_.ShowMessage(missingBox);
         else
-            LogBoth("C965", "No settings file to load. Factory default settings have been applied.");
+            core_.LogBoth("C965", "No settings file to load. Factory default settings have been applied.");
         return false;
     }
     std::string error;
@@ -240,7 +241,7 @@ bool FrameCore::SettingsFileReadable(const std::filesystem::path& path, bool sta
                               "have been applied.",
                               path.string().c_str());
             const char* code = startup ? "C963" : "C964";
-            if (load) LogBoth(code, "%s", text.c_str());
+            if (load) core_.LogBoth(code, "%s", text.c_str());
             ports_.ShowMessage(overlay || !load ? "Cannot apply selected overlay, since its settings file \"" +
                                                       path.string() + "\" is missing"
                                                 : std::string(code) + " " + text);
@@ -264,15 +265,17 @@ bool FrameCore::SettingsFileReadable(const std::filesystem::path& path, bool sta
                                " Current Wendrik does not support this version of settings file. Try to read another "
                                "file.");
             if (startup)
-                LogBoth("C961",
-                        "Loading startup settings from \"%s\" failed because this version of settings file is not "
-                        "supported by Current version of Wendrik",
-                        path.string().c_str());
+                core_.LogBoth(
+                    "C961",
+                    "Loading startup settings from \"%s\" failed because this version of settings file is not "
+                    "supported by Current version of Wendrik",
+                    path.string().c_str());
             else
-                LogBoth("C962",
-                        "Loading settings from \"%s\" failed because this version of settings file is not supported "
-                        "by Current version of Wendrik",
-                        path.string().c_str());
+                core_.LogBoth(
+                    "C962",
+                    "Loading settings from \"%s\" failed because this version of settings file is not supported "
+                    "by Current version of Wendrik",
+                    path.string().c_str());
             return false;
         }
     }
@@ -281,13 +284,13 @@ bool FrameCore::SettingsFileReadable(const std::filesystem::path& path, bool sta
     if (settings::LooksLikeBinarySettings(bytes)) {
         settings::BinaryLoadOptions check;
         check.checkOnly = true;
-        const settings::BinaryLoadResult r = settings::LoadBinarySettings(bytes, Settings(), nullptr, check);
+        const settings::BinaryLoadResult r = settings::LoadBinarySettings(bytes, core_.Settings(), nullptr, check);
         if (!r.ok) damage = r.message;
     } else {
         settings::TextLoadOptions check;
         check.checkOnly = true;
         const settings::TextLoadResult r = settings::LoadTextSettings(std::string(bytes.begin(), bytes.end()),
-                                                                      Settings(), check);
+                                                                      core_.Settings(), check);
         if (!r.ok) damage = r.message;
     }
     if (!damage.empty()) {
@@ -298,15 +301,15 @@ bool FrameCore::SettingsFileReadable(const std::filesystem::path& path, bool sta
     return true;
 }
 
-bool FrameCore::CheckSettingsFile(const std::filesystem::path& path, SettingsCheck check)
+bool FrameSettingsFiles::CheckSettingsFile(const std::filesystem::path& path, SettingsCheck check)
 {
     std::vector<std::uint8_t> bytes;
     if (!SettingsFileReadable(path, false, false, bytes)) return false;
     settings::SettingsFileFit fit;
     if (check == SettingsCheck::kCompatibility)
         fit = CheckSettingsFileFits(path);
-    else if (videoConfig_ == kVideoConfigCameras)
-        fit = settings::CheckSettingsFitCameras(bytes, Settings(), app_.experiments.IsLoadingOverlay());
+    else if (core_.VideoConfiguration() == kVideoConfigCameras)
+        fit = settings::CheckSettingsFitCameras(bytes, core_.Settings(), app_.experiments.IsLoadingOverlay());
     if (!fit.fits) {
         app_.log.SetLocation("mainfrm", __LINE__, 0);
         app_.log.Write("Settings of \"%s\" do not fit: %s", path.string().c_str(), fit.message.c_str());
@@ -315,7 +318,7 @@ bool FrameCore::CheckSettingsFile(const std::filesystem::path& path, SettingsChe
     return fit.fits;
 }
 
-bool FrameCore::LoadSettingsAndRefresh(const std::filesystem::path& path, bool startup)
+bool FrameSettingsFiles::LoadSettingsAndRefresh(const std::filesystem::path& path, bool startup)
 {
     HZN_ExperimentList& list = app_.experiments;
     std::vector<std::uint8_t> head;
@@ -332,30 +335,30 @@ bool FrameCore::LoadSettingsAndRefresh(const std::filesystem::path& path, bool s
     // What the set-up is now, to come back to when applying fails half-way.
     // Both encodings: the text one keeps some values more finely, the binary
     // one holds a few the text one lacks.
-    const std::vector<std::uint8_t> before = settings::BuildBinarySettings(Settings());
-    const std::string beforeText = settings::BuildTextSettings(Settings());
+    const std::vector<std::uint8_t> before = settings::BuildBinarySettings(core_.Settings());
+    const std::string beforeText = settings::BuildTextSettings(core_.Settings());
     const TrackingType modeBefore = app_.control.GetTrackingMode();
-    CaptureHeld held(*this);
+    CaptureHeld held(core_);
     LoadOutcome r;
     try {
         if (settings::LooksLikeBinarySettings(head)) {
             settings::BinaryLoadOptions options;
-            options.reviewMode = list.IsReviewMode() && videoConfig_ == kVideoConfigFiles;
+            options.reviewMode = list.IsReviewMode() && core_.VideoConfiguration() == kVideoConfigFiles;
             // The record index then describes the file loaded (single changes
             // are rewritten in place only into that file).
-            const settings::BinaryLoadResult b = settings::LoadBinarySettingsFile(path, Settings(), &app_.settingsIndex,
-                                                                                  options);
+            const settings::BinaryLoadResult b = settings::LoadBinarySettingsFile(path, core_.Settings(),
+                                                                                  &app_.settingsIndex, options);
             r = {b.ok, b.message, b.notes, b.trackingType, b.sourcesRead, b.storedWidth, b.storedHeight};
         } else {
-            const settings::TextLoadResult t = settings::LoadTextSettingsFile(path, Settings());
+            const settings::TextLoadResult t = settings::LoadTextSettingsFile(path, core_.Settings());
             r = {t.ok, t.message, t.notes, t.trackingType, t.sourcesRead, t.storedWidth, t.storedHeight};
         }
         if (r.ok) app_.control.SetTrackingMode(r.trackingType);
     } catch (const std::exception& failure) {
         // Nothing of the file stays: the sources take back what they had.
         try {
-            settings::LoadBinarySettings(before, Settings());
-            settings::LoadTextSettings(beforeText, Settings());
+            settings::LoadBinarySettings(before, core_.Settings());
+            settings::LoadTextSettings(beforeText, core_.Settings());
         } catch (const std::exception&) {
             // The set-up as the failed load left it; said below all the same.
         }
@@ -369,31 +372,32 @@ bool FrameCore::LoadSettingsAndRefresh(const std::filesystem::path& path, bool s
     if (!r.ok) {
         // A refused file (damaged, of another version, with values no version
         // wrote) is also logged with its reason; the settings stay as they were.
-        LogBoth("C260", "Settings not loaded from \"%s\": %s", path.string().c_str(),
-                r.message.empty() ? "refused" : r.message.c_str());
+        core_.LogBoth("C260", "Settings not loaded from \"%s\": %s", path.string().c_str(),
+                      r.message.empty() ? "refused" : r.message.c_str());
         ports_.ShowMessage(r.message.empty() ? "Cannot load settings from " + path.string() : r.message);
         return false;
     }
     app_.channels.UpdateSentCoordinateCount();
-    for (const std::string& note : r.notes) LogBoth("C229", "%s", note.c_str());
+    for (const std::string& note : r.notes) core_.LogBoth("C229", "%s", note.c_str());
     RescaleLoadedSettings(r.storedWidth, r.storedHeight);
     // Output lines need the box that drives them.
-    if (!Settings().IsTriggerBoxOpen()) {
+    if (!core_.Settings().IsTriggerBoxOpen()) {
         bool lines = false;
-        for (int i = 0; i < kSourceCount && !lines; ++i)
-            if (ChannelEngine* e = Settings().Engine(i)) {
+        for (int i = 0; i < FrameCore::kSourceCount && !lines; ++i)
+            if (ChannelEngine* e = core_.Settings().Engine(i)) {
                 std::lock_guard<ChannelEngine> guard(*e);
                 for (int k = 0; k < e->Events().GetEventCount() && !lines; ++k)
                     lines = e->Events().GetEvent(k) && e->Events().GetEvent(k)->outputLine >= 0;
             }
         if (lines)
-            LogBoth("C178", "Output lines for the loaded tracking events ignored since no digital output device found");
+            core_.LogBoth("C178",
+                          "Output lines for the loaded tracking events ignored since no digital output device found");
     }
     settingsPath_ = path;
     if (startup)
-        LogBoth("C113", "Startup settings loaded from \"%s\"", path.string().c_str());
+        core_.LogBoth("C113", "Startup settings loaded from \"%s\"", path.string().c_str());
     else
-        LogBoth("C114", "Settings loaded from \"%s\"", path.string().c_str());
+        core_.LogBoth("C114", "Settings loaded from \"%s\"", path.string().c_str());
     if (const HZN_Experiment* e = list.CurrentExperiment(); e && list.GetCurrentOverlay() >= 0) {
         const int overlay = list.GetCurrentOverlay();
         if (e->overlays.empty())
@@ -409,14 +413,14 @@ bool FrameCore::LoadSettingsAndRefresh(const std::filesystem::path& path, bool s
     return true;
 }
 
-bool FrameCore::LoadOverlayTrackingSettings(const std::filesystem::path& path)
+bool FrameSettingsFiles::LoadOverlayTrackingSettings(const std::filesystem::path& path)
 {
     // The same checks of its head and version as any binary settings file,
     // and the whole file checked before a record is applied.
     settings::BinaryLoadOptions options;
     options.trackingAndDesignOnly = true;
-    CaptureHeld held(*this);
-    const settings::BinaryLoadResult r = settings::LoadBinarySettingsFile(path, Settings(), nullptr, options);
+    CaptureHeld held(core_);
+    const settings::BinaryLoadResult r = settings::LoadBinarySettingsFile(path, core_.Settings(), nullptr, options);
     if (!r.ok) {
         app_.log.SetLocation("mainfrm", __LINE__, 0);
         app_.log.Write("Overlay settings not loaded from \"%s\": %s", path.string().c_str(), r.message.c_str());

@@ -46,14 +46,14 @@ private:
 
 }  // namespace
 
-bool FrameCore::OverlayWritesBlocked() const
+bool FrameSettingsFiles::OverlayWritesBlocked() const
 {
     return !app_.experiments.CurrentExperiment() || app_.experiments.IsSettingsUpdateBlocked() || rebuildingLayout;
 }
 
 // ---- factory defaults -------------------------------------------------------
 
-bool FrameCore::RestoreFactorySettings()
+bool FrameSettingsFiles::RestoreFactorySettings()
 {
     // The windows refilled with the defaults write nothing back; the
     // experiment is forgotten, so that its settings file keeps what it
@@ -62,48 +62,48 @@ bool FrameCore::RestoreFactorySettings()
     return ApplyFactoryDefaults(true);
 }
 
-bool FrameCore::ApplyFactoryDefaults(bool forgetExperiment)
+bool FrameSettingsFiles::ApplyFactoryDefaults(bool forgetExperiment)
 {
     SourceChannels& ch = app_.channels;
-    const std::vector<std::uint8_t> defaults = BuildFactorySettings(Settings());
+    const std::vector<std::uint8_t> defaults = BuildFactorySettings(core_.Settings());
     // No frame reaches a source while it is reset; the gates come down
     // however this ends.
-    settings::SourceGateHold gates(ch, kGateReset, kSourceCount);
-    const bool cameras = videoConfig_ == kVideoConfigCameras;
-    StopCameraCapture();
+    settings::SourceGateHold gates(ch, kGateReset, FrameCore::kSourceCount);
+    const bool cameras = core_.VideoConfiguration() == kVideoConfigCameras;
+    core_.StopCameraCapture();
     app_.control.SetTrackingMode(TrackingType::kNone);
-    for (int i = 0; i < kSourceCount; ++i)
+    for (int i = 0; i < FrameCore::kSourceCount; ++i)
         if (SourceChannel* slot = ch.Slot(i)) slot->Reset(&app_.handOff);
-    ClearAllSourceDefinitions(kSourceCount, true);
+    ClearAllSourceDefinitions(FrameCore::kSourceCount, true);
     // Every source's design and the program's records as fresh sources have them.
-    const settings::BinaryLoadResult r = settings::LoadBinarySettings(defaults, Settings());
-    if (videoConfig_ == kVideoConfigFiles) {
-        const bool retrack = AnyOpenFileWithoutRecordedData();
-        for (int i = 0; i < kSourceCount; ++i) {
+    const settings::BinaryLoadResult r = settings::LoadBinarySettings(defaults, core_.Settings());
+    if (core_.VideoConfiguration() == kVideoConfigFiles) {
+        const bool retrack = core_.AnyOpenFileWithoutRecordedData();
+        for (int i = 0; i < FrameCore::kSourceCount; ++i) {
             SourceChannel* s = ch.Slot(i);
             if (!s || !s->Engine()) continue;
             s->Engine()->Files().SetRetrackMode(retrack);
         }
         if (retrack)
-            LogBoth("C207", "Switched to 'Retrack AVI' mode");
+            core_.LogBoth("C207", "Switched to 'Retrack AVI' mode");
         else
-            LogBoth("C206", "Switched to 'Data from AVI' mode");
-        for (int i = 0; i < kSourceCount; ++i) CloseVideoFileOfSource(i);
+            core_.LogBoth("C206", "Switched to 'Data from AVI' mode");
+        for (int i = 0; i < FrameCore::kSourceCount; ++i) core_.CloseVideoFileOfSource(i);
     }
     // The reference source keeps the configured frame size.
-    if (frameWidth_ != CameraDevice::kImageWidth || frameHeight_ != CameraDevice::kImageHeight)
-        ChangeFrameResolution(-1, CameraDevice::kImageWidth, CameraDevice::kImageHeight);
+    if (core_.FrameWidth() != CameraDevice::kImageWidth || core_.FrameHeight() != CameraDevice::kImageHeight)
+        core_.ChangeFrameResolution(-1, CameraDevice::kImageWidth, CameraDevice::kImageHeight);
     app_.engine.events.settings.ResetGlobalEventSettings();
     if (forgetExperiment) {
         app_.experiments.ClearOpenedMarks();
         app_.experiments.SetCurrentOverlay(-1);
-        experimentSelected = false;
-        SelectExperiment(-1);
+        core_.experimentSelected = false;
+        core_.SelectExperiment(-1);
     }
     // What the views showed of the old design goes: the contour, the track
     // and the arena of every source's cell (its picture too with cameras).
     if (app_.compositor)
-        for (int i = 0; i < kSourceCount; ++i) {
+        for (int i = 0; i < FrameCore::kSourceCount; ++i) {
             if (cameras)
                 app_.compositor->ClearViewLayers(i);
             else
@@ -111,17 +111,17 @@ bool FrameCore::ApplyFactoryDefaults(bool forgetExperiment)
         }
     ports_.ForgetEditSelections();
     gates.Release();
-    StartCameraCapture();
+    core_.StartCameraCapture();
     settingsPath_.clear();
     if (!r.ok) {
         ports_.ShowMessage("Cannot load the factory default settings: " + r.message);
         return false;
     }
-    LogBoth("C107", "Factory default settings loaded");
+    core_.LogBoth("C107", "Factory default settings loaded");
     // Live cameras track again as the program starts: the first source's
     // contour in an arena over the frame.
     if (cameras && app_.channels.FirstCameraSourceIndex() >= 0)
-        ApplyDefaultDesign(app_.channels.FirstCameraSourceIndex());
+        core_.ApplyDefaultDesign(app_.channels.FirstCameraSourceIndex());
     app_.channels.UpdateSentCoordinateCount();
     ports_.RefreshVideoViews();
     ports_.RefreshTrackerWindows();
@@ -129,7 +129,7 @@ bool FrameCore::ApplyFactoryDefaults(bool forgetExperiment)
     return true;
 }
 
-bool FrameCore::ApplySourceFactoryDefaults(int source)
+bool FrameSettingsFiles::ApplySourceFactoryDefaults(int source)
 {
     SourceChannel* slot = app_.channels.Slot(source);
     ChannelEngine* e = slot ? slot->Engine() : nullptr;
@@ -138,7 +138,7 @@ bool FrameCore::ApplySourceFactoryDefaults(int source)
     slot->Reset(&app_.handOff);
     // The source's own design goes: its events, sequences, combinations,
     // connections and arena (a photometry source keeps an empty arena).
-    settings::SettingsContext ctx = Settings();
+    settings::SettingsContext ctx = core_.Settings();
     ctx.records.sources[static_cast<std::size_t>(source)] = settings::SourceRecords{};
     {
         std::lock_guard<ChannelEngine> lock(*e);
@@ -150,7 +150,7 @@ bool FrameCore::ApplySourceFactoryDefaults(int source)
     e->Arena().ArenaChanged();
     app_.engine.events.settings.ResetGlobalEventSettings();
     if (app_.compositor) {
-        if (videoConfig_ == kVideoConfigCameras)
+        if (core_.VideoConfiguration() == kVideoConfigCameras)
             app_.compositor->ClearViewLayers(source);
         else
             app_.compositor->ClearViewOverlays(source);
@@ -162,7 +162,7 @@ bool FrameCore::ApplySourceFactoryDefaults(int source)
 
 // ---- writers of the current overlay -----------------------------------------
 
-bool FrameCore::SaveOverlayRecords(const std::vector<OverlayRecordKey>& records)
+bool FrameSettingsFiles::SaveOverlayRecords(const std::vector<OverlayRecordKey>& records)
 {
     if (OverlayWritesBlocked() || records.empty()) return false;
     const HZN_Experiment* e = app_.experiments.CurrentExperiment();
@@ -207,9 +207,9 @@ bool AddShapeRecord(Records& records, int kind, int s, int zone, int shape)
 
 }  // namespace
 
-bool FrameCore::SaveArenaRecords()
+bool FrameSettingsFiles::SaveArenaRecords()
 {
-    const settings::SettingsContext ctx = Settings();
+    const settings::SettingsContext ctx = core_.Settings();
     std::vector<OverlayRecordKey> records;
     for (int s = 0; s < ctx.SourceCount(); ++s) {
         if (!IsBehaviourSource(ctx, s)) continue;
@@ -225,10 +225,10 @@ bool FrameCore::SaveArenaRecords()
     return SaveOverlayRecords(records);
 }
 
-bool FrameCore::SaveArenaShapeRecord(int shape)
+bool FrameSettingsFiles::SaveArenaShapeRecord(int shape)
 {
     std::vector<OverlayRecordKey> records;
-    ForEachArena(Settings(), true, [&](int s, const HZN_Arena& arena) {
+    ForEachArena(core_.Settings(), true, [&](int s, const HZN_Arena& arena) {
         if (arena.ShapeCount() == 0) return;
         const int k = shape < 0 ? arena.ShapeCount() - 1 : shape;
         if (k >= arena.ShapeCount()) return;
@@ -238,10 +238,10 @@ bool FrameCore::SaveArenaShapeRecord(int shape)
     return SaveOverlayRecords(records);
 }
 
-bool FrameCore::SaveZoneShapeRecord(int zone, int shape, bool behavioural)
+bool FrameSettingsFiles::SaveZoneShapeRecord(int zone, int shape, bool behavioural)
 {
     std::vector<OverlayRecordKey> records;
-    ForEachArena(Settings(), behavioural, [&](int s, const HZN_Arena& arena) {
+    ForEachArena(core_.Settings(), behavioural, [&](int s, const HZN_Arena& arena) {
         if (zone < 0 || zone >= arena.ZoneCount()) return;
         const HZN_BasicZOI& z = *arena.zones[static_cast<std::size_t>(zone)];
         if (shape < 0 || shape >= z.ShapeCount()) return;
@@ -253,10 +253,10 @@ bool FrameCore::SaveZoneShapeRecord(int zone, int shape, bool behavioural)
     return SaveOverlayRecords(records);
 }
 
-bool FrameCore::SaveZoneRecords(bool dynamicZone, bool behavioural)
+bool FrameSettingsFiles::SaveZoneRecords(bool dynamicZone, bool behavioural)
 {
     std::vector<OverlayRecordKey> records;
-    ForEachArena(Settings(), behavioural, [&](int s, const HZN_Arena& arena) {
+    ForEachArena(core_.Settings(), behavioural, [&](int s, const HZN_Arena& arena) {
         if (arena.ZoneCount() == 0) return;
         const int c = arena.ZoneCount() - 1;
         const HZN_BasicZOI& z = *arena.zones[static_cast<std::size_t>(c)];
@@ -300,7 +300,7 @@ AnalysisElements ElementsOf(const std::vector<settings::AnalysisElementRecord>& 
 
 }  // namespace
 
-void FrameCore::ReadOverlayAnalysisFiles(const std::filesystem::path& settingsFile)
+void FrameSettingsFiles::ReadOverlayAnalysisFiles(const std::filesystem::path& settingsFile)
 {
     // The overlay's own sessions out of the analysis.
     ReadExcludedSessions(std::filesystem::path(settingsFile).replace_extension(".bnes"), app_.experiments);
@@ -320,7 +320,7 @@ void FrameCore::ReadOverlayAnalysisFiles(const std::filesystem::path& settingsFi
     }
 }
 
-bool FrameCore::SaveAnalysisParameters()
+bool FrameSettingsFiles::SaveAnalysisParameters()
 {
     if (OverlayWritesBlocked()) return false;
     HZN_ExperimentList& list = app_.experiments;
@@ -329,11 +329,11 @@ bool FrameCore::SaveAnalysisParameters()
     const AnalysisElements elements = ElementsOf(app_.settingsRecords.analysisElements);
     const std::filesystem::path file = OverlaySettingsFile().replace_extension(".bnap");
     if (WriteAnalysisParametersFile(file, elements, true)) return true;
-    LogBoth("C270", "Analysis parameters could not be saved in \"%s\"", file.string().c_str());
+    core_.LogBoth("C270", "Analysis parameters could not be saved in \"%s\"", file.string().c_str());
     return false;
 }
 
-bool FrameCore::SaveExcludedSessions()
+bool FrameSettingsFiles::SaveExcludedSessions()
 {
     if (OverlayWritesBlocked()) return false;
     HZN_ExperimentList& list = app_.experiments;
@@ -343,7 +343,7 @@ bool FrameCore::SaveExcludedSessions()
     std::string error;
     if (WriteExcludedSessions(file, list, list.GetCurrentExperiment(), std::max(0, list.GetCurrentOverlay()), &error))
         return true;
-    LogBoth("C270", "Excluded sessions could not be saved in \"%s\": %s", file.string().c_str(), error.c_str());
+    core_.LogBoth("C270", "Excluded sessions could not be saved in \"%s\": %s", file.string().c_str(), error.c_str());
     return false;
 }
 

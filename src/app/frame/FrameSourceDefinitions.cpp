@@ -16,11 +16,11 @@
 
 namespace brennot::frame {
 
-void FrameCore::ClearAllSourceDefinitions(int count, bool resetReconstruction)
+void FrameSettingsFiles::ClearAllSourceDefinitions(int count, bool resetReconstruction)
 {
     // The global combinations may point at the sources' events: they go first.
     RemoveAllGlobalComboEvents(app_.engine);
-    for (int i = 0; i < count && i < kSourceCount; ++i) {
+    for (int i = 0; i < count && i < FrameCore::kSourceCount; ++i) {
         SourceChannel* slot = app_.channels.Slot(i);
         ChannelEngine* e = slot ? slot->Engine() : nullptr;
         if (!e) continue;
@@ -39,15 +39,15 @@ void FrameCore::ClearAllSourceDefinitions(int count, bool resetReconstruction)
         }
         e->Arena().ArenaChanged();
         if (app_.compositor) {
-            if (videoConfig_ == kVideoConfigCameras)
+            if (core_.VideoConfiguration() == kVideoConfigCameras)
                 app_.compositor->ClearViewLayers(i);
             else
                 app_.compositor->ClearViewOverlays(i);
         }
     }
     // The records the next save writes hold none of them either.
-    Settings().records.ClearElements();
-    if (resetReconstruction && reconstruction) reconstruction->RefreshSelections();
+    core_.Settings().records.ClearElements();
+    if (resetReconstruction && core_.reconstruction) core_.reconstruction->RefreshSelections();
     // The windows show what comes next once it is applied (the caller's refresh).
     ports_.ForgetEditSelections();
     ports_.ClearAllStatistics();

@@ -494,7 +494,7 @@ void FrameSourceModes::SwitchToCameraMode(bool startup)
         if (!startup) {
             // A new configuration starts from the defaults, with no
             // experiment and the default arrangement of its sources.
-            core_.RestoreFactorySettings();
+            core_.SettingsFiles().RestoreFactorySettings();
             app_.experiments.ClearOpenedMarks();
             app_.experiments.SetCurrentExperiment(-1);
             app_.experiments.SetCurrentOverlay(-1);

@@ -301,7 +301,7 @@ TEST(FrameCore, FactorySettingsGiveEveryCameraItsDefaults)
     }
     ASSERT_EQ(slot->Camera()->GetGain(), 5);
 
-    EXPECT_TRUE(core.RestoreFactorySettings());
+    EXPECT_TRUE(core.SettingsFiles().RestoreFactorySettings());
     EXPECT_EQ(slot->Camera()->GetFrameRate(), 30);
     EXPECT_EQ(slot->Camera()->GetGain(), 0);
     {
@@ -407,7 +407,7 @@ TEST(FrameCore, TrackingCommandsSwitchStopAndAreRefusedWithoutAnExperiment)
     core.FirstActivation();
     fake.Use(0);
     std::vector<int> records;
-    core.settingsRecordChanged = [&records](int type) { records.push_back(type); };
+    core.SettingsFiles().settingsRecordChanged = [&records](int type) { records.push_back(type); };
 
     // No experiment: every command is refused with its own text and changes nothing.
     const std::pair<TrackingType, const char*> refusals[] = {
@@ -473,7 +473,7 @@ TEST(FrameCore, SaveSettingsWritesTheExperimentsOwnFileOrAsksForOne)
     core.FirstActivation();
     // No experiment: the save dialog, and nothing written when it is cancelled.
     ports.chosenFile.clear();
-    core.SaveSettings();
+    core.SettingsFiles().SaveSettings();
     ASSERT_EQ(ports.dialogs.size(), 1u);
     EXPECT_EQ(ports.dialogs[0].rfind("save Settings Files", 0), 0u);
 
@@ -484,12 +484,12 @@ TEST(FrameCore, SaveSettingsWritesTheExperimentsOwnFileOrAsksForOne)
     app.experiments.AddExperiment(std::move(experiment));
     app.experiments.SetCurrentExperiment(0);
     app.experiments.SetCurrentOverlay(0);
-    const std::filesystem::path own = core.ExperimentSettingsFile();
+    const std::filesystem::path own = core.SettingsFiles().ExperimentSettingsFile();
     std::filesystem::create_directories(own.parent_path());
     // With one: its own file, without asking.
     ports.dialogs.clear();
     app.settingsRecords.sceneTransparency = 0.25f;
-    core.SaveSettings();
+    core.SettingsFiles().SaveSettings();
     EXPECT_TRUE(ports.dialogs.empty());
     const std::string written = FileText(own);
     const std::vector<std::uint8_t> expected = settings::BuildBinarySettings(core.Settings());
@@ -572,14 +572,15 @@ TEST(FrameCore, SettingsRoundTripGivesTrackerOptionsCameraValuesAndShapesBack)
     auto roundTrip = [&](const std::filesystem::path& path, const char* what) {
         setOptions(true, 5, 6, 12, 470, 650, 8.5f);
         ports.chosenFile = path.string();
-        core.SaveSettingsAs();
+        core.SettingsFiles().SaveSettingsAs();
         ASSERT_TRUE(std::filesystem::exists(path)) << what;
         setOptions(false, 1, 1, 3, 500, 500, 2.0f);
         {
             std::lock_guard<ChannelEngine> guard(e);
             e.Arena().DeleteArena();
         }
-        ASSERT_TRUE(core.LoadSettingsAndRefresh(path)) << what << ": " << ::testing::PrintToString(ports.messages);
+        ASSERT_TRUE(core.SettingsFiles().LoadSettingsAndRefresh(path))
+            << what << ": " << ::testing::PrintToString(ports.messages);
         {
             std::lock_guard<ChannelEngine> guard(e);
             EXPECT_TRUE(e.Tracking().IsLedPureColors()) << what;
@@ -624,9 +625,9 @@ TEST(FrameCore, SettingsAreSavedAsAndLoadedBackWithTheFramesHeldBack)
     // name. Saving and loading offer the same extensions.
     const std::string filter = "Settings Files (*.bnst *.cst *.txt);;All Files (*)";
     ports.chosenFile = (dir.path() / "rig").string();
-    core.SaveSettingsAs();
+    core.SettingsFiles().SaveSettingsAs();
     ports.chosenFile.clear();
-    core.LoadSettings();
+    core.SettingsFiles().LoadSettings();
     // Nothing loaded yet: both dialogs start in the data folder, not in the
     // folder the program was started from.
     const std::string data = app.experiments.Root().string();
@@ -639,13 +640,13 @@ TEST(FrameCore, SettingsAreSavedAsAndLoadedBackWithTheFramesHeldBack)
     // An existing file is kept unless the user agrees.
     transparency = 0.75f;
     ports.chosenFile = saved.string();
-    core.SaveSettingsAs();
+    core.SettingsFiles().SaveSettingsAs();
     EXPECT_EQ(ports.questions, std::vector<std::string>{"File rig.bnst exists. Overwrite it?"});
     EXPECT_EQ(FileText(saved), text);
 
     // Loading it brings the setting back; the frames were held meanwhile
     // and flow again after.
-    EXPECT_TRUE(core.LoadSettingsAndRefresh(saved));
+    EXPECT_TRUE(core.SettingsFiles().LoadSettingsAndRefresh(saved));
     EXPECT_EQ(settings::BuildTextSettings(core.Settings()), text);
     EXPECT_FLOAT_EQ(transparency, 0.25f);
     EXPECT_FALSE(app.channels.AnyGateSet(0));
@@ -655,14 +656,14 @@ TEST(FrameCore, SettingsAreSavedAsAndLoadedBackWithTheFramesHeldBack)
     {
         std::ofstream(dir.path() / "bad.txt") << "not a settings file\n";
     }
-    EXPECT_FALSE(core.LoadSettingsAndRefresh(dir.path() / "bad.txt"));
+    EXPECT_FALSE(core.SettingsFiles().LoadSettingsAndRefresh(dir.path() / "bad.txt"));
     EXPECT_EQ(ports.messages.size(), 1u);
     EXPECT_FLOAT_EQ(transparency, 0.75f);
     // A missing one says so, and the factory defaults stand in.
-    EXPECT_FALSE(core.LoadSettingsAndRefresh(dir.path() / "missing.txt"));
+    EXPECT_FALSE(core.SettingsFiles().LoadSettingsAndRefresh(dir.path() / "missing.txt"));
     EXPECT_EQ(ports.messages.size(), 2u);
     EXPECT_FLOAT_EQ(transparency, settings::ProgramRecords{}.sceneTransparency);
-    EXPECT_TRUE(core.CurrentSettingsPath().empty());
+    EXPECT_TRUE(core.SettingsFiles().CurrentSettingsPath().empty());
     EXPECT_FALSE(app.channels.AnyGateSet(0));
 
     // With an experiment: a binary settings file proposed in the current
@@ -676,7 +677,7 @@ TEST(FrameCore, SettingsAreSavedAsAndLoadedBackWithTheFramesHeldBack)
     app.experiments.SetCurrentExperiment(0);
     app.experiments.SetCurrentOverlay(0);
     const std::filesystem::path own = dir.path() / "Maze" / "Overlays" / "0" / "Maze.bnst";
-    EXPECT_EQ(core.ExperimentSettingsFile(), own);
+    EXPECT_EQ(core.SettingsFiles().ExperimentSettingsFile(), own);
     std::filesystem::create_directories(own.parent_path());
     {
         std::ofstream(own) << "kept";
@@ -685,7 +686,7 @@ TEST(FrameCore, SettingsAreSavedAsAndLoadedBackWithTheFramesHeldBack)
     ports.messages.clear();
     ports.answer = true;
     ports.chosenFile = own.string();
-    core.SaveSettingsAs();
+    core.SettingsFiles().SaveSettingsAs();
     EXPECT_EQ(ports.dialogs, std::vector<std::string>{"save " + filter + " " + own.string()});
     ASSERT_EQ(ports.messages.size(), 1u);
     EXPECT_EQ(ports.messages[0].rfind("This experiment already contains sessions", 0), 0u);
@@ -693,10 +694,10 @@ TEST(FrameCore, SettingsAreSavedAsAndLoadedBackWithTheFramesHeldBack)
     // With another overlay in use its own file is proposed, and the master
     // overlay's, which the sessions were recorded with, is still refused.
     app.experiments.SetCurrentOverlay(1);
-    EXPECT_EQ(core.ExperimentSettingsFile(), own);
+    EXPECT_EQ(core.SettingsFiles().ExperimentSettingsFile(), own);
     ports.dialogs.clear();
     ports.messages.clear();
-    core.SaveSettingsAs();
+    core.SettingsFiles().SaveSettingsAs();
     EXPECT_EQ(ports.dialogs, std::vector<std::string>{"save " + filter + " " +
                                                       (dir.path() / "Maze" / "Overlays" / "1" / "Maze.bnst").string()});
     ASSERT_EQ(ports.messages.size(), 1u);
@@ -705,12 +706,12 @@ TEST(FrameCore, SettingsAreSavedAsAndLoadedBackWithTheFramesHeldBack)
     app.experiments.SetCurrentOverlay(0);
     transparency = 0.25f;
     ports.chosenFile = (dir.path() / "copy.bnst").string();
-    core.SaveSettingsAs();
+    core.SettingsFiles().SaveSettingsAs();
     transparency = 0.75f;
     const std::string binary = FileText(dir.path() / "copy.bnst");
     EXPECT_TRUE(settings::LooksLikeBinarySettings(
         std::span(reinterpret_cast<const std::uint8_t*>(binary.data()), binary.size())));
-    EXPECT_TRUE(core.LoadSettingsAndRefresh(dir.path() / "copy.bnst"));
+    EXPECT_TRUE(core.SettingsFiles().LoadSettingsAndRefresh(dir.path() / "copy.bnst"));
     EXPECT_FLOAT_EQ(transparency, 0.25f);
 
     // Factory settings: an arena drawn and a tracking mode chosen are gone,
@@ -724,7 +725,7 @@ TEST(FrameCore, SettingsAreSavedAsAndLoadedBackWithTheFramesHeldBack)
     app.control.SetTrackingMode(TrackingType::kBody);
     const settings::ProgramRecords defaults;
     const float factory = defaults.sceneTransparency;
-    EXPECT_TRUE(core.RestoreFactorySettings());
+    EXPECT_TRUE(core.SettingsFiles().RestoreFactorySettings());
     EXPECT_EQ(app.log.GetRecordMessage(app.log.Newest()), "Factory default settings loaded");
     EXPECT_FLOAT_EQ(transparency, factory);
     EXPECT_EQ(app.control.GetTrackingMode(), TrackingType::kNone);
@@ -891,7 +892,8 @@ TEST(FrameCore, SettingsWindowsShowNewSettingsAndTheFactoryDefaults)
     };
     for (const bool defaults : {false, true}) {
         ports.calls.clear();
-        ASSERT_TRUE(defaults ? core.RestoreFactorySettings() : core.LoadSettingsAndRefresh(file));
+        ASSERT_TRUE(defaults ? core.SettingsFiles().RestoreFactorySettings()
+                             : core.SettingsFiles().LoadSettingsAndRefresh(file));
         // The factory defaults clear what the statistics counted of the old design.
         if (defaults) {
             EXPECT_NE(std::find(ports.calls.begin(), ports.calls.end(), "clear all"), ports.calls.end());
@@ -1398,7 +1400,7 @@ TEST(FrameCore, LoadSettingsRefusesAFileMadeForAnotherFrameSizeOfAnExperimentWit
     app.settingsRecords.sceneTransparency = 0.75f;
     const std::string before = settings::BuildTextSettings(core.Settings());
     ports.messages.clear();
-    EXPECT_FALSE(core.LoadSettingsAndRefresh(file));
+    EXPECT_FALSE(core.SettingsFiles().LoadSettingsAndRefresh(file));
     ASSERT_EQ(ports.messages.size(), 1u);
     EXPECT_EQ(ports.messages[0],
               "Cannot use this settings file, since it has been created for a different frame resolution (1280x960) "
@@ -1407,11 +1409,11 @@ TEST(FrameCore, LoadSettingsRefusesAFileMadeForAnotherFrameSizeOfAnExperimentWit
     EXPECT_FALSE(app.channels.AnyGateSet(0));
 
     // The experiment's own settings are what the set-up becomes: never refused.
-    const std::filesystem::path own = core.ExperimentSettingsFile();
+    const std::filesystem::path own = core.SettingsFiles().ExperimentSettingsFile();
     std::filesystem::create_directories(own.parent_path());
     std::filesystem::copy_file(file, own);
     ports.messages.clear();
-    EXPECT_TRUE(core.LoadExperimentSettings());
+    EXPECT_TRUE(core.SettingsFiles().LoadExperimentSettings());
     EXPECT_TRUE(ports.messages.empty());
     core.Teardown();
 }

@@ -135,21 +135,21 @@ TEST(FrameFactoryDefaults, ForgetTheExperimentWriteNothingAndLiveCamerasTrackAga
     rig.Select(maze);
     ASSERT_EQ(rig.app.experiments.GetCurrentExperiment(), maze)
         << (rig.ports.messages.empty() ? "" : rig.ports.messages.back());
-    const fs::path file = rig.core.ExperimentSettingsFile();
+    const fs::path file = rig.core.SettingsFiles().ExperimentSettingsFile();
     const Bytes kept = ReadBytes(file);
     {
         std::lock_guard<ChannelEngine> lock(rig.Engine());
         rig.Engine().Tracking().SetBodyThreshold(91);
     }
 
-    EXPECT_TRUE(rig.core.RestoreFactorySettings());
+    EXPECT_TRUE(rig.core.SettingsFiles().RestoreFactorySettings());
     EXPECT_EQ(rig.app.experiments.CurrentExperiment(), nullptr);
     EXPECT_EQ(rig.app.experiments.GetCurrentOverlay(), -1);
     EXPECT_FALSE(rig.app.experiments.IsUpdatingProperties());
     EXPECT_EQ(ReadBytes(file), kept);
-    EXPECT_TRUE(rig.core.CurrentSettingsPath().empty());
+    EXPECT_TRUE(rig.core.SettingsFiles().CurrentSettingsPath().empty());
     // The next edit has no experiment to go into.
-    EXPECT_EQ(rig.core.SaveSettingsRecord(10072, 0), settings::RecordSaveResult::kNotWritten);
+    EXPECT_EQ(rig.core.SettingsFiles().SaveSettingsRecord(10072, 0), settings::RecordSaveResult::kNotWritten);
     EXPECT_EQ(ReadBytes(file), kept);
     // The camera tracks its contour in an arena over the frame, as at start-up.
     EXPECT_EQ(rig.app.control.GetTrackingMode(), TrackingType::kBody);
@@ -220,7 +220,7 @@ TEST(FrameSelectExperiment, RefusalsKeepThePreviousExperimentWithoutCheckingItAg
 
     // The current experiment would now be refused itself: a refusal keeps it
     // all the same, once, without trying it again.
-    fs::remove(rig.core.ExperimentSettingsFile());
+    fs::remove(rig.core.SettingsFiles().ExperimentSettingsFile());
     rig.ports.messages.clear();
     rig.Select(wideIndex);
     EXPECT_EQ(rig.ports.messages.size(), 1u);
@@ -275,7 +275,7 @@ TEST(FrameOverlayRecords, AZoneShapeIsRewrittenInPlaceAndNothingWhileWindowsRefi
     const int maze = rig.AddExperiment("Maze", DatabaseVersion::Newest(), rig.Settings());
     rig.Select(maze);
     ASSERT_EQ(rig.app.experiments.GetCurrentExperiment(), maze);
-    const fs::path file = rig.core.ExperimentSettingsFile();
+    const fs::path file = rig.core.SettingsFiles().ExperimentSettingsFile();
     ASSERT_TRUE(rig.app.settingsIndex.Describes(file));
     const Bytes before = ReadBytes(file);
     auto moveZone = [&](float x) {
@@ -294,19 +294,19 @@ TEST(FrameOverlayRecords, AZoneShapeIsRewrittenInPlaceAndNothingWhileWindowsRefi
         {"switching the tracking mode", [&](bool on) { list.SetSwitchingTrackingMode(on); }},
         {"refreshing the property windows", [&](bool on) { list.SetUpdatingProperties(on); }},
         {"copying a scene", [&](bool on) { list.SetSceneCopyFlag(on); }},
-        {"rebuilding the layout", [&](bool on) { rig.core.rebuildingLayout = on; }},
+        {"rebuilding the layout", [&](bool on) { rig.core.SettingsFiles().rebuildingLayout = on; }},
         {"no experiment", [&](bool on) { list.SetCurrentExperiment(on ? -1 : maze); }},
     };
     moveZone(140);
     for (const Guard& g : guards) {
         g.set(true);
-        EXPECT_FALSE(rig.core.SaveZoneShapeRecord(0, 0, true)) << g.what;
+        EXPECT_FALSE(rig.core.SettingsFiles().SaveZoneShapeRecord(0, 0, true)) << g.what;
         g.set(false);
         EXPECT_EQ(ReadBytes(file), before) << g.what;
     }
 
     // Allowed: the shape and its zone are rewritten where they lie.
-    EXPECT_TRUE(rig.core.SaveZoneShapeRecord(0, 0, true));
+    EXPECT_TRUE(rig.core.SettingsFiles().SaveZoneShapeRecord(0, 0, true));
     const Bytes after = ReadBytes(file);
     ASSERT_EQ(after.size(), before.size());
     EXPECT_NE(after, before);
@@ -317,7 +317,7 @@ TEST(FrameOverlayRecords, AZoneShapeIsRewrittenInPlaceAndNothingWhileWindowsRefi
         std::lock_guard<ChannelEngine> lock(rig.Engine());
         rig.Engine().Arena().GetArena()->name = "Open field";
     }
-    EXPECT_TRUE(rig.core.SaveArenaRecords()) << rig.app.log.GetRecordMessage(rig.app.log.Newest());
+    EXPECT_TRUE(rig.core.SettingsFiles().SaveArenaRecords()) << rig.app.log.GetRecordMessage(rig.app.log.Newest());
     EXPECT_EQ(ReadBytes(file), rig.Settings());
     // The saved file is read-only by its mode bits (as root too, where a
     // write would pass anyway); its folder stays writable for the next save.
@@ -358,14 +358,14 @@ TEST(FrameOverlayRecords, ASavedOverlayIsNamedInTheStatusBarAndTheLog)
     ASSERT_FALSE(name.empty());
     rig.ports.statuses.clear();
     const int before = CountCode(rig.app, "C116");
-    ASSERT_TRUE(rig.core.SaveExperimentSettings());
+    ASSERT_TRUE(rig.core.SettingsFiles().SaveExperimentSettings());
     EXPECT_EQ(rig.ports.statuses, std::vector<std::string>{"Current Overlay: " + name});
     EXPECT_EQ(CountCode(rig.app, "C116"), before + 1);
     EXPECT_EQ(rig.app.log.GetRecordMessage(rig.app.log.Newest()), "Overlay \"" + name + "\" has been saved");
 
-    fs::remove_all(rig.core.ExperimentSettingsFile().parent_path());
+    fs::remove_all(rig.core.SettingsFiles().ExperimentSettingsFile().parent_path());
     rig.ports.statuses.clear();
-    EXPECT_FALSE(rig.core.SaveExperimentSettings());
+    EXPECT_FALSE(rig.core.SettingsFiles().SaveExperimentSettings());
     EXPECT_TRUE(rig.ports.statuses.empty());
     EXPECT_EQ(CountCode(rig.app, "C116"), before + 1);
 }
@@ -398,7 +398,7 @@ TEST(FrameSettingsLoad, SettingsOfAnotherSizeAreScaledToTheOpenVideoWithOneC112)
     rig.ports.messages.clear();
     const int before = CountCode(rig.app, "C112");
 
-    ASSERT_TRUE(rig.core.LoadSettingsAndRefresh(file)) << rig.ports.messages.back();
+    ASSERT_TRUE(rig.core.SettingsFiles().LoadSettingsAndRefresh(file)) << rig.ports.messages.back();
     EXPECT_EQ(CountCode(rig.app, "C112"), before + 1);
     ASSERT_EQ(rig.ports.messages.size(), 1u);
     EXPECT_EQ(rig.ports.messages[0].rfind("C112 Loaded settings were created for a different resolution.", 0), 0u);
@@ -406,7 +406,7 @@ TEST(FrameSettingsLoad, SettingsOfAnotherSizeAreScaledToTheOpenVideoWithOneC112)
     const HZN_Shape& zone = *rig.Engine().Arena().GetArena()->zones[0]->shapes[0];
     EXPECT_FLOAT_EQ(zone.centerX, 160.0f * 752 / 640);
     EXPECT_FLOAT_EQ(zone.centerY, 120.0f);
-    EXPECT_EQ(rig.core.CurrentSettingsPath(), file);
+    EXPECT_EQ(rig.core.SettingsFiles().CurrentSettingsPath(), file);
 }
 
 // With live cameras the settings bring their frame size: the cameras switch
@@ -431,7 +431,7 @@ TEST(FrameSettingsLoad, LiveCamerasTakeTheStoredFrameSize)
     rig.ports.messages.clear();
     const int before = CountCode(rig.app, "C112");
 
-    ASSERT_TRUE(rig.core.LoadSettingsAndRefresh(file));
+    ASSERT_TRUE(rig.core.SettingsFiles().LoadSettingsAndRefresh(file));
     EXPECT_EQ(CountCode(rig.app, "C112"), before);
     EXPECT_TRUE(rig.ports.messages.empty()) << rig.ports.messages.front();
     EXPECT_EQ(rig.core.FrameWidth(), 320);
@@ -466,13 +466,13 @@ TEST(FrameSettingsLoad, AFailureWhileApplyingChangesNothing)
         for (int i = 0; i < rig.app.channels.SourceCount(); ++i) heldBack = heldBack && rig.app.channels.AnyGateSet(i);
         throw std::runtime_error("disk went away");
     };
-    EXPECT_FALSE(rig.core.LoadSettingsAndRefresh(file));
+    EXPECT_FALSE(rig.core.SettingsFiles().LoadSettingsAndRefresh(file));
     EXPECT_TRUE(heldBack);
     EXPECT_EQ(rig.Settings(), before);
     for (int i = 0; i < FrameCore::kSourceCount; ++i) EXPECT_FALSE(rig.app.channels.AnyGateSet(i)) << i;
     ASSERT_EQ(rig.ports.messages.size(), 1u);
     EXPECT_NE(rig.ports.messages[0].find("disk went away"), std::string::npos);
-    EXPECT_TRUE(rig.core.CurrentSettingsPath().empty());
+    EXPECT_TRUE(rig.core.SettingsFiles().CurrentSettingsPath().empty());
 }
 
 // A new overlay takes another overlay's tracking and design only, and only
@@ -504,18 +504,18 @@ TEST(FrameSettingsLoad, AnOverlaysTrackingSettingsComeOnlyFromASoundFile)
     for (const Case& c : refused) {
         WriteBytes(rig.dir.path() / "bad.bnst", c.bytes);
         rig.ports.messages.clear();
-        EXPECT_FALSE(rig.core.LoadOverlayTrackingSettings(rig.dir.path() / "bad.bnst")) << c.what;
+        EXPECT_FALSE(rig.core.SettingsFiles().LoadOverlayTrackingSettings(rig.dir.path() / "bad.bnst")) << c.what;
         ASSERT_EQ(rig.ports.messages.size(), 1u) << c.what;
         EXPECT_EQ(rig.ports.messages[0], "Problem loading selected overlay. Some of its files may be damaged.");
         EXPECT_EQ(rig.Settings(), before) << c.what;
         EXPECT_FALSE(rig.app.channels.AnyGateSet(0)) << c.what;
     }
-    EXPECT_TRUE(rig.core.CurrentSettingsPath().empty());
-    ASSERT_TRUE(rig.core.LoadOverlayTrackingSettings(file));
+    EXPECT_TRUE(rig.core.SettingsFiles().CurrentSettingsPath().empty());
+    ASSERT_TRUE(rig.core.SettingsFiles().LoadOverlayTrackingSettings(file));
     std::lock_guard<ChannelEngine> lock(rig.Engine());
     EXPECT_EQ(rig.Engine().Tracking().GetBodyThreshold(), 44);
     EXPECT_FLOAT_EQ(rig.Engine().Files().GetFileBrightness(), 1.0f);
-    EXPECT_EQ(rig.core.CurrentSettingsPath(), file);
+    EXPECT_EQ(rig.core.SettingsFiles().CurrentSettingsPath(), file);
 }
 
 // Text files of a form this program does not read are refused before
@@ -541,7 +541,7 @@ TEST(FrameSettingsLoad, TextFilesOfAnUnknownFormOrVersionAreRefused)
         const fs::path file = rig.dir.path() / "case.bnst";
         std::ofstream(file, std::ios::binary) << c.text;
         rig.ports.messages.clear();
-        const bool loaded = rig.core.LoadSettingsAndRefresh(file);
+        const bool loaded = rig.core.SettingsFiles().LoadSettingsAndRefresh(file);
         EXPECT_EQ(loaded, !*c.code) << c.what;
         if (!*c.code) continue;
         ASSERT_EQ(rig.ports.messages.size(), 1u) << c.what;
@@ -632,7 +632,7 @@ TEST(FrameSettingsLoad, EachLoaderSaysWhatWentWrongInItsOwnWords)
         list.SetLoadingOverlay(c.as == kOverlay);
         rig.ports.messages.clear();
         const int newest = rig.app.log.Newest();
-        const bool loaded = rig.core.LoadSettingsAndRefresh(path, c.startup);
+        const bool loaded = rig.core.SettingsFiles().LoadSettingsAndRefresh(path, c.startup);
         list.SetLoadingSettings(false);
         list.SetLoadingOverlay(false);
         EXPECT_EQ(loaded, c.file == kGood) << c.what;
@@ -653,7 +653,7 @@ TEST(FrameSettingsLoad, EachLoaderSaysWhatWentWrongInItsOwnWords)
             EXPECT_EQ(rig.Settings(), good) << c.what;
         } else if (c.defaults) {
             EXPECT_EQ(list.CurrentExperiment(), nullptr) << c.what;
-            EXPECT_TRUE(rig.core.CurrentSettingsPath().empty()) << c.what;
+            EXPECT_TRUE(rig.core.SettingsFiles().CurrentSettingsPath().empty()) << c.what;
         } else {
             EXPECT_EQ(rig.Settings(), before) << c.what;
             EXPECT_EQ(list.GetCurrentExperiment(), maze) << c.what;

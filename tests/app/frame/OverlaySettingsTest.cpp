@@ -66,7 +66,7 @@ struct Fixture {
             ev->target = 6;  // on a fibre
             ev->zoneIndex = 1;
         }
-        file = core.ExperimentSettingsFile();
+        file = core.SettingsFiles().ExperimentSettingsFile();
         settings::SettingsRecordIndex scratch;
         EXPECT_TRUE(settings::WriteBinarySettingsFile(file, core.Settings(), scratch));
         EXPECT_TRUE(platform::markReadOnly(file));
@@ -98,11 +98,12 @@ TEST(OverlaySettings, AChangeIsWrittenIntoTheLoadedOverlayAsTheListAllows)
     EXPECT_EQ(f.file, f.dir / "Maze" / "Overlays" / "0" / "Maze.bnst");
     // A file that cannot be written is logged.
     f.app.experiments.SetCurrentOverlay(5);  // no such folder
-    EXPECT_EQ(f.core.SaveSettingsRecord(10072, 0), settings::RecordSaveResult::kFailed);
+    EXPECT_EQ(f.core.SettingsFiles().SaveSettingsRecord(10072, 0), settings::RecordSaveResult::kFailed);
     EXPECT_EQ(f.app.log.GetRecordCode(f.app.log.Newest()), "C270");
     f.app.experiments.SetCurrentOverlay(0);
 
-    ASSERT_TRUE(f.core.LoadExperimentSettings()) << (f.ports.messages.empty() ? "" : f.ports.messages.back());
+    ASSERT_TRUE(f.core.SettingsFiles().LoadExperimentSettings())
+        << (f.ports.messages.empty() ? "" : f.ports.messages.back());
     EXPECT_TRUE(f.app.settingsIndex.Describes(f.file));
     EXPECT_FALSE(f.app.experiments.IsLoadingSettings());
     const Bytes loaded = ReadBytes(f.file);
@@ -110,12 +111,12 @@ TEST(OverlaySettings, AChangeIsWrittenIntoTheLoadedOverlayAsTheListAllows)
     // Refreshing the property views, loading or switching: nothing is written.
     f.SetThreshold(52);
     f.app.experiments.SetUpdatingProperties(true);
-    EXPECT_EQ(f.core.SaveSettingsRecord(10072, 0), settings::RecordSaveResult::kNotWritten);
+    EXPECT_EQ(f.core.SettingsFiles().SaveSettingsRecord(10072, 0), settings::RecordSaveResult::kNotWritten);
     f.app.experiments.SetUpdatingProperties(false);
     EXPECT_EQ(ReadBytes(f.file), loaded);
 
     // Allowed: the record is rewritten in place, the file keeps its size and stays read-only.
-    EXPECT_EQ(f.core.SaveSettingsRecord(10072, 0), settings::RecordSaveResult::kUpdated);
+    EXPECT_EQ(f.core.SettingsFiles().SaveSettingsRecord(10072, 0), settings::RecordSaveResult::kUpdated);
     const Bytes changed = ReadBytes(f.file);
     ASSERT_EQ(changed.size(), loaded.size());
     const settings::SettingsRecordIndexEntry* body = f.app.settingsIndex.Find(10072, 0, -1, -1);
@@ -129,12 +130,12 @@ TEST(OverlaySettings, AChangeIsWrittenIntoTheLoadedOverlayAsTheListAllows)
     EXPECT_TRUE(platform::isReadOnly(f.file));
     f.app.control.SetTrackingMode(TrackingType::kNone);
     f.SetThreshold(20);
-    ASSERT_TRUE(f.core.LoadExperimentSettings());
+    ASSERT_TRUE(f.core.SettingsFiles().LoadExperimentSettings());
     EXPECT_EQ(f.engine().Tracking().GetBodyThreshold(), 52);
 
     // A whole save: every record as the set-up has it, the index describing the file.
     f.SetThreshold(53);
-    EXPECT_TRUE(f.core.SaveExperimentSettings());
+    EXPECT_TRUE(f.core.SettingsFiles().SaveExperimentSettings());
     EXPECT_EQ(ReadBytes(f.file), settings::BuildBinarySettings(f.core.Settings()));
     EXPECT_TRUE(f.app.settingsIndex.Describes(f.file));
     EXPECT_TRUE(platform::isReadOnly(f.file));
@@ -144,34 +145,34 @@ TEST(OverlaySettings, AChangeIsWrittenIntoTheLoadedOverlayAsTheListAllows)
         std::lock_guard<ChannelEngine> lock(f.engine());
         f.engine().Recording().SetMpeg4Quality(4);
     }
-    EXPECT_EQ(f.core.SaveMpegQualityRecord(), settings::RecordSaveResult::kUpdated);
+    EXPECT_EQ(f.core.SettingsFiles().SaveMpegQualityRecord(), settings::RecordSaveResult::kUpdated);
     EXPECT_EQ(ReadBytes(f.file).size(), loaded.size());
 
     // A database before 4.1.3 keeps a text settings file, saved whole.
     f.app.experiments.CurrentExperiment()->version = DatabaseVersion{4, 1, 2};
-    EXPECT_TRUE(f.core.OverlayTarget().wholeTextFile);
-    EXPECT_EQ(f.core.SaveSettingsRecord(10072, 0), settings::RecordSaveResult::kSavedWhole);
+    EXPECT_TRUE(f.core.SettingsFiles().OverlayTarget().wholeTextFile);
+    EXPECT_EQ(f.core.SettingsFiles().SaveSettingsRecord(10072, 0), settings::RecordSaveResult::kSavedWhole);
     const Bytes text = ReadBytes(f.file);
     EXPECT_EQ(std::string(text.begin(), text.end()), settings::BuildTextSettings(f.core.Settings()));
     f.SetThreshold(54);
-    EXPECT_TRUE(f.core.SaveExperimentSettings());
+    EXPECT_TRUE(f.core.SettingsFiles().SaveExperimentSettings());
     const Bytes wholeText = ReadBytes(f.file);
     EXPECT_EQ(std::string(wholeText.begin(), wholeText.end()), settings::BuildTextSettings(f.core.Settings()));
     // Before 4.1.2 the file lies beside the experiment's files.
     f.app.experiments.CurrentExperiment()->version = DatabaseVersion{4, 1, 1};
-    EXPECT_EQ(f.core.ExperimentSettingsFile(), f.dir / "Maze" / "Maze.bnst");
+    EXPECT_EQ(f.core.SettingsFiles().ExperimentSettingsFile(), f.dir / "Maze" / "Maze.bnst");
 
     // No current experiment: nothing.
     f.app.experiments.SetCurrentExperiment(-1);
-    EXPECT_EQ(f.core.SaveSettingsRecord(10072, 0), settings::RecordSaveResult::kNotWritten);
-    EXPECT_FALSE(f.core.SaveExperimentSettings());
-    EXPECT_FALSE(f.core.LoadExperimentSettings());
+    EXPECT_EQ(f.core.SettingsFiles().SaveSettingsRecord(10072, 0), settings::RecordSaveResult::kNotWritten);
+    EXPECT_FALSE(f.core.SettingsFiles().SaveExperimentSettings());
+    EXPECT_FALSE(f.core.SettingsFiles().LoadExperimentSettings());
 }
 
 TEST(OverlaySettings, TheTrackingCommandStoresItsModeInTheExperimentsRecord)
 {
     Fixture f;
-    ASSERT_TRUE(f.core.LoadExperimentSettings());
+    ASSERT_TRUE(f.core.SettingsFiles().LoadExperimentSettings());
     const Bytes before = ReadBytes(f.file);
     const settings::SettingsRecordIndexEntry* common = f.app.settingsIndex.Find(10000, -1, -1, -1);
     ASSERT_NE(common, nullptr);
@@ -186,7 +187,7 @@ TEST(OverlaySettings, TheTrackingCommandStoresItsModeInTheExperimentsRecord)
 TEST(OverlaySettings, PhotometryEventsTakeTheirFibresBackWithTheListBusy)
 {
     Fixture f;
-    ASSERT_TRUE(f.core.LoadExperimentSettings());
+    ASSERT_TRUE(f.core.SettingsFiles().LoadExperimentSettings());
     ChannelEngine& e = f.engine();
     const auto zone = [&] {
         std::lock_guard<ChannelEngine> lock(e);
@@ -198,19 +199,19 @@ TEST(OverlaySettings, PhotometryEventsTakeTheirFibresBackWithTheListBusy)
     };
     ASSERT_EQ(e.Events().GetEventCount(), 1);
     clear();
-    EXPECT_EQ(f.core.LoadOverlayEventValues(0), 1);
+    EXPECT_EQ(f.core.SettingsFiles().LoadOverlayEventValues(0), 1);
     EXPECT_EQ(zone(), 1);
     EXPECT_FALSE(f.app.experiments.IsBusy());
     // A list already busy stays busy.
     f.app.experiments.SetBusy(true);
     clear();
-    EXPECT_EQ(f.core.LoadOverlayEventValues(0), 1);
+    EXPECT_EQ(f.core.SettingsFiles().LoadOverlayEventValues(0), 1);
     EXPECT_TRUE(f.app.experiments.IsBusy());
     f.app.experiments.SetBusy(false);
 
     // A session's events: the fibre read back is one the source has no zone
     // for, so the event is left on none.
-    f.core.LoadPhotometrySessionEvents(-1, 0);
+    f.core.SettingsFiles().LoadPhotometrySessionEvents(-1, 0);
     EXPECT_EQ(zone(), -1);
 }
 

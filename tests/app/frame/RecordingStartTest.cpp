@@ -81,7 +81,7 @@ struct CameraRig {
         app.experiments.SetCurrentOverlay(0);
         // A start saves the settings into the experiment first: they are
         // there already, as after any start.
-        EXPECT_TRUE(core.SaveExperimentSettings());
+        EXPECT_TRUE(core.SettingsFiles().SaveExperimentSettings());
         ChannelEngine& e0 = Engine();
         std::lock_guard<ChannelEngine> guard(e0);
         e0.Source().SetProcessingMode(ProcessingMode::kCamera);

@@ -152,7 +152,7 @@ public:
         if (!made && !error.empty()) main_.ShowMessage(error);
         return made;
     }
-    void RestoreFactorySettings() override { main_.Core().RestoreFactorySettings(); }
+    void RestoreFactorySettings() override { main_.Core().SettingsFiles().RestoreFactorySettings(); }
     void ChangeRecordingFolder() override
     {
         const std::string start = List().Root().string();

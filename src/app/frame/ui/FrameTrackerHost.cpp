@@ -63,12 +63,12 @@ properties::TrackerEditInputs FrameTrackerHost::EditInputs(int source) const
 
 void FrameTrackerHost::SaveRecord(int type, int source, int sub)
 {
-    core_.SaveSettingsRecord(static_cast<std::uint16_t>(type), source, sub);
+    core_.SettingsFiles().SaveSettingsRecord(static_cast<std::uint16_t>(type), source, sub);
 }
 
-void FrameTrackerHost::SaveExperimentSettings() { core_.SaveExperimentSettings(); }
+void FrameTrackerHost::SaveExperimentSettings() { core_.SettingsFiles().SaveExperimentSettings(); }
 
-void FrameTrackerHost::SaveAnalysisParameters() { core_.SaveAnalysisParameters(); }
+void FrameTrackerHost::SaveAnalysisParameters() { core_.SettingsFiles().SaveAnalysisParameters(); }
 
 void FrameTrackerHost::Log(const char* code, const std::string& text) { core_.LogBoth(code, "%s", text.c_str()); }
 

@@ -760,10 +760,10 @@ bool MainWindow::HandleFrameCommand(int id)
     case 57665: close(); return true;
     case kPaneWizard: WizardCommand(); return true;
     case 32773:
-    case 33365: core_.SaveSettings(); return true;
-    case 32774: core_.SaveSettingsAs(); return true;
-    case 32775: core_.LoadSettings(); return true;
-    case 32776: core_.RestoreFactorySettings(); return true;
+    case 33365: core_.SettingsFiles().SaveSettings(); return true;
+    case 32774: core_.SettingsFiles().SaveSettingsAs(); return true;
+    case 32775: core_.SettingsFiles().LoadSettings(); return true;
+    case 32776: core_.SettingsFiles().RestoreFactorySettings(); return true;
     case 32939: core_.Playback().OnFilePlayback(); return true;
     case 32940: core_.Playback().OnFilePause(); return true;
     case 32941: core_.Playback().OnFileStop(); return true;

@@ -90,7 +90,7 @@ properties::PhotoVisualPorts PhotoVisualPane::Ports()
         }
         for (int i : shown) g->SetBaselineVisible(i, on);
     };
-    p.saveRecord = [&main, source] { main.Core().SaveSettingsRecord(10104, source); };
+    p.saveRecord = [&main, source] { main.Core().SettingsFiles().SaveSettingsRecord(10104, source); };
     p.warn = [&main](const std::string& text) { main.ShowMessage(text); };
     p.locked = [&main, source] {
         const recording::AllSourcesControl& c = main.Core().App().control;

@@ -176,7 +176,8 @@ TEST(ExperimentsPane, ANewUserMakesPicksRenamesAndEditsExperimentsAndFindsThemAf
         zorvui::GridView& rows = *run.pane->ExperimentGridView();
         QTest::mouseClick(rows.viewport(), Qt::LeftButton, {}, run.CellRect(rows, 1, 0).center());
         ASSERT_TRUE(run.CurrentIs("Maze"));
-        EXPECT_EQ(run.window().Core().CurrentSettingsPath(), lab / "Maze" / "Overlays" / "0" / "Maze.bnst");
+        EXPECT_EQ(run.window().Core().SettingsFiles().CurrentSettingsPath(),
+                  lab / "Maze" / "Overlays" / "0" / "Maze.bnst");
         EXPECT_EQ(run.Config(UGExperConfigGrid::kSessionsIn), "Maze");
         EXPECT_EQ(run.pane->View()->ConfigGrid().Fetch(1, UGExperConfigGrid::kSessionsIn).textColor,
                   experviews::kTextRed);

@@ -80,7 +80,7 @@ struct PlayRig {
         // The trajectory and object layers opaque, kept so in the overlay:
         // the pictures show the marks in their own colours.
         app.settingsRecords.trackTransparency = app.settingsRecords.contourTransparency = 0.0f;
-        ASSERT_TRUE(window.Core().SaveExperimentSettings());
+        ASSERT_TRUE(window.Core().SettingsFiles().SaveExperimentSettings());
         ASSERT_NE(app.compositor, nullptr);
         app.compositor->SetTrajectoryTransparency(0.0f);
         app.compositor->SetContourTransparency(0.0f);

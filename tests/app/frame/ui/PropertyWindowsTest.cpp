@@ -77,7 +77,7 @@ struct ExperimentRig {
         app.experiments.AddExperiment(std::move(e));
         EXPECT_TRUE(app.experiments.SelectExperiment(0));
         app.experiments.SetCurrentOverlay(0);
-        file = window.Core().ExperimentSettingsFile();
+        file = window.Core().SettingsFiles().ExperimentSettingsFile();
         EXPECT_TRUE(settings::WriteBinarySettingsFile(file, window.Core().Settings(), app.settingsIndex));
         EXPECT_TRUE(platform::markReadOnly(file));
     }
@@ -132,7 +132,7 @@ TEST(GlobalConfig, QualityReachesEverySourceAndItsRecordInTheOverlay)
     rig.ForEveryEngine([](ChannelEngine& e) { EXPECT_EQ(e.Recording().GetRecordingBitRate(), 7 * 500000); });
     // The record was rewritten: a reload brings 7 back.
     rig.ForEveryEngine([](ChannelEngine& e) { e.Recording().SetMpeg4Quality(2); });
-    ASSERT_TRUE(rig.window.Core().LoadExperimentSettings());
+    ASSERT_TRUE(rig.window.Core().SettingsFiles().LoadExperimentSettings());
     rig.ForEveryEngine([](ChannelEngine& e) { EXPECT_EQ(e.Recording().GetMpeg4Quality(), 7); });
 
     // A refill shows the engines' value and applies nothing again.
@@ -142,7 +142,7 @@ TEST(GlobalConfig, QualityReachesEverySourceAndItsRecordInTheOverlay)
     EXPECT_EQ(grid.Find(properties::kGlobalMpegQuality)->ValueText(), "3");
     rig.ForEveryEngine([](ChannelEngine& e) { EXPECT_EQ(e.Recording().GetMpeg4Quality(), 3); });
     EXPECT_EQ(platform::isReadOnly(rig.file), before);
-    ASSERT_TRUE(rig.window.Core().LoadExperimentSettings());
+    ASSERT_TRUE(rig.window.Core().SettingsFiles().LoadExperimentSettings());
     rig.ForEveryEngine([](ChannelEngine& e) { EXPECT_EQ(e.Recording().GetMpeg4Quality(), 7); });
 }
 
@@ -166,7 +166,7 @@ TEST(GlobalConfig, LayerTransparenciesComeBackIntoTheDrawnLayers)
     c->SetContourTransparency(1.0f);
     rig.app.settingsRecords.trackTransparency = rig.app.settingsRecords.contourTransparency = 1.0f;
 
-    ASSERT_TRUE(rig.window.Core().LoadExperimentSettings());
+    ASSERT_TRUE(rig.window.Core().SettingsFiles().LoadExperimentSettings());
     EXPECT_NEAR(grid.Find(properties::kGlobalTrajectoryLayer)->GetFloatValue(), 0.3, 1e-6);
     EXPECT_NEAR(grid.Find(properties::kGlobalObjectLayer)->GetFloatValue(), 0.7, 1e-6);
     c = rig.app.compositor.get();
@@ -213,7 +213,7 @@ TEST(GlobalConfig, CameraRateReachesTheCameraTheBoxAndItsSourceWindow)
     EXPECT_EQ(settings::LoadBinarySettingsFile(rig.file, rig.window.Core().Settings(), nullptr, check).frameRate, 15);
     rig.app.channels.Slot(0)->SetChannelFrameRate(30, false);
     EXPECT_EQ(CameraPulsePeriod(rig.app), 33334u);
-    ASSERT_TRUE(rig.window.Core().LoadExperimentSettings());
+    ASSERT_TRUE(rig.window.Core().SettingsFiles().LoadExperimentSettings());
     EXPECT_EQ(rig.app.channels.Slot(0)->Camera()->GetFrameRate(), 15);
     EXPECT_EQ(CameraPulsePeriod(rig.app), 66667u);
 }
@@ -248,7 +248,7 @@ TEST(GlobalConfig, RecordingRateShowsTheRateInForce)
     grid.UserChooseEnum(kGlobalCameraRate, 15);
     grid.UserChooseEnum(kGlobalRecordingRate, 6);
     EXPECT_EQ(shown(), "1");
-    ASSERT_TRUE(rig.window.Core().LoadExperimentSettings());
+    ASSERT_TRUE(rig.window.Core().SettingsFiles().LoadExperimentSettings());
     EXPECT_EQ(first.Recording().GetRecordingRate(), 15);
     EXPECT_EQ(shown(), "15");
 }

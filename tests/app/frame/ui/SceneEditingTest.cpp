@@ -101,11 +101,11 @@ struct SceneRig {
         app.experiments.AddExperiment(std::move(experiment));
         EXPECT_TRUE(app.experiments.SelectExperiment(0));
         app.experiments.SetCurrentOverlay(0);
-        settingsFile = window.Core().ExperimentSettingsFile();
+        settingsFile = window.Core().SettingsFiles().ExperimentSettingsFile();
         settings::SettingsRecordIndex scratch;
         EXPECT_TRUE(settings::WriteBinarySettingsFile(settingsFile, window.Core().Settings(), scratch));
         EXPECT_TRUE(platform::markReadOnly(settingsFile));
-        EXPECT_TRUE(window.Core().LoadExperimentSettings());
+        EXPECT_TRUE(window.Core().SettingsFiles().LoadExperimentSettings());
         for (int i = 0; i < 3; ++i) EXPECT_TRUE(app.experiments.SaveSessionScene(i));
         EXPECT_TRUE(window.RouteCommand(kVideoPanes[0]));
         auto* pane = qobject_cast<views::VideoPane*>(window.FindPane(kVideoPanes[0]));
@@ -372,7 +372,7 @@ TEST(SceneEditing, AZoneEditIsSavedInPlaceAndItsJobRewritesEverySessionOneJobAtA
     settings::SettingsRecordIndex scratch;
     ASSERT_TRUE(platform::markWritable(rig.settingsFile));
     ASSERT_TRUE(settings::WriteBinarySettingsFile(rig.settingsFile, core.Settings(), scratch));
-    ASSERT_TRUE(core.LoadExperimentSettings());
+    ASSERT_TRUE(core.SettingsFiles().LoadExperimentSettings());
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(rig.app.experiments.SaveSessionScene(i));
     auto zoneShapes = [&](int source) {
         ChannelEngine& e = *rig.app.channels.Slot(source)->Engine();
@@ -463,7 +463,7 @@ TEST(SceneEditing, TheFirstArenaShapeSavesTheArenaItMade)
     settings::SettingsRecordIndex scratch;
     ASSERT_TRUE(platform::markWritable(rig.settingsFile));
     ASSERT_TRUE(settings::WriteBinarySettingsFile(rig.settingsFile, core.Settings(), scratch));
-    ASSERT_TRUE(core.LoadExperimentSettings());
+    ASSERT_TRUE(core.SettingsFiles().LoadExperimentSettings());
     views::ArenaEditController& edit = rig.view->Editor();
     edit.SetArenaTarget();
     edit.SetCreationMode(views::kCreateCircle);

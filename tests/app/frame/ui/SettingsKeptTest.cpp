@@ -310,7 +310,7 @@ TEST(SettingsKept, TheEquipmentAndItsNameComeBackAfterARestart)
     EXPECT_FALSE(pane.Ports().SenderConnected());
     // "Please Select" is kept as well.
     grid.UserChooseEnum(kGlobalEquipment, 1);
-    ASSERT_TRUE(rig.window.Core().LoadExperimentSettings());
+    ASSERT_TRUE(rig.window.Core().SettingsFiles().LoadExperimentSettings());
     EXPECT_EQ(grid.Find(kGlobalEquipment)->GetEnum(), 1);
     EXPECT_TRUE(grid.Find(kGlobalNetBiosName)->IsHidden());
 }
@@ -338,7 +338,7 @@ TEST(SettingsKept, TheCurrentOverlayTakesItsAnalysisParameters)
 
     ASSERT_TRUE(core.SelectExperiment(0));
     EXPECT_TRUE(taken());
-    ASSERT_TRUE(core.SaveAnalysisParameters());
+    ASSERT_TRUE(core.SettingsFiles().SaveAnalysisParameters());
     EXPECT_TRUE(Bytes(bnap) == bytes);
 
     rig.app.settingsRecords.analysisElements.assign(1, settings::AnalysisElementRecord{});
@@ -449,7 +449,7 @@ TEST(SettingsKept, QualityLeavesThePhotometrySourcesAtTheirTopQuality)
     const fs::path text = dir / "quality.txt";
     std::ofstream(text) << settings::BuildTextSettings(rig.window.Core().Settings());
     rig.Engine(0).Recording().SetMpeg4Quality(7);
-    ASSERT_TRUE(rig.window.Core().LoadSettingsAndRefresh(text));
+    ASSERT_TRUE(rig.window.Core().SettingsFiles().LoadSettingsAndRefresh(text));
     EXPECT_EQ(rig.Engine(0).Recording().GetRecordingBitRate(), 2 * 500000);
     for (std::size_t i = 0; i < photometry.size(); ++i)
         EXPECT_EQ(rig.Engine(photometry[i]).Recording().GetRecordingBitRate(), rates[i]) << photometry[i];

@@ -94,7 +94,7 @@ TEST(SettingsWindow, EitherFixtureLoadedAndSavedAsTextGivesTheTextFixtureBack)
         const std::string before = w.SetUp();
         w.Load(kData / fixture);
         EXPECT_NE(w.SetUp(), before) << fixture;
-        EXPECT_EQ(w.window.Core().CurrentSettingsPath(), kData / fixture);
+        EXPECT_EQ(w.window.Core().SettingsFiles().CurrentSettingsPath(), kData / fixture);
         EXPECT_FALSE(w.AnyGateUp()) << fixture;
         const fs::path saved = w.dir.path() / "saved.bnst";
         w.SaveAs(saved);
@@ -124,7 +124,7 @@ TEST(SettingsWindow, ADamagedFileOrAFailureWhileApplyingChangesNothing)
     w.Load(damaged);
     EXPECT_EQ(w.SetUp(), loaded);
     EXPECT_FALSE(w.AnyGateUp());
-    EXPECT_EQ(w.window.Core().CurrentSettingsPath(), kData / "fixture_setup.bnst");
+    EXPECT_EQ(w.window.Core().SettingsFiles().CurrentSettingsPath(), kData / "fixture_setup.bnst");
 
     // A failure half-way through applying a sound file, with a frame
     // offered meanwhile: the frame is held back, the set-up stays.
@@ -140,7 +140,7 @@ TEST(SettingsWindow, ADamagedFileOrAFailureWhileApplyingChangesNothing)
     EXPECT_TRUE(heldBack);
     EXPECT_EQ(w.SetUp(), loaded);
     EXPECT_FALSE(w.AnyGateUp());
-    EXPECT_EQ(w.window.Core().CurrentSettingsPath(), kData / "fixture_setup.bnst");
+    EXPECT_EQ(w.window.Core().SettingsFiles().CurrentSettingsPath(), kData / "fixture_setup.bnst");
     // Nor does either change which file single changes are written into.
     EXPECT_EQ(w.app.settingsIndex.Entries().size(), index.Entries().size());
 }
@@ -177,14 +177,14 @@ TEST(SettingsWindow, ChecksOfAnotherExperimentsOverlayChangeNothing)
     list.AddExperiment(std::move(maze));
     ASSERT_TRUE(list.SelectExperiment(0));
     list.SetCurrentOverlay(0);
-    ASSERT_TRUE(core.LoadExperimentSettings());
+    ASSERT_TRUE(core.SettingsFiles().LoadExperimentSettings());
     ASSERT_TRUE(w.app.settingsIndex.Describes(mazeFile));
     const std::string setUp = w.SetUp();
-    const fs::path path = core.CurrentSettingsPath();
+    const fs::path path = core.SettingsFiles().CurrentSettingsPath();
     auto unchanged = [&](const char* what) {
         EXPECT_EQ(w.SetUp(), setUp) << what;
         EXPECT_TRUE(w.app.settingsIndex.Describes(mazeFile)) << what;
-        EXPECT_EQ(core.CurrentSettingsPath(), path) << what;
+        EXPECT_EQ(core.SettingsFiles().CurrentSettingsPath(), path) << what;
         EXPECT_FALSE(w.AnyGateUp()) << what;
     };
 
