@@ -5,16 +5,14 @@
 #include "engine/video/DynValuesHeader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
-#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <mutex>
-#include <thread>
 
-#include <sys/prctl.h>
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -71,41 +69,6 @@ constexpr std::size_t kMaxPooledPacket = std::size_t{4} << 20;
 constexpr std::size_t kMaxAheadPictures = 8;
 constexpr std::size_t kMinAheadPictures = 3;
 constexpr std::size_t kAheadBytes = std::size_t{32} << 20;
-// How the two sides of decoding ahead wait for each other. Each spins
-// briefly on a counter the other bumps, so that a picture or a free place
-// that comes within a few microseconds is seen at once and neither thread
-// is woken by the other (on a busy machine a woken thread is often put on
-// the waker's core, where the two then run one after the other). The
-// caller, wanting a picture the thread is decoding, spins up to
-// kPictureSpin and then sleeps until the thread has queued it. The thread,
-// its pictures all decoded, spins up to kRoomSpin, then looks for a free
-// place on short timers of its own (kRoomPoll, doubling to kRoomPollMax)
-// and, once the caller has left its pictures for kRoomSleepAfter (playback
-// paused or stopped), sleeps until the caller takes one.
-constexpr auto kPictureSpin = std::chrono::microseconds(400);
-constexpr auto kRoomSpin = std::chrono::microseconds(20);
-constexpr auto kRoomPoll = std::chrono::microseconds(50);
-constexpr auto kRoomPollMax = std::chrono::milliseconds(2);
-constexpr auto kRoomSleepAfter = std::chrono::milliseconds(10);
-/// Timer slack of the decode-ahead thread: its looks for room are timed to
-/// a fraction of a frame, not to the default 50 us.
-constexpr unsigned long kAheadTimerSlackNs = 2000;
-
-/// Spins until `counter` no longer holds `seen` (true) or `limit` has passed (false).
-bool SpinUntilChanged(const std::atomic<std::uint32_t>& counter, std::uint32_t seen, std::chrono::nanoseconds limit)
-{
-    const auto until = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        for (int i = 0; i < 32; ++i) {
-            if (counter.load(std::memory_order_acquire) != seen) return true;
-#if defined(__x86_64__)
-            _mm_pause();
-#endif
-        }
-        if (std::chrono::steady_clock::now() >= until) return false;
-    }
-}
-
 /// Copies `n` bytes to `d` with stores that bypass the caches where the CPU
 /// has them (SSE2): the lines go to memory without first being fetched from
 /// the caches of the core that read them last.
@@ -301,13 +264,15 @@ struct VideoFileReader::Ahead {
         WrongSize wrong;
     };
     platform::Thread thread;
-    std::mutex mutex;              // a leaf lock: guards the members below up to the counters
+    // Neither side polls: each sleeps on its condition until the other
+    // tells it that what it waits for may have changed.
+    std::mutex mutex;              // a leaf lock: guards the members below up to the copies
     std::condition_variable wake;  // to the thread: running again, stop, or room while it sleeps
     std::condition_variable done;  // to the caller, while it sleeps: a picture queued, or the thread idle
     bool stop = false;
     bool running = false;                   // decoding ahead from `next`
     bool busy = false;                      // inside a decode: the decoder is the thread's
-    bool asleep = false;                    // its pictures left so long that it waits to be woken
+    bool asleep = false;                    // its pictures all decoded, it waits for room
     bool callerAsleep = false;              // the caller waits on `done`
     int next = 0;                           // the frame the thread decodes next (or is decoding)
     std::size_t depth = kMinAheadPictures;  // pictures it holds at most
@@ -321,42 +286,25 @@ struct VideoFileReader::Ahead {
     /// Chroma of grey pictures: 128s only, written once (the thread's; the
     /// caller holds references).
     AVBufferRef* neutralPlane = nullptr;
-    // What each side spins on, bumped under the lock by the other side, each
-    // on a cache line of its own so that spinning on one does not keep
-    // pulling in the line the other side writes.
-    /// Bumped by the thread with every picture queued and whenever it leaves a decode.
-    alignas(64) std::atomic<std::uint32_t> queued{0};
-    /// Bumped by the caller with every picture taken and every change of the thread's line.
-    alignas(64) std::atomic<std::uint32_t> taken{0};
 
-    /// With the lock held: waits until `ready` holds, spinning up to `spin`
-    /// on `queued` before sleeping on `done`. The thread bumps `queued`
+    /// With the lock held: sleeps until `ready` holds. The thread tells
     /// whenever what `ready` reads may have changed.
     template <typename Ready>
-    void WaitForThread(std::unique_lock<std::mutex>& lock, Ready ready, std::chrono::nanoseconds spin)
+    void WaitForThread(std::unique_lock<std::mutex>& lock, Ready ready)
     {
-        while (!ready()) {
-            const std::uint32_t seen = queued.load(std::memory_order_relaxed);
-            lock.unlock();
-            const bool changed = SpinUntilChanged(queued, seen, spin);
-            lock.lock();
-            if (!changed && !ready()) {
-                callerAsleep = true;
-                done.wait(lock, ready);
-                callerAsleep = false;
-            }
-        }
+        if (ready()) return;
+        callerAsleep = true;
+        done.wait(lock, ready);
+        callerAsleep = false;
     }
     /// With the lock held: tells the thread its line or its room changed.
     void Poke()
     {
-        taken.fetch_add(1, std::memory_order_release);
         if (asleep) wake.notify_all();
     }
-    /// With the lock held: tells a caller that waits that `queued` moved on.
+    /// With the lock held: tells a caller that waits that the queue or the thread's state changed.
     void Tell()
     {
-        queued.fetch_add(1, std::memory_order_release);
         if (callerAsleep) done.notify_all();
     }
     void Recycle(Entry& e)
@@ -1002,7 +950,6 @@ int VideoFileReader::GetDecodeAheadDepth() const { return ahead_ ? static_cast<i
 
 void VideoFileReader::AheadLoop()
 {
-    ::prctl(PR_SET_TIMERSLACK, kAheadTimerSlackNs, 0, 0, 0);
     Ahead& a = *ahead_;
     std::unique_lock<std::mutex> lock(a.mutex);
     for (;;) {
@@ -1012,25 +959,10 @@ void VideoFileReader::AheadLoop()
             continue;
         }
         if (a.queue.size() >= a.depth) {
-            // Spin, then look on timers, then sleep until a picture is taken
-            // (or the line changes).
-            const std::uint32_t seen = a.taken.load(std::memory_order_relaxed);
-            lock.unlock();
-            bool changed = SpinUntilChanged(a.taken, seen, kRoomSpin);
-            auto poll = std::chrono::duration_cast<std::chrono::nanoseconds>(kRoomPoll);
-            std::chrono::nanoseconds waited{0};
-            while (!changed && waited < kRoomSleepAfter) {
-                std::this_thread::sleep_for(poll);
-                waited += poll;
-                poll = std::min<std::chrono::nanoseconds>(poll * 2, kRoomPollMax);
-                changed = a.taken.load(std::memory_order_acquire) != seen;
-            }
-            lock.lock();
-            if (!changed && a.taken.load(std::memory_order_relaxed) == seen) {
-                a.asleep = true;
-                a.wake.wait(lock, [&] { return a.taken.load(std::memory_order_relaxed) != seen; });
-                a.asleep = false;
-            }
+            // Sleeps until a picture is taken or the line changes.
+            a.asleep = true;
+            a.wake.wait(lock, [&] { return a.stop || !a.running || a.queue.size() < a.depth; });
+            a.asleep = false;
             continue;
         }
         Ahead::Entry e;
@@ -1082,8 +1014,7 @@ bool VideoFileReader::TakeAhead(int n, std::span<std::uint8_t> frame, VideoReadS
     // Frame n is queued, or the thread (running) decodes it now or next. A
     // thread that stops without queueing it (no memory for a picture) left
     // the decoder before frame n: it is decoded here.
-    a.WaitForThread(
-        lock, [&] { return !a.queue.empty() || !a.running; }, kPictureSpin);
+    a.WaitForThread(lock, [&] { return !a.queue.empty() || !a.running; });
     if (a.queue.empty()) return false;
     Ahead::Entry e = a.queue.front();
     a.queue.pop_front();
@@ -1114,8 +1045,7 @@ void VideoFileReader::PauseAhead()
     std::unique_lock<std::mutex> lock(a.mutex);
     a.running = false;
     a.Poke();
-    a.WaitForThread(
-        lock, [&] { return !a.busy; }, kPictureSpin);
+    a.WaitForThread(lock, [&] { return !a.busy; });
     for (Ahead::Entry& e : a.queue) a.Recycle(e);
     a.queue.clear();
 }

@@ -16,6 +16,9 @@
 #include <thread>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include <sys/resource.h>
 
@@ -1267,6 +1270,53 @@ TEST(VideoFileReaderTest, DecodingAheadWithoutMemoryForPicturesDecodesOnTheCalle
     }
     VideoFileReader::FailDecodeAheadAllocationsForTest(0);
     EXPECT_GT(ahead.GetDecodeAheadHits(), 0u);
+}
+
+/// Times the thread named `name` of this process gave up its core since it started.
+long ContextSwitchesOfThread(const std::string& name)
+{
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string taskName;
+        if (!std::getline(comm, taskName) || taskName != name) continue;
+        std::ifstream status(task.path() / "status");
+        long switches = -1;
+        for (std::string line; std::getline(status, line);) {
+            if (line.starts_with("voluntary_ctxt_switches:")) switches = std::stol(line.substr(line.find(':') + 1));
+        }
+        return switches;
+    }
+    return -1;
+}
+
+// Idle stretches are what this test is about: the thread, its pictures all
+// decoded while the caller shows a frame every few milliseconds (playback)
+// or none (paused), sleeps until a picture is taken; it never wakes on a
+// timer of its own to look for room.
+TEST(VideoFileReaderTest, DecodingAheadSleepsUntilAPictureIsTaken)
+{
+    TempDir dir("ahead-idle");
+    constexpr int w = 96, h = 64, frames = 60, taken = 30;
+    const auto path = dir / "rec.avi";
+    ASSERT_NO_FATAL_FAILURE(RecordANewSceneEveryFrame(path, w, h, frames));
+    VideoFileReader r(path, 0);
+    ASSERT_TRUE(r.IsOpened()) << r.GetError();
+    r.SetDecodeAhead(true);
+    std::vector<std::uint8_t> frame(r.FrameBytes());
+    ASSERT_EQ(r.DecodeNextFrame(frame), VideoReadStatus::kOk);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    const long before = ContextSwitchesOfThread("file decode");
+    ASSERT_GE(before, 0) << "no decode-ahead thread";
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_LE(ContextSwitchesOfThread("file decode") - before, 1) << "paused";
+    const long playing = ContextSwitchesOfThread("file decode");
+    for (int n = 0; n < taken; ++n) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(4));
+        ASSERT_EQ(r.DecodeNextFrame(frame), VideoReadStatus::kOk);
+    }
+    // Once to decode the picture that takes the place of the one taken; the
+    // caller's lock may send it off once more.
+    EXPECT_LE(ContextSwitchesOfThread("file decode") - playing, 2 * taken) << "playing";
 }
 
 }  // namespace
