@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <mutex>
 
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineContext.h"
 #include "engine/sources/SourceChannel.h"
+#include "settings/SettingRecord.h"
 
 namespace brennot::properties {
 
@@ -30,6 +32,15 @@ std::string Format(const char* format, int a, int b)
     char buf[64];
     std::snprintf(buf, sizeof buf, format, a, b);
     return buf;
+}
+
+/// A declared setting's slider.
+PropItem& SettingSlider(PropGridModel& grid, PropItem* parent, const settings::SettingRecord& setting)
+{
+    PropItem& slider = grid.AddSlider(parent, setting.item, setting.caption, setting.minimum, setting.maximum, false);
+    slider.SetSliderRange(setting.minimum, setting.maximum);
+    slider.SetPageSize(setting.page);
+    return slider;
 }
 
 void Category(PropItem& c) { c.SetColors(kCategoryCaptionRgb, kCategoryValueRgb, 0x000000); }
@@ -124,12 +135,8 @@ void GlobalConfigWindow::Build()
     PropItem& comp = grid_.AddCategory(kGlobalCompression, "Compression");
     comp.SetDescription("Video compression");
     Category(comp);
-    PropItem& quality = grid_.AddSlider(&comp, kGlobalMpegQuality, "MPEG4 Quality", 1, 10, false);
-    quality.SetSliderRange(1, 10);
-    quality.SetPageSize(1);
-    std::string qualityText =
-        "Adjusts the image quality in the recorded MPEG AVI file between 1 and 10 (bitrate/500000). Experiment to "
-        "find the lowest setting that is acceptable for your application.";
+    PropItem& quality = SettingSlider(grid_, &comp, settings::setting::kMpeg4Quality);
+    std::string qualityText = settings::setting::kMpeg4Quality.description;
     if (photometry) {
         qualityText +=
             " Applicable for behavioral videos only. Photometry videos are recorded with the highest "
@@ -267,7 +274,8 @@ void GlobalConfigWindow::Update()
             r->SetValueText(Format("%d x %d", frameWidth, frameHeight));
         }
         ShowRecordingRate(first->Recording().GetRecordingRate());
-        grid_.Find(kGlobalMpegQuality)->SetFloatValue(first->Recording().GetMpeg4Quality());
+        grid_.Find(settings::setting::kMpeg4Quality.item)
+            ->SetFloatValue(GetSetting(settings::setting::kMpeg4Quality, *first));
         bool single = false;
         int sendMode = 1;
         {
@@ -355,9 +363,10 @@ void GlobalConfigWindow::SetRecordingLock(bool locked)
 {
     recordingLocked_ = locked;
     grid_.BeginUpdate();
-    for (PropItemId id :
-         {kGlobalCameraRate, kGlobalRestartOption, kGlobalResolution, kGlobalRecFolder, kGlobalRecordingRate,
-          kGlobalMpegQuality, kGlobalSpeedAveraging, kGlobalAnimals, kGlobalInterrupt, kGlobalInterruptDelay}) {
+    for (PropItemId id : std::initializer_list<PropItemId>{kGlobalCameraRate, kGlobalRestartOption, kGlobalResolution,
+                                                           kGlobalRecFolder, kGlobalRecordingRate,
+                                                           settings::setting::kMpeg4Quality.item, kGlobalSpeedAveraging,
+                                                           kGlobalAnimals, kGlobalInterrupt, kGlobalInterruptDelay}) {
         if (PropItem* item = grid_.Find(id)) {
             item->SetEnabled(!locked);
         }
@@ -435,6 +444,18 @@ void GlobalConfigWindow::OnGridNotify(int code, PropItemId id)
         return;
     }
     const settings::SettingsContext ctx = ports_.Settings();
+    if (id == settings::setting::kMpeg4Quality.item) {
+        const int quality = static_cast<int>(std::lround(item->GetFloatValue()));
+        // Behaviour videos only: a photometry source records at its top
+        // quality whatever the row says.
+        ForEveryEngine(ctx, [&](ChannelEngine& e, int s) {
+            if (!ctx.Slot(s)->IsPhotometrySource()) SetSetting(settings::setting::kMpeg4Quality, e, quality);
+        });
+        ports_.SaveMpegQualityRecord();
+        ports_.RefreshRecordingControls();
+        grid_.RedrawGrid();
+        return;
+    }
     switch (id) {
     case kGlobalCameraRate: {
         ports_.ApplyCameraFrameRate(item->GetEnum());
@@ -480,17 +501,6 @@ void GlobalConfigWindow::OnGridNotify(int code, PropItemId id)
         ports_.SetProcessingThreadsAtNextStart(item->GetEnum());
         ports_.Warn("This change will only take effect after Dorvena is restarted.");
         break;
-    case kGlobalMpegQuality: {
-        const int quality = static_cast<int>(std::lround(item->GetFloatValue()));
-        // Behaviour videos only: a photometry source records at its top
-        // quality whatever the row says.
-        ForEveryEngine(ctx, [&](ChannelEngine& e, int s) {
-            if (!ctx.Slot(s)->IsPhotometrySource()) e.Recording().SetMpeg4Quality(quality);
-        });
-        ports_.SaveMpegQualityRecord();
-        ports_.RefreshRecordingControls();
-        break;
-    }
     case kGlobalSceneLayer:
     case kGlobalTrajectoryLayer:
     case kGlobalObjectLayer: {

@@ -78,7 +78,7 @@ enum GlobalRow : PropItemId {
     kGlobalRecordingRate = 758,
     kGlobalRestartOption = 759,
     kGlobalCompression = 760,
-    kGlobalMpegQuality = 763,
+    // The MPEG-4 quality row is declared as settings::setting::kMpeg4Quality.
     kGlobalLayers = 764,
     kGlobalSceneLayer = 765,
     kGlobalTrajectoryLayer = 766,

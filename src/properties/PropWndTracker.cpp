@@ -83,6 +83,7 @@ void PropWndTracker::Create()
         Quiet quiet(*this);
         grid_.BeginUpdate();
         grid_.Clear();
+        settingItems_.clear();
         grid_.AddCategory(TrackerCategoryId(kTrkNoMode), "No tracking mode has been selected");
         built_ = true;
         BuildContourCategory();
@@ -125,10 +126,7 @@ void PropWndTracker::BuildContourCategory()
         "background image when parts of the arena have color similar to the target.");
     use.SetReadOnly(true);
 
-    Slider(grid_, &cat, id(804), "Threshold", 0, 255, 5,
-           "With \"ShowContours\" selected, adjust the threshold so that the object countours correspond with the "
-           "image of the tracked object as closely as possible. Camera brightness and contrast may also require "
-           "adjustment.");
+    AddSettingItem(&cat, kTrkContour, settings::setting::kBodyThreshold);
     PropItem& treatment = grid_.AddEnum(&cat, id(805), "Contour Treatment", 1);
     const char* treatments[4] = {"None", "Close Contour", "Detail Filter", "Advanced Filter"};
     for (int v = 1; v <= 4; ++v) treatment.AddOption(treatments[v - 1], v);
@@ -148,6 +146,29 @@ void PropWndTracker::BuildContourCategory()
         "When selected, a measure of frame-to-frame dissimilarity is written to the Ruvo and the DVT file for each "
         "video frame.");
     if (source_ == 0) PrepareSendButton(motion, "Press to send motion measure values to ZVR file");
+}
+
+PropItem& PropWndTracker::AddSettingItem(PropItem* parent, std::uint32_t kind, const settings::SettingRecord& setting)
+{
+    const common::PropItemId itemId = TrackerId(kind, 0, setting.item);
+    settingItems_.push_back({&setting, itemId});
+    return Slider(grid_, parent, itemId, setting.caption, setting.minimum, setting.maximum, setting.page,
+                  setting.description);
+}
+
+PropItem* PropWndTracker::SettingItem(const settings::SettingRecord& setting) const
+{
+    for (const BuiltSetting& b : settingItems_)
+        if (b.setting == &setting) return grid_.Find(b.id);
+    return nullptr;
+}
+
+void PropWndTracker::RefreshSettingItems()
+{
+    ChannelEngine* e = Engine();
+    if (!e) return;
+    for (const BuiltSetting& b : settingItems_)
+        if (PropItem* item = SettingItem(*b.setting)) item->SetFloatValue(GetSetting(*b.setting, *e));
 }
 
 void PropWndTracker::PrepareSendButton(PropItem& item, const std::string& tooltip)
@@ -474,6 +495,7 @@ void PropWndTracker::UpdateTrackerProperties()
         RefreshMarkerItems();
         RefreshContourItems();
         RefreshVisualizations();
+        RefreshSettingItems();
         grid_.EndUpdate();
     }
     ApplyEditState(ChooseTrackerEditState(host_.EditInputs(source_)));
@@ -713,7 +735,6 @@ void PropWndTracker::RefreshContourItems()
     int treatment = 0;
     const int polarity = e->Tracking().GetObjectVsBackground();
     if (polarity == 0 || polarity == 1) Item(kTrkContour, 0, 802)->SetEnum(polarity + 1);
-    Item(kTrkContour, 0, 804)->SetFloatValue(e->Tracking().GetBodyThreshold());
     treatment = e->Tracking().GetBodyContourTreatment();
     Item(kTrkContour, 0, 806)->SetFloatValue(e->Tracking().GetBodyCloseContourLevel());
     Item(kTrkContour, 0, 807)->SetFloatValue(e->Tracking().GetBodyDetailFilter());

@@ -17,11 +17,13 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "properties/PropGridModel.h"
 #include "properties/TrackerHost.h"
 #include "properties/TrackerItemIds.h"
 #include "properties/TrackerRules.h"
+#include "settings/SettingRecord.h"
 
 namespace brennot::properties {
 
@@ -85,6 +87,10 @@ public:
     void UpdateHsvIntersections();
     void RebuildConnectionBlocks(bool leds);
 
+    /// The item the window built for a declared setting; null for a setting
+    /// it does not show.
+    PropItem* SettingItem(const settings::SettingRecord& setting) const;
+
 private:
     class Quiet;
     ChannelEngine* Engine() const;
@@ -99,6 +105,8 @@ private:
     void BuildConnectionBlock(bool leds, int position);
     void BuildVisualizations();
     void PrepareSendButton(PropItem& item, const std::string& tooltip);
+    /// A declared setting's slider in category `kind`.
+    PropItem& AddSettingItem(PropItem* parent, std::uint32_t kind, const settings::SettingRecord& setting);
 
     // Refilling.
     void RefreshLedItems();
@@ -110,9 +118,13 @@ private:
     void RefreshConnectionBlocks(bool leds);
     void RefreshSendButtons();
     void LimitMarkerSendButtons();
+    void RefreshSettingItems();
 
     // Handlers, by kind.
     void OnItemValueChanged(common::PropItemId id);
+    /// A declared setting's item changed: its value set and its record
+    /// saved. False for any other item.
+    bool OnSettingItemChanged(common::PropItemId id);
     void OnContourValueChanged(std::uint32_t property);
     void OnBackgroundButton(int button);
     void OnUseBackgroundChanged();
@@ -146,6 +158,12 @@ private:
     int selectedLedConnection_ = -1;
     int selectedMarkerConnection_ = -1;
     TrackerEditState editState_ = TrackerEditState::kEditable;
+    /// The declared settings the window shows, with their items.
+    struct BuiltSetting {
+        const settings::SettingRecord* setting;
+        common::PropItemId id;
+    };
+    std::vector<BuiltSetting> settingItems_;
 };
 
 }  // namespace brennot::properties

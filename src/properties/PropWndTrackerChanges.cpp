@@ -87,6 +87,7 @@ void PropWndTracker::OnGridNotify(int code, common::PropItemId id)
 
 void PropWndTracker::OnItemValueChanged(common::PropItemId id)
 {
+    if (OnSettingItemChanged(id)) return;
     const std::uint32_t kind = common::ItemIdGroup(id);
     const int object = static_cast<int>(common::ItemIdCode(id));
     const std::uint32_t property = common::ItemIdIndex(id);
@@ -102,6 +103,19 @@ void PropWndTracker::OnItemValueChanged(common::PropItemId id)
     case kTrkVisualizations: OnVisualizationValueChanged(object, property); break;
     default: break;
     }
+}
+
+bool PropWndTracker::OnSettingItemChanged(common::PropItemId id)
+{
+    for (const BuiltSetting& b : settingItems_) {
+        if (b.id != id) continue;
+        PropItem* item = grid_.Find(id);
+        if (!item) return true;
+        SetSetting(*b.setting, *Engine(), SliderInteger(item->GetFloatValue()));
+        host_.SaveRecord(b.setting->binaryRecord, source_);
+        return true;
+    }
+    return false;
 }
 
 void PropWndTracker::OnTextEdited(common::PropItemId id)
@@ -131,11 +145,9 @@ void PropWndTracker::OnContourValueChanged(std::uint32_t property)
         break;
     }
     case 803: OnUseBackgroundChanged(); return;
-    case 804:
     case 806:
     case 807:
     case 808: {
-        if (property == 804) e.Tracking().SetBodyThreshold(value);
         if (property == 806) e.Tracking().SetBodyCloseContourLevel(value);
         if (property == 807) e.Tracking().SetBodyDetailFilter(value);
         if (property == 808) e.Tracking().SetBodyMinArea(value);

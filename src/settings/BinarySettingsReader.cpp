@@ -24,6 +24,7 @@
 #include "platform/CLocale.h"
 #include "settings/BinarySettingsFormat.h"
 #include "settings/BinarySettingsWriter.h"
+#include "settings/SettingRecord.h"
 #include "settings/SettingsEngineElements.h"
 #include "settings/SettingsGates.h"
 #include "settings/SettingsSections.h"
@@ -222,13 +223,13 @@ void Applier::ApplyQuality(std::span<const std::uint8_t> payload)
         if (!e) continue;
         if (q > 10) {
             // Older files keep the bit rate itself.
-            e->Recording().SetMpeg4Quality(q / 500000);
+            SetSetting(setting::kMpeg4Quality, *e, q / 500000);
         } else if (e->Source().GetSourceRole() == kRolePhotometry) {
             // A photometry camera records at its own best quality and bit rate.
-            e->Recording().SetMpeg4Quality(10);
+            SetSetting(setting::kMpeg4Quality, *e, setting::kMpeg4Quality.maximum);
             e->Recording().SetHighBitRate();
         } else {
-            e->Recording().SetMpeg4Quality(q);
+            SetSetting(setting::kMpeg4Quality, *e, q);
         }
     }
 }

@@ -20,6 +20,7 @@
 #include "engine/tracking/HZN_VisualizStruct.h"
 #include "platform/FileOps.h"
 #include "settings/BinarySettingsFormat.h"
+#include "settings/SettingRecord.h"
 #include "settings/SettingsEngineElements.h"
 #include "settings/TextSettingsWriter.h"
 
@@ -97,7 +98,7 @@ int QualityToSave(const SettingsContext& ctx)
     ChannelEngine* e = ctx.Engine(ctx.sources.FirstLoadedFileSourceIndex());
     if (!e) e = ctx.Engine(0);
     if (!e) return 0;
-    return e->Recording().GetMpeg4Quality();
+    return GetSetting(setting::kMpeg4Quality, *e);
 }
 
 }  // namespace
@@ -194,7 +195,7 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
     case 10087: p.Int(Flag(e->Outputs().IsUseJitterDetection())); break;
     case 10072:
         p.Int(e->Tracking().GetObjectVsBackground())
-            .Int(e->Tracking().GetBodyThreshold())
+            .Int(GetSetting(setting::kBodyThreshold, *e))
             .Int(e->Tracking().GetBodyContourTreatment());
         p.Int(e->Tracking().GetBodyDetailFilter())
             .Int(e->Tracking().GetBodyCloseContourLevel())
@@ -209,7 +210,9 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
         break;
     case 10034: p.Int(Flag(rat && rat->body.sendCoordinates)).Int(Flag(rat && rat->sendMotionMeasure)); break;
     case 10073:
-        p.Int(kLedCount).Int(Flag(e->Tracking().IsLedPureColors())).Int(Flag(e->Tracking().GetLedFilterDetails()));
+        p.Int(GetSetting(setting::kLedCount, *e))
+            .Int(Flag(e->Tracking().IsLedPureColors()))
+            .Int(Flag(e->Tracking().GetLedFilterDetails()));
         p.Int(e->Tracking().GetLedMinObjectSize())
             .Int(e->Tracking().GetLedMaxObjectSize())
             .Int(e->Tracking().GetLedThreshold(0));

@@ -329,7 +329,7 @@ int SettingsTextReader::CheckTrackingSettings(TextLineSource& in, TrackingType t
         if ((trackingType == TrackingType::kLed && id == section::kLedSingle) ||
             (IsMarkerTracking(trackingType) && id == section::kMarkerSingle)) {
             const bool leds = trackingType == TrackingType::kLed;
-            const int n = Count(leds ? "LED count" : "marker count", leds ? kLedCount : kMarkerCount);
+            const int n = ObjectCount(leds);
             result = 0;
             for (int i = 0; i < n; ++i) {
                 const bool on = Flag();
@@ -426,10 +426,10 @@ bool SettingsTextReader::ReadCommonSection(int id)
                 if (!t) continue;
                 if (t->Source().GetSourceRole() == kRolePhotometry) {
                     // A photometry camera records at its own best quality and bit rate.
-                    t->Recording().SetMpeg4Quality(10);
+                    SetSetting(setting::kMpeg4Quality, *t, setting::kMpeg4Quality.maximum);
                     t->Recording().SetHighBitRate();
                 } else {
-                    t->Recording().SetMpeg4Quality(q);
+                    SetSetting(setting::kMpeg4Quality, *t, q);
                 }
             }
         return true;
@@ -485,7 +485,7 @@ bool SettingsTextReader::ReadCommonSection(int id)
     case section::kLedAvgCentGrav:
     case section::kMarkerAvgCentGrav: {
         const bool leds = id == section::kLedAvgCentGrav;
-        const int n = Count(leds ? "LED count" : "marker count", leds ? kLedCount : kMarkerCount);
+        const int n = ObjectCount(leds);
         for (int i = 0; i < n; ++i) {
             const bool on = Flag();
             if (e) {

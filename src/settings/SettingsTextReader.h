@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/frames/TrackingType.h"
+#include "settings/SettingRecord.h"
 #include "settings/SettingsContext.h"
 #include "settings/TextLineSource.h"
 
@@ -94,6 +95,10 @@ private:
     void Skip(int lines);
     /// A count from the file, refused (damage) outside 0..limit.
     int Count(const char* what, int limit);
+    /// A declared count, refused outside its record's range.
+    int Count(const SettingRecord& count) { return Count(count.name, count.maximum); }
+    /// The LEDs' or the markers' count of the section being read.
+    int ObjectCount(bool leds) { return leds ? Count(setting::kLedCount) : Count("marker count", kMarkerCount); }
 
     void Fail(const std::string& message);
     void Note(const std::string& message);

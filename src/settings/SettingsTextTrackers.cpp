@@ -37,7 +37,7 @@ bool SettingsTextReader::ReadTrackerSection(int id)
     }
     case section::kLedGeneral:
     case section::kLedGeneralOld: {
-        ledCount_ = Count("LED count", kLedCount);
+        ledCount_ = Count(setting::kLedCount);
         const bool pure = Flag();
         const bool details = Flag();
         const int minArea = Int();
@@ -56,7 +56,7 @@ bool SettingsTextReader::ReadTrackerSection(int id)
     case section::kLedOutputs:
     case section::kMarkerOutputs: {
         const bool leds = id == section::kLedOutputs;
-        const int n = Count(leds ? "LED count" : "marker count", leds ? kLedCount : kMarkerCount);
+        const int n = ObjectCount(leds);
         for (int i = 0; i < n; ++i) {
             const bool on = Flag();
             if (e && currentSource_ == 0) {
@@ -167,7 +167,7 @@ void SettingsTextReader::ReadBody(int id)
     if (!e) return;
     const int maxBackground = id == section::kBody ? 1 : 0;
     if (background >= 0 && background <= maxBackground) e->Tracking().SetObjectVsBackground(background);
-    e->Tracking().SetBodyThreshold(threshold);
+    SetSetting(setting::kBodyThreshold, *e, threshold);
     const int maxTreatment = id == section::kBody ? 3 : 2;
     if (treatment >= 0 && treatment <= maxTreatment) e->Tracking().SetBodyContourTreatment(treatment);
     e->Tracking().SetBodyDetailFilter(detail);
@@ -184,7 +184,7 @@ void SettingsTextReader::ReadBody(int id)
 
 void SettingsTextReader::ReadLedSingle()
 {
-    ledCount_ = Count("LED count", kLedCount);
+    ledCount_ = Count(setting::kLedCount);
     const int n = ledCount_;
     std::vector<bool> active(n);
     std::vector<RgbValue> target(n), track(n), centre(n), contour(n), fill(n);

@@ -126,7 +126,7 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
         return;
     case section::kCompression:
         out_.Section(id, "//Video compression common settings");
-        out_.Int(first ? first->Recording().GetMpeg4Quality() : 0, "//MPEG quality");
+        out_.Setting(setting::kMpeg4Quality, first);
         return;
     case section::kExperimentCommon:
         out_.Section(id, "//Experiment common settings");
@@ -340,7 +340,7 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
     case section::kBodyOldest: {
         out_.Section(id, "//Whole body tracker");
         out_.Int(e->Tracking().GetObjectVsBackground(), "//Object background type");
-        out_.Int(e->Tracking().GetBodyThreshold(), "//Body threshold");
+        out_.Setting(setting::kBodyThreshold, e);
         // The treatment line is always written, whatever its value; the
         // reader always reads it.
         if (id != section::kBodyOldest) out_.Int(e->Tracking().GetBodyContourTreatment(), "//Cont treatment");
@@ -368,7 +368,7 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
     case section::kLedGeneral:
     case section::kLedGeneralOld:
         out_.Section(id, "//LED tracker - general settings");
-        out_.Int(kLedCount, "//Max num LED");
+        out_.Setting(setting::kLedCount, e);
         out_.Flag(e->Tracking().IsLedPureColors(), "//Use auto colors LED");
         out_.Flag(e->Tracking().GetLedFilterDetails(), "//Use detail filter LED");
         out_.Int(e->Tracking().GetLedMinObjectSize(), "//LED min area");
@@ -377,7 +377,7 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
         return;
     case section::kLedSingle: {
         out_.Section(id, "//LED tracker - single LED settings");
-        out_.Int(kLedCount, "//Max num LED");
+        out_.Setting(setting::kLedCount, e);
         const std::string p = "//LED ";
         for (int i = 0; i < kLedCount; ++i) out_.Flag(e->Tracking().IsLedSelected(i), p + N(i + 1) + " active");
         for (int i = 0; i < kLedCount; ++i)
@@ -399,7 +399,7 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
     }
     case section::kLedOutputs:
         out_.Section(id, "//MMF data for LED tracking");
-        out_.Int(kLedCount, "//Max num LED");
+        out_.Setting(setting::kLedCount, e);
         for (int i = 0; i < kLedCount; ++i)
             out_.Flag(rat && rat->leds[i].sendCoordinates, "//LED " + N(i + 1) + " cent. grav. to MMF");
         return;
@@ -507,7 +507,7 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
     }
     case section::kLedAvgCentGrav:
         out_.Section(id, "//LED for averaged cent. grav.");
-        out_.Int(kLedCount, "//Max num LED");
+        out_.Setting(setting::kLedCount, e);
         for (int i = 0; i < kLedCount; ++i)
             out_.Flag(e->Tracking().IsLedUsedForAveragedCentGrav(i),
                       "//LED " + N(i + 1) + " selected for computation of Averaged CG");

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "settings/SettingRecord.h"
 #include "settings/SettingsContext.h"
 
 namespace brennot {
@@ -33,6 +34,12 @@ public:
     void Colour(const RgbValue& c, const std::string& comment);
     void Colour(std::uint8_t r, std::uint8_t g, std::uint8_t b, const std::string& comment);
     void Quad(int a, int b, int c, int d, const std::string& comment);
+    /// A declared setting's line: the engine's value (0 without an engine)
+    /// under the record's key.
+    void Setting(const SettingRecord& setting, const ChannelEngine* engine)
+    {
+        Int(engine ? GetSetting(setting, *engine) : 0, setting.textKey);
+    }
     /// Text as it is (special lines).
     void Raw(const std::string& text) { text_ += text; }
     const std::string& Text() const { return text_; }

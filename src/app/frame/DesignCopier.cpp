@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "engine/channel/ChannelEngine.h"
 #include "engine/design/ArenaEditing.h"
@@ -12,6 +14,7 @@
 #include "engine/events/HZN_ZoneSeq.h"
 #include "engine/tracking/CMrkConnect.h"
 #include "engine/tracking/HZN_VisualizStruct.h"
+#include "settings/SettingRecord.h"
 
 namespace brennot::frame {
 
@@ -279,7 +282,9 @@ void DesignCopier::CopySourceSettings(int target, int source, bool fileConfigura
 namespace {
 
 struct TrackerCopy {
-    int bodyThreshold = 0, bodyMin = 0, bodyMax = 0, treatment = 0, detail = 0, close = 0, objectVsBackground = 0;
+    /// The declared settings that are copied, in declaration order.
+    std::vector<std::pair<const settings::SettingRecord*, int>> declared;
+    int bodyMin = 0, bodyMax = 0, treatment = 0, detail = 0, close = 0, objectVsBackground = 0;
     bool useBackground = false, motion = false;
     bool ledPure = false, ledFilter = false;
     int ledMin = 0, ledMax = 0;
@@ -321,7 +326,9 @@ void DesignCopier::CopyTrackingSettings(int target, int source)
     TrackerCopy c;
     {
         std::lock_guard<ChannelEngine> lock(*s);
-        c.bodyThreshold = s->Tracking().GetBodyThreshold();
+        for (const settings::SettingRecord* setting : settings::AllSettings())
+            if (setting->copy == settings::SettingCopy::kTracking)
+                c.declared.emplace_back(setting, GetSetting(*setting, *s));
         c.bodyMin = s->Tracking().GetBodyMinArea();
         c.bodyMax = s->Tracking().GetBodyMaxArea();
         c.treatment = s->Tracking().GetBodyContourTreatment();
@@ -374,7 +381,7 @@ void DesignCopier::CopyTrackingSettings(int target, int source)
         to.maskActive = mask;
         to.lineWidths = widths;
     }
-    t->Tracking().SetBodyThreshold(c.bodyThreshold);
+    for (const auto& [setting, value] : c.declared) SetSetting(*setting, *t, value);
     t->Tracking().SetBodyMinArea(c.bodyMin);
     t->Tracking().SetBodyMaxArea(c.bodyMax);
     t->Tracking().SetBodyContourTreatment(c.treatment);

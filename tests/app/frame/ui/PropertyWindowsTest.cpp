@@ -26,6 +26,7 @@
 #include "recording/trigbox/SimulatedFpgaBoard.h"
 #include "settings/BinarySettingsReader.h"
 #include "settings/BinarySettingsWriter.h"
+#include "settings/SettingRecord.h"
 #include "settings/StructSetSettingsBuilder.h"
 #include "engine/video/AviWriter.h"
 #include "engine/video/DynValuesHeader.h"
@@ -128,7 +129,7 @@ TEST(GlobalConfig, QualityReachesEverySourceAndItsRecordInTheOverlay)
     rig.ForEveryEngine([&](ChannelEngine&) { ++sources; });
     ASSERT_GE(sources, 1);
 
-    grid.UserMoveSlider(properties::kGlobalMpegQuality, 7);
+    grid.UserMoveSlider(settings::setting::kMpeg4Quality.item, 7);
     rig.ForEveryEngine([](ChannelEngine& e) { EXPECT_EQ(e.Recording().GetRecordingBitRate(), 7 * 500000); });
     // The record was rewritten: a reload brings 7 back.
     rig.ForEveryEngine([](ChannelEngine& e) { e.Recording().SetMpeg4Quality(2); });
@@ -139,7 +140,7 @@ TEST(GlobalConfig, QualityReachesEverySourceAndItsRecordInTheOverlay)
     rig.ForEveryEngine([](ChannelEngine& e) { e.Recording().SetMpeg4Quality(3); });
     const auto before = platform::isReadOnly(rig.file);
     rig.window.RefreshPane(kPaneGlobalConfig);
-    EXPECT_EQ(grid.Find(properties::kGlobalMpegQuality)->ValueText(), "3");
+    EXPECT_EQ(grid.Find(settings::setting::kMpeg4Quality.item)->ValueText(), "3");
     rig.ForEveryEngine([](ChannelEngine& e) { EXPECT_EQ(e.Recording().GetMpeg4Quality(), 3); });
     EXPECT_EQ(platform::isReadOnly(rig.file), before);
     ASSERT_TRUE(rig.window.Core().SettingsFiles().LoadExperimentSettings());

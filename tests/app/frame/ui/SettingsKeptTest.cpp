@@ -31,6 +31,7 @@
 #include "experiments/StoreFixtures.h"
 #include "platform/FileOps.h"
 #include "settings/BinarySettingsWriter.h"
+#include "settings/SettingRecord.h"
 #include "settings/StructSetSettingsBuilder.h"
 #include "settings/TextSettingsWriter.h"
 #include "support/AssembledProgram.h"
@@ -160,7 +161,7 @@ TEST(SettingsKept, ANewRecordingFolderReloadsTheListAndWritesNothingThere)
     EXPECT_EQ(rig.app.experiments.CurrentExperiment(), nullptr);
 
     // Edits now reach no experiment's files.
-    pane.Window()->Grid().UserMoveSlider(kGlobalMpegQuality, 9);
+    pane.Window()->Grid().UserMoveSlider(settings::setting::kMpeg4Quality.item, 9);
     pane.Window()->Grid().UserChooseEnum(kGlobalAnimals, 2);
     EXPECT_TRUE(Bytes(there) == before);
     EXPECT_TRUE(Bytes(own) == ownBefore);
@@ -441,7 +442,7 @@ TEST(SettingsKept, QualityLeavesThePhotometrySourcesAtTheirTopQuality)
     std::vector<int> rates;
     for (int s : photometry) rates.push_back(rig.Engine(s).Recording().GetRecordingBitRate());
 
-    rig.Global().Window()->Grid().UserMoveSlider(kGlobalMpegQuality, 2);
+    rig.Global().Window()->Grid().UserMoveSlider(settings::setting::kMpeg4Quality.item, 2);
     EXPECT_EQ(rig.Engine(0).Recording().GetRecordingBitRate(), 2 * 500000);
     for (std::size_t i = 0; i < photometry.size(); ++i)
         EXPECT_EQ(rig.Engine(photometry[i]).Recording().GetRecordingBitRate(), rates[i]) << photometry[i];

@@ -21,6 +21,7 @@
 #include "properties/GlobalConfigWindow.h"
 #include "properties/SourceWindow.h"
 #include "settings/BinarySettingsWriter.h"
+#include "settings/SettingRecord.h"
 #include "settings/SettingsRecordIndex.h"
 #include "support/AssembledProgram.h"
 #include "support/QtWait.h"
@@ -106,7 +107,7 @@ const std::vector<Row>& Rows()
          {},
          [](Started& s) { return Locked(s, [](ChannelEngine& e) { return e.Recording().GetRecordingRate() == 15; }); },
          2},
-        {kGlobalMpegQuality,
+        {settings::setting::kMpeg4Quality.item,
          true,
          Kind::kSlider,
          7,

@@ -1,0 +1,90 @@
+#include "settings/SettingRecord.h"
+
+#include <algorithm>
+
+#include "engine/channel/ChannelEngine.h"
+#include "settings/SettingsRecords.h"
+#include "settings/SettingsSections.h"
+
+namespace brennot::settings {
+
+int GetSetting(const SettingRecord& setting, const ChannelEngine& engine) { return setting.get(engine); }
+
+void SetSetting(const SettingRecord& setting, ChannelEngine& engine, int value)
+{
+    if (setting.set) setting.set(engine, value);
+}
+
+namespace setting {
+
+constinit const SettingRecord kBodyThreshold{
+    .name = "body threshold",
+    .window = SettingWindow::kTracker,
+    .item = 804,
+    .caption = "Threshold",
+    .description =
+        "With \"ShowContours\" selected, adjust the threshold so that the object countours correspond "
+        "with the image of the tracked object as closely as possible. Camera brightness and contrast may "
+        "also require adjustment.",
+    .page = 5,
+    .minimum = 0,
+    .maximum = 255,
+    .defaultValue = 128,
+    .textKey = "//Body threshold",
+    .text = {{{section::kBody, 1}, {section::kBodyOld, 1}, {section::kBodyOldest, 1}}},
+    .binaryRecord = 10072,
+    .binaryOffset = 36,
+    .binaryBytes = 1,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kTracking,
+    .get = [](const ChannelEngine& e) { return e.Tracking().GetBodyThreshold(); },
+    .set = [](ChannelEngine& e, int v) { e.Tracking().SetBodyThreshold(v); },
+};
+
+constinit const SettingRecord kLedCount{
+    .name = "LED count",
+    .minimum = 0,
+    .maximum = settings::kLedCount,
+    .defaultValue = settings::kLedCount,
+    .textKey = "//Max num LED",
+    .text = {{{section::kLedGeneral, 0},
+              {section::kLedGeneralOld, 0},
+              {section::kLedSingle, 0},
+              {section::kLedOutputs, 0},
+              {section::kLedAvgCentGrav, 0}}},
+    .binaryRecord = 10073,
+    .binaryOffset = 4,
+    .scope = SettingScope::kSource,
+    .get = [](const ChannelEngine&) { return settings::kLedCount; },
+};
+
+constinit const SettingRecord kMpeg4Quality{
+    .name = "MPEG-4 quality",
+    .window = SettingWindow::kGlobalConfig,
+    .item = 763,
+    .caption = "MPEG4 Quality",
+    .description =
+        "Adjusts the image quality in the recorded MPEG AVI file between 1 and 10 (bitrate/500000). "
+        "Experiment to find the lowest setting that is acceptable for your application.",
+    .page = 1,
+    .minimum = 1,
+    .maximum = 10,
+    .defaultValue = 4,
+    .textKey = "//MPEG quality",
+    .text = {{{section::kCompression, 0}, {section::kCommonOld, 2}}},
+    .binaryRecord = 10095,
+    .binaryOffset = 0,
+    .scope = SettingScope::kFileWide,
+    .get = [](const ChannelEngine& e) { return e.Recording().GetMpeg4Quality(); },
+    .set = [](ChannelEngine& e, int v) { e.Recording().SetMpeg4Quality(v); },
+};
+
+}  // namespace setting
+
+std::span<const SettingRecord* const> AllSettings()
+{
+    static const SettingRecord* const kAll[] = {&setting::kBodyThreshold, &setting::kLedCount, &setting::kMpeg4Quality};
+    return kAll;
+}
+
+}  // namespace brennot::settings

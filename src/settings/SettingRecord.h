@@ -1,0 +1,126 @@
+#pragma once
+// Settings declared once. A setting of the trackers, the display, the
+// calibration, the sources or the recording is one record: its item in a
+// settings window (id, caption, slider range and page), its range and
+// default, where the text settings file keeps it (section forms, line and
+// comment key), where the binary file keeps it (record type and payload
+// offset), and how an engine reads and writes it. The windows build, refill
+// and apply their items from the record, both writers and both readers and
+// the text dump take the key and the place from it, and Duplicate All
+// Settings copies what the records mark as copied.
+//
+// One set path: a window change, a load and a copy all call SetSetting. It
+// calls the record's setter once; that setter is the engine's own, which
+// takes the engine lock once and clamps to the range declared here (the
+// record test checks both ends). No caller locks or clamps for it.
+//
+// How to declare a new setting:
+//   1. Add `extern const SettingRecord kName;` to namespace `setting` below
+//      and define it in SettingRecord.cpp with designated initialisers: only
+//      the parts it has (a setting no window shows leaves `window` kNone; a
+//      count the files carry but nothing sets leaves `set` null).
+//   2. Add it to the list of AllSettings() in SettingRecord.cpp.
+//   3. Build the window's item from the record (the tracker window's
+//      AddSettingItem, Global Config's SettingSlider) and drop the item's own
+//      case from the window's change handler and refill: both walk the
+//      records they built.
+//   4. In the text writer write the line as `WriteSetting(out_, setting::kName,
+//      engine)`; in the text reader pass the value read to SetSetting; in the
+//      binary writer give the payload writer GetSetting(...); in the dump use
+//      `setting::kName.textKey`.
+//   5. The record test (tests/app/frame/SettingRecordTest.cpp) walks every
+//      record through the window, both files and the copier: nothing to add
+//      there unless the setting needs a fixture it lacks.
+// The golden settings files must stay byte-identical.
+//
+// Plain data and small functions, no Qt.
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+namespace brennot {
+class ChannelEngine;
+}
+
+namespace brennot::settings {
+
+/// The settings window that shows a setting.
+enum class SettingWindow : std::uint8_t {
+    kNone,
+    kTracker,       ///< `item` is the property part of the tracker window's item id
+    kGlobalConfig,  ///< `item` is the row id
+    kSource,
+};
+
+/// Which engines hold a setting and which engine a file's value is that of.
+enum class SettingScope : std::uint8_t {
+    kSource,    ///< each source's own, in the source's own sections and records
+    kFileWide,  ///< one file-wide section and record hold the first source's value
+};
+
+/// Which step of Duplicate All Settings copies a setting to the other sources.
+enum class SettingCopy : std::uint8_t {
+    kNone,
+    kTracking,  ///< with the tracker settings (DesignCopier::CopyTrackingSettings)
+    kSource,    ///< with the output, file and calibration settings (CopySourceSettings)
+};
+
+/// One form of a text section that holds the setting, and the index of the
+/// setting's line among the section's value lines.
+struct SettingTextPlace {
+    int section = 0;
+    int line = -1;
+};
+
+struct SettingRecord {
+    const char* name = "";  ///< for messages and the record test
+
+    // The window's item.
+    SettingWindow window = SettingWindow::kNone;
+    std::uint32_t item = 0;
+    const char* caption = nullptr;
+    const char* description = nullptr;
+    int page = 1;  ///< the slider's page step
+
+    // Range and default: what the engine keeps and a fresh engine holds.
+    int minimum = 0;
+    int maximum = 0;
+    int defaultValue = 0;
+
+    // The text settings file: the line's comment and the section forms.
+    const char* textKey = nullptr;
+    std::array<SettingTextPlace, 6> text{};
+
+    // The binary settings file: the record, the value's payload offset and
+    // its width (a byte or a little-endian int32).
+    std::uint16_t binaryRecord = 0;
+    int binaryOffset = -1;
+    int binaryBytes = 4;
+
+    SettingScope scope = SettingScope::kSource;
+    SettingCopy copy = SettingCopy::kNone;
+
+    int (*get)(const ChannelEngine&) = nullptr;
+    /// Null: a fixed value the files carry (a count) that nothing sets.
+    void (*set)(ChannelEngine&, int) = nullptr;
+};
+
+/// The value `engine` holds.
+int GetSetting(const SettingRecord& setting, const ChannelEngine& engine);
+/// The one set path (see above); nothing for a fixed value.
+void SetSetting(const SettingRecord& setting, ChannelEngine& engine, int value);
+
+/// Every declared setting, in declaration order.
+std::span<const SettingRecord* const> AllSettings();
+
+namespace setting {
+/// Whole-body tracker: the grey level that separates the animal from the background.
+extern const SettingRecord kBodyThreshold;
+/// The LEDs a file's LED sections list (always 3); a reader refuses more.
+extern const SettingRecord kLedCount;
+/// Recording: MPEG-4 quality 1-10 (bit rate = quality x 500,000).
+extern const SettingRecord kMpeg4Quality;
+}  // namespace setting
+
+}  // namespace brennot::settings

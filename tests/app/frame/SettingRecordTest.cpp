@@ -1,0 +1,294 @@
+// The declared settings, walked record by record: each one's item in its
+// window, its lines in the text file, its word in the binary file and its
+// copy by Duplicate All Settings agree with the record and carry the value
+// there and back.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/frame/DesignCopier.h"
+#include "engine/channel/ChannelEngine.h"
+#include "platform/BinaryIO.h"
+#include "properties/GlobalConfigWindow.h"
+#include "properties/PropWndTracker.h"
+#include "settings/BinarySettingsReader.h"
+#include "settings/BinarySettingsWriter.h"
+#include "settings/SettingRecord.h"
+#include "settings/SettingsFixture.h"
+#include "settings/TextSettingsLoader.h"
+#include "settings/TextSettingsWriter.h"
+
+namespace brennot::frame {
+namespace {
+
+using settings::SettingRecord;
+using settings::SettingWindow;
+using settings::test::SettingsSetup;
+
+const std::vector<int> kRoles{kRoleBehavior, kRoleBehavior};
+
+/// A value of the record's range that no fresh engine holds.
+int OtherValue(const SettingRecord& s) { return s.defaultValue == s.maximum ? s.maximum - 1 : s.maximum; }
+
+struct TrackerHostFake : properties::TrackerHost {
+    explicit TrackerHostFake(SettingsSetup& s) : setup(s) {}
+    ChannelEngine* Engine(int source) override { return source < 2 ? &setup.engine(source) : nullptr; }
+    bool SourceSupportsTracking(int source) const override { return source < 2; }
+    bool IsLiveCamera(int) const override { return false; }
+    int TrackingMode() const override { return 1; }
+    bool CommonSettings() const override { return false; }
+    properties::TrackerEditInputs EditInputs(int) const override { return {}; }
+    void SaveRecord(int type, int source, int) override { saved.push_back({type, source}); }
+    void SaveExperimentSettings() override {}
+    void Log(const char*, const std::string&) override {}
+    void Warn(const std::string&) override {}
+    std::optional<properties::Rgb> ChooseColor(properties::Rgb) override { return {}; }
+    std::optional<properties::Rgb> PickColorFromVideo(int, properties::Rgb,
+                                                      std::function<void(properties::Rgb)>) override
+    {
+        return {};
+    }
+    void ShowBackgroundImage(int) override {}
+    properties::PropWndTracker* TrackerWindow(int) override { return nullptr; }
+
+    SettingsSetup& setup;
+    std::vector<std::pair<int, int>> saved;
+};
+
+struct GlobalPortsFake : properties::GlobalConfigPorts {
+    explicit GlobalPortsFake(SettingsSetup& s) : setup(s) {}
+    settings::SettingsContext Settings() override { return setup.ctx(); }
+    bool Ready() const override { return true; }
+    bool PhotometryMode() const override { return false; }
+    bool CameraConfiguration() const override { return false; }
+    void SaveRecord(std::uint16_t type, int view, int) override { saved.push_back({type, view}); }
+    void SaveMpegQualityRecord() override { saved.push_back({0, -1}); }
+    void LogBoth(const char*, const std::string&) override {}
+    void Beep() override {}
+    void Warn(const std::string&) override {}
+    bool OlderRecordingSystem() const override { return false; }
+    bool ExperimentHasSessions() const override { return false; }
+    std::string ChooseFolder(const std::string&, const std::string&) override { return {}; }
+    std::string RecordingFolder() const override { return {}; }
+    void SetRecordingFolder(const std::string&) override {}
+    std::vector<int> CameraFrameRates() override { return {30}; }
+    void ApplyCameraFrameRate(int) override {}
+    std::vector<std::pair<int, int>> FrameSizes() override { return {{640, 480}}; }
+    void ApplyFrameResolution(int, int) override {}
+    void SetLayerTransparency(int, float) override {}
+    void RefreshRecordingControls() override {}
+    std::vector<int> ProcessingThreadOptions() const override { return {1}; }
+    int ProcessingThreadsAtNextStart() const override { return 1; }
+    void SetProcessingThreadsAtNextStart(int) override {}
+    bool SenderConnected() override { return false; }
+    int ConnectSender(const std::string&) override { return 0; }
+    void DisconnectSender() override {}
+
+    SettingsSetup& setup;
+    std::vector<std::pair<int, int>> saved;
+};
+
+/// The engines whose value the file carries and a load gives.
+std::vector<int> SourcesOf(const SettingRecord& s)
+{
+    return s.scope == settings::SettingScope::kFileWide ? std::vector<int>{0, 1} : std::vector<int>{0};
+}
+
+void SetEverywhere(SettingsSetup& setup, const SettingRecord& s, int value)
+{
+    for (int k : SourcesOf(s)) SetSetting(s, setup.engine(k), value);
+}
+
+/// The value lines of every section `id` of a text settings file.
+std::vector<std::vector<std::string>> SectionLines(const std::string& text, int id)
+{
+    std::vector<std::vector<std::string>> found;
+    std::istringstream in(text);
+    std::string line;
+    const std::string head = "HZN_" + std::to_string(id) + "\t";
+    bool inside = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("HZN_", 0) == 0) {
+            inside = line.rfind(head, 0) == 0;
+            if (inside) found.emplace_back();
+            continue;
+        }
+        if (inside) found.back().push_back(line);
+    }
+    return found;
+}
+
+TEST(SettingRecord, EveryRecordIsCompleteAndAFreshEngineHoldsItsDefault)
+{
+    SettingsSetup setup(kRoles);
+    for (const SettingRecord* s : settings::AllSettings()) {
+        SCOPED_TRACE(s->name);
+        ASSERT_NE(s->get, nullptr);
+        ASSERT_NE(s->textKey, nullptr);
+        EXPECT_LE(s->minimum, s->defaultValue);
+        EXPECT_LE(s->defaultValue, s->maximum);
+        EXPECT_EQ(GetSetting(*s, setup.engine(1)), s->defaultValue);
+        EXPECT_GT(s->text[0].section, 0);
+        EXPECT_GE(s->binaryOffset, 0);
+        if (s->window != SettingWindow::kNone) {
+            EXPECT_NE(s->caption, nullptr);
+            for (const SettingRecord* other : settings::AllSettings())
+                EXPECT_FALSE(other != s && other->window == s->window && other->item == s->item) << other->name;
+        }
+    }
+}
+
+TEST(SettingRecord, TheSetPathKeepsTheRecordsRange)
+{
+    SettingsSetup setup(kRoles);
+    for (const SettingRecord* s : settings::AllSettings()) {
+        SCOPED_TRACE(s->name);
+        ChannelEngine& e = setup.engine(0);
+        if (!s->set) {
+            SetSetting(*s, e, s->maximum + 1);  // a fixed value: nothing sets it
+            EXPECT_EQ(GetSetting(*s, e), s->defaultValue);
+            continue;
+        }
+        SetSetting(*s, e, s->maximum + 1);
+        EXPECT_EQ(GetSetting(*s, e), s->maximum);
+        SetSetting(*s, e, s->minimum - 1);
+        EXPECT_EQ(GetSetting(*s, e), s->minimum);
+    }
+}
+
+TEST(SettingRecord, TheWindowShowsAndSetsEachRecord)
+{
+    for (const SettingRecord* s : settings::AllSettings()) {
+        if (s->window == SettingWindow::kNone) continue;
+        SCOPED_TRACE(s->name);
+        SettingsSetup setup(kRoles);
+        const int value = OtherValue(*s);
+        for (int k : {0, 1}) SetSetting(*s, setup.engine(k), s->minimum);
+        properties::PropItem* item = nullptr;
+        std::function<void()> refill;
+        std::vector<std::pair<int, int>>* saved = nullptr;
+        TrackerHostFake trackerHost(setup);
+        std::unique_ptr<properties::PropWndTracker> tracker;
+        GlobalPortsFake ports(setup);
+        std::unique_ptr<properties::GlobalConfigWindow> global;
+        properties::PropGridModel* grid = nullptr;
+        if (s->window == SettingWindow::kTracker) {
+            tracker = std::make_unique<properties::PropWndTracker>(0, trackerHost);
+            tracker->Create();
+            item = tracker->SettingItem(*s);
+            refill = [&] { tracker->UpdateTrackerProperties(); };
+            saved = &trackerHost.saved;
+            grid = &tracker->Grid();
+        } else if (s->window == SettingWindow::kGlobalConfig) {
+            global = std::make_unique<properties::GlobalConfigWindow>(ports);
+            global->Create(1);
+            item = global->Grid().Find(s->item);
+            refill = [&] { global->Update(); };
+            saved = &ports.saved;
+            grid = &global->Grid();
+        }
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->Caption(), s->caption);
+        EXPECT_EQ(item->SliderMin(), s->minimum);
+        EXPECT_EQ(item->SliderMax(), s->maximum);
+
+        // The refill shows the engine's value and saves nothing.
+        SetSetting(*s, setup.engine(0), s->defaultValue);
+        refill();
+        EXPECT_EQ(static_cast<int>(item->GetFloatValue()), s->defaultValue);
+        EXPECT_TRUE(saved->empty());
+
+        // The user's change reaches the engines and is saved.
+        grid->UserMoveSlider(item->Id(), value);
+        for (int k : SourcesOf(*s)) EXPECT_EQ(GetSetting(*s, setup.engine(k)), value) << "source " << k;
+        EXPECT_FALSE(saved->empty());
+        if (s->window == SettingWindow::kTracker) {
+            EXPECT_EQ(saved->back(), std::make_pair(static_cast<int>(s->binaryRecord), 0));
+            EXPECT_EQ(GetSetting(*s, setup.engine(1)), s->minimum);  // not common: the other source keeps its own
+        }
+    }
+}
+
+TEST(SettingRecord, TheTextFileCarriesEachRecordUnderItsKey)
+{
+    for (const SettingRecord* s : settings::AllSettings()) {
+        SCOPED_TRACE(s->name);
+        SettingsSetup a(kRoles);
+        const int value = s->set ? OtherValue(*s) : s->defaultValue;
+        SetEverywhere(a, *s, value);
+        const std::string text = BuildTextSettings(a.ctx());
+        const std::string line = std::to_string(value) + "\t" + s->textKey;
+        int places = 0;
+        for (const settings::SettingTextPlace& place : s->text) {
+            if (place.section == 0) continue;
+            // The first such section is the first source's.
+            const auto sections = SectionLines(text, place.section);
+            if (sections.empty()) continue;
+            ASSERT_GT(static_cast<int>(sections[0].size()), place.line) << place.section;
+            EXPECT_EQ(sections[0][static_cast<std::size_t>(place.line)], line) << place.section;
+            ++places;
+        }
+        EXPECT_GT(places, 0) << "no section of the record was written";
+
+        SettingsSetup b(kRoles);
+        const settings::TextLoadResult r = settings::LoadTextSettings(text, b.ctx());
+        ASSERT_TRUE(r.ok) << r.message;
+        for (int k : SourcesOf(*s)) EXPECT_EQ(GetSetting(*s, b.engine(k)), value) << "source " << k;
+
+        if (!s->set) {
+            // A count beyond the record's range is refused by name.
+            std::string bad = text;
+            const std::string over = std::to_string(s->maximum + 1) + "\t" + s->textKey;
+            bad.replace(bad.find(line), line.size(), over);
+            SettingsSetup c(kRoles);
+            const settings::TextLoadResult refused = settings::LoadTextSettings(bad, c.ctx());
+            EXPECT_FALSE(refused.ok);
+            EXPECT_NE(refused.message.find(s->name), std::string::npos) << refused.message;
+        }
+    }
+}
+
+TEST(SettingRecord, TheBinaryFileCarriesEachRecordAtItsOffset)
+{
+    for (const SettingRecord* s : settings::AllSettings()) {
+        SCOPED_TRACE(s->name);
+        SettingsSetup a(kRoles);
+        const int value = s->set ? OtherValue(*s) : s->defaultValue;
+        SetEverywhere(a, *s, value);
+        const int view = s->scope == settings::SettingScope::kFileWide ? -1 : 0;
+        const std::vector<std::uint8_t> payload = settings::BinarySettingsWriter(a.ctx()).Payload(s->binaryRecord, view,
+                                                                                                  -1, -1);
+        ASSERT_GE(payload.size(), static_cast<std::size_t>(s->binaryOffset + s->binaryBytes));
+        platform::ByteReader r(std::span<const std::uint8_t>(payload).subspan(s->binaryOffset));
+        EXPECT_EQ(s->binaryBytes == 1 ? r.U8() : r.I32(), value);
+
+        SettingsSetup b(kRoles);
+        const settings::BinaryLoadResult loaded = settings::LoadBinarySettings(settings::BuildBinarySettings(a.ctx()),
+                                                                               b.ctx());
+        ASSERT_TRUE(loaded.ok) << loaded.message;
+        for (int k : SourcesOf(*s)) EXPECT_EQ(GetSetting(*s, b.engine(k)), value) << "source " << k;
+    }
+}
+
+TEST(SettingRecord, DuplicateAllSettingsCopiesTheRecordsItMarks)
+{
+    for (const SettingRecord* s : settings::AllSettings()) {
+        SCOPED_TRACE(s->name);
+        SettingsSetup setup(kRoles);
+        if (!s->set) continue;
+        SetSetting(*s, setup.engine(0), OtherValue(*s));
+        SetSetting(*s, setup.engine(1), s->minimum);
+        DesignCopier copier([&](int k) { return k < 2 ? &setup.engine(k) : nullptr; });
+        copier.CopyTrackingSettings(1, 0);
+        copier.CopySourceSettings(1, 0, true);
+        const bool copied = s->copy != settings::SettingCopy::kNone;
+        EXPECT_EQ(GetSetting(*s, setup.engine(1)), copied ? OtherValue(*s) : s->minimum);
+    }
+}
+
+}  // namespace
+}  // namespace brennot::frame
