@@ -35,7 +35,7 @@ inline void MakeFirstExperiment(frame::AppContext& app, frame::MainWindow& windo
     const std::filesystem::path file = window.Core().SettingsFiles().ExperimentSettingsFile();
     ASSERT_TRUE(settings::WriteBinarySettingsFile(file, window.Core().Settings(), app.settingsIndex));
     ASSERT_TRUE(platform::markReadOnly(file));
-    ASSERT_TRUE(window.Core().SelectExperiment(index));
+    ASSERT_TRUE(window.Core().Experiments().SelectExperiment(index));
     window.UpdateCommands();
 }
 

@@ -77,7 +77,8 @@ FrameCore::FrameCore(AppContext& app, FramePorts& ports)
       modes_(std::make_unique<FrameSourceModes>(*this, app, ports)),
       recording_(std::make_unique<FrameRecordingControl>(*this, app, ports)),
       jobs_(std::make_unique<OverlayJobRunner>()),
-      settingsFiles_(std::make_unique<FrameSettingsFiles>(*this, app, ports))
+      settingsFiles_(std::make_unique<FrameSettingsFiles>(*this, app, ports)),
+      experiments_(std::make_unique<FrameExperiments>(*this, app, ports))
 {
     // The recording control setting holds from start-up on.
     recording_->SetRemoteControl(app.options.remoteRecordingControl);
@@ -251,7 +252,7 @@ void FrameCore::ChangeRecordingFolder(const std::filesystem::path& folder)
 {
     frameState.dataFolder = folder;
     CopyDataFolderToSources();
-    SelectExperiment(-1);
+    experiments_->SelectExperiment(-1);
     app_.experiments.ClearExperiments();
     if (!app_.experiments.Root().empty()) app_.experiments.LoadFromFolder(app_.experiments.Root());
     settingsFiles_->RestoreFactorySettings();
@@ -350,11 +351,6 @@ void FrameCore::ChangeFrameResolution(int view, int width, int height, bool scal
     }
 }
 
-bool FrameCore::HasCurrentExperiment() const
-{
-    return experimentSelected || app_.experiments.CurrentExperiment() != nullptr;
-}
-
 void FrameCore::StopCameraCapture()
 {
     for (int i = 0; i < kSourceCount; ++i) app_.channels.SetGate(kGateReconfigure, i, true);
@@ -389,7 +385,7 @@ void FrameCore::OnTrackingCommand(TrackingType mode)
     const TrackingTexts* texts = TextsOfMode(mode);
     if (!texts) return;
     const bool stop = app_.control.GetTrackingMode() == mode;
-    if (!stop && !HasCurrentExperiment()) {
+    if (!stop && !experiments_->HasCurrentExperiment()) {
         ports_.ShowMessage(std::string("Can not switch to ") + texts->name + " mode, since experiment is not selected");
         return;
     }
@@ -452,7 +448,7 @@ void FrameCore::FirstActivation()
         app_.experiments.LoadFromFolder(app_.experiments.Root());
     ApplyExternalEquipment(frameState.equipment);
     ApplyStartupConfiguration();
-    RestoreLastExperiment();
+    experiments_->RestoreLastExperiment();
     app_.engine.EnsureRenderThread();
     playback_->Activate();
     timers_.StartFrameTimers();
@@ -654,8 +650,8 @@ void FrameCore::OnMessage(const platform::PostedMessage& message)
     case kMsgSourceDataUpdate:
         // Photometry traces only in photometry mode with an experiment and
         // an overlay; anything else changes nothing.
-        if (photometryMode && HasCurrentExperiment() &&
-            (overlaySelected || app_.experiments.GetCurrentOverlay() >= 0) && w <= 3)
+        if (photometryMode && experiments_->HasCurrentExperiment() &&
+            (experiments_->overlaySelected || app_.experiments.GetCurrentOverlay() >= 0) && w <= 3)
             ports_.PhotometryUpdate(static_cast<int>(l), static_cast<int>(w));
         break;
     case engine_message::kCameraSilent: LogBoth("C117", "Camera %d delivers no frames", static_cast<int>(w) + 1); break;
@@ -814,7 +810,7 @@ void FrameCore::OnCalibrationDone(std::uint64_t result)
     }
 }
 
-void FrameCore::OnSelectExperiment(int index) { SelectExperiment(index); }
+void FrameCore::OnSelectExperiment(int index) { experiments_->SelectExperiment(index); }
 
 int FrameCore::OnServerBlock(char kind, std::span<const std::uint8_t> block)
 {

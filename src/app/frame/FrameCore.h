@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/frame/CameraRig.h"
+#include "app/frame/FrameExperiments.h"
 #include "app/frame/FrameMessages.h"
 #include "app/frame/FramePlayback.h"
 #include "app/frame/FramePorts.h"
@@ -163,8 +164,6 @@ public:
     /// Tracking settings edited for one source apply to every source that
     /// tracks (always so in photometry mode).
     bool commonSettingsMode = false;
-    bool experimentSelected = false;
-    bool overlaySelected = false;
     AppContext& App() { return app_; }
     /// The window's timers by identifier (status refresh, date check,
     /// countdowns, calibration steps).
@@ -179,6 +178,9 @@ public:
     FrameSettingsFiles& SettingsFiles() { return *settingsFiles_; }
     const FrameSettingsFiles& SettingsFiles() const { return *settingsFiles_; }
 
+    /// The choice of the current experiment and its checks.
+    FrameExperiments& Experiments() { return *experiments_; }
+    const FrameExperiments& Experiments() const { return *experiments_; }
     /// What the settings readers and writers work on.
     settings::SettingsContext Settings();
     /// What follows a video file opened on `source`: playback stopped; a
@@ -218,8 +220,6 @@ public:
     /// The embedded default design of live cameras: the contour of camera
     /// source `source` tracked inside an arena over the frame.
     void ApplyDefaultDesign(int source);
-    /// A current experiment is selected.
-    bool HasCurrentExperiment() const;
     /// The tracking commands: choosing the running mode stops tracking on
     /// every source; any other mode (1 contour, 2 LEDs, 3 colour markers,
     /// 4 extended colour markers) replaces it on every source, refused
@@ -230,30 +230,6 @@ public:
     /// cameras keep running; their frames are dropped meanwhile).
     void StopCameraCapture();
     void StartCameraCapture();
-
-    // ---- Selection of an experiment (FrameSelectionChecks.cpp) ---------
-    /// Makes experiment `index` current (index < 0: none) with its master
-    /// overlay's settings loaded, after the checks that the running set-up
-    /// can take it; a refusal is said and leaves the previous experiment
-    /// current as it was. False when refused.
-    bool SelectExperiment(int index, bool startup = false);
-    /// Photometry mode: an old experiment is refused; the photometry
-    /// sources the experiment's sessions recorded are switched on and the
-    /// others off (`sourcesChanged` when a flag changed with notice).
-    bool CheckExperimentSources(int index, bool& sourcesChanged);
-    /// The experiment's settings file against the frame size (cameras; with
-    /// files in photometry mode only a missing size refuses).
-    bool CheckExperimentFrameSize(int index);
-    /// Photometry layout: a video file opened for `source` goes to the
-    /// source of its wavelength, as its recorded settings (`recorded`, null
-    /// without any) name it. False with the reason in `refusal` otherwise.
-    bool CheckVideoFileSource(int source, const StructSet* recorded, std::string& refusal) const;
-    /// After the current experiment changed: the session mode and the views.
-    void UpdateViewsForExperiment();
-    /// The experiment current at the last exit becomes current again (read
-    /// from the data folder when the list is empty) with the overlay that
-    /// was current then; nothing when it is gone or refused.
-    void RestoreLastExperiment();
 
     // ---- Background jobs (FrameJobs.cpp) -------------------------------
     /// After an edit that changes what the current experiment's recorded
@@ -358,6 +334,7 @@ private:
     platform::Inhibition inhibition_;
     std::unique_ptr<OverlayJobRunner> jobs_;
     std::unique_ptr<FrameSettingsFiles> settingsFiles_;
+    std::unique_ptr<FrameExperiments> experiments_;
     RemoteLinkState remoteLink_;
 
 public:

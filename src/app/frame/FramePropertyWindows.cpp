@@ -60,7 +60,7 @@ std::string FrameWindowPorts::ChooseFolder(const std::string& title, const std::
 
 bool FrameWindowPorts::ExperimentHasSessions() const
 {
-    return core_.HasCurrentExperiment() && core_.App().experiments.CurrentExperimentHasSessions();
+    return core_.Experiments().HasCurrentExperiment() && core_.App().experiments.CurrentExperimentHasSessions();
 }
 
 std::string FrameWindowPorts::RecordingFolder() const { return core_.frameState.dataFolder.string(); }
@@ -240,7 +240,7 @@ void FrameSourcePorts::SetBoxSyncOutput(int n)
     if (n > 0) box.SetPeriodMultiplier(n);
     box.SetGroupBOddOutputs(n > 0);
 }
-bool FrameSourcePorts::ExperimentSelected() const { return core_.HasCurrentExperiment(); }
+bool FrameSourcePorts::ExperimentSelected() const { return core_.Experiments().HasCurrentExperiment(); }
 bool FrameSourcePorts::ReviewMode() const { return core_.App().experiments.IsReviewMode(); }
 bool FrameSourcePorts::OldFormatExperiment() const
 {

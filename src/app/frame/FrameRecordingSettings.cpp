@@ -53,8 +53,8 @@ void FrameCore::PushLedSelectionTo3D()
 bool FrameCore::RestoreRecordingSettings(int source, std::span<const std::uint8_t> block)
 {
     settings::RecordingSettingsOptions options;
-    options.experimentOpen = experimentSelected;
-    options.filesWithExperiment = experimentSelected && videoConfig_ == kVideoConfigFiles;
+    options.experimentOpen = experiments_->experimentSelected;
+    options.filesWithExperiment = experiments_->experimentSelected && videoConfig_ == kVideoConfigFiles;
     // Every source tracks as the recording did before the source's own
     // settings arrive (tracking by contour, LEDs or markers decides what
     // they mean); a recording that names no tracking type leaves tracking off.
@@ -171,7 +171,7 @@ bool FrameCore::OpenFileOnSource(int source, const std::string& path)
         {
             std::lock_guard<ChannelEngine> guard(*engine);
             const bool set = engine->Files().LoadFileSettingsSet();
-            CheckVideoFileSource(source, set ? engine->Files().GetFileSettingsSet() : nullptr, refusal);
+            experiments_->CheckVideoFileSource(source, set ? engine->Files().GetFileSettingsSet() : nullptr, refusal);
         }
         if (!refusal.empty()) return refuse(refusal, "C109", closed);
     }

@@ -33,7 +33,7 @@ constexpr int kSourceOfField[kWavelengthCount] = {1, 3, 2};
 
 }  // namespace
 
-bool FrameCore::CheckExperimentSources(int index, bool& sourcesChanged)
+bool FrameExperiments::CheckExperimentSources(int index, bool& sourcesChanged)
 {
     sourcesChanged = false;
     const HZN_Experiment* e = app_.experiments.Experiment(index);
@@ -73,15 +73,16 @@ bool FrameCore::CheckExperimentSources(int index, bool& sourcesChanged)
     return true;
 }
 
-bool FrameCore::CheckExperimentFrameSize(int index)
+bool FrameExperiments::CheckExperimentFrameSize(int index)
 {
     const HZN_Experiment* e = app_.experiments.Experiment(index);
     if (!e) return false;
-    const std::filesystem::path file = settingsFiles_->ExperimentSettingsFileOf(index, 0);
+    const std::filesystem::path file = core_.SettingsFiles().ExperimentSettingsFileOf(index, 0);
     const bool binary = e->IsVersionAtLeast4_1_3();
     int result = 0, width = 0, height = 0;
-    const settings::SettingsParseStage stage(Settings());
-    if (videoConfig_ == kVideoConfigCameras || (videoConfig_ == kVideoConfigFiles && photometryMode && binary)) {
+    const settings::SettingsParseStage stage(core_.Settings());
+    if (core_.VideoConfiguration() == kVideoConfigCameras ||
+        (core_.VideoConfiguration() == kVideoConfigFiles && core_.photometryMode && binary)) {
         if (binary) {
             settings::BinaryLoadOptions check;
             check.checkOnly = true;
@@ -91,7 +92,7 @@ bool FrameCore::CheckExperimentFrameSize(int index)
             result = r.frameSizeResult;
             width = r.storedWidth;
             height = r.storedHeight;
-            if (result == 0 && (width != frameWidth_ || height != frameHeight_)) result = 2;
+            if (result == 0 && (width != core_.FrameWidth() || height != core_.FrameHeight())) result = 2;
         } else {
             settings::TextLoadOptions check;
             check.checkOnly = true;
@@ -103,14 +104,14 @@ bool FrameCore::CheckExperimentFrameSize(int index)
             if (!r.ok && result == 0) return true;
         }
     }
-    if (videoConfig_ == kVideoConfigFiles) {
-        if (!(photometryMode && binary) || result != 1) return true;
+    if (core_.VideoConfiguration() == kVideoConfigFiles) {
+        if (!(core_.photometryMode && binary) || result != 1) return true;
     }
     if (result == 2) {
         ports_.ShowMessage(
             formatC("Cannot load this experiment, since it has been created with a different frame "
                     "resolution (%dx%d) than current camera(s) (%dx%d).",
-                    width, height, frameWidth_, frameHeight_));
+                    width, height, core_.FrameWidth(), core_.FrameHeight()));
         return false;
     }
     if (result == 1) {
@@ -120,7 +121,7 @@ bool FrameCore::CheckExperimentFrameSize(int index)
     return true;
 }
 
-bool FrameCore::CheckVideoFileSource(int source, const StructSet* recorded, std::string& refusal) const
+bool FrameExperiments::CheckVideoFileSource(int source, const StructSet* recorded, std::string& refusal) const
 {
     // The recording source's record: its view and its kind, the wavelength
     // code of a photometry source (1 465 nm, 2 560 nm, 3 410 nm; 0 behaviour).
@@ -146,7 +147,7 @@ bool FrameCore::CheckVideoFileSource(int source, const StructSet* recorded, std:
     return refusal.empty();
 }
 
-bool FrameCore::SelectExperiment(int index, bool startup)
+bool FrameExperiments::SelectExperiment(int index, bool startup)
 {
     HZN_ExperimentList& list = app_.experiments;
     HZN_Experiment* e = list.Experiment(index);
@@ -173,7 +174,7 @@ bool FrameCore::SelectExperiment(int index, bool startup)
         list.SetSessionMode(previousMode);
         return false;
     };
-    if (photometryMode) {
+    if (core_.photometryMode) {
         if (e->HasSessions()) {
             if (e->IsVersionUpTo4_1_4() && e->HasPhotometryData())
                 return refuse(
@@ -187,9 +188,9 @@ bool FrameCore::SelectExperiment(int index, bool startup)
         if (!CheckExperimentSources(index, sourcesChanged)) return refuse({});
     }
     // The settings file must be there to be loaded.
-    const std::filesystem::path settingsFile = settingsFiles_->ExperimentSettingsFileOf(index, 0);
+    const std::filesystem::path settingsFile = core_.SettingsFiles().ExperimentSettingsFileOf(index, 0);
     std::error_code ec;
-    const bool viewAsRecorded = videoConfig_ == kVideoConfigFiles &&
+    const bool viewAsRecorded = core_.VideoConfiguration() == kVideoConfigFiles &&
                                 list.GetDefaultSessionMode() == kViewSessionsAsRecorded && e->HasSessions();
     if (!viewAsRecorded && !std::filesystem::exists(settingsFile, ec))
         return refuse("Cannot apply Master overlay, since some of its files are missing");
@@ -200,27 +201,28 @@ bool FrameCore::SelectExperiment(int index, bool startup)
     std::string refusal;
     if (!list.SelectExperiment(index, &refusal)) return refuse(refusal);
     if (e->IsVersionAtLeast4_1_2()) list.SetCurrentOverlay(0);
-    if (!settingsFiles_->LoadExperimentSettings(startup)) {
+    if (!core_.SettingsFiles().LoadExperimentSettings(startup)) {
         list.SetCurrentOverlay(-1);
         return refuse({});
     }
-    if (videoConfig_ == kVideoConfigFiles)
-        for (int i = 0; i < kSourceCount; ++i) CloseVideoFileOfSource(i);
+    if (core_.VideoConfiguration() == kVideoConfigFiles)
+        for (int i = 0; i < FrameCore::kSourceCount; ++i) core_.CloseVideoFileOfSource(i);
     list.ClearOpenedMarks();
     list.MarkExperimentOpened(index);
     list.SetCurrentSession(e->HasSessions() ? 0 : -1);
-    if (e->IsVersionAtLeast4_1_3()) settingsFiles_->ReadOverlayAnalysisFiles(settingsFiles_->OverlaySettingsFile());
+    if (e->IsVersionAtLeast4_1_3())
+        core_.SettingsFiles().ReadOverlayAnalysisFiles(core_.SettingsFiles().OverlaySettingsFile());
     UpdateViewsForExperiment();
     return true;
 }
 
-void FrameCore::UpdateViewsForExperiment()
+void FrameExperiments::UpdateViewsForExperiment()
 {
     HZN_ExperimentList& list = app_.experiments;
     const bool was = list.IsUpdatingProperties();
     list.SetUpdatingProperties(true);
     list.ResetAnalysisInterval();
-    if (videoConfig_ == kVideoConfigFiles) {
+    if (core_.VideoConfiguration() == kVideoConfigFiles) {
         if (!list.CurrentExperiment() || !list.CurrentExperimentHasSessions())
             list.SetSessionMode(kAddNewSessions);
         else
@@ -233,13 +235,13 @@ void FrameCore::UpdateViewsForExperiment()
     list.SetUpdatingProperties(was);
 }
 
-void FrameCore::RestoreLastExperiment()
+void FrameExperiments::RestoreLastExperiment()
 {
-    const std::string name = frameState.currentExperiment;
+    const std::string name = core_.frameState.currentExperiment;
     HZN_ExperimentList& list = app_.experiments;
     // Without it the program starts with the defaults: no file to load.
     if (name.empty()) {
-        settingsFiles_->LoadSettingsAndRefresh({}, true);
+        core_.SettingsFiles().LoadSettingsAndRefresh({}, true);
         return;
     }
     if (list.ExperimentCount() == 0 && !list.Root().empty()) list.LoadFromFolder(list.Root());
@@ -249,12 +251,12 @@ void FrameCore::RestoreLastExperiment()
     if (index < 0) {
         app_.log.SetLocation("mainfrm", __LINE__, 0);
         app_.log.Write("The experiment \"%s\" of the last run is not in the data folder", name.c_str());
-        settingsFiles_->LoadSettingsAndRefresh({}, true);
+        core_.SettingsFiles().LoadSettingsAndRefresh({}, true);
         return;
     }
     if (!SelectExperiment(index, true)) return;
     const HZN_Experiment* e = list.CurrentExperiment();
-    const int overlay = frameState.currentOverlay;
+    const int overlay = core_.frameState.currentOverlay;
     if (!e || overlay <= 0 || !e->IsVersionAtLeast4_1_2() || overlay >= static_cast<int>(e->overlays.size())) return;
     // The overlay in use at the exit, or the master overlay when it cannot be loaded.
     // A file of that overlay that has gone is said of the overlay, and the
@@ -263,10 +265,20 @@ void FrameCore::RestoreLastExperiment()
     const bool wasLoading = list.IsLoadingSettings(), wasOverlay = list.IsLoadingOverlay();
     list.SetLoadingSettings(true);
     list.SetLoadingOverlay(true);
-    const bool loaded = settingsFiles_->LoadSettingsAndRefresh(settingsFiles_->OverlaySettingsFile(), true);
+    const bool loaded = core_.SettingsFiles().LoadSettingsAndRefresh(core_.SettingsFiles().OverlaySettingsFile(), true);
     list.SetLoadingSettings(wasLoading);
     list.SetLoadingOverlay(wasOverlay);
-    if (!loaded) settingsFiles_->LoadExperimentSettings(true);
+    if (!loaded) core_.SettingsFiles().LoadExperimentSettings(true);
+}
+
+FrameExperiments::FrameExperiments(FrameCore& core, AppContext& app, FramePorts& ports)
+    : core_(core), app_(app), ports_(ports)
+{
+}
+
+bool FrameExperiments::HasCurrentExperiment() const
+{
+    return experimentSelected || app_.experiments.CurrentExperiment() != nullptr;
 }
 
 }  // namespace brennot::frame

@@ -122,7 +122,7 @@ settings::SettingsFileFit FrameSettingsFiles::CheckSettingsFileFits(const std::f
     // current) are what the set-up becomes: they are not checked against it.
     const HZN_ExperimentList& list = app_.experiments;
     if (list.IsLoadingSettings()) return {};
-    const bool sessions = core_.HasCurrentExperiment() && list.CurrentExperimentHasSessions();
+    const bool sessions = core_.Experiments().HasCurrentExperiment() && list.CurrentExperimentHasSessions();
     const bool cameras = core_.VideoConfiguration() == kVideoConfigCameras;
     const bool overlay = list.IsLoadingOverlay();
     if (!sessions && !cameras) return {};

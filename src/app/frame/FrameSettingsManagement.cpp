@@ -97,8 +97,8 @@ bool FrameSettingsFiles::ApplyFactoryDefaults(bool forgetExperiment)
     if (forgetExperiment) {
         app_.experiments.ClearOpenedMarks();
         app_.experiments.SetCurrentOverlay(-1);
-        core_.experimentSelected = false;
-        core_.SelectExperiment(-1);
+        core_.Experiments().experimentSelected = false;
+        core_.Experiments().SelectExperiment(-1);
     }
     // What the views showed of the old design goes: the contour, the track
     // and the arena of every source's cell (its picture too with cameras).

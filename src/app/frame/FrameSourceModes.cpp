@@ -498,7 +498,7 @@ void FrameSourceModes::SwitchToCameraMode(bool startup)
             app_.experiments.ClearOpenedMarks();
             app_.experiments.SetCurrentExperiment(-1);
             app_.experiments.SetCurrentOverlay(-1);
-            core_.experimentSelected = false;
+            core_.Experiments().experimentSelected = false;
             core_.StopCameraCapture();
             ports_.RebuildDefaultLayout();
             if (cameras) core_.StartCameraCapture();
@@ -655,7 +655,7 @@ bool FrameSourceModes::OnSourceCommand(int id)
     case 33459:
     case 33458: {
         const int source = id == 33457 ? 1 : id == 33459 ? 2 : 3;
-        if (core_.HasCurrentExperiment())
+        if (core_.Experiments().HasCurrentExperiment())
             ports_.ShowMessage(photometryDevice(source));
         else
             ToggleFileSource(source);

@@ -264,7 +264,7 @@ TEST(FrameCore, SimulatedCameraShowsTrackedVideoInSourceOne)
 
     // The LED command reaches the engine: its LEDs search the arena's area
     // with their colour vectors.
-    core.experimentSelected = true;
+    core.Experiments().experimentSelected = true;
     core.OnTrackingCommand(TrackingType::kLed);
     {
         std::lock_guard<ChannelEngine> guard(*slot->Engine());
@@ -429,7 +429,7 @@ TEST(FrameCore, TrackingCommandsSwitchStopAndAreRefusedWithoutAnExperiment)
     // Contour, then LED directly (one started line, no stopped line), then
     // LED again stops it. Each switch holds the frames back and the writers
     // off, and stores the experiment's global record.
-    core.experimentSelected = true;
+    core.Experiments().experimentSelected = true;
     struct Step {
         int mode;
         int after;
@@ -998,11 +998,11 @@ TEST(FrameMessages, SwitchAgainstTheSources)
     EXPECT_FALSE(app.settingsRecords.threeD.rig.pairwiseCalibrated);  // pairwise is off
     EXPECT_EQ(app.log.GetRecordCode(app.log.Newest()), "C203");
     // In photometry mode with an experiment and an overlay the update goes on.
-    core.photometryMode = core.experimentSelected = core.overlaySelected = true;
+    core.photometryMode = core.Experiments().experimentSelected = core.Experiments().overlaySelected = true;
     ports.calls.clear();
     core.OnMessage({kMsgSourceDataUpdate, 2, 1});
     EXPECT_EQ(ports.calls, std::vector<std::string>{"photometry 1 2"});
-    core.photometryMode = core.experimentSelected = core.overlaySelected = false;
+    core.photometryMode = core.Experiments().experimentSelected = core.Experiments().overlaySelected = false;
     // The experiment list's own selection counts as well; without an
     // overlay nothing changes.
     auto experiment = std::make_unique<HZN_Experiment>();

@@ -253,7 +253,7 @@ TEST(FrameSelectExperiment, PhotometrySourcesFollowTheSessionsFields)
         for (int s = 1; s <= 3; ++s) rig.app.channels.SetCameraEnabled(s, s % 2 == 1);
         const int index = rig.AddExperiment("P" + std::to_string(n++), DatabaseVersion::Newest(), {}, c.fields);
         bool changed = false;
-        ASSERT_TRUE(rig.core.CheckExperimentSources(index, changed));
+        ASSERT_TRUE(rig.core.Experiments().CheckExperimentSources(index, changed));
         for (int s = 1; s <= 3; ++s)
             EXPECT_EQ(rig.app.channels.IsCameraEnabled(s), c.on[static_cast<std::size_t>(s - 1)])
                 << "fields " << c.fields[0] << c.fields[1] << c.fields[2] << " source " << s;
@@ -682,7 +682,7 @@ TEST(FrameSettingsLoad, ARestartWhoseOverlayFileIsGoneKeepsTheExperimentOnItsMas
     rig.core.frameState.currentExperiment = "Maze";
     rig.core.frameState.currentOverlay = 1;
     rig.ports.messages.clear();
-    rig.core.RestoreLastExperiment();
+    rig.core.Experiments().RestoreLastExperiment();
     EXPECT_EQ(rig.ports.messages,
               std::vector<std::string>{"Cannot apply selected overlay, since some of its files are missing"});
     EXPECT_EQ(rig.app.experiments.GetCurrentExperiment(), maze);

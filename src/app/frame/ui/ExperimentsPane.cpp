@@ -197,7 +197,7 @@ public:
             core.frameState.defaultSessionMode = *mode;
         }
     }
-    void ExperimentDeleted() override { main_.Core().UpdateViewsForExperiment(); }
+    void ExperimentDeleted() override { main_.Core().Experiments().UpdateViewsForExperiment(); }
     std::string RecordingFolder() const override { return App().experiments.Root().string(); }
 
 private:

@@ -51,7 +51,7 @@ properties::TrackerEditInputs FrameTrackerHost::EditInputs(int source) const
     properties::TrackerEditInputs in;
     const bool files = core_.VideoConfiguration() == kVideoConfigFiles;
     const bool sessions = app_.experiments.CurrentExperimentHasSessions();
-    in.sourceEditLocked = !core_.HasCurrentExperiment() || app_.control.AreAllSourcesRecording() ||
+    in.sourceEditLocked = !core_.Experiments().HasCurrentExperiment() || app_.control.AreAllSourcesRecording() ||
                           app_.control.IsArmed() || (files && app_.experiments.IsViewSessionsMode() && sessions);
     in.otherSourceRecording = !app_.control.IsNoOtherSourceRecording(source);
     in.experimentHasSessions = sessions;

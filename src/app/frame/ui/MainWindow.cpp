@@ -443,7 +443,8 @@ bool MainWindow::ShowGroupVariableView()
 
 bool MainWindow::ShowAnalysisPane(int paneId, const char* code, const char* text, bool activate)
 {
-    if (!core_.HasCurrentExperiment() || !analysisElementCount || analysisElementCount() < 1) return false;
+    if (!core_.Experiments().HasCurrentExperiment() || !analysisElementCount || analysisElementCount() < 1)
+        return false;
     ZorvPane* pane = FindPane(paneId);
     if (!pane || !pane->HostedWidget()) {
         if (!pane) {
@@ -586,7 +587,7 @@ FrameState MainWindow::Snapshot() const
     s.allCamerasStarted = c.AreAllCamerasStarted() && s.videoConfig == 1;
     s.anySourceRecording = c.IsAnySourceRecording();
     s.allSourcesRecording = c.AreAllSourcesRecording();
-    s.experimentSelected = core_.HasCurrentExperiment();
+    s.experimentSelected = core_.Experiments().HasCurrentExperiment();
     s.experimentHasSessions = app_.experiments.CurrentExperimentHasSessions();
     // "A session mode" is one other than View Sessions As Recorded (0).
     s.sessionMode = app_.experiments.GetSessionMode() != 0;

@@ -596,7 +596,7 @@ TEST(MainWindow, TrackingCommandsFollowTheSharedModeAsARadioGroup)
 {
     WindowRig rig(false);
     auto& [dir, program, app, window] = rig;
-    window.Core().experimentSelected = true;
+    window.Core().Experiments().experimentSelected = true;
     ASSERT_TRUE(window.RouteCommand(32821));  // LED
     EXPECT_EQ(app.control.GetTrackingMode(), TrackingType::kLed);
     for (int id : {32820, 32821, 32822, 33272}) {
@@ -894,10 +894,10 @@ TEST(MainWindow, AnalysisChartAndReportNeedAnExperimentAndAnElement)
     window.analysisElementCount = [&elements] { return elements; };
     for (const View& v : views) {
         window.ClosePane(v.pane);
-        window.Core().experimentSelected = false;
+        window.Core().Experiments().experimentSelected = false;
         elements = 1;
         EXPECT_FALSE((window.*v.show)(true)) << v.code;  // no experiment
-        window.Core().experimentSelected = true;
+        window.Core().Experiments().experimentSelected = true;
         elements = 0;
         EXPECT_FALSE((window.*v.show)(true)) << v.code;  // no analysis element
         EXPECT_EQ(window.FindPane(v.pane), nullptr) << v.code;

@@ -49,8 +49,8 @@ struct PhotometryWindowRig {
         window.Activate();
         FrameCore& core = window.Core();
         core.photometryMode = true;
-        core.experimentSelected = true;
-        core.overlaySelected = true;
+        core.Experiments().experimentSelected = true;
+        core.Experiments().overlaySelected = true;
     }
     ~PhotometryWindowRig() { window.close(); }
     AppOptions Options()
@@ -205,8 +205,8 @@ TEST(PhotoGraphWindow, TheSimulatedPhotometryRigFillsSourceOnesGraphsLive)
     window.resize(1400, 900);
     window.ShowFrame();
     window.Activate();
-    window.Core().experimentSelected = true;
-    window.Core().overlaySelected = true;
+    window.Core().Experiments().experimentSelected = true;
+    window.Core().Experiments().overlaySelected = true;
     ASSERT_EQ(window.Core().VideoConfiguration(), kVideoConfigCameras);
     ASSERT_TRUE(app.channels.IsPhotometrySourceAt(1));
     // The photometry layout shows the source's two graphs.

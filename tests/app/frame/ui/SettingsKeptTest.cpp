@@ -146,7 +146,7 @@ TEST(SettingsKept, ANewRecordingFolderReloadsTheListAndWritesNothingThere)
     rig.app.experiments.ClearExperiments();
     core.ChangeRecordingFolder(first);
     const fs::path own = rig.AddExperiment(first, "Maze");
-    ASSERT_TRUE(core.SelectExperiment(0));
+    ASSERT_TRUE(core.Experiments().SelectExperiment(0));
     const fs::path there = ExperimentPaths(second, "Maze").OverlayFolder(0) / "Maze.bnst";
     const auto before = Bytes(there);
     const auto ownBefore = Bytes(own);
@@ -181,9 +181,9 @@ TEST(SettingsKept, SessionsLockTheFrameRateSizeAndAnimalsRows)
     PropGridModel& grid = pane.Window()->Grid();
     const PropItemId bound[] = {kGlobalCameraRate, kGlobalResolution, kGlobalAnimals};
 
-    ASSERT_TRUE(core.SelectExperiment(0));
+    ASSERT_TRUE(core.Experiments().SelectExperiment(0));
     for (PropItemId id : bound) EXPECT_FALSE(grid.Find(id)->IsReadOnly()) << id;
-    ASSERT_TRUE(core.SelectExperiment(1));
+    ASSERT_TRUE(core.Experiments().SelectExperiment(1));
     for (PropItemId id : bound) EXPECT_TRUE(grid.Find(id)->IsReadOnly()) << id;
     // A recording locks and unlocks the windows: the rows stay read-only,
     // the others are editable again.
@@ -219,7 +219,7 @@ TEST(SettingsKept, TheSourceWindowIsReadOnlyWhileAJobRewritesTheSessions)
     Rig rig(dir / "config", false);
     FrameCore& core = rig.window.Core();
     rig.AddExperiment(dir / "data", "Maze");
-    ASSERT_TRUE(core.SelectExperiment(0));
+    ASSERT_TRUE(core.Experiments().SelectExperiment(0));
     HZN_ExperimentList& list = rig.app.experiments;
     fs::create_directories(list.SessionFileFolder());
     auto session = std::make_unique<HZN_Trial>();
@@ -290,7 +290,7 @@ TEST(SettingsKept, TheEquipmentAndItsNameComeBackAfterARestart)
         Rig rig(dir / "config");
         rig.window.Core().ChangeRecordingFolder(data);
         rig.AddExperiment(data, "Maze");
-        ASSERT_TRUE(rig.window.Core().SelectExperiment(0));
+        ASSERT_TRUE(rig.window.Core().Experiments().SelectExperiment(0));
         GlobalConfigPane& pane = rig.Global();
         pane.Ports().connectSender = [](const std::string&) { return 0; };
         PropGridModel& grid = pane.Window()->Grid();
@@ -337,7 +337,7 @@ TEST(SettingsKept, TheCurrentOverlayTakesItsAnalysisParameters)
         return r.switches == stored.elements[0].switches && !r.averaged && r.led == 2;
     };
 
-    ASSERT_TRUE(core.SelectExperiment(0));
+    ASSERT_TRUE(core.Experiments().SelectExperiment(0));
     EXPECT_TRUE(taken());
     ASSERT_TRUE(core.SettingsFiles().SaveAnalysisParameters());
     EXPECT_TRUE(Bytes(bnap) == bytes);
@@ -381,7 +381,7 @@ TEST(SettingsKept, APhotometryVideoGoesToTheSourceOfItsWavelength)
     Rig rig(dir / "config", false);
     FrameCore& core = rig.window.Core();
     rig.AddExperiment(dir / "data", "Maze");
-    ASSERT_TRUE(core.SelectExperiment(0));
+    ASSERT_TRUE(core.Experiments().SelectExperiment(0));
     rig.app.experiments.SetSessionMode(kAddNewSessions);
     core.photometryMode = true;
     rig.app.channels.Slot(0)->SetSourceRole(kRoleBehavior);

@@ -55,8 +55,8 @@ TEST(TrackerPane, ShowsTheContourItemsCapturesABackgroundAndFollowsTheLedCommand
     AppContext& app = program.App();
     MainWindow& window = program.Window();
     window.TrackerHost().dialogsShown = false;
-    window.Core().experimentSelected = true;  // the settings may be edited
-    window.ClosePane(kTrackingPanes[0]);      // the default layout may have made it
+    window.Core().Experiments().experimentSelected = true;  // the settings may be edited
+    window.ClosePane(kTrackingPanes[0]);                    // the default layout may have made it
     ChannelEngine* engine = app.channels.Slot(0)->Engine();
     ASSERT_NE(engine, nullptr);
     ASSERT_TRUE(WaitFor([&] { return engine->FrameStats().cameraFramesProcessed > 5; }));
@@ -155,7 +155,7 @@ TEST(TrackerPane, RemoveExistingConnectionRemovesTheConnectionClickedBefore)
     ASSERT_TRUE(program.Assembled()) << program.BoxMessages();
     AppContext& app = program.App();
     MainWindow& window = program.Window();
-    window.Core().experimentSelected = true;  // the settings may be edited
+    window.Core().Experiments().experimentSelected = true;  // the settings may be edited
     window.ClosePane(kTrackingPanes[0]);
     ASSERT_TRUE(window.RouteCommand(kTrackingPanes[0]));
     ASSERT_TRUE(window.RouteCommand(32821));  // LED tracking

@@ -58,7 +58,7 @@ struct UserRig {
     /// As the Experiments pane picks it.
     void Pick()
     {
-        ASSERT_TRUE(window.Core().SelectExperiment(0)) << Dump();
+        ASSERT_TRUE(window.Core().Experiments().SelectExperiment(0)) << Dump();
         window.UpdateCommands();
     }
     /// The user's click, a moment after the last step. Without the moment,
