@@ -3,7 +3,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "app/common/FileHelpers.h"
+#include "platform/FileHelpers.h"
 #include "experiments/HZN_ExperimentList.h"
 #include "experiments/SceneFiles.h"
 #include "experiments/StoreLog.h"
@@ -81,7 +81,7 @@ bool ConvertToOverlayLayout(HZN_ExperimentList& list, HZN_Experiment& e, const E
         const auto calibration = StorePath(master, s->calibrationFile, kNameChars);
         if (!scene || !calibration) continue;
         const auto oldScene = StorePath(paths.folder, s->sceneFile, kNameChars);
-        if (from == DatabaseVersion{4, 1, 1} && oldScene && common::FileExists(*oldScene)) {
+        if (from == DatabaseVersion{4, 1, 1} && oldScene && platform::FileExists(*oldScene)) {
             if (!CopyStoreFile(*oldScene, *scene, error)) return false;
         } else if (!list.WriteSessionScene(*scene, *s)) {
             return Fail(error, "cannot write " + scene->string());
@@ -91,7 +91,7 @@ bool ConvertToOverlayLayout(HZN_ExperimentList& list, HZN_Experiment& e, const E
     }
     for (const char* ext : {".bnst", ".bnbg"}) {
         const fs::path old = paths.folder / (e.name + ext);
-        if (common::FileExists(old) && !CopyStoreFile(old, master / (e.name + ext), error)) return false;
+        if (platform::FileExists(old) && !CopyStoreFile(old, master / (e.name + ext), error)) return false;
     }
     if (e.overlays.empty()) {
         auto o = std::make_unique<HZN_Overlay>();
@@ -147,7 +147,8 @@ bool ConvertOverlaySettings(HZN_Experiment& e, const ExperimentPaths& paths, con
 SettingsFileKind DetectSettingsFile(const fs::path& path)
 {
     std::vector<std::uint8_t> bytes;
-    if (!common::FileExists(path) || !ReadWholeFile(path, bytes, nullptr, 64u << 20)) return SettingsFileKind::kMissing;
+    if (!platform::FileExists(path) || !ReadWholeFile(path, bytes, nullptr, 64u << 20))
+        return SettingsFileKind::kMissing;
     auto startsWith = [&](const char* text) {
         const std::size_t n = std::strlen(text);
         return bytes.size() >= n && std::memcmp(bytes.data(), text, n) == 0;
@@ -186,8 +187,8 @@ bool RecoverExperimentPair(const ExperimentPaths& paths)
 {
     const fs::path tx = Sibling(paths.experiment, ".tnxf");
     const fs::path ti = Sibling(paths.index, ".tnif");
-    const bool haveX = common::FileExists(tx);
-    const bool haveI = common::FileExists(ti);
+    const bool haveX = platform::FileExists(tx);
+    const bool haveI = platform::FileExists(ti);
     if (!haveX && !haveI) return false;
     if (haveI && !haveX) {
         // The experiment file was replaced; its index was not yet.
@@ -229,7 +230,7 @@ bool ConvertExperiment(HZN_ExperimentList& list, int index, const ConversionHook
                                                                         : std::vector<std::uint8_t>(4, 0);
         for (const auto& o : e->overlays) {
             const fs::path folder = paths.OverlayFolder(o->GetNumber());
-            if (!common::DirectoryExists(folder)) continue;
+            if (!platform::DirectoryExists(folder)) continue;
             ok = ok && SaveStoreFile(folder / (e->name + ".bnap"), bnap, error) &&
                  SaveStoreFile(folder / (e->name + ".bnes"), EncodeExcludedSessions(*e), error);
         }

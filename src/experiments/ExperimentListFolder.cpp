@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <system_error>
 
-#include "app/common/FileHelpers.h"
+#include "platform/FileHelpers.h"
 #include "experiments/ExperimentConversion.h"
 #include "experiments/ExperimentFiles.h"
 #include "experiments/HZN_ExperimentList.h"
@@ -21,7 +21,7 @@ constexpr std::size_t kMaxFolderName = 250;
 
 bool ExistsIn(const std::filesystem::path& folder, const std::string& name)
 {
-    return !name.empty() && common::FileExists(folder / name);
+    return !name.empty() && platform::FileExists(folder / name);
 }
 
 /// An experiment whose folder links outside the database is not taken:
@@ -42,7 +42,7 @@ void HZN_ExperimentList::LoadFromFolder(const std::filesystem::path& root)
 {
     ClearExperiments();
     root_ = root;
-    if (!common::DirectoryExists(root)) return;
+    if (!platform::DirectoryExists(root)) return;
     if (renamedFolderCheck_) renamedFolderCheck_(root);
 
     std::vector<std::string> names;
@@ -62,12 +62,12 @@ void HZN_ExperimentList::LoadFromFolder(const std::filesystem::path& root)
         const ExperimentPaths p(root, name);
         if (!FolderStaysInside(root, p.folder, name)) continue;
         RecoverExperimentPair(p);
-        if (!common::FileExists(p.experiment) || !common::FileExists(p.index)) continue;
+        if (!platform::FileExists(p.experiment) || !platform::FileExists(p.index)) continue;
         std::string error;
         bool read = true;
-        if (common::FileExists(p.settings))
+        if (platform::FileExists(p.settings))
             read = ReadExperiment(p.folder, name, p.experiment, p.index, {}, &error);
-        else if (common::FileExists(p.overlays))
+        else if (platform::FileExists(p.overlays))
             read = ReadExperiment(p.folder, name, p.experiment, p.index, p.overlays, &error);
         else
             continue;
@@ -88,7 +88,7 @@ bool HZN_ExperimentList::ReloadExperiment(int i, std::string* error)
         if (error) *error = "its folder leads outside the experiments folder";
         return false;
     }
-    const bool earlier = common::FileExists(p.settings);
+    const bool earlier = platform::FileExists(p.settings);
     if (!ReadExperiment(p.folder, name, p.experiment, p.index, earlier ? std::filesystem::path() : p.overlays, error))
         return false;
     const bool opened = old->opened;

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/common/FileHelpers.h"
+#include "platform/FileHelpers.h"
 #include "experiments/ExperimentFiles.h"
 #include "experiments/StoreLog.h"
 #include "experiments/StoreNames.h"
@@ -57,7 +57,7 @@ std::vector<RenamedFolder> FindRenamedExperimentFolders(const fs::path& root)
     for (const std::string& name : folders) {
         if (!IsSafePathComponent(name, 250)) continue;
         const ExperimentPaths own(root, name);
-        if (common::FileExists(own.experiment) && common::FileExists(own.index)) continue;
+        if (platform::FileExists(own.experiment) && platform::FileExists(own.index)) continue;
         std::vector<std::string> found;
         for (const auto& f : fs::directory_iterator(own.folder, ec)) {
             if (!f.is_regular_file(ec) || f.path().extension() != ".bnxf") continue;
@@ -83,7 +83,7 @@ bool Move(const fs::path& folder, const std::string& from, const std::string& to
           bool needed, const char* failure, std::string* message, Renames& done)
 {
     const fs::path source = folder / (from + suffix);
-    if (!common::FileExists(source)) {
+    if (!platform::FileExists(source)) {
         if (!needed) return true;
         if (message) *message = failure;
         return false;

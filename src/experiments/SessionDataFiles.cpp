@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/common/FileHelpers.h"
+#include "platform/FileHelpers.h"
 #include "engine/design/HZN_CircleShape.h"
 #include "engine/design/HZN_EllipseShape.h"
 #include "engine/design/HZN_FreehandShape.h"
@@ -138,7 +138,7 @@ std::array<std::filesystem::path, kWavelengthCount> SessionPhotometryFiles(const
         const std::string& name = s.photometryFiles[static_cast<std::size_t>(w)][1];
         if (name.size() < 5 || name.compare(name.size() - 5, 5, ".bnpt") != 0) continue;
         const auto path = StorePath(folder, name, kNameChars);
-        if (path && common::FileExists(*path)) out[static_cast<std::size_t>(w)] = *path;
+        if (path && platform::FileExists(*path)) out[static_cast<std::size_t>(w)] = *path;
     }
     return out;
 }

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-#include "app/common/FileHelpers.h"
+#include "platform/FileHelpers.h"
 #include "experiments/ExperimentFiles.h"
 #include "experiments/SessionDataFiles.h"
 #include "experiments/HZN_ExperimentList.h"
@@ -324,7 +324,7 @@ bool HZN_ExperimentList::AddRecordedSession(const HZN_Trial& session, std::strin
     } else if (e->IsVersionAtLeast4_1_2()) {
         for (const auto& o : e->overlays) {
             const std::filesystem::path folder = paths.OverlayFolder(o->GetNumber());
-            if (!common::DirectoryExists(folder)) continue;
+            if (!platform::DirectoryExists(folder)) continue;
             std::lock_guard<platform::RecursiveLock> hold(lock_);
             if (const auto p = StorePath(folder, added.sceneFile, kNameChars)) ok = WriteSessionScene(*p, added) && ok;
             if (const auto p = StorePath(folder, added.calibrationFile, kNameChars))

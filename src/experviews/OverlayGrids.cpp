@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "app/common/PropItemId.h"
+#include "zorvui/PropItemId.h"
 #include "experiments/ExperimentFiles.h"
 #include "experiments/HZN_Descriptors.h"
 #include "experviews/ExperGrids.h"
@@ -173,7 +173,7 @@ void GroupedOverlaysGrid::FillAllOverlays(const std::vector<OverlayBrowserRow>& 
         for (int c = 0; c < 2; ++c) model_.Cell(c, row) = GridCell{};
         if (r.group == 0) {
             for (int c = 0; c < 2; ++c) {
-                model_.QuickSetParam(c, row, common::GroupRowColumn(0, static_cast<std::uint32_t>(r.experiment), 0));
+                model_.QuickSetParam(c, row, zorvui::GroupRowColumn(0, static_cast<std::uint32_t>(r.experiment), 0));
                 model_.QuickSetFont(c, row, kOverlayCommentFont);
                 model_.QuickSetBackColor(c, row, kGridHeadingColor);
                 model_.QuickSetAlignment(c, row, zorvui::kAlignCenter);
@@ -192,7 +192,7 @@ void GroupedOverlaysGrid::FillAllOverlays(const std::vector<OverlayBrowserRow>& 
 
 void GroupedOverlaysGrid::FillOverlayRow(int row, const OverlayBrowserRow& r, bool last)
 {
-    const std::uint32_t tag = common::GroupRowColumn(1, static_cast<std::uint32_t>(r.experiment),
+    const std::uint32_t tag = zorvui::GroupRowColumn(1, static_cast<std::uint32_t>(r.experiment),
                                                      static_cast<std::uint32_t>(r.overlay));
     for (int c = 0; c < 2; ++c) {
         model_.QuickSetBackColor(c, row, kOverlayDataColor);
@@ -210,7 +210,7 @@ void GroupedOverlaysGrid::FillOverlayRow(int row, const OverlayBrowserRow& r, bo
 
 int GroupedOverlaysGrid::RowOf(int experiment, int overlay) const
 {
-    const std::uint32_t tag = common::GroupRowColumn(1, static_cast<std::uint32_t>(experiment),
+    const std::uint32_t tag = zorvui::GroupRowColumn(1, static_cast<std::uint32_t>(experiment),
                                                      static_cast<std::uint32_t>(overlay));
     for (int r = 0; r < model_.GetNumberRows(); ++r)
         if (const GridCell* c = model_.FindCell(0, r); c && c->param == tag) return r;

@@ -42,11 +42,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/common/PropItemId.h"
+#include "zorvui/PropItemId.h"
 
 namespace brennot::properties {
 
-using common::PropItemId;
+using zorvui::PropItemId;
 
 constexpr int kNotifySelectionChanged = 2;
 constexpr int kNotifyValueChanged = 3;

@@ -25,7 +25,7 @@ std::string Format(const char* format, int n)
     return text;
 }
 
-PropItem& Slider(PropGridModel& grid, PropItem* parent, common::PropItemId id, const std::string& caption, int low,
+PropItem& Slider(PropGridModel& grid, PropItem* parent, zorvui::PropItemId id, const std::string& caption, int low,
                  int high, int page, const std::string& description)
 {
     PropItem& s = grid.AddSlider(parent, id, caption, low, high, false);
@@ -65,7 +65,7 @@ const char* const kDarkOnBright =
 
 PropWndTracker::PropWndTracker(int source, TrackerHost& host) : source_(source), host_(host)
 {
-    grid_.SetNotify([this](int code, common::PropItemId id) { OnGridNotify(code, id); });
+    grid_.SetNotify([this](int code, zorvui::PropItemId id) { OnGridNotify(code, id); });
 }
 
 ChannelEngine* PropWndTracker::Engine() const { return host_.Engine(source_); }
@@ -150,7 +150,7 @@ void PropWndTracker::BuildContourCategory()
 
 PropItem& PropWndTracker::AddSettingItem(PropItem* parent, std::uint32_t kind, const settings::SettingRecord& setting)
 {
-    const common::PropItemId itemId = TrackerId(kind, 0, setting.item);
+    const zorvui::PropItemId itemId = TrackerId(kind, 0, setting.item);
     settingItems_.push_back({&setting, itemId});
     return Slider(grid_, parent, itemId, setting.caption, setting.minimum, setting.maximum, setting.page,
                   setting.description);

@@ -65,7 +65,7 @@ public:
     TrackerEditState EditState() const { return editState_; }
 
     /// The grid's notification (3 a value changed, 4 typed text changed).
-    void OnGridNotify(int code, common::PropItemId id);
+    void OnGridNotify(int code, zorvui::PropItemId id);
 
     /// The connection blocks of both lists again from the engine, or removed
     /// (the main frame, when settings are loaded or reset).
@@ -121,10 +121,10 @@ private:
     void RefreshSettingItems();
 
     // Handlers, by kind.
-    void OnItemValueChanged(common::PropItemId id);
+    void OnItemValueChanged(zorvui::PropItemId id);
     /// A declared setting's item changed: its value set and its record
     /// saved. False for any other item.
-    bool OnSettingItemChanged(common::PropItemId id);
+    bool OnSettingItemChanged(zorvui::PropItemId id);
     void OnContourValueChanged(std::uint32_t property);
     void OnBackgroundButton(int button);
     void OnUseBackgroundChanged();
@@ -138,7 +138,7 @@ private:
     void OnDrawColorChanged(bool led, int object, std::uint32_t property);
     void OnConnectionValueChanged(bool leds, int object, std::uint32_t property);
     void OnVisualizationValueChanged(int object, std::uint32_t property);
-    void OnTextEdited(common::PropItemId id);
+    void OnTextEdited(zorvui::PropItemId id);
 
     // Across sources.
     void ReapplyTracking(int source, bool leds);
@@ -161,7 +161,7 @@ private:
     /// The declared settings the window shows, with their items.
     struct BuiltSetting {
         const settings::SettingRecord* setting;
-        common::PropItemId id;
+        zorvui::PropItemId id;
     };
     std::vector<BuiltSetting> settingItems_;
 };

@@ -67,7 +67,7 @@ bool SpreadConnectionChange(TrackerHost& host, int source, bool leds, int count,
 
 }  // namespace
 
-void PropWndTracker::OnGridNotify(int code, common::PropItemId id)
+void PropWndTracker::OnGridNotify(int code, zorvui::PropItemId id)
 {
     if (quiet_ > 0 || !built_ || Engine() == nullptr) return;
     if (code == kNotifyValueChanged) {
@@ -78,19 +78,19 @@ void PropWndTracker::OnGridNotify(int code, common::PropItemId id)
     } else if (code == kNotifySelectionChanged) {
         // A connection is chosen by its name row; the other rows (the
         // counter with its buttons among them) leave the choice as it is.
-        const std::uint32_t kind = common::ItemIdGroup(id), property = common::ItemIdIndex(id);
-        const int object = static_cast<int>(common::ItemIdCode(id));
+        const std::uint32_t kind = zorvui::ItemIdGroup(id), property = zorvui::ItemIdIndex(id);
+        const int object = static_cast<int>(zorvui::ItemIdCode(id));
         if (kind == kTrkLedConnections && property == 864) selectedLedConnection_ = object;
         if (kind == kTrkMarkerConnections && property == 926) selectedMarkerConnection_ = object;
     }
 }
 
-void PropWndTracker::OnItemValueChanged(common::PropItemId id)
+void PropWndTracker::OnItemValueChanged(zorvui::PropItemId id)
 {
     if (OnSettingItemChanged(id)) return;
-    const std::uint32_t kind = common::ItemIdGroup(id);
-    const int object = static_cast<int>(common::ItemIdCode(id));
-    const std::uint32_t property = common::ItemIdIndex(id);
+    const std::uint32_t kind = zorvui::ItemIdGroup(id);
+    const int object = static_cast<int>(zorvui::ItemIdCode(id));
+    const std::uint32_t property = zorvui::ItemIdIndex(id);
     switch (kind) {
     case kTrkContour: OnContourValueChanged(property); break;
     case kTrkLedProperties: OnLedPropertiesValueChanged(property); break;
@@ -105,7 +105,7 @@ void PropWndTracker::OnItemValueChanged(common::PropItemId id)
     }
 }
 
-bool PropWndTracker::OnSettingItemChanged(common::PropItemId id)
+bool PropWndTracker::OnSettingItemChanged(zorvui::PropItemId id)
 {
     for (const BuiltSetting& b : settingItems_) {
         if (b.id != id) continue;
@@ -118,9 +118,9 @@ bool PropWndTracker::OnSettingItemChanged(common::PropItemId id)
     return false;
 }
 
-void PropWndTracker::OnTextEdited(common::PropItemId id)
+void PropWndTracker::OnTextEdited(zorvui::PropItemId id)
 {
-    const std::uint32_t kind = common::ItemIdGroup(id), property = common::ItemIdIndex(id);
+    const std::uint32_t kind = zorvui::ItemIdGroup(id), property = zorvui::ItemIdIndex(id);
     if (!((kind == kTrkLedConnections && property == 864) || (kind == kTrkMarkerConnections && property == 926)))
         return;
     PropItem* item = grid_.Find(id);

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "app/common/PropItemId.h"
+#include "zorvui/PropItemId.h"
 
 namespace brennot::properties {
 
@@ -33,14 +33,14 @@ inline constexpr int kTrackerMarkers = 12;
 /// other list of the program is longer than 100.
 inline constexpr int kMaxConnections = 100;
 
-constexpr common::PropItemId TrackerId(std::uint32_t kind, int object, std::uint32_t property)
+constexpr zorvui::PropItemId TrackerId(std::uint32_t kind, int object, std::uint32_t property)
 {
-    return common::GroupCodeIndex(kind, static_cast<std::uint32_t>(object), property);
+    return zorvui::GroupCodeIndex(kind, static_cast<std::uint32_t>(object), property);
 }
-constexpr common::PropItemId TrackerCategoryId(std::uint32_t kind) { return TrackerId(kind, 0, kind); }
+constexpr zorvui::PropItemId TrackerCategoryId(std::uint32_t kind) { return TrackerId(kind, 0, kind); }
 /// The category holding marker m (0-11): kind 7 below 5, else 8.
 constexpr std::uint32_t MarkerKind(int marker) { return marker < 5 ? kTrkMarkerColors : kTrkMoreMarkerColors; }
-constexpr common::PropItemId MarkerItemId(int marker, std::uint32_t property)
+constexpr zorvui::PropItemId MarkerItemId(int marker, std::uint32_t property)
 {
     return TrackerId(MarkerKind(marker), marker, property);
 }

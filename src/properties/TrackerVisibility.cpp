@@ -64,7 +64,7 @@ constexpr const char* kVisualizationCaptions[] = {"Whole Body Visualizations", "
 TrackerVisibilityPlan PlanTrackerVisibility(const TrackerVisibilityInputs& in)
 {
     TrackerVisibilityPlan plan;
-    auto put = [&plan](common::PropItemId id, bool shown) { plan.items.emplace_back(id, shown); };
+    auto put = [&plan](zorvui::PropItemId id, bool shown) { plan.items.emplace_back(id, shown); };
     // The reset: only "No tracking mode has been selected".
     put(TrackerCategoryId(kTrkNoMode), true);
     for (std::uint32_t k : {kTrkContour, kTrkLedProperties, kTrkLedColors, kTrkMarkerProperties, kTrkMarkerColors,
@@ -109,7 +109,7 @@ TrackerVisibilityPlan PlanTrackerVisibility(const TrackerVisibilityInputs& in)
     return plan;
 }
 
-int PlannedVisibility(const TrackerVisibilityPlan& plan, common::PropItemId id)
+int PlannedVisibility(const TrackerVisibilityPlan& plan, zorvui::PropItemId id)
 {
     int result = -1;
     for (const auto& [item, shown] : plan.items)

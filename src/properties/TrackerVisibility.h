@@ -21,7 +21,7 @@ struct TrackerVisibilityInputs {
 
 struct TrackerVisibilityPlan {
     /// Applied in order: the reset first, then the mode's table rows.
-    std::vector<std::pair<common::PropItemId, bool /*shown*/>> items;
+    std::vector<std::pair<zorvui::PropItemId, bool /*shown*/>> items;
     /// The caption of "Visualizations" (empty: keep it).
     std::string visualizationsCaption;
     /// The description of item 1014 (empty: keep it).
@@ -33,6 +33,6 @@ struct TrackerVisibilityPlan {
 TrackerVisibilityPlan PlanTrackerVisibility(const TrackerVisibilityInputs& in);
 
 /// Whether `plan` ends with `id` shown (true), hidden (false) or leaves it (-1).
-int PlannedVisibility(const TrackerVisibilityPlan& plan, common::PropItemId id);
+int PlannedVisibility(const TrackerVisibilityPlan& plan, zorvui::PropItemId id);
 
 }  // namespace brennot::properties

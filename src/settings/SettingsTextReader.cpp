@@ -17,11 +17,11 @@
 #include "engine/sources/SourceChannels.h"
 #include "platform/CLocale.h"
 #include "settings/SettingsSections.h"
+#include "settings/TextValues.h"
 
 namespace brennot::settings {
 
 using platform::formatC;
-using platform::sscanfC;
 
 void SettingsTextReader::Reset()
 {
@@ -75,75 +75,51 @@ bool SettingsTextReader::NextValueLine(std::string& line)
 int SettingsTextReader::Int()
 {
     std::string line;
-    if (!NextValueLine(line)) return 0;
-    int v = 0;
-    if (sscanfC(line.c_str(), "%d", &v) != 1) return 0;
-    return v;
+    return NextValueLine(line) ? ParseInt(line) : 0;
 }
 
 float SettingsTextReader::Float()
 {
     std::string line;
-    if (!NextValueLine(line)) return 0.0f;
-    float v = 0.0f;
-    if (sscanfC(line.c_str(), "%f", &v) != 1 || !std::isfinite(v)) return 0.0f;
-    return v;
+    return NextValueLine(line) ? ParseFloat(line) : 0.0f;
 }
 
 double SettingsTextReader::Double()
 {
     std::string line;
-    if (!NextValueLine(line)) return 0.0;
-    double v = 0.0;
-    if (sscanfC(line.c_str(), "%lf", &v) != 1 || !std::isfinite(v)) return 0.0;
-    return v;
+    return NextValueLine(line) ? ParseDouble(line) : 0.0;
 }
 
 std::string SettingsTextReader::Word()
 {
     std::string line;
-    if (!NextValueLine(line)) return {};
-    const std::size_t b = line.find_first_not_of(" \t\r\n\v\f");
-    if (b == std::string::npos) return {};
-    const std::size_t e = line.find_first_of(" \t\r\n\v\f", b);
-    return line.substr(b, e == std::string::npos ? std::string::npos : e - b);
+    return NextValueLine(line) ? ParseWord(line) : std::string();
 }
 
 std::string SettingsTextReader::Name()
 {
     std::string line;
-    if (!NextValueLine(line)) return {};
-    const std::size_t cut = line.find_first_of("/\t");
-    return cut == std::string::npos ? line : line.substr(0, cut);
+    return NextValueLine(line) ? ParseName(line) : std::string();
 }
 
 RgbValue SettingsTextReader::Colour()
 {
     std::string line;
-    if (!NextValueLine(line)) return {};
-    int r = 0, g = 0, b = 0;
-    char s1 = 0, s2 = 0;
-    sscanfC(line.c_str(), "%d%c%d%c%d", &r, &s1, &g, &s2, &b);
-    return RgbValue{static_cast<std::uint8_t>(r & 0xFF), static_cast<std::uint8_t>(g & 0xFF),
-                    static_cast<std::uint8_t>(b & 0xFF)};
+    return NextValueLine(line) ? ParseColour(line) : RgbValue{};
 }
 
 void SettingsTextReader::Pair(int& a, int& b)
 {
     a = b = 0;
     std::string line;
-    if (!NextValueLine(line)) return;
-    char s = 0;
-    sscanfC(line.c_str(), "%d%c%d", &a, &s, &b);
+    if (NextValueLine(line)) ParsePair(line, a, b);
 }
 
 void SettingsTextReader::Quad(int& a, int& b, int& c, int& d)
 {
     a = b = c = d = 0;
     std::string line;
-    if (!NextValueLine(line)) return;
-    char s1 = 0, s2 = 0, s3 = 0;
-    sscanfC(line.c_str(), "%d%c%d%c%d%c%d", &a, &s1, &b, &s2, &c, &s3, &d);
+    if (NextValueLine(line)) ParseQuad(line, a, b, c, d);
 }
 
 void SettingsTextReader::Skip(int lines)
@@ -238,11 +214,8 @@ int SettingsTextReader::ScanFrameSize(TextLineSource& in)
     const bool saved = checkOnly_;
     std::string line;
     while (damage_.empty() && in.Next(line)) {
-        const int id = static_cast<std::uint16_t>(0);
         short raw = 0;
-        char p[4];
-        if (sscanfC(line.c_str(), "%c%c%c%c%hd", &p[0], &p[1], &p[2], &p[3], &raw) != 5) continue;
-        (void)id;
+        if (!ParseSectionTag(line, raw)) continue;
         const int sid = raw;
         if (sid == section::kFrameSize) {
             sectionId_ = sid;
@@ -312,8 +285,7 @@ int SettingsTextReader::CheckTrackingSettings(TextLineSource& in, TrackingType t
     ChannelEngine* e = ctx_.Engine(currentSource_);
     while (damage_.empty() && in.Next(line)) {
         short raw = 0;
-        char p[4];
-        if (sscanfC(line.c_str(), "%c%c%c%c%hd", &p[0], &p[1], &p[2], &p[3], &raw) != 5) continue;
+        if (!ParseSectionTag(line, raw)) continue;
         const int id = raw;
         sectionId_ = id;
         // 1090: a whole-body section of older files the check alone reads
@@ -367,8 +339,7 @@ void SettingsTextReader::ReadSections(TextLineSource& in)
             continue;
         }
         short raw = 0;
-        char p[4];
-        if (sscanfC(line.c_str(), "%c%c%c%c%hd", &p[0], &p[1], &p[2], &p[3], &raw) != 5) continue;
+        if (!ParseSectionTag(line, raw)) continue;
         const int id = static_cast<std::uint16_t>(raw);
         if (id == 0) continue;
         sectionId_ = id;

@@ -17,6 +17,7 @@
 #include "settings/SettingsEngineElements.h"
 #include "settings/SettingsSections.h"
 #include "settings/SettingsTextReader.h"
+#include "settings/TextValues.h"
 
 namespace brennot::settings {
 
@@ -280,8 +281,7 @@ void SettingsTextReader::ReadFreehand()
     int follower = 0;
     if (NextValueLine(line)) {
         short raw = 0;
-        char p[4];
-        if (sscanfC(line.c_str(), "%c%c%c%c%hd", &p[0], &p[1], &p[2], &p[3], &raw) == 5) follower = raw;
+        if (ParseSectionTag(line, raw)) follower = raw;
     }
     const int n = Count("freehand point count", kMaxFreehandPoints);
     std::vector<PointF> points;
@@ -289,8 +289,7 @@ void SettingsTextReader::ReadFreehand()
         points.reserve(static_cast<std::size_t>(std::min(n, 4096)));
         for (int i = 0; i < n && damage_.empty(); ++i) {
             float x = 0, y = 0;
-            char c;
-            if (NextValueLine(line)) sscanfC(line.c_str(), "%f%c%f", &x, &c, &y);
+            if (NextValueLine(line)) ParseFloatPair(line, x, y);
             if (!std::isfinite(x)) x = 0;
             if (!std::isfinite(y)) y = 0;
             points.push_back(PointF{x, y});

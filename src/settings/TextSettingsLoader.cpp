@@ -14,11 +14,11 @@
 #include "settings/SettingsStaging.h"
 #include "settings/SettingsTextReader.h"
 #include "settings/TextLineSource.h"
+#include "settings/TextValues.h"
 
 namespace brennot::settings {
 
 using platform::formatC;
-using platform::sscanfC;
 
 namespace {
 
@@ -36,13 +36,12 @@ bool CheckFileHead(const std::string& text, std::string& message)
         return false;
     }
     short id = 0;
-    char p[4];
-    if (sscanfC(line.c_str(), "%c%c%c%c%hd", &p[0], &p[1], &p[2], &p[3], &id) != 5 || id != section::kCommon) {
+    if (!ParseSectionTag(line, id) || id != section::kCommon) {
         message = "The settings file does not begin with its common settings.";
         return false;
     }
     int version = 0;
-    if (!in.Next(line) || sscanfC(line.c_str(), "%d", &version) != 1 || version < kMinTextVersion) {
+    if (!in.Next(line) || (version = ParseInt(line)) < kMinTextVersion) {
         message = formatC("The settings file has version %d; versions %d and later can be read.", version,
                           kMinTextVersion);
         return false;

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/common/PropItemId.h"
+#include "zorvui/PropItemId.h"
 #include "experiments/ExperimentFiles.h"
 #include "experiments/HZN_ExperimentList.h"
 #include "experiments/OverlayBrowser.h"
@@ -110,9 +110,9 @@ TEST(UGExperOverlaysGrid, GroupsTheNewerExperimentsAndTagsEveryRow)
     const std::vector<std::string> names{"\"Maze\"", "Master", "Dim", "\"Field\""};
     for (int row = 0; row < 4; ++row) EXPECT_EQ(m.QuickGetText(0, row), names[static_cast<std::size_t>(row)]);
     const int maze = browser.Rows()[0].experiment, field = browser.Rows()[3].experiment;
-    EXPECT_EQ(m.FindCell(0, 0)->Param(), common::GroupRowColumn(0, static_cast<std::uint32_t>(maze), 0));
-    EXPECT_EQ(m.FindCell(1, 2)->Param(), common::GroupRowColumn(1, static_cast<std::uint32_t>(maze), 2));
-    EXPECT_EQ(m.FindCell(0, 3)->Param(), common::GroupRowColumn(0, static_cast<std::uint32_t>(field), 0));
+    EXPECT_EQ(m.FindCell(0, 0)->Param(), zorvui::GroupRowColumn(0, static_cast<std::uint32_t>(maze), 0));
+    EXPECT_EQ(m.FindCell(1, 2)->Param(), zorvui::GroupRowColumn(1, static_cast<std::uint32_t>(maze), 2));
+    EXPECT_EQ(m.FindCell(0, 3)->Param(), zorvui::GroupRowColumn(0, static_cast<std::uint32_t>(field), 0));
     EXPECT_EQ(m.Joins().size(), 3u);  // the "Experiments" heading and two experiment rows
     EXPECT_EQ(m.FindCell(0, 0)->border, 1792);
     // The last overlay row of the last experiment with overlays closes its frame.

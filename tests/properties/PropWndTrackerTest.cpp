@@ -300,7 +300,7 @@ TEST(PropWndTracker, RemovingTheSelectedConnectionRenumbersItsBlocks)
     FakeHost host;
     host.mode = 3;
     PropWndTracker& w = host.Open(1);
-    const common::PropItemId counter = TrackerId(kTrkMarkerConnections, 0, 925);
+    const zorvui::PropItemId counter = TrackerId(kTrkMarkerConnections, 0, 925);
     for (int k = 0; k < 4; ++k) w.Grid().UserClickButton(counter, 1);
     EXPECT_EQ(ItemOf(w, kTrkMarkerConnections, 0, 925).ValueText(), "4");
     EXPECT_EQ(ItemOf(w, kTrkMarkerConnections, 3, 926).ValueText(), "Connection 2.4");

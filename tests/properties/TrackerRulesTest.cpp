@@ -12,7 +12,7 @@ namespace {
 TEST(TrackerVisibility, EachModeShowsItsCategoriesAndItems)
 {
     const auto cat = [](std::uint32_t k) { return TrackerCategoryId(k); };
-    const common::PropItemId mrk7Threshold = MarkerItemId(6, 912), mrk7Hsv = MarkerItemId(6, 914),
+    const zorvui::PropItemId mrk7Threshold = MarkerItemId(6, 912), mrk7Hsv = MarkerItemId(6, 914),
                              mrk1Tolerance = MarkerItemId(0, 918), led3Average = TrackerId(kTrkVisualizations, 2, 1015),
                              motion = TrackerId(kTrkContour, 0, 810),
                              defaults = TrackerId(kTrkMarkerProperties, 0, 901),
@@ -21,7 +21,7 @@ TEST(TrackerVisibility, EachModeShowsItsCategoriesAndItems)
     struct Case {
         int mode;
         bool common;
-        std::vector<std::pair<common::PropItemId, int>> expect;
+        std::vector<std::pair<zorvui::PropItemId, int>> expect;
         const char* caption;
     };
     const Case cases[] = {
@@ -61,7 +61,7 @@ TEST(TrackerVisibility, EachModeShowsItsCategoriesAndItems)
 
 TEST(TrackerVisibility, ZonesAndTheWholeTrackDecideTheirItems)
 {
-    const common::PropItemId colorByZone = TrackerId(kTrkVisualizations, 0, 1007),
+    const zorvui::PropItemId colorByZone = TrackerId(kTrkVisualizations, 0, 1007),
                              pointsToShow = TrackerId(kTrkVisualizations, 0, 1006);
     TrackerVisibilityPlan plan = PlanTrackerVisibility({2, false, true, false, true});
     EXPECT_EQ(PlannedVisibility(plan, colorByZone), 1);

@@ -8,7 +8,6 @@
 #include <mutex>
 
 #include "BrennotVersion.h"
-#include "app/common/Processes.h"
 #include "app/frame/AppContext.h"
 #include "app/frame/Equipment.h"
 #include "app/frame/OverlayJobRunner.h"
@@ -27,6 +26,7 @@
 #include "engine/recorder/ChannelRecorder.h"
 #include "experiments/ExperimentFiles.h"
 #include "platform/CLocale.h"
+#include "platform/Processes.h"
 #include "settings/BinarySettingsReader.h"
 #include "settings/SettingsFileCheck.h"
 #include "settings/BinarySettingsWriter.h"
@@ -197,7 +197,7 @@ std::filesystem::path FrameCore::HomeFolder() const
 void FrameCore::RestoreFrameState(int camerasFound)
 {
     FrameStateLimits limits;
-    limits.processors = common::GetProcessorCoreCount();
+    limits.processors = platform::GetProcessorCoreCount();
     limits.sourceCount = kSourceCount;
     limits.camerasFound = camerasFound;
     limits.photometryMode = photometryMode;

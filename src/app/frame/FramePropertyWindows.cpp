@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <mutex>
 
-#include "app/common/Processes.h"
 #include "app/frame/AppContext.h"
 #include "app/frame/FrameCore.h"
 #include "app/frame/FrameRecordingControl.h"
@@ -14,6 +13,7 @@
 #include "engine/channel/ChannelEngine.h"
 #include "engine/sources/CameraDevice.h"
 #include "engine/sources/SourceChannel.h"
+#include "platform/Processes.h"
 
 namespace brennot::frame {
 
@@ -139,7 +139,7 @@ std::vector<int> FrameWindowPorts::ProcessingThreadOptions() const
 {
     // Every count the next start keeps: below the processor count, and the
     // default the start gives a count at or above it.
-    const int processors = std::max(1, common::GetProcessorCoreCount());
+    const int processors = std::max(1, platform::GetProcessorCoreCount());
     std::vector<int> counts;
     for (int n = 1; n <= std::max(processors - 1, ImageKernelThreads(processors)); ++n) counts.push_back(n);
     return counts;

@@ -3,7 +3,6 @@
 #include <system_error>
 #include <thread>
 
-#include "app/common/Processes.h"
 #include "app/frame/AppContext.h"
 #include "app/frame/FrameCore.h"
 #include "app/frame/FrameRecordingControl.h"
@@ -11,6 +10,7 @@
 #include "engine/channel/ChannelEngine.h"
 #include "engine/recorder/ChannelRecorder.h"
 #include "engine/sources/SourceChannel.h"
+#include "platform/Processes.h"
 
 namespace brennot::frame {
 
@@ -49,7 +49,7 @@ bool FrameRemoteControl::IsStandalone(int source) const
     return e && e->Recording().IsStandalone();
 }
 
-bool FrameRemoteControl::ControlProgramRunning() const { return common::IsProcessRunning("ZorvControl.exe"); }
+bool FrameRemoteControl::ControlProgramRunning() const { return platform::IsProcessRunning("ZorvControl.exe"); }
 
 recording::RecordingFileNames FrameRemoteControl::TemporaryNames(int source) const
 {

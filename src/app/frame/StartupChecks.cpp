@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "app/common/Processes.h"
+#include "platform/Processes.h"
 
 namespace brennot::frame {
 
@@ -70,7 +70,7 @@ std::string NoDisplayText(const std::string& programName)
 ProcessorInfo ReadProcessorInfo()
 {
     ProcessorInfo p;
-    p.cores = common::GetProcessorCoreCount();
+    p.cores = platform::GetProcessorCoreCount();
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_cpu_init();
     p.mmx = __builtin_cpu_supports("mmx");

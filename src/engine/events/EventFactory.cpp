@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/common/Colors.h"
+#include "engine/design/Colors.h"
 
 namespace brennot::events {
 
@@ -85,7 +85,7 @@ std::int32_t DistinctEventColor(const std::vector<std::int32_t>& colors)
     // Bounded: with many events every colour may be taken; the last draw stands.
     std::uint8_t r = 0, g = 0, b = 0;
     for (int attempt = 0; attempt < 10000; ++attempt) {
-        common::RandomColor(r, g, b);
+        design::RandomColor(r, g, b);
         bool close = false;
         for (std::int32_t c : colors) {
             std::uint8_t cr, cg, cb;
@@ -104,7 +104,7 @@ ZoneColor DistinctSequenceColor(const std::vector<ZoneColor>& colors)
 {
     std::uint8_t r = 0, g = 0, b = 0;
     for (int attempt = 0; attempt < 10000; ++attempt) {
-        common::RandomColor(r, g, b);
+        design::RandomColor(r, g, b);
         bool close = false;
         for (const ZoneColor& c : colors)
             if (near(r, c.red) && near(g, c.green) && near(b, c.blue)) {

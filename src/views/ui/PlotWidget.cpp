@@ -9,13 +9,13 @@
 #include <algorithm>
 #include <mutex>
 
-#include "app/common/Colors.h"
+#include "engine/design/Colors.h"
 
 namespace brennot::views {
 
 QColor ColourFromRef(std::uint32_t colorRef)
 {
-    const common::RgbColor c = common::RgbColor::FromColorRef(colorRef);
+    const design::RgbColor c = design::RgbColor::FromColorRef(colorRef);
     return QColor(c.red, c.green, c.blue);
 }
 

@@ -33,7 +33,7 @@
 #include "settings/TextSettingsWriter.h"
 #include "support/RecordingVolume.h"
 #include "support/TempDir.h"
-#include "app/common/Processes.h"
+#include "platform/Processes.h"
 #include <algorithm>
 
 namespace brennot::frame {
@@ -123,7 +123,7 @@ TEST(FrameCore, StartUpLinesInOrderAndTheDisplayIsOnlyReported)
     EXPECT_EQ(DisplayReductionFactor(), 2);
     EXPECT_TRUE(app.compositor->IsDeviceReady());
     EXPECT_EQ(app.engine.RenderWindow(), app.compositor.get());
-    EXPECT_EQ(app.engine.imageKernelThreadCount.load(), ImageKernelThreads(common::GetProcessorCoreCount()));
+    EXPECT_EQ(app.engine.imageKernelThreadCount.load(), ImageKernelThreads(platform::GetProcessorCoreCount()));
     core.ReportLayout(false, false);
     EXPECT_EQ(app.log.GetRecordCode(app.log.Newest()), "C812");
     core.ReportLayout(true, true);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/channel/outputs/EventWordSender.h"
-#include "app/common/Processes.h"
+#include "platform/Processes.h"
 #include "platform/PostedMessages.h"
 #include "recording/remote/RecordingLink.h"
 #include "recording/remote/RecordingServerChannel.h"
@@ -212,7 +212,7 @@ TEST_F(RecordingLinkTest, TheSimulatorRunsAsTheRecordingSystemsOwnProcess)
     FILE* tool = ::popen(command.c_str(), "r");
     ASSERT_NE(tool, nullptr);
     ASSERT_TRUE(WaitFor([&] { return starts.load() == 1; }));
-    EXPECT_TRUE(common::IsProcessRunning("ZorvControl.exe"));
+    EXPECT_TRUE(platform::IsProcessRunning("ZorvControl.exe"));
     const std::vector<ServerBlock> blocks = WaitForBlocks(1);
     ASSERT_EQ(blocks.size(), 1u);
     EXPECT_EQ(blocks[0].timeZero, 5u);

@@ -336,7 +336,7 @@ TEST(SceneEditing, DuplicateRefillsTheOtherSourcesWindowsAndUnlocksThem)
     auto* tracker = qobject_cast<properties::PropPaneTracker*>(rig.window.FindPane(kTrackingPanes[0]));
     ASSERT_TRUE(tracker && tracker->Window());
     properties::PropGridModel& trackerGrid = tracker->Window()->Grid();
-    const common::PropItemId connection = properties::TrackerId(properties::kTrkLedConnections, 0, 864);
+    const zorvui::PropItemId connection = properties::TrackerId(properties::kTrkLedConnections, 0, 864);
     ASSERT_NE(trackerGrid.Find(connection), nullptr);
     rig.window.BringPaneForward(kSourcePanes[0]);
     auto* source = dynamic_cast<SourcePane*>(rig.window.FindPane(kSourcePanes[0]));

@@ -177,7 +177,7 @@ TEST(TrackerPane, RemoveExistingConnectionRemovesTheConnectionClickedBefore)
         std::lock_guard<ChannelEngine> guard(engine);
         return engine.Tracking().LedConnections();
     };
-    const common::PropItemId counter = TrackerId(properties::kTrkLedConnections, 0, 863);
+    const zorvui::PropItemId counter = TrackerId(properties::kTrkLedConnections, 0, 863);
     auto clickButton = [&](int button) {
         widget->Flush();
         const QRect r = widget->ValueRect(counter);

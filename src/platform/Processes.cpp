@@ -1,4 +1,4 @@
-#include "app/common/Processes.h"
+#include "platform/Processes.h"
 
 #include <fcntl.h>
 #include <sched.h>
@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace brennot::common {
+namespace brennot::platform {
 
 namespace {
 
@@ -156,4 +156,4 @@ int GetProcessorCoreCount()
     return CoreCountFromTopology(c.cores, c.logicalProcessors);
 }
 
-}  // namespace brennot::common
+}  // namespace brennot::platform

@@ -1,9 +1,9 @@
-#include "app/common/Colors.h"
+#include "engine/design/Colors.h"
 
 #include <algorithm>
 #include <random>
 
-namespace brennot::common {
+namespace brennot::design {
 
 namespace {
 
@@ -79,7 +79,7 @@ RgbColor HlsToRgb(HlsColor c)
     return RgbColor{channel(hue + kHlsMax / 3), channel(hue), channel(hue - kHlsMax / 3)};
 }
 
-RgbColor LighterColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+RgbColor LighterRgb(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
 {
     HlsColor hls = RgbToHls(RgbColor{red, green, blue});
     const double factor = hls.luminance <= 160 ? 1.5 : 1.2;
@@ -103,4 +103,4 @@ void RandomBrightColor(std::uint8_t& red, std::uint8_t& green, std::uint8_t& blu
     blue = static_cast<std::uint8_t>(d(generator()));
 }
 
-}  // namespace brennot::common
+}  // namespace brennot::design

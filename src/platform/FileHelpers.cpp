@@ -1,8 +1,8 @@
-#include "app/common/FileHelpers.h"
+#include "platform/FileHelpers.h"
 
 #include <sys/stat.h>
 
-namespace brennot::common {
+namespace brennot::platform {
 
 bool FileExists(const std::filesystem::path& path)
 {
@@ -16,4 +16,4 @@ bool DirectoryExists(const std::filesystem::path& path)
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-}  // namespace brennot::common
+}  // namespace brennot::platform

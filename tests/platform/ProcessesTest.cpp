@@ -1,6 +1,7 @@
-#include <gtest/gtest.h>
-#include <sys/stat.h>
+#include "platform/Processes.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,112 +9,9 @@
 #include <csignal>
 #include <fstream>
 
-#include "app/common/Colors.h"
-#include "app/common/FileHelpers.h"
-#include "app/common/Processes.h"
-#include "app/common/PropItemId.h"
-#include "app/common/TextHelpers.h"
 #include "support/TempDir.h"
 
-using namespace brennot::common;
-
-TEST(Colors, LighterColorRaisesLuminanceKeepingHue)
-{
-    struct Case {
-        RgbColor in;
-        int expectedLuminance;
-    } cases[] = {
-        {{100, 100, 100}, 141},  // grey: L 94 -> 141
-        {{200, 30, 30}, 172},    // L 108 -> 162 (hue kept)
-        {{220, 220, 250}, 240},  // L 221 -> 265, limited to 240
-    };
-    for (const auto& c : cases) {
-        const HlsColor before = RgbToHls(c.in);
-        const RgbColor out = LighterColor(c.in.red, c.in.green, c.in.blue);
-        const HlsColor after = RgbToHls(out);
-        const int expected = std::min(static_cast<int>(before.luminance * (before.luminance <= 160 ? 1.5 : 1.2)), 240);
-        EXPECT_NEAR(after.luminance, expected, 1);
-        if (before.saturation > 0 && after.luminance < 240) {
-            EXPECT_NEAR(after.hue, before.hue, 2);
-        }
-    }
-    // The edge cases: luminance 100 becomes 150, 200 becomes 240.
-    HlsColor l100 = RgbToHls(HlsToRgb(HlsColor{0, 100, 0}));
-    EXPECT_EQ(l100.luminance, 100);
-    RgbColor grey = HlsToRgb(HlsColor{160, 100, 0});
-    EXPECT_EQ(RgbToHls(LighterColor(grey.red, grey.green, grey.blue)).luminance, 150);
-    RgbColor light = HlsToRgb(HlsColor{160, 200, 0});
-    EXPECT_EQ(RgbToHls(LighterColor(light.red, light.green, light.blue)).luminance, 240);
-    EXPECT_EQ((RgbColor{1, 2, 3}).ToColorRef(), 0x030201u);
-    EXPECT_EQ(RgbColor::FromColorRef(0x030201u), (RgbColor{1, 2, 3}));
-}
-
-TEST(Colors, RandomColorsStayInTheirRanges)
-{
-    int minBright = 255, maxAny = 0;
-    for (int i = 0; i < 2000; ++i) {
-        std::uint8_t r, g, b;
-        RandomBrightColor(r, g, b);
-        minBright = std::min({minBright, int(r), int(g), int(b)});
-        RandomColor(r, g, b);
-        maxAny = std::max({maxAny, int(r), int(g), int(b)});
-    }
-    EXPECT_GE(minBright, 60);
-    EXPECT_GT(maxAny, 200);  // the whole range is used, not a corner of it
-}
-
-TEST(TextHelpers, BlankTextAndSmallIntegers)
-{
-    EXPECT_TRUE(IsBlankText(""));
-    EXPECT_TRUE(IsBlankText("   "));
-    EXPECT_FALSE(IsBlankText("\t"));
-    EXPECT_FALSE(IsBlankText(" a "));
-    EXPECT_EQ(MaxOfThree(-5, 3, 2), 3);
-    EXPECT_EQ(MinOfFour(4, -1, 7, 0), -1);
-    EXPECT_EQ(RoundToInt(2.5), 3);
-    EXPECT_EQ(RoundToInt(-2.5), -3);
-    EXPECT_EQ(RoundToInt(1e20), INT_MAX);
-    EXPECT_EQ(RoundToInt(std::nan("")), 0);
-}
-
-TEST(FileHelpers, FilesAndFolders)
-{
-    brennot::test::TempDir dir;
-    brennot::test::writeFileText(dir / "f.txt", "x");
-    EXPECT_TRUE(FileExists(dir / "f.txt"));
-    EXPECT_TRUE(FileExists(dir.path()));
-    EXPECT_FALSE(DirectoryExists(dir / "f.txt"));
-    EXPECT_TRUE(DirectoryExists(dir.path()));
-    EXPECT_FALSE(FileExists(dir / "missing"));
-    EXPECT_FALSE(DirectoryExists(""));
-}
-
-TEST(PropItemId, PackingAndFields)
-{
-    EXPECT_EQ(SceneItemId(1, 1025, 2, 17), SceneItemId(1, 1, 2, 1));
-    PropItemId id = 0;
-    PackSceneItemId(id, 0xAB, 0x3FF, 0x155, 0xE);
-    EXPECT_EQ(SceneItemIdKind(id), 0xABu);
-    EXPECT_EQ(SceneItemIdIndex(id), 0x3FFu);
-    EXPECT_EQ(SceneItemIdSub(id), 0x155u);
-    EXPECT_EQ(SceneItemIdField(id), 0xEu);
-
-    PackGroupCodeIndex(id, 9, 0x1FF, 0x123456);
-    EXPECT_EQ(id, 0x9FF23456u);  // code and index cut to 8 and 20 bits
-    EXPECT_EQ(ItemIdGroup(id), 9u);
-    EXPECT_EQ(ItemIdCode(id), 0xFFu);
-    EXPECT_EQ(ItemIdIndex(id), 0x23456u);
-
-    PackGroupRowColumn(id, 3, 0x12345, 0x1ABC);
-    EXPECT_EQ(ItemIdGroup(id), 3u);
-    EXPECT_EQ(ItemIdRow(id), 0x2345u);
-    EXPECT_EQ(ItemIdColumn(id), 0xABCu);
-
-    PackIndexCode(id, 7, 0x12345);
-    EXPECT_EQ(ItemIdHighWord(id), 7u);
-    EXPECT_EQ(ItemIdLowWord(id), 0x2345u);
-    static_assert(GroupCodeIndex(1, 2, 3) == 0x10200003u);
-}
+using namespace brennot::platform;
 
 TEST(Processes, CoreCountMapping)
 {

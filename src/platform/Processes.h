@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace brennot::common {
+namespace brennot::platform {
 
 /// True when a process of the machine has the given module name (exact,
 /// case-sensitive): its kernel name, the base name of its program file or of
@@ -36,4 +36,4 @@ constexpr int CoreCountFromTopology(int cores, int logicalProcessors)
 /// CoreCountFromTopology of this machine (1 when nothing can be read).
 int GetProcessorCoreCount();
 
-}  // namespace brennot::common
+}  // namespace brennot::platform

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace brennot::common {
+namespace brennot::design {
 
 struct RgbColor {
     std::uint8_t red = 0;
@@ -40,11 +40,11 @@ RgbColor HlsToRgb(HlsColor c);
 
 /// The same hue and saturation with the luminance raised: x 1.5 when it is
 /// at most 160, else x 1.2, truncated and limited to 240.
-RgbColor LighterColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+RgbColor LighterRgb(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 
 /// Each channel uniformly 0 to 255.
 void RandomColor(std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue);
 /// Each channel uniformly 60 to 255.
 void RandomBrightColor(std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue);
 
-}  // namespace brennot::common
+}  // namespace brennot::design

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-namespace brennot::common {
+namespace brennot::zorvui {
 
 using PropItemId = std::uint32_t;
 
@@ -56,4 +56,4 @@ constexpr std::uint32_t SceneItemIdIndex(PropItemId id) { return (id >> 14) & 0x
 constexpr std::uint32_t SceneItemIdSub(PropItemId id) { return (id >> 4) & 0x3FFu; }
 constexpr std::uint32_t SceneItemIdField(PropItemId id) { return id & 0xFu; }
 
-}  // namespace brennot::common
+}  // namespace brennot::zorvui
