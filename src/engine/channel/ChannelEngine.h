@@ -356,16 +356,16 @@ private:
     platform::RecursiveLock lock_{platform::LockRank::kEngine, "engine"};  // first member; destroyed last
     EngineContext& context_;
     // The concerns, built after the lock they share and gone before it.
-    EngineSource source_{*this, lock_};  // first: the other concerns read it
-    EngineArena arena_{*this, lock_};
-    EngineBackground background_{*this, lock_};
-    EngineCalibration calibration_{*this, lock_};
-    EngineDisplay display_{*this, lock_};
-    EngineFiles files_{*this, lock_};
-    EnginePhotometry photometry_{*this, lock_};
-    EngineEvents events_{*this, lock_};
-    EngineOutputs outputs_{*this, lock_};
-    EngineTracking tracking_{*this, lock_};
+    EngineSource source_{*this, context_, lock_};  // first: the other concerns read it
+    EngineArena arena_{*this, context_, lock_};
+    EngineBackground background_{*this, context_, lock_};
+    EngineCalibration calibration_{*this, context_, lock_};
+    EngineDisplay display_{*this, context_, lock_};
+    EngineFiles files_{*this, context_, lock_};
+    EnginePhotometry photometry_{*this, context_, lock_};
+    EngineEvents events_{*this, context_, lock_};
+    EngineOutputs outputs_{*this, context_, lock_};
+    EngineTracking tracking_{*this, context_, lock_};
 
     bool frameStrobeBit_ = false;  // marks pulse frames
 
@@ -460,7 +460,7 @@ private:
     std::atomic<int> statLastFileFrame_{-1};
 
     // The recording concern, declared last so that its recorder goes first.
-    EngineRecording recording_{*this, lock_};
+    EngineRecording recording_{*this, context_, lock_};
 };
 
 }  // namespace brennot

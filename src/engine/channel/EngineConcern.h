@@ -15,10 +15,14 @@
 //   out references into the concern's state are steps too: the reference is
 //   good only while the lock is held.
 //
-// A concern reaches what other concerns own through the engine's public
-// accessors (`engine_`); the engine names its concerns friends, so that a
-// concern also reaches the engine's own state that no concern holds yet.
-// Its header includes only what its operations take.
+// A concern's fields are its own private members. What it needs of another
+// concern it gets through that concern's public operations, reached by the
+// engine's accessors (`engine_.Source()`); what it needs of the engine (the
+// frame geometry, the frame buffers, the animal, the frame clocks) through
+// the engine's public operations; what the engines share through the
+// program's EngineContext it is given (`context_`). No concern is a friend
+// of the engine or of another concern. Its header includes only what its
+// operations take.
 
 #include <mutex>
 
@@ -27,6 +31,7 @@
 namespace brennot {
 
 class ChannelEngine;
+class EngineContext;
 
 class EngineConcern {
 public:
@@ -34,7 +39,10 @@ public:
     EngineConcern& operator=(const EngineConcern&) = delete;
 
 protected:
-    EngineConcern(ChannelEngine& engine, platform::RecursiveLock& lock) : engine_(engine), lock_(lock) {}
+    EngineConcern(ChannelEngine& engine, EngineContext& context, platform::RecursiveLock& lock)
+        : engine_(engine), context_(context), lock_(lock)
+    {
+    }
     ~EngineConcern() = default;
 
     /// The engine lock, held until the guard goes: operations called from
@@ -45,6 +53,7 @@ protected:
     }
 
     ChannelEngine& engine_;
+    EngineContext& context_;  // what the engines share
     platform::RecursiveLock& lock_;
 };
 

@@ -17,8 +17,8 @@
 
 namespace brennot {
 
-EngineDisplay::EngineDisplay(ChannelEngine& engine, platform::RecursiveLock& lock)
-    : EngineConcern(engine, lock), overlay_(std::make_unique<FrameOverlay>())
+EngineDisplay::EngineDisplay(ChannelEngine& engine, EngineContext& context, platform::RecursiveLock& lock)
+    : EngineConcern(engine, context, lock), overlay_(std::make_unique<FrameOverlay>())
 {
 }
 
@@ -254,7 +254,7 @@ void EngineDisplay::SetTrackPointsToShow(int points)
 
 bool EngineDisplay::NothingTracked() const
 {
-    const TrackingType type = engine_.source_.trackingType_;
+    const TrackingType type = engine_.Source().trackingType_;
     const HZN_OneRat* rat = Rat();
     if (type == TrackingType::kNone) return true;
     if (!rat) return true;

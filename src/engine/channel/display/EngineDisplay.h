@@ -35,7 +35,7 @@ class EngineDisplay : public EngineConcern {
     friend class ChannelEngine;
 
 public:
-    EngineDisplay(ChannelEngine& engine, platform::RecursiveLock& lock);
+    EngineDisplay(ChannelEngine& engine, EngineContext& context, platform::RecursiveLock& lock);
     ~EngineDisplay();
 
     // Text labels. Corners (1 upper left, 2 upper right, 3 lower right,

@@ -28,7 +28,7 @@ constexpr double kVerdictSaturatedLimit = 0.02;
 void EngineDisplay::PresentOverlayNow()
 {
     BRENNOT_ASSERT_HELD(lock_);
-    if (!engine_.source_.videoViewOpen_) return;
+    if (!engine_.Source().videoViewOpen_) return;
     PresentFrame();
     engine_.WakeRenderIfCurrent();
 }
@@ -36,7 +36,7 @@ void EngineDisplay::PresentOverlayNow()
 void EngineDisplay::ClearOverlay(bool present)
 {
     auto guard = Guard();
-    TrackOverlay& layers = *engine_.trackOverlay_;
+    TrackOverlay& layers = engine_.GetTrackOverlay();
     layers.ClearWholeTrack();
     layers.ClearPartialTrack();
     layers.ClearContourLayer();
@@ -48,14 +48,14 @@ void EngineDisplay::ClearTrailLayer(bool redraw)
     auto guard = Guard();
     // The rings restart with their next point, so no segment is erased
     // from the cleared image.
-    engine_.trackOverlay_->ClearPartialTrack();
+    engine_.GetTrackOverlay().ClearPartialTrack();
     if (redraw) PresentOverlayNow();
 }
 
 void EngineDisplay::ClearTrackLayer(bool redraw)
 {
     auto guard = Guard();
-    engine_.trackOverlay_->ClearWholeTrack();
+    engine_.GetTrackOverlay().ClearWholeTrack();
     if (redraw) PresentOverlayNow();
 }
 
@@ -93,9 +93,9 @@ bool EngineDisplay::IsMagnifierOn() const
 void EngineDisplay::DrawMagnifier()
 {
     BRENNOT_ASSERT_HELD(lock_);
-    const int width = engine_.width_, height = engine_.height_;
+    const int width = engine_.GetFrameWidth(), height = engine_.GetFrameHeight();
     if (!magnifier_ || width <= 0 || height <= 0) return;
-    const std::size_t step = static_cast<std::size_t>(engine_.frame_.workingStep);
+    const std::size_t step = static_cast<std::size_t>(engine_.GetFrameGeometry().workingStep);
     const std::size_t needed = step * static_cast<std::size_t>(height);
     if (engine_.freezeCopy_.size() < needed || engine_.workingFrame_.size() < needed) return;
     const int px = magnifierX_, py = magnifierY_;
@@ -126,12 +126,12 @@ EngineDisplay::DarkSaturatedMeasure EngineDisplay::MeasureDarkAndSaturated(const
                                                                            double saturatedLimit)
 {
     auto guard = Guard();
-    const int width = engine_.width_, height = engine_.height_;
+    const int width = engine_.GetFrameWidth(), height = engine_.GetFrameHeight();
     DarkSaturatedMeasure m;
     const std::size_t pixels = static_cast<std::size_t>(std::max(width, 0)) *
                                static_cast<std::size_t>(std::max(height, 0));
     if (frame != nullptr && pixels > 0) {
-        const std::size_t step = static_cast<std::size_t>(engine_.frame_.workingStep);
+        const std::size_t step = static_cast<std::size_t>(engine_.GetFrameGeometry().workingStep);
         std::size_t dark = 0, white = 0;
         for (int y = 0; y < height; ++y) {
             const std::uint8_t* p = frame + static_cast<std::size_t>(y) * step;
@@ -159,7 +159,7 @@ EngineDisplay::DarkSaturatedMeasure EngineDisplay::GetDarkSaturated() const
 
 void EngineDisplay::DrawCornerMarks(std::span<const CheckerCorner> corners)
 {
-    cv::Mat& layer = engine_.trackOverlay_->ContourLayer();
+    cv::Mat& layer = engine_.GetTrackOverlay().ContourLayer();
     if (layer.empty()) return;
     for (const CheckerCorner& c : corners) {
         if (!std::isfinite(c.x) || !std::isfinite(c.y)) continue;
@@ -170,7 +170,7 @@ void EngineDisplay::DrawCornerMarks(std::span<const CheckerCorner> corners)
 
 void EngineDisplay::DrawLayerNotice(const std::string& text)
 {
-    TrackOverlay& layers = *engine_.trackOverlay_;
+    TrackOverlay& layers = engine_.GetTrackOverlay();
     cv::Mat& layer = layers.ContourLayer();
     if (layer.empty() || text.empty()) return;
     int baseline = 0;
@@ -191,7 +191,7 @@ void EngineDisplay::DrawCheckerboardCorners(std::span<const CheckerCorner> corne
 std::string EngineDisplay::DrawCheckerboardVerdict(std::span<const CheckerCorner> corners, bool found)
 {
     auto guard = Guard();
-    engine_.trackOverlay_->ClearContourLayer();
+    engine_.GetTrackOverlay().ClearContourLayer();
     DrawCornerMarks(corners);
     std::string text;
     if (!found) {

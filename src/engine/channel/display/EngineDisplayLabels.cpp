@@ -40,10 +40,10 @@ void EngineDisplay::BuildLabelImages()
 {
     auto guard = Guard();
     const ChannelEngine& e = engine_;
-    overlay_->SetupLabels(CurrentLabelGeometry(e.width_, e.height_, e.source_.sourceKind_, e.source_.cameraModel_,
-                                               e.source_.processingMode_),
+    overlay_->SetupLabels(CurrentLabelGeometry(e.GetFrameWidth(), e.GetFrameHeight(), e.Source().sourceKind_,
+                                               e.Source().cameraModel_, e.Source().processingMode_),
                           params_);
-    blankLayer_.Allocate(static_cast<std::size_t>(std::max(e.frame_.workingFrameBytes, 0)));
+    blankLayer_.Allocate(static_cast<std::size_t>(std::max(e.GetFrameGeometry().workingFrameBytes, 0)));
 }
 
 void EngineDisplay::EnsureLabelImages()
@@ -52,8 +52,8 @@ void EngineDisplay::EnsureLabelImages()
     // The source slot sets the mode and the camera after the buffers were
     // built; the label sizes and the countdown follow them.
     const ChannelEngine& e = engine_;
-    const LabelGeometry now = CurrentLabelGeometry(e.width_, e.height_, e.source_.sourceKind_, e.source_.cameraModel_,
-                                                   e.source_.processingMode_);
+    const LabelGeometry now = CurrentLabelGeometry(e.GetFrameWidth(), e.GetFrameHeight(), e.Source().sourceKind_,
+                                                   e.Source().cameraModel_, e.Source().processingMode_);
     if (!SameGeometry(now, overlay_->Labels().Geometry())) BuildLabelImages();
 }
 
@@ -69,13 +69,13 @@ OverlayFrameInfo EngineDisplay::OverlayInfo() const
 {
     const ChannelEngine& e = engine_;
     OverlayFrameInfo info;
-    info.processingMode = e.source_.processingMode_;
-    info.cameraKind = e.source_.cameraModel_;
-    info.inputKind = e.source_.sourceKind_ == kInputFile ? 0 : 1;
+    info.processingMode = e.Source().processingMode_;
+    info.cameraKind = e.Source().cameraModel_;
+    info.inputKind = e.Source().sourceKind_ == kInputFile ? 0 : 1;
     info.frameCounter = e.statLastCounter_.load();
-    info.fileFrameNumber = e.labelFileFrameNumber_;
+    info.fileFrameNumber = e.GetLabelFrameNumber();
     info.pulseFrame = e.frameStrobeBit_;
-    info.recorder = e.recording_.RecorderLabelState();
+    info.recorder = e.Recording().RecorderLabelState();
     return info;
 }
 
@@ -105,10 +105,11 @@ void EngineDisplay::ComposeRecordingLabels()
     BRENNOT_ASSERT_HELD(lock_);
     ChannelEngine& e = engine_;
     // The recording frame is filled only while a recording runs.
-    if (!e.recording_.InProgress()) return;
+    if (!e.Recording().InProgress()) return;
     EnsureLabelImages();
-    overlay_->DrawRecordingLabels(RecordingPlaneOf(e.recorderFrame_, e.width_, e.height_, e.recording_), params_,
-                                  OverlayInfo());
+    overlay_->DrawRecordingLabels(
+        RecordingPlaneOf(e.recorderFrame_, e.GetFrameWidth(), e.GetFrameHeight(), e.Recording()), params_,
+        OverlayInfo());
 }
 
 void EngineDisplay::ComposeDisplayLabels()
@@ -116,7 +117,8 @@ void EngineDisplay::ComposeDisplayLabels()
     BRENNOT_ASSERT_HELD(lock_);
     ChannelEngine& e = engine_;
     EnsureLabelImages();
-    overlay_->DrawDisplayLabels(PlaneOf(e.workingFrame_, e.width_, e.height_, 4), params_, OverlayInfo());
+    overlay_->DrawDisplayLabels(PlaneOf(e.workingFrame_, e.GetFrameWidth(), e.GetFrameHeight(), 4), params_,
+                                OverlayInfo());
 }
 
 void EngineDisplay::ComposeCountdownLabel()
@@ -124,7 +126,8 @@ void EngineDisplay::ComposeCountdownLabel()
     BRENNOT_ASSERT_HELD(lock_);
     ChannelEngine& e = engine_;
     EnsureLabelImages();
-    overlay_->DrawCountdownIfActive(PlaneOf(e.workingFrame_, e.width_, e.height_, 4), params_, OverlayInfo());
+    overlay_->DrawCountdownIfActive(PlaneOf(e.workingFrame_, e.GetFrameWidth(), e.GetFrameHeight(), 4), params_,
+                                    OverlayInfo());
 }
 
 void EngineDisplay::ComposeFrameLabels()
@@ -133,17 +136,18 @@ void EngineDisplay::ComposeFrameLabels()
     ChannelEngine& e = engine_;
     EnsureLabelImages();
     const OverlayFrameInfo info = OverlayInfo();
-    const FramePlane display = PlaneOf(e.workingFrame_, e.width_, e.height_, 4);
+    const FramePlane display = PlaneOf(e.workingFrame_, e.GetFrameWidth(), e.GetFrameHeight(), 4);
     // The labels go only into frames that are shown or recorded.
-    const bool recording = e.recording_.InProgress();
-    if (e.drawFrame_ && recording)
-        overlay_->DrawLabelsIntoBoth(display, RecordingPlaneOf(e.recorderFrame_, e.width_, e.height_, e.recording_),
-                                     params_, info);
-    else if (e.drawFrame_)
+    const bool recording = e.Recording().InProgress();
+    if (e.IsDisplayRefreshFrame() && recording)
+        overlay_->DrawLabelsIntoBoth(
+            display, RecordingPlaneOf(e.recorderFrame_, e.GetFrameWidth(), e.GetFrameHeight(), e.Recording()), params_,
+            info);
+    else if (e.IsDisplayRefreshFrame())
         overlay_->DrawDisplayLabels(display, params_, info);
     else if (recording)
-        overlay_->DrawRecordingLabels(RecordingPlaneOf(e.recorderFrame_, e.width_, e.height_, e.recording_), params_,
-                                      info);
+        overlay_->DrawRecordingLabels(
+            RecordingPlaneOf(e.recorderFrame_, e.GetFrameWidth(), e.GetFrameHeight(), e.Recording()), params_, info);
     overlay_->DrawCountdownIfActive(display, params_, info);
 }
 
@@ -153,15 +157,15 @@ PresentImages EngineDisplay::CurrentPresentImages()
 {
     ChannelEngine& e = engine_;
     PresentImages images;
-    images.width = e.width_;
-    images.height = e.height_;
+    images.width = e.GetFrameWidth();
+    images.height = e.GetFrameHeight();
     images.blankTrack = blankLayer_.data();
     // A file source whose file was closed keeps the file's last picture in
     // its working frame: its view shows black instead.
-    const bool closedFile = e.source_.sourceKind_ == kInputFile && !e.files_.IsFileOpen();
+    const bool closedFile = e.Source().sourceKind_ == kInputFile && !e.Files().IsFileOpen();
     images.displayFrame = closedFile ? blankLayer_.data() : e.workingFrame_.data();
-    TrackOverlay& layers = *e.trackOverlay_;
-    if (layers.IsAllocated() && layers.Width() == e.width_ && layers.Height() == e.height_) {
+    TrackOverlay& layers = e.GetTrackOverlay();
+    if (layers.IsAllocated() && layers.Width() == e.GetFrameWidth() && layers.Height() == e.GetFrameHeight()) {
         images.wholeTrack = layers.WholeTrackBuffer();
         images.partialTrack = layers.PartialTrackBuffer();
         images.contourLayer = layers.ContourLayer().data;
@@ -174,11 +178,11 @@ void EngineDisplay::PresentFrame()
     BRENNOT_ASSERT_HELD(lock_);
     ChannelEngine& e = engine_;
     PresentSettings settings;
-    settings.trackingType = e.source_.trackingType_;
-    const HZN_VisualizStruct& marks = VisualizSettings(e.channelIndex_);
+    settings.trackingType = e.Source().trackingType_;
+    const HZN_VisualizStruct& marks = VisualizSettings(e.GetChannelIndex());
     settings.trackShown = marks.connectTrackPoints || marks.showTrackPoints;
     settings.showWholeTrack = marks.wholeTrackShown;
-    if (brennot::PresentFrame(e.source_.ViewWindow(), e.channelIndex_, CurrentPresentImages(), settings))
+    if (brennot::PresentFrame(e.Source().ViewWindow(), e.GetChannelIndex(), CurrentPresentImages(), settings))
         e.statPresented_.fetch_add(1);
 }
 
@@ -186,17 +190,17 @@ void EngineDisplay::PresentOverlay()
 {
     auto guard = Guard();
     ChannelEngine& e = engine_;
-    if (e.shutDown_) return;
-    PresentContourLayer(e.source_.ViewWindow(), e.channelIndex_, CurrentPresentImages());
+    if (e.IsShutDown()) return;
+    PresentContourLayer(e.Source().ViewWindow(), e.GetChannelIndex(), CurrentPresentImages());
 }
 
 void EngineDisplay::RedrawTrack()
 {
     auto guard = Guard();
     ChannelEngine& e = engine_;
-    if (e.shutDown_) return;
-    PresentTrajectory(e.source_.ViewWindow(), e.channelIndex_, CurrentPresentImages(),
-                      VisualizSettings(e.channelIndex_).wholeTrackShown);
+    if (e.IsShutDown()) return;
+    PresentTrajectory(e.Source().ViewWindow(), e.GetChannelIndex(), CurrentPresentImages(),
+                      VisualizSettings(e.GetChannelIndex()).wholeTrackShown);
 }
 
 }  // namespace brennot

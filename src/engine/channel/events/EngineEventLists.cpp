@@ -42,7 +42,7 @@ void renumberOperands(HZN_EventComb& c, int kind, int channel, int removed, cons
 void EngineEvents::ReleaseOutputLine(HZN_TrackEventBasic& e)
 {
     if (!TriggerBoxInterface::IsOutputLine(e.outputLine)) return;
-    TriggerBoxInterface& box = engine_.context_.TriggerBox();
+    TriggerBoxInterface& box = context_.TriggerBox();
     std::lock_guard<platform::RecursiveLock> guard(box.Lock());
     box.SetOutputInUse(e.outputLine, false);
     box.StopDigitalOutput(e.outputLine);
@@ -56,10 +56,10 @@ bool EngineEvents::DeleteTrackEvent(int index)
     if (e == nullptr) return false;
     // The program's combinations lose the event under the program events
     // lock, so that the owner engine never follows a freed operand.
-    std::lock_guard<platform::RecursiveLock> events(engine_.context_.events.Lock());
-    for (auto& c : engine_.context_.events.globalCombinations)
-        renumberOperands(*c, kEventKindTrack, engine_.channelIndex_, index, e);
-    for (auto& c : combEvents_) renumberOperands(*c, kEventKindTrack, engine_.channelIndex_, index, e);
+    std::lock_guard<platform::RecursiveLock> events(context_.events.Lock());
+    for (auto& c : context_.events.globalCombinations)
+        renumberOperands(*c, kEventKindTrack, engine_.GetChannelIndex(), index, e);
+    for (auto& c : combEvents_) renumberOperands(*c, kEventKindTrack, engine_.GetChannelIndex(), index, e);
     ReleaseOutputLine(*e);
     trackEvents_.erase(trackEvents_.begin() + index);
     return true;
@@ -71,11 +71,12 @@ bool EngineEvents::DeleteComboEvent(int index)
 
     HZN_EventComb* c = GetCombEvent(index);
     if (c == nullptr) return false;
-    std::lock_guard<platform::RecursiveLock> events(engine_.context_.events.Lock());
+    std::lock_guard<platform::RecursiveLock> events(context_.events.Lock());
     for (auto& other : combEvents_)
-        if (other.get() != c) renumberOperands(*other, kEventKindSourceCombination, engine_.channelIndex_, index, c);
-    for (auto& g : engine_.context_.events.globalCombinations)
-        renumberOperands(*g, kEventKindSourceCombination, engine_.channelIndex_, index, c);
+        if (other.get() != c)
+            renumberOperands(*other, kEventKindSourceCombination, engine_.GetChannelIndex(), index, c);
+    for (auto& g : context_.events.globalCombinations)
+        renumberOperands(*g, kEventKindSourceCombination, engine_.GetChannelIndex(), index, c);
     ReleaseOutputLine(*c);
     combEvents_.erase(combEvents_.begin() + index);
     return true;
@@ -161,8 +162,8 @@ void EngineEvents::FormatEventShortName(int n, std::string& text) const
 {
     auto guard = Guard();
 
-    const events::SourceNaming naming{engine_.channelIndex_, engine_.source_.processingMode_,
-                                      engine_.source_.sourceRole_.load()};
+    const events::SourceNaming naming{engine_.GetChannelIndex(), engine_.Source().processingMode_,
+                                      engine_.Source().sourceRole_.load()};
     const std::string name = events::TrackEventNames(naming, n).shortName;
     if (!name.empty()) text = name;
 }
@@ -171,8 +172,8 @@ void EngineEvents::FormatComboShortName(int n, std::string& text) const
 {
     auto guard = Guard();
 
-    const events::SourceNaming naming{engine_.channelIndex_, engine_.source_.processingMode_,
-                                      engine_.source_.sourceRole_.load()};
+    const events::SourceNaming naming{engine_.GetChannelIndex(), engine_.Source().processingMode_,
+                                      engine_.Source().sourceRole_.load()};
     const std::string name = events::ComboEventNames(naming, n).shortName;
     if (!name.empty()) text = name;
 }
@@ -203,18 +204,18 @@ bool EngineEvents::IsEventObjectAvailable(int index) const
     auto guard = Guard();
 
     const HZN_TrackEvent* e = GetEvent(index);
-    if (e == nullptr || !engine_.rat_) return false;
-    switch (engine_.source_.trackingType_) {
+    if (e == nullptr || !engine_.GetAnimal()) return false;
+    switch (engine_.Source().trackingType_) {
     case TrackingType::kBody: return true;
     case TrackingType::kLed:
-        if (e->useAveragedCentroid) return engine_.rat_->AnyLedInAverage();
+        if (e->useAveragedCentroid) return engine_.GetAnimal()->AnyLedInAverage();
         return e->activeLed >= 0 && e->activeLed < HZN_OneRat::kLedCount &&
-               engine_.rat_->leds[static_cast<std::size_t>(e->activeLed)].selected;
+               engine_.GetAnimal()->leds[static_cast<std::size_t>(e->activeLed)].selected;
     case TrackingType::kMarkers:
     case TrackingType::kExtendedMarkers:
-        if (e->useAveragedCentroid) return engine_.rat_->AnyMarkerInAverage();
+        if (e->useAveragedCentroid) return engine_.GetAnimal()->AnyMarkerInAverage();
         return e->activeMarker >= 0 && e->activeMarker < HZN_OneRat::kMarkerCount &&
-               engine_.rat_->markers[static_cast<std::size_t>(e->activeMarker)].selected;
+               engine_.GetAnimal()->markers[static_cast<std::size_t>(e->activeMarker)].selected;
     default: return false;
     }
 }
@@ -230,7 +231,7 @@ void EngineEvents::ResetOwnLine(HZN_TrackEventBasic& e, bool release)
         return;
     }
     if (!TriggerBoxInterface::IsOutputLine(e.outputLine)) return;
-    TriggerBoxInterface& box = engine_.context_.TriggerBox();
+    TriggerBoxInterface& box = context_.TriggerBox();
     std::lock_guard<platform::RecursiveLock> guard(box.Lock());
     box.StopDigitalOutput(e.outputLine);
     box.SetDigitalOutputDuration(e.outputLine, e.pulseDuration);

@@ -20,7 +20,7 @@ const HZN_TrackEvent kDefaultEvent{};
 
 void EngineEvents::ProgramOutputLine(HZN_TrackEventBasic& e, int oldLine, int newLine)
 {
-    TriggerBoxInterface& box = engine_.context_.TriggerBox();
+    TriggerBoxInterface& box = context_.TriggerBox();
     std::lock_guard<platform::RecursiveLock> guard(box.Lock());
     if (TriggerBoxInterface::IsOutputLine(oldLine)) {
         box.SetOutputInUse(oldLine, false);
@@ -86,7 +86,7 @@ void EngineEvents::SetEventSignalType(int i, int type)
 
     if (HZN_TrackEvent* e = GetEvent(i)) {
         e->signalType = type == kSignalLevel ? kSignalLevel : kSignalPulse;
-        programMode(engine_.context_.TriggerBox(), *e);
+        programMode(context_.TriggerBox(), *e);
     }
 }
 double EngineEvents::GetEventPulseDuration(int i) const
@@ -100,7 +100,7 @@ void EngineEvents::SetEventPulseDuration(int i, double seconds)
 
     if (HZN_TrackEvent* e = GetEvent(i)) {
         e->pulseDuration = seconds;
-        programDuration(engine_.context_.TriggerBox(), *e);
+        programDuration(context_.TriggerBox(), *e);
     }
 }
 int EngineEvents::GetCombEventOutputLine(int i) const
@@ -119,7 +119,7 @@ void EngineEvents::SetCombEventSignalType(int i, int type)
 
     if (HZN_EventComb* c = GetCombEvent(i)) {
         c->signalType = type == kSignalLevel ? kSignalLevel : kSignalPulse;
-        programMode(engine_.context_.TriggerBox(), *c);
+        programMode(context_.TriggerBox(), *c);
     }
 }
 void EngineEvents::SetCombEventPulseDuration(int i, double seconds)
@@ -128,7 +128,7 @@ void EngineEvents::SetCombEventPulseDuration(int i, double seconds)
 
     if (HZN_EventComb* c = GetCombEvent(i)) {
         c->pulseDuration = seconds;
-        programDuration(engine_.context_.TriggerBox(), *c);
+        programDuration(context_.TriggerBox(), *c);
     }
 }
 
@@ -145,7 +145,7 @@ void EngineEvents::SetEventNumber(int i, int number)
 
     if (HZN_TrackEvent* e = GetEvent(i)) {
         e->number = number;
-        e->shortName = events::TrackEventShortName(engine_.channelIndex_, number + 1);
+        e->shortName = events::TrackEventShortName(engine_.GetChannelIndex(), number + 1);
     }
 }
 std::string EngineEvents::GetEventName(int i) const
@@ -325,7 +325,7 @@ void EngineEvents::SetZoneSeqNumber(int i, int number)
 
     HZN_ZoneSeq* s = GetZoneSeq(i);
     if (s == nullptr) return;
-    const events::SequenceNames names = events::ZoneSequenceNames(engine_.channelIndex_, number + 1);
+    const events::SequenceNames names = events::ZoneSequenceNames(engine_.GetChannelIndex(), number + 1);
     s->number = number;
     s->shortName = names.shortName;
     s->label = names.label;

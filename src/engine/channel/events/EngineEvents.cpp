@@ -89,7 +89,10 @@ void endEvaluation(HZN_TrackEventComputeBasic& c, double now, float x, float y)
 
 }  // namespace
 
-EngineEvents::EngineEvents(ChannelEngine& engine, platform::RecursiveLock& lock) : EngineConcern(engine, lock) {}
+EngineEvents::EngineEvents(ChannelEngine& engine, EngineContext& context, platform::RecursiveLock& lock)
+    : EngineConcern(engine, context, lock)
+{
+}
 
 EngineEvents::~EngineEvents() = default;
 
@@ -99,8 +102,8 @@ HZN_TrackEvent* EngineEvents::AddTrackEvent()
 {
     BRENNOT_ASSERT_HELD(lock_);
 
-    const events::SourceNaming naming{engine_.channelIndex_, engine_.source_.processingMode_,
-                                      engine_.source_.sourceRole_.load()};
+    const events::SourceNaming naming{engine_.GetChannelIndex(), engine_.Source().processingMode_,
+                                      engine_.Source().sourceRole_.load()};
     trackEvents_.push_back(events::MakeTrackEvent(
         trackEvents_, naming, engine_.Arena().GetArena() ? engine_.Arena().GetArena()->ZoneCount() : -1));
     return trackEvents_.back().get();
@@ -110,8 +113,8 @@ HZN_EventComb* EngineEvents::AddComboEvent()
 {
     BRENNOT_ASSERT_HELD(lock_);
 
-    const events::SourceNaming naming{engine_.channelIndex_, engine_.source_.processingMode_,
-                                      engine_.source_.sourceRole_.load()};
+    const events::SourceNaming naming{engine_.GetChannelIndex(), engine_.Source().processingMode_,
+                                      engine_.Source().sourceRole_.load()};
     combEvents_.push_back(events::MakeSourceCombination(combEvents_, naming));
     return combEvents_.back().get();
 }
@@ -120,8 +123,9 @@ HZN_TrackEventAnal* EngineEvents::AddAnalysisEvent()
 {
     BRENNOT_ASSERT_HELD(lock_);
 
-    analEvents_.push_back(events::MakeAnalysisEvent(
-        analEvents_, engine_.channelIndex_, engine_.Arena().GetArena() ? engine_.Arena().GetArena()->ZoneCount() : -1));
+    analEvents_.push_back(
+        events::MakeAnalysisEvent(analEvents_, engine_.GetChannelIndex(),
+                                  engine_.Arena().GetArena() ? engine_.Arena().GetArena()->ZoneCount() : -1));
     return analEvents_.back().get();
 }
 
@@ -129,7 +133,7 @@ HZN_ZoneSeq* EngineEvents::AddZoneSequence()
 {
     BRENNOT_ASSERT_HELD(lock_);
 
-    zoneSeqs_.push_back(events::MakeZoneSequence(zoneSeqs_, engine_.channelIndex_));
+    zoneSeqs_.push_back(events::MakeZoneSequence(zoneSeqs_, engine_.GetChannelIndex()));
     return zoneSeqs_.back().get();
 }
 
@@ -263,7 +267,7 @@ int EngineEvents::FindMarkerConnection(int id) const
 void EngineEvents::StartOutput(int line)
 {
     if (!TriggerBoxInterface::IsOutputLine(line)) return;
-    TriggerBoxInterface& box = engine_.context_.TriggerBox();
+    TriggerBoxInterface& box = context_.TriggerBox();
     std::lock_guard<platform::RecursiveLock> guard(box.Lock());
     box.StartDigitalOutput(line);
 }
@@ -271,7 +275,7 @@ void EngineEvents::StartOutput(int line)
 void EngineEvents::EndOutputLevel(int line)
 {
     if (!TriggerBoxInterface::IsOutputLine(line)) return;
-    TriggerBoxInterface& box = engine_.context_.TriggerBox();
+    TriggerBoxInterface& box = context_.TriggerBox();
     std::lock_guard<platform::RecursiveLock> guard(box.Lock());
     box.EndDigitalOutputLevel(line);
 }
@@ -283,7 +287,7 @@ void EngineEvents::InterruptEvent(HZN_TrackEventBasic& event)
     HZN_TrackEventComputeBasic& c = event.computeBasic;
     c.active = false;
     if (TriggerBoxInterface::IsOutputLine(event.outputLine)) {
-        TriggerBoxInterface& box = engine_.context_.TriggerBox();
+        TriggerBoxInterface& box = context_.TriggerBox();
         std::lock_guard<platform::RecursiveLock> guard(box.Lock());
         box.StopDigitalOutput(event.outputLine);
         box.SetDigitalOutputDuration(event.outputLine, event.pulseDuration);
@@ -315,7 +319,7 @@ void EngineEvents::DeactivateCombination(HZN_EventComb& comb)
     // A level line goes low on every false frame, whatever raised it: a
     // reset or a line moved while it was high leaves no line up.
     if (TriggerBoxInterface::IsOutputLine(comb.outputLine)) {
-        TriggerBoxInterface& box = engine_.context_.TriggerBox();
+        TriggerBoxInterface& box = context_.TriggerBox();
         std::lock_guard<platform::RecursiveLock> guard(box.Lock());
         if (box.GetDigitalOutputMode(comb.outputLine) == kSignalLevel) box.EndDigitalOutputLevel(comb.outputLine);
     }
@@ -330,17 +334,17 @@ void EngineEvents::DeactivateCombination(HZN_EventComb& comb)
 bool EngineEvents::ObjectPoint(int index, bool led, bool requireSelected, float& x, float& y) const
 {
     x = y = -1.0f;
-    if (!engine_.rat_ || index < 0) return false;
+    if (!engine_.GetAnimal() || index < 0) return false;
     const HZN_TrackObject* object = nullptr;
     bool selected = false;
     if (led) {
         if (index >= HZN_OneRat::kLedCount) return false;
-        object = &engine_.rat_->leds[static_cast<std::size_t>(index)];
-        selected = engine_.rat_->leds[static_cast<std::size_t>(index)].selected;
+        object = &engine_.GetAnimal()->leds[static_cast<std::size_t>(index)];
+        selected = engine_.GetAnimal()->leds[static_cast<std::size_t>(index)].selected;
     } else {
         if (index >= HZN_OneRat::kMarkerCount) return false;
-        object = &engine_.rat_->markers[static_cast<std::size_t>(index)];
-        selected = engine_.rat_->markers[static_cast<std::size_t>(index)].selected;
+        object = &engine_.GetAnimal()->markers[static_cast<std::size_t>(index)];
+        selected = engine_.GetAnimal()->markers[static_cast<std::size_t>(index)].selected;
     }
     if ((requireSelected && !selected) || !object->found) return false;
     x = object->full.x;
@@ -354,25 +358,25 @@ void EngineEvents::GetEventObjectPosition(const HZN_TrackEventMain& event, float
 
     x = y = -1.0f;
     speed = -1.0;
-    if (!engine_.rat_) return;
+    if (!engine_.GetAnimal()) return;
     const HZN_TrackObject* object = nullptr;
-    switch (engine_.source_.trackingType_) {
-    case TrackingType::kBody: object = &engine_.rat_->body; break;
+    switch (engine_.Source().trackingType_) {
+    case TrackingType::kBody: object = &engine_.GetAnimal()->body; break;
     case TrackingType::kLed:
         if (event.useAveragedCentroid) {
-            object = &engine_.rat_->averagedCentre;
+            object = &engine_.GetAnimal()->averagedCentre;
         } else if (event.activeLed >= 0 && event.activeLed < HZN_OneRat::kLedCount &&
-                   engine_.rat_->leds[static_cast<std::size_t>(event.activeLed)].selected) {
-            object = &engine_.rat_->leds[static_cast<std::size_t>(event.activeLed)];
+                   engine_.GetAnimal()->leds[static_cast<std::size_t>(event.activeLed)].selected) {
+            object = &engine_.GetAnimal()->leds[static_cast<std::size_t>(event.activeLed)];
         }
         break;
     case TrackingType::kMarkers:
     case TrackingType::kExtendedMarkers:
         if (event.useAveragedCentroid) {
-            object = &engine_.rat_->averagedCentre;
+            object = &engine_.GetAnimal()->averagedCentre;
         } else if (event.activeMarker >= 0 && event.activeMarker < HZN_OneRat::kMarkerCount &&
-                   engine_.rat_->markers[static_cast<std::size_t>(event.activeMarker)].selected) {
-            object = &engine_.rat_->markers[static_cast<std::size_t>(event.activeMarker)];
+                   engine_.GetAnimal()->markers[static_cast<std::size_t>(event.activeMarker)].selected) {
+            object = &engine_.GetAnimal()->markers[static_cast<std::size_t>(event.activeMarker)];
         }
         break;
     default: break;
@@ -404,14 +408,14 @@ void EngineEvents::EvaluateAt(double now)
 {
     eventNow_ = now;
     EvaluateEvents();
-    if (IsFullPath(engine_.source_.processingMode_)) EvaluateSourceCombinations();
+    if (IsFullPath(engine_.Source().processingMode_)) EvaluateSourceCombinations();
     if (globalOwner_) EvaluateGlobalCombinations();
 }
 
 void EngineEvents::ApplyLostRule(HZN_TrackEvent& e, double delta, double markerValue)
 {
     HZN_TrackEventComputeBasic& c = e.computeBasic;
-    const HZN_EventGlobal& settings = engine_.context_.events.settings;
+    const HZN_EventGlobal& settings = context_.events.settings;
     if (!c.active || !settings.interruptWhenLost.load()) return;
     c.lostTime += delta;
     if (c.lostTime >= std::max(settings.interruptDelay.load(), 0.0)) {
@@ -458,7 +462,7 @@ static void conditionStep(EngineEvents& engine, HZN_TrackEventMain& e, bool hold
 }
 
 #define BRENNOT_STEP(holds, step, rules) \
-    conditionStep(*this, e, (holds), (step), engine_.source_.trackingFps_, (rules), &EngineEvents::StartOutput)
+    conditionStep(*this, e, (holds), (step), engine_.Source().trackingFps_, (rules), &EngineEvents::StartOutput)
 
 void EngineEvents::EvaluateEvents()
 {
@@ -468,21 +472,20 @@ void EngineEvents::EvaluateEvents()
     globalOwner_ = false;
     int globalCount = 0;
     {
-        ProgramEvents& program = engine_.context_.events;
+        ProgramEvents& program = context_.events;
         std::lock_guard<platform::RecursiveLock> guard(program.Lock());
         globalCount = program.GlobalComboCount();
-        if (globalCount > 0) globalOwner_ = program.GlobalCombinationOwner() == engine_.channelIndex_;
+        if (globalCount > 0) globalOwner_ = program.GlobalCombinationOwner() == engine_.GetChannelIndex();
     }
     if (trackEvents_.empty() && combEvents_.empty() && !(globalCount > 0 && globalOwner_)) return;
 
-    switch (engine_.source_.sourceKind_) {
+    switch (engine_.Source().sourceKind_) {
     case kInputFile: evaluateEvents_ = true; break;
     case kInputCamera:
-        if (IsFullPath(engine_.source_.processingMode_))
+        if (IsFullPath(engine_.Source().processingMode_))
             evaluateEvents_ = !skipEventEvaluation_;
         else
-            evaluateEvents_ = !(engine_.Outputs().Armed() &&
-                                !engine_.context_.events.settings.computeWhenArmed.load() &&
+            evaluateEvents_ = !(engine_.Outputs().Armed() && !context_.events.settings.computeWhenArmed.load() &&
                                 !engine_.Recording().Writing());
         break;
     default: break;
@@ -520,7 +523,7 @@ void EngineEvents::EvaluateZoneEvent(HZN_TrackEvent& e, int)
     double speed;
     GetEventObjectPosition(e, x, y, speed);
     const double now = FrameTimeNow();
-    const FrameStep s = frameStep(c, now, engine_.source_.trackingFps_, x, y);
+    const FrameStep s = frameStep(c, now, engine_.Source().trackingFps_, x, y);
     if (validPoint(x, y)) {
         if (c.lostTime > 0.0) c.lostTime = 0.0;
         const bool inside = engine_.Arena()
@@ -545,7 +548,7 @@ void EngineEvents::EvaluateSpeedEvent(HZN_TrackEvent& e, int)
     double speed;
     GetEventObjectPosition(e, x, y, speed);
     const double now = FrameTimeNow();
-    const FrameStep s = frameStep(c, now, engine_.source_.trackingFps_, x, y);
+    const FrameStep s = frameStep(c, now, engine_.Source().trackingFps_, x, y);
     if (speed >= 0.0) {
         if (c.lostTime > 0.0) c.lostTime = 0.0;
         e.currentValue = speed;
@@ -572,8 +575,8 @@ void EngineEvents::EvaluateHeadDirectionEvent(HZN_TrackEvent& e, int, bool evalu
 {
     HZN_TrackEventComputeBasic& c = e.computeBasic;
     c.previousActive = c.active;
-    const bool led = engine_.source_.trackingType_ == TrackingType::kLed;
-    const bool markers = brennot::IsMarkerTracking(engine_.source_.trackingType_);
+    const bool led = engine_.Source().trackingType_ == TrackingType::kLed;
+    const bool markers = brennot::IsMarkerTracking(engine_.Source().trackingType_);
     float x1 = -1.0f, y1 = -1.0f, x2 = -1.0f, y2 = -1.0f;
     bool points = false;
     if (led)
@@ -582,7 +585,7 @@ void EngineEvents::EvaluateHeadDirectionEvent(HZN_TrackEvent& e, int, bool evalu
         points = ObjectPoint(e.markerVectorStart, false, true, x1, y1) &&
                  ObjectPoint(e.markerVectorEnd, false, true, x2, y2);
     const double now = FrameTimeNow();
-    const FrameStep s = frameStep(c, now, engine_.source_.trackingFps_, x1, y1);
+    const FrameStep s = frameStep(c, now, engine_.Source().trackingFps_, x1, y1);
     if (!points || !validPoint(x1, y1) || !validPoint(x2, y2)) {
         if (evaluate) ApplyLostRule(e, s.delta, kAngleMarker);
         x1 = y1 = -1.0f;
@@ -590,11 +593,11 @@ void EngineEvents::EvaluateHeadDirectionEvent(HZN_TrackEvent& e, int, bool evalu
         // The object the head points at, when one is chosen (found, selection not required).
         bool chosen = false, found = false;
         float ox = -1.0f, oy = -1.0f;
-        if (e.useAveragedCentroid && engine_.rat_ && (led || markers)) {
+        if (e.useAveragedCentroid && engine_.GetAnimal() && (led || markers)) {
             chosen = true;
-            found = engine_.rat_->averagedCentre.found;
-            ox = engine_.rat_->averagedCentre.full.x;
-            oy = engine_.rat_->averagedCentre.full.y;
+            found = engine_.GetAnimal()->averagedCentre.found;
+            ox = engine_.GetAnimal()->averagedCentre.full.x;
+            oy = engine_.GetAnimal()->averagedCentre.full.y;
         } else if (led && e.activeLed >= 0) {
             chosen = true;
             found = ObjectPoint(e.activeLed, true, false, ox, oy);
@@ -631,9 +634,9 @@ void EngineEvents::EvaluateConnectionAngleEvent(HZN_TrackEvent& e, int, bool eva
     double speed;
     GetEventObjectPosition(e, x, y, speed);
     const double now = FrameTimeNow();
-    const FrameStep s = frameStep(c, now, engine_.source_.trackingFps_, x, y);
-    const bool led = engine_.source_.trackingType_ == TrackingType::kLed;
-    const bool markers = brennot::IsMarkerTracking(engine_.source_.trackingType_);
+    const FrameStep s = frameStep(c, now, engine_.Source().trackingFps_, x, y);
+    const bool led = engine_.Source().trackingType_ == TrackingType::kLed;
+    const bool markers = brennot::IsMarkerTracking(engine_.Source().trackingType_);
     const CMrkConnect& list = led ? engine_.Tracking().LedConnections() : engine_.Tracking().MarkerConnections();
     const int i1 = led ? e.ledConnection1 : e.markerConnection1;
     const int i2 = led ? e.ledConnection2 : e.markerConnection2;
@@ -682,8 +685,8 @@ void EngineEvents::EvaluateHeadToZoneEvent(HZN_TrackEvent& e, int, bool evaluate
 {
     HZN_TrackEventComputeBasic& c = e.computeBasic;
     c.previousActive = c.active;
-    const bool led = engine_.source_.trackingType_ == TrackingType::kLed;
-    const bool markers = brennot::IsMarkerTracking(engine_.source_.trackingType_);
+    const bool led = engine_.Source().trackingType_ == TrackingType::kLed;
+    const bool markers = brennot::IsMarkerTracking(engine_.Source().trackingType_);
     const EventHeadSet& set = led ? e.ledHead : e.markerHead;
     const int p1 = set.mode == 0 ? set.left : set.neck;
     const int p2 = set.mode == 0 ? set.right : set.nose;
@@ -691,7 +694,7 @@ void EngineEvents::EvaluateHeadToZoneEvent(HZN_TrackEvent& e, int, bool evaluate
     const bool points = (led || markers) && ObjectPoint(p1, led, true, x1, y1) && ObjectPoint(p2, led, true, x2, y2) &&
                         validPoint(x1, y1) && validPoint(x2, y2);
     const double now = FrameTimeNow();
-    const FrameStep s = frameStep(c, now, engine_.source_.trackingFps_, x1, y1);
+    const FrameStep s = frameStep(c, now, engine_.Source().trackingFps_, x1, y1);
     if (!points) {
         if (evaluate) ApplyLostRule(e, s.delta, kNoMarker);
         x1 = y1 = -1.0f;
@@ -719,7 +722,7 @@ void EngineEvents::EvaluatePhotometryEvent(HZN_TrackEvent& e, int)
     const double now = FrameTimeNow();
     const int n = e.zoneIndex;
     if (n >= 0 && (e.dataSource == 0 || e.dataSource == 1)) {
-        const FrameStep s = frameStep(c, now, engine_.source_.trackingFps_, -1.0f, -1.0f);
+        const FrameStep s = frameStep(c, now, engine_.Source().trackingFps_, -1.0f, -1.0f);
         const PhotometryFibreValue* f = n < static_cast<int>(photometryValues_.size())
                                             ? &photometryValues_[static_cast<std::size_t>(n)]
                                             : nullptr;
@@ -803,13 +806,13 @@ void EngineEvents::SequenceStep(int z, HZN_TrackEvent& e, int i, float x, float 
             SequenceStepOutOfZone(z, e, i, x, y);
         return;
     }
-    const HZN_EventGlobal& settings = engine_.context_.events.settings;
+    const HZN_EventGlobal& settings = context_.events.settings;
     if (!p.inProgress || !settings.interruptWhenLost.load()) return;
     c.lostTime += c.lastEvaluationTime > 0.0 ? std::fabs(FrameTimeNow() - c.lastEvaluationTime) : 0.0;
     if (c.lostTime < std::max(settings.interruptDelay.load(), 0.0)) return;
     if (!c.active) {
         dropRunFromTotals(c);
-        engine_.PostToMain(engine_message::kEventEnded, static_cast<std::uint64_t>(i), engine_.channelIndex_);
+        engine_.PostToMain(engine_message::kEventEnded, static_cast<std::uint64_t>(i), engine_.GetChannelIndex());
     }
     // A completed run stays counted and ends without a message.
     c.pendingDistance = 0.0;
@@ -822,12 +825,12 @@ bool EngineEvents::SequenceStepInZone(int z, HZN_TrackEvent& e, float x, float y
     HZN_TrackEventComputeBasic& c = e.computeBasic;
     HZN_TrackEventCompute& p = e.compute;
     const auto k = static_cast<std::size_t>(z);
-    const FrameStep s = frameStep(c, FrameTimeNow(), engine_.source_.trackingFps_, x, y);
+    const FrameStep s = frameStep(c, FrameTimeNow(), engine_.Source().trackingFps_, x, y);
     if (p.confirmed[k]) {
         addFrame(c, s);
         return false;
     }
-    if (!reached(p.dwell[k] + s.dt, engine_.source_.trackingFps_, engine_.Arena().GetArena()->Zone(z)->threshold)) {
+    if (!reached(p.dwell[k] + s.dt, engine_.Source().trackingFps_, engine_.Arena().GetArena()->Zone(z)->threshold)) {
         p.dwell[k] += s.dt;
         c.pendingDistance += s.d;
         return false;
@@ -862,7 +865,7 @@ void EngineEvents::SequenceStepOutOfZone(int z, HZN_TrackEvent& e, int i, float 
     HZN_TrackEventCompute& p = e.compute;
     const auto kz = static_cast<std::size_t>(z);
     const int steps = GetZoneSeq(e.zoneIndex)->StepCount();
-    const FrameStep s = frameStep(c, FrameTimeNow(), engine_.source_.trackingFps_, x, y);
+    const FrameStep s = frameStep(c, FrameTimeNow(), engine_.Source().trackingFps_, x, y);
     auto endRun = [&] {
         p.step = -1;
         p.inProgress = false;
@@ -889,12 +892,12 @@ void EngineEvents::SequenceStepOutOfZone(int z, HZN_TrackEvent& e, int i, float 
     } else if (p.dwell[kz] > 0.0) {
         // Left zone z before it was confirmed.
         const bool last = (p.step > 0 && p.step == steps - 1) || (p.step == -1 && steps == 1);
-        if (!reached(p.dwell[kz] + s.dt, engine_.source_.trackingFps_,
+        if (!reached(p.dwell[kz] + s.dt, engine_.Source().trackingFps_,
                      engine_.Arena().GetArena()->Zone(z)->threshold)) {
             dropRunFromTotals(c);
             endRun();
             e.ResetSequenceProgress();
-            engine_.PostToMain(engine_message::kEventEnded, static_cast<std::uint64_t>(i), engine_.channelIndex_);
+            engine_.PostToMain(engine_message::kEventEnded, static_cast<std::uint64_t>(i), engine_.GetChannelIndex());
             return;  // broken off
         } else if (last) {
             // This frame's time completes the last zone's dwell as the animal leaves it.
@@ -903,7 +906,7 @@ void EngineEvents::SequenceStepOutOfZone(int z, HZN_TrackEvent& e, int i, float 
             InterruptEvent(e);
             ++c.occurrences;
             engine_.PostToMain(engine_message::kSequenceCompletedAtExit, static_cast<std::uint64_t>(i),
-                               engine_.channelIndex_);
+                               engine_.GetChannelIndex());
             ended = true;
         }
     }
@@ -920,25 +923,26 @@ void EngineEvents::SequenceStepOutOfZone(int z, HZN_TrackEvent& e, int i, float 
         const HZN_BasicZOI* zone = engine_.Arena().GetArena()->Zone(k);
         if (zone->kind == kZoneDynamic && !e.useAveragedCentroid) {
             const auto* dynamic = static_cast<const HZN_DynamicZOI*>(zone);
-            const bool own = (engine_.source_.trackingType_ == TrackingType::kLed &&
+            const bool own = (engine_.Source().trackingType_ == TrackingType::kLed &&
                               dynamic->ledIndex == e.activeLed) ||
-                             ((brennot::IsMarkerTracking(engine_.source_.trackingType_)) &&
+                             ((brennot::IsMarkerTracking(engine_.Source().trackingType_)) &&
                               dynamic->markerIndex == e.activeMarker);
             if (own) continue;
         }
         const auto kk = static_cast<std::size_t>(k);
         if (zone->ContainsPoint(px, py)) {
-            if (!p.confirmed[kk] && reached(p.dwell[kk] + s.dt, engine_.source_.trackingFps_, zone->threshold)) {
+            if (!p.confirmed[kk] && reached(p.dwell[kk] + s.dt, engine_.Source().trackingFps_, zone->threshold)) {
                 // A wrong zone entered for its threshold breaks the run.
                 e.ResetSequenceProgress();
                 dropRunFromTotals(c);
                 c.pendingDistance = 0.0;
-                engine_.PostToMain(engine_message::kEventEnded, static_cast<std::uint64_t>(i), engine_.channelIndex_);
+                engine_.PostToMain(engine_message::kEventEnded, static_cast<std::uint64_t>(i),
+                                   engine_.GetChannelIndex());
                 return;
             }
             p.dwell[kk] += s.dt;
             c.pendingDistance += s.d;
-        } else if (p.dwell[kk] > 0.0 && !reached(p.dwell[kk] + s.dt, engine_.source_.trackingFps_, zone->threshold)) {
+        } else if (p.dwell[kk] > 0.0 && !reached(p.dwell[kk] + s.dt, engine_.Source().trackingFps_, zone->threshold)) {
             p.dwell[kk] = 0.0;  // a short visit is forgotten
         }
     }
@@ -956,9 +960,9 @@ bool EngineEvents::EvaluateCombination(const HZN_TrackEventBasic* node)
 
 bool EngineEvents::CombinationsComputed() const
 {
-    if (engine_.source_.sourceKind_ != kInputFile && engine_.source_.sourceKind_ != kInputCamera) return false;
-    return !(engine_.source_.sourceKind_ == kInputCamera && engine_.Outputs().Armed() &&
-             !engine_.context_.events.settings.computeWhenArmed.load() && !engine_.Recording().Writing());
+    if (engine_.Source().sourceKind_ != kInputFile && engine_.Source().sourceKind_ != kInputCamera) return false;
+    return !(engine_.Source().sourceKind_ == kInputCamera && engine_.Outputs().Armed() &&
+             !context_.events.settings.computeWhenArmed.load() && !engine_.Recording().Writing());
 }
 
 void EngineEvents::EvaluateCombinationList(std::vector<std::unique_ptr<HZN_EventComb>>& list)
@@ -1002,7 +1006,7 @@ void EngineEvents::EvaluateGlobalCombinations()
 {
     BRENNOT_ASSERT_HELD(lock_);
 
-    ProgramEvents& program = engine_.context_.events;
+    ProgramEvents& program = context_.events;
     std::lock_guard<platform::RecursiveLock> guard(program.Lock());
     EvaluateCombinationList(program.globalCombinations);
 }
@@ -1054,7 +1058,7 @@ void EngineEvents::ResetEventOutputs()
         HZN_TrackEventComputeBasic& c = e->computeBasic;
         c.active = false;
         if (TriggerBoxInterface::IsOutputLine(e->outputLine)) {
-            TriggerBoxInterface& box = engine_.context_.TriggerBox();
+            TriggerBoxInterface& box = context_.TriggerBox();
             std::lock_guard<platform::RecursiveLock> guard(box.Lock());
             box.StopDigitalOutput(e->outputLine);
             box.SetDigitalOutputDuration(e->outputLine, e->pulseDuration);
@@ -1076,7 +1080,7 @@ void EngineEvents::EndRunningSequenceEvents()
         // The unfinished run leaves the totals, as a break does.
         dropRunFromTotals(e.computeBasic);
         e.computeBasic.pendingDistance = 0.0;
-        engine_.PostToMain(engine_message::kEventEnded, static_cast<std::uint64_t>(k), engine_.channelIndex_);
+        engine_.PostToMain(engine_message::kEventEnded, static_cast<std::uint64_t>(k), engine_.GetChannelIndex());
         InterruptEvent(e);
         e.ResetSequenceProgress();
     }
@@ -1104,7 +1108,7 @@ bool EngineEvents::IsZoneUsedInEvents(int zone) const
     auto guard = Guard();
 
     if (zone < 0) return false;
-    const bool markers = brennot::IsMarkerTracking(engine_.source_.trackingType_);
+    const bool markers = brennot::IsMarkerTracking(engine_.Source().trackingType_);
     for (const auto& e : trackEvents_) {
         switch (e->target) {
         case kTargetZone:
@@ -1225,7 +1229,7 @@ void EngineEvents::FillEventStates()
         if (e->compute.inProgress) state |= 1;
         if (e->computeBasic.active) state |= 2;
     }
-    ProgramEvents& program = engine_.context_.events;
+    ProgramEvents& program = context_.events;
     std::lock_guard<platform::RecursiveLock> guard(program.Lock());
     v.globalCombinationStates.resize(program.globalCombinations.size());
     for (std::size_t k = 0; k < program.globalCombinations.size(); ++k)
@@ -1237,12 +1241,11 @@ void EngineEvents::FillInputStates()
     BRENNOT_ASSERT_HELD(lock_);
 
     RecordingFrameValues& v = engine_.Recording().RecordingValues();
-    TriggerBoxInterface& box = engine_.context_.TriggerBox();
+    TriggerBoxInterface& box = context_.TriggerBox();
     std::lock_guard<platform::RecursiveLock> guard(box.Lock());
     const int inputs = box.DigitalInputCount();
-    if (engine_.source_.sourceKind_ != kInputCamera ||
-        engine_.channelIndex_ != engine_.context_.firstEnabledCameraSourceIndex.load() || !box.IsOpen() ||
-        inputs <= 0) {
+    if (engine_.Source().sourceKind_ != kInputCamera ||
+        engine_.GetChannelIndex() != context_.firstEnabledCameraSourceIndex.load() || !box.IsOpen() || inputs <= 0) {
         v.inputStates.clear();
         return;
     }
@@ -1255,7 +1258,7 @@ void EngineEvents::ReleaseLists()
 {
     BRENNOT_ASSERT_HELD(lock_);
     // No global combination may keep pointing into this engine's lists.
-    ProgramEvents& program = engine_.context_.events;
+    ProgramEvents& program = context_.events;
     std::lock_guard<platform::RecursiveLock> events(program.Lock());
     for (const auto& e : trackEvents_) program.UnresolveOperands(e.get());
     for (const auto& c : combEvents_) program.UnresolveOperands(c.get());

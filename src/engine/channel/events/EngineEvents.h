@@ -28,7 +28,7 @@ class HZN_ZoneSeq;
 /// events lock, then the trigger box.
 class EngineEvents : public EngineConcern {
 public:
-    EngineEvents(ChannelEngine& engine, platform::RecursiveLock& lock);
+    EngineEvents(ChannelEngine& engine, EngineContext& context, platform::RecursiveLock& lock);
     ~EngineEvents();
 
     // Counts of the lists.

@@ -13,8 +13,8 @@
 
 namespace brennot {
 
-EngineFiles::EngineFiles(ChannelEngine& engine, platform::RecursiveLock& lock)
-    : EngineConcern(engine, lock), playState_(kPlayStopped)
+EngineFiles::EngineFiles(ChannelEngine& engine, EngineContext& context, platform::RecursiveLock& lock)
+    : EngineConcern(engine, context, lock), playState_(kPlayStopped)
 {
 }
 
@@ -37,10 +37,10 @@ bool EngineFiles::OpenVideoFile()
     auto guard = Guard();
     // The source plays the file its path names, or none.
     CloseVideoFile();
-    const FileFrameReaderFactory& factory = engine_.context_.FileReaderFactory();
+    const FileFrameReaderFactory& factory = context_.FileReaderFactory();
     if (videoFilePath_.empty() || !factory) return false;
     std::string error;
-    std::unique_ptr<FileFrameReader> reader = factory(videoFilePath_, engine_.channelIndex_, &error);
+    std::unique_ptr<FileFrameReader> reader = factory(videoFilePath_, engine_.GetChannelIndex(), &error);
     if (!reader) return false;
     return OpenVideoFile(std::move(reader));
 }
@@ -50,7 +50,7 @@ bool EngineFiles::OpenVideoFile(std::unique_ptr<FileFrameReader> reader)
     auto guard = Guard();
     CloseVideoFile();
     if (!reader || reader->Width() < 2 || reader->Height() < 2 || reader->FrameCount() < 0) return false;
-    EngineContext& context = engine_.context_;
+    EngineContext& context = context_;
     reader_ = std::move(reader);
     context.playback.openFiles.fetch_add(1);
     readerThreads_ = -2;  // set at the first frame
@@ -76,11 +76,11 @@ bool EngineFiles::OpenVideoFile(std::unique_ptr<FileFrameReader> reader)
     // The file's rate is the tracking rate (in modes 6 and 7 only when the
     // application asks for it, and then the capture rate too), and the
     // recorder's rate.
-    const ProcessingMode mode = engine_.source_.processingMode_;
+    const ProcessingMode mode = engine_.Source().processingMode_;
     if (mode == ProcessingMode::kCamera || mode == ProcessingMode::kStandard) {
-        if (context.fileRateSetsEngineRate.load()) engine_.source_.SetFrameRate(rate);
+        if (context.fileRateSetsEngineRate.load()) engine_.Source().SetFrameRate(rate);
     } else {
-        engine_.source_.SetTrackingFrameRate(rate);
+        engine_.Source().SetTrackingFrameRate(rate);
     }
     if (ChannelRecorder* recorder = engine_.Recording().Recorder()) {
         recorder->SetNominalFrameRate(rate);
@@ -104,7 +104,7 @@ void EngineFiles::CloseVideoFile()
     const bool wasOpen = fileOpen_ || reader_;
     fileOpen_ = false;
     corruptionReported_ = false;
-    if (reader_) engine_.context_.playback.openFiles.fetch_sub(1);
+    if (reader_) context_.playback.openFiles.fetch_sub(1);
     reader_.reset();
     // The file's recording data goes with it: its settings, per-frame values,
     // photometry data file and session.
@@ -114,7 +114,7 @@ void EngineFiles::CloseVideoFile()
     fileSettingsSet_.reset();
     engine_.Photometry().DropRecorded();
     if (wasOpen) {
-        engine_.recording_.DropSettingsMemoryFile();
+        engine_.Recording().DropSettingsMemoryFile();
         fileTrialIndex_ = -1;
     }
     fileFrameCount_ = 0;
@@ -189,7 +189,7 @@ bool EngineFiles::ReadFileFrame(int frameIndex, bool greyWillDo)
     constexpr int kSingleRecordingDecoderThreads = 1;
     constexpr int kSingleFileDecoderThreads = 0;
     constexpr bool kSingleFileReadAhead = true;
-    const bool single = engine_.context_.playback.openFiles.load() <= 1;
+    const bool single = context_.playback.openFiles.load() <= 1;
     const int singleThreads = reader_->HasRecordedData() ? kSingleRecordingDecoderThreads : kSingleFileDecoderThreads;
     const int threads = fileDecoderThreads_ >= 0 ? fileDecoderThreads_ : (single ? singleThreads : 1);
     const bool ahead = fileDecoderThreads_ >= 0 ? fileDecoderThreads_ != 1 : single && kSingleFileReadAhead;
@@ -202,7 +202,7 @@ bool EngineFiles::ReadFileFrame(int frameIndex, bool greyWillDo)
     // A reader that decodes straight into the working layout saves the
     // colour frame and its conversion; the pixels are the same.
     AlignedBuffer& working = engine_.workingFrame_;
-    const HZN_Frame& geometry = engine_.frame_;
+    const HZN_Frame& geometry = engine_.GetFrameGeometry();
     const bool direct = reader_->CanReadBgrx() && !working.empty();
     greyFrame_ = {};
     const auto workingStep = static_cast<std::size_t>(geometry.workingStep);
@@ -219,7 +219,8 @@ bool EngineFiles::ReadFileFrame(int frameIndex, bool greyWillDo)
         // once per file rather than once per frame.
         if (reader_->HasRecordedData() && !corruptionReported_) {
             corruptionReported_ = true;
-            engine_.PostToMain(engine_message::kFileCorrupted, static_cast<std::uint64_t>(engine_.channelIndex_), 0);
+            engine_.PostToMain(engine_message::kFileCorrupted, static_cast<std::uint64_t>(engine_.GetChannelIndex()),
+                               0);
         }
         return false;
     }
@@ -246,7 +247,7 @@ void EngineFiles::EnsureColourFrame()
     greyFrame_ = {};
     AlignedBuffer& working = engine_.workingFrame_;
     if (reader_ && !working.empty() &&
-        reader_->ConvertGreyFrame(working.data(), static_cast<std::size_t>(engine_.frame_.workingStep))) {
+        reader_->ConvertGreyFrame(working.data(), static_cast<std::size_t>(engine_.GetFrameGeometry().workingStep))) {
         engine_.ApplyFileTones();
     } else if (decodedFileFrame_ >= 0) {
         // The reader has let go of the picture: decode it again.
@@ -319,15 +320,15 @@ void EngineFiles::SetRefreshRequest()
 void EngineFiles::SetPlaybackSpeed(int speed)
 {
     auto guard = Guard();
-    engine_.context_.playbackSpeed = std::clamp(speed, 0, kPlaybackSpeedCount - 1);
+    context_.playbackSpeed = std::clamp(speed, 0, kPlaybackSpeedCount - 1);
 }
 
-int EngineFiles::GetPlaybackSpeed() const { return engine_.context_.playbackSpeed.load(); }
+int EngineFiles::GetPlaybackSpeed() const { return context_.playbackSpeed.load(); }
 
 void EngineFiles::ApplyPlaybackSpeed()
 {
     auto guard = Guard();
-    EngineContext& context = engine_.context_;
+    EngineContext& context = context_;
     const int speed = std::clamp(context.playbackSpeed.load(), 0, kPlaybackSpeedCount - 1);
     // x1, x2, x4, x8 and x16 of the file's rate, or as fast as 200 frames a second.
     playbackRate_ = speed == kPlaybackSpeedCount - 1 ? 200.0 : fileFrameRate_ * static_cast<double>(1 << speed);
@@ -343,7 +344,7 @@ double EngineFiles::GetPlaybackRate() const
 void EngineFiles::ResetFilePlaybackSettings()
 {
     auto guard = Guard();
-    engine_.context_.playbackSpeed = 0;
+    context_.playbackSpeed = 0;
     lastFileFrame_ = -1;
     fileRunning_ = false;
     SetFileBrightness(1.0f);
@@ -362,8 +363,8 @@ void EngineFiles::ResetFilePlayback()
     auto guard = Guard();
     ResetFilePlaybackSettings();
     filePosition_ = 0;
-    engine_.context_.playback.targetFrame = 0;
-    engine_.context_.outputs.ResetPlaybackCounters();
+    context_.playback.targetFrame = 0;
+    context_.outputs.ResetPlaybackCounters();
 }
 
 int EngineFiles::GetFileTrialIndex() const

@@ -35,7 +35,7 @@ struct RecordedFrameValues;
 /// the play state are also set without the lock.
 class EngineFiles : public EngineConcern {
 public:
-    EngineFiles(ChannelEngine& engine, platform::RecursiveLock& lock);
+    EngineFiles(ChannelEngine& engine, EngineContext& context, platform::RecursiveLock& lock);
     ~EngineFiles();
 
     void SetVideoFileName(const std::string& path);

@@ -40,18 +40,18 @@ bool EngineFiles::IsReplayingAsRecorded() const
 bool EngineFiles::ReplayingAsRecorded() const
 {
     BRENNOT_ASSERT_HELD(lock_);
-    if (engine_.source_.sourceKind_ == kInputCamera) return false;
-    return engine_.source_.processingMode_ == ProcessingMode::kBasic ? !retrackMode_
-                                                                     : engine_.source_.viewSessionsAsRecorded_;
+    if (engine_.Source().sourceKind_ == kInputCamera) return false;
+    return engine_.Source().processingMode_ == ProcessingMode::kBasic ? !retrackMode_
+                                                                      : engine_.Source().viewSessionsAsRecorded_;
 }
 
 void EngineFiles::LoadRecordedPositions(const RecordedFrameValues& values)
 {
     BRENNOT_ASSERT_HELD(lock_);
-    if (!engine_.rat_) return;
-    HZN_OneRat& animal = *engine_.rat_;
-    HZN_TrackingFunctionBody& bodyTracker = engine_.tracking_.BodyTracker();
-    switch (engine_.source_.trackingType_) {
+    if (!engine_.GetAnimal()) return;
+    HZN_OneRat& animal = *engine_.GetAnimal();
+    HZN_TrackingFunctionBody& bodyTracker = engine_.Tracking().BodyTracker();
+    switch (engine_.Source().trackingType_) {
     case TrackingType::kBody:
         PutRecorded(animal.body, PointAt(values, 0));
         if (values.motionMeasure && bodyTracker.motionEnabled)

@@ -34,7 +34,7 @@ void EngineOutputs::SetArmedFlag(bool armed)
     auto guard = Guard();
 
     armed_ = armed;
-    engine_.context_.outputs.notArmed = !armed;
+    context_.outputs.notArmed = !armed;
 }
 
 void EngineOutputs::SetArmed(bool armed)
@@ -43,22 +43,22 @@ void EngineOutputs::SetArmed(bool armed)
 
     armed_ = armed;
     // A new armed session starts the words to the recording system afresh.
-    if (!armed || engine_.source_.sourceKind_ != kInputCamera ||
-        engine_.channelIndex_ != engine_.context_.firstEnabledCameraSourceIndex.load())
+    if (!armed || engine_.Source().sourceKind_ != kInputCamera ||
+        engine_.GetChannelIndex() != context_.firstEnabledCameraSourceIndex.load())
         return;
-    if (EventWordSenderInterface* sender = engine_.context_.EventWordSender()) sender->Restart();
+    if (EventWordSenderInterface* sender = context_.EventWordSender()) sender->Restart();
 }
 
 bool EngineOutputs::SendsCoordinateWords() const
 {
     BRENNOT_ASSERT_HELD(lock_);
 
-    if (engine_.source_.sourceKind_ != kInputCamera) return false;
-    if (engine_.source_.processingMode_ == ProcessingMode::kBasic) return engine_.channelIndex_ == 0;
+    if (engine_.Source().sourceKind_ != kInputCamera) return false;
+    if (engine_.Source().processingMode_ == ProcessingMode::kBasic) return engine_.GetChannelIndex() == 0;
     // The full path: the first camera in use, the source that keeps the
     // recording system's time zero.
-    return IsFullPath(engine_.source_.processingMode_) &&
-           engine_.channelIndex_ == engine_.context_.firstEnabledCameraSourceIndex.load();
+    return IsFullPath(engine_.Source().processingMode_) &&
+           engine_.GetChannelIndex() == context_.firstEnabledCameraSourceIndex.load();
 }
 
 void EngineOutputs::WriteResultSlot(std::uint32_t frameNumber)
@@ -67,13 +67,13 @@ void EngineOutputs::WriteResultSlot(std::uint32_t frameNumber)
 
     FrameResult r;
     r.frameNumber = static_cast<std::int32_t>(frameNumber);
-    r.frameTime = engine_.currentFrameTime_;
-    r.trackingType = engine_.source_.trackingType_;
-    if (engine_.source_.trackingType_ != TrackingType::kNone && engine_.rat_) {
+    r.frameTime = engine_.GetCurrentFrameTime();
+    r.trackingType = engine_.Source().trackingType_;
+    if (engine_.Source().trackingType_ != TrackingType::kNone && engine_.GetAnimal()) {
         r.valid = true;
         for (const RecordingFrameValues::Point& p : engine_.Recording().RecordingValues().points)
             r.points.push_back(p.found ? FrameResult::Point{p.x, p.y} : FrameResult::Point{-1.0f, -1.0f});
-        if (engine_.source_.trackingType_ == TrackingType::kBody && engine_.Tracking().BodyTracker().motionEnabled) {
+        if (engine_.Source().trackingType_ == TrackingType::kBody && engine_.Tracking().BodyTracker().motionEnabled) {
             r.motionFlag = true;
             r.motionValue = static_cast<std::int32_t>(engine_.Tracking().BodyTracker().motionMeasure);
         }
@@ -82,51 +82,51 @@ void EngineOutputs::WriteResultSlot(std::uint32_t frameNumber)
         for (const auto& e : events) r.eventStates.push_back(e && e->computeBasic.active.Load() ? 1 : 0);
     }
     resultRing_.Write(r);
-    if (engine_.channelIndex_ >= 0 && engine_.channelIndex_ < kMaxSources)
-        engine_.context_.SignalSynData(engine_.channelIndex_);
+    if (engine_.GetChannelIndex() >= 0 && engine_.GetChannelIndex() < kMaxSources)
+        context_.SignalSynData(engine_.GetChannelIndex());
 }
 
 void EngineOutputs::UpdateEventWordCount()
 {
     auto guard = Guard();
 
-    if (engine_.channelIndex_ != 0) return;
+    if (engine_.GetChannelIndex() != 0) return;
     int words = 0;
-    if (engine_.rat_) {
+    if (engine_.GetAnimal()) {
         // As many as the frame path sends: see the body and colour steps.
-        switch (engine_.source_.trackingType_) {
+        switch (engine_.Source().trackingType_) {
         case TrackingType::kBody:
-            words = (engine_.rat_->body.sendCoordinates ? 2 : 0) +
-                    (engine_.Tracking().BodyTracker().motionEnabled && engine_.rat_->sendMotionMeasure ? 1 : 0);
+            words = (engine_.GetAnimal()->body.sendCoordinates ? 2 : 0) +
+                    (engine_.Tracking().BodyTracker().motionEnabled && engine_.GetAnimal()->sendMotionMeasure ? 1 : 0);
             break;
-        case TrackingType::kLed: words = 2 * SentObjects(*engine_.rat_, true); break;
+        case TrackingType::kLed: words = 2 * SentObjects(*engine_.GetAnimal(), true); break;
         case TrackingType::kMarkers:
-        case TrackingType::kExtendedMarkers: words = 2 * SentObjects(*engine_.rat_, false); break;
+        case TrackingType::kExtendedMarkers: words = 2 * SentObjects(*engine_.GetAnimal(), false); break;
         default: break;
         }
     }
-    engine_.context_.outputs.coordinateWordsPerFrame = words;
+    context_.outputs.coordinateWordsPerFrame = words;
 }
 
 int EngineOutputs::CountSentValues()
 {
     auto guard = Guard();
 
-    if (engine_.channelIndex_ != 0) return 0;
+    if (engine_.GetChannelIndex() != 0) return 0;
     int values = 0;
-    if (engine_.rat_) {
-        switch (engine_.source_.trackingType_) {
+    if (engine_.GetAnimal()) {
+        switch (engine_.Source().trackingType_) {
         case TrackingType::kBody:
-            values = (engine_.rat_->body.sendCoordinates ? 1 : 0) +
-                     (engine_.Tracking().BodyTracker().motionEnabled && engine_.rat_->sendMotionMeasure ? 1 : 0);
+            values = (engine_.GetAnimal()->body.sendCoordinates ? 1 : 0) +
+                     (engine_.Tracking().BodyTracker().motionEnabled && engine_.GetAnimal()->sendMotionMeasure ? 1 : 0);
             break;
-        case TrackingType::kLed: values = SentObjects(*engine_.rat_, true); break;
+        case TrackingType::kLed: values = SentObjects(*engine_.GetAnimal(), true); break;
         case TrackingType::kMarkers:
-        case TrackingType::kExtendedMarkers: values = SentObjects(*engine_.rat_, false); break;
+        case TrackingType::kExtendedMarkers: values = SentObjects(*engine_.GetAnimal(), false); break;
         default: break;
         }
     }
-    engine_.context_.outputs.coordinateValueCount = values;
+    context_.outputs.coordinateValueCount = values;
     return values;
 }
 
@@ -134,44 +134,43 @@ void EngineOutputs::UpdateFramePacketItems()
 {
     BRENNOT_ASSERT_HELD(lock_);
 
-    if (engine_.channelIndex_ < 0 ||
-        engine_.channelIndex_ >= static_cast<int>(engine_.context_.outputs.framePacketItemsBySource.size()))
+    if (engine_.GetChannelIndex() < 0 ||
+        engine_.GetChannelIndex() >= static_cast<int>(context_.outputs.framePacketItemsBySource.size()))
         return;
     int items = 0;
-    if (!engine_.shutDown_ && engine_.source_.sourceKind_ == kInputCamera &&
-        engine_.source_.sourceRole_ == kRoleBehavior) {
+    if (!engine_.IsShutDown() && engine_.Source().sourceKind_ == kInputCamera &&
+        engine_.Source().sourceRole_ == kRoleBehavior) {
         const RecordingFrameValues& v = engine_.Recording().RecordingValues();
-        if (engine_.source_.trackingType_ != TrackingType::kNone) items += 2 * static_cast<int>(v.points.size());
-        if (engine_.source_.trackingType_ == TrackingType::kBody && engine_.Tracking().BodyTracker().motionEnabled)
+        if (engine_.Source().trackingType_ != TrackingType::kNone) items += 2 * static_cast<int>(v.points.size());
+        if (engine_.Source().trackingType_ == TrackingType::kBody && engine_.Tracking().BodyTracker().motionEnabled)
             items += 1;
         items += static_cast<int>(engine_.Events().TrackEventList().size());
-        if (engine_.channelIndex_ == engine_.context_.firstEnabledCameraSourceIndex.load()) {
-            std::lock_guard<platform::RecursiveLock> guard(engine_.context_.events.Lock());
-            items += static_cast<int>(engine_.context_.events.globalCombinations.size());
+        if (engine_.GetChannelIndex() == context_.firstEnabledCameraSourceIndex.load()) {
+            std::lock_guard<platform::RecursiveLock> guard(context_.events.Lock());
+            items += static_cast<int>(context_.events.globalCombinations.size());
         }
     }
     const int before =
-        engine_.context_.outputs.framePacketItemsBySource[static_cast<std::size_t>(engine_.channelIndex_)].exchange(
-            items);
-    if (before != items) engine_.context_.outputs.framePacketItems.fetch_add(items - before);
+        context_.outputs.framePacketItemsBySource[static_cast<std::size_t>(engine_.GetChannelIndex())].exchange(items);
+    if (before != items) context_.outputs.framePacketItems.fetch_add(items - before);
 }
 
 bool EngineOutputs::ShouldSendFramePacket()
 {
     BRENNOT_ASSERT_HELD(lock_);
 
-    if (engine_.source_.sourceKind_ != kInputCamera ||
-        engine_.channelIndex_ != engine_.context_.firstEnabledCameraSourceIndex.load())
+    if (engine_.Source().sourceKind_ != kInputCamera ||
+        engine_.GetChannelIndex() != context_.firstEnabledCameraSourceIndex.load())
         return false;
-    if (engine_.context_.outputs.framePacketItems.load() <= 0) return false;
-    return engine_.context_.TriggerBox().IsOpen();
+    if (context_.outputs.framePacketItems.load() <= 0) return false;
+    return context_.TriggerBox().IsOpen();
 }
 
 void EngineOutputs::UpdateGlobalFileTime()
 {
     auto guard = Guard();
 
-    OutputWordState& o = engine_.context_.outputs;
+    OutputWordState& o = context_.outputs;
     o.fileTime = static_cast<double>(o.playbackTicks.load()) / 20.0 + static_cast<double>(o.playbackSeconds.load());
 }
 
@@ -179,8 +178,8 @@ bool EngineOutputs::IsCoordinateRecordOutputOn() const
 {
     auto guard = Guard();
 
-    return engine_.source_.sourceKind_ == kInputCamera && coordinateOutputEnable_ && !coordinateOutputHold_ &&
-           engine_.Recording().Writing() && engine_.context_.outputs.coordinateValueCount.load() > 0;
+    return engine_.Source().sourceKind_ == kInputCamera && coordinateOutputEnable_ && !coordinateOutputHold_ &&
+           engine_.Recording().Writing() && context_.outputs.coordinateValueCount.load() > 0;
 }
 
 // ---- settings -----------------------------------------------------------------------------
@@ -224,27 +223,27 @@ bool EngineOutputs::IsCoordinateWordOutputOn() const
 bool EngineOutputs::IsSendCentGravCoords() const
 {
     auto guard = Guard();
-    return engine_.rat_ && engine_.rat_->body.sendCoordinates;
+    return engine_.GetAnimal() && engine_.GetAnimal()->body.sendCoordinates;
 }
 
 bool EngineOutputs::IsLedSendCoords(int i) const
 {
     auto guard = Guard();
-    return engine_.rat_ && i >= 0 && i < HZN_OneRat::kLedCount &&
-           engine_.rat_->leds[static_cast<std::size_t>(i)].sendCoordinates;
+    return engine_.GetAnimal() && i >= 0 && i < HZN_OneRat::kLedCount &&
+           engine_.GetAnimal()->leds[static_cast<std::size_t>(i)].sendCoordinates;
 }
 
 bool EngineOutputs::IsMarkerSendCoords(int i) const
 {
     auto guard = Guard();
-    return engine_.rat_ && i >= 0 && i < HZN_OneRat::kMarkerCount &&
-           engine_.rat_->markers[static_cast<std::size_t>(i)].sendCoordinates;
+    return engine_.GetAnimal() && i >= 0 && i < HZN_OneRat::kMarkerCount &&
+           engine_.GetAnimal()->markers[static_cast<std::size_t>(i)].sendCoordinates;
 }
 
 bool EngineOutputs::IsSendMotionMeasure() const
 {
     auto guard = Guard();
-    return engine_.rat_ && engine_.rat_->sendMotionMeasure;
+    return engine_.GetAnimal() && engine_.GetAnimal()->sendMotionMeasure;
 }
 
 bool EngineOutputs::IsArmed() const

@@ -18,7 +18,10 @@ namespace brennot {
 /// read and taken without the lock.
 class EngineOutputs : public EngineConcern {
 public:
-    EngineOutputs(ChannelEngine& engine, platform::RecursiveLock& lock) : EngineConcern(engine, lock) {}
+    EngineOutputs(ChannelEngine& engine, EngineContext& context, platform::RecursiveLock& lock)
+        : EngineConcern(engine, context, lock)
+    {
+    }
 
     /// Channel 0: the program-wide number of coordinate words per frame.
     void UpdateEventWordCount();

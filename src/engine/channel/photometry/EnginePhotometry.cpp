@@ -26,8 +26,8 @@ bool IsFibreZone(const HZN_BasicZOI* z) { return z != nullptr && z->kind == kZon
 
 }  // namespace
 
-EnginePhotometry::EnginePhotometry(ChannelEngine& engine, platform::RecursiveLock& lock)
-    : EngineConcern(engine, lock),
+EnginePhotometry::EnginePhotometry(ChannelEngine& engine, EngineContext& context, platform::RecursiveLock& lock)
+    : EngineConcern(engine, context, lock),
       tracker_(std::make_unique<HZN_TrackingFunctionPhoto>()),
       grey_(std::make_unique<cv::Mat>())
 {
@@ -35,7 +35,10 @@ EnginePhotometry::EnginePhotometry(ChannelEngine& engine, platform::RecursiveLoc
 
 EnginePhotometry::~EnginePhotometry() = default;
 
-double EnginePhotometry::TrackingRate() const { return static_cast<double>(std::max(engine_.source_.trackingFps_, 1)); }
+double EnginePhotometry::TrackingRate() const
+{
+    return static_cast<double>(std::max(engine_.Source().trackingFps_, 1));
+}
 
 HZN_TrackingFunctionPhoto& EnginePhotometry::Tracker()
 {
@@ -48,7 +51,7 @@ HZN_TrackingFunctionPhoto& EnginePhotometry::Tracker()
 std::vector<PhotometryFibreRegion> EnginePhotometry::FibreRegions() const
 {
     std::vector<PhotometryFibreRegion> zones;
-    const HZN_Arena* arena = engine_.arena_.GetArena();
+    const HZN_Arena* arena = engine_.Arena().GetArena();
     if (!arena) return zones;
     for (const auto& z : arena->zones) {
         PhotometryFibreRegion r;
@@ -71,7 +74,7 @@ std::vector<PhotometryFibreRegion> EnginePhotometry::FibreRegions() const
 bool EnginePhotometry::HasFibreZone() const
 {
     BRENNOT_ASSERT_HELD(lock_);
-    const HZN_Arena* arena = engine_.arena_.GetArena();
+    const HZN_Arena* arena = engine_.Arena().GetArena();
     if (!arena) return false;
     return std::any_of(arena->zones.begin(), arena->zones.end(), [](const auto& z) { return IsFibreZone(z.get()); });
 }
@@ -81,34 +84,34 @@ void EnginePhotometry::MeasureFibres()
     BRENNOT_ASSERT_HELD(lock_);
     ChannelEngine& e = engine_;
     HZN_TrackingFunctionPhoto& photo = *tracker_;
-    const int width = e.width_;
-    const int height = e.height_;
-    const int channel = e.channelIndex_;
-    const bool live = e.source_.sourceKind_ == kInputCamera ||
-                      (e.source_.processingMode_ == ProcessingMode::kBasic ? e.Files().Retrack()
-                                                                           : !e.source_.viewSessionsAsRecorded_);
+    const int width = e.GetFrameWidth();
+    const int height = e.GetFrameHeight();
+    const int channel = e.GetChannelIndex();
+    const bool live = e.Source().sourceKind_ == kInputCamera ||
+                      (e.Source().processingMode_ == ProcessingMode::kBasic ? e.Files().Retrack()
+                                                                            : !e.Source().viewSessionsAsRecorded_);
     const std::vector<PhotometryFibreRegion> zones = FibreRegions();
-    RecordingFrameValues& rv = e.recording_.RecordingValues();
+    RecordingFrameValues& rv = e.Recording().RecordingValues();
     rv.fiberValues.clear();
     if (live && e.workingFrame_.data() != nullptr && width > 0 && height > 0) {
         // The frame paths prepare the grey image before the display tones.
         if (grey_->cols != width || grey_->rows != height) ExtractGrey();
         photo.autoRawRange = VisualizPhotoSettings(channel).autoRawRange;
         photo.autoNormalisedRange = VisualizPhotoSettings(channel).autoNormalisedRange;
-        photo.ProcessFrame(zones, *grey_, e.trackOverlay_->trackImages.fibreMask);
+        photo.ProcessFrame(zones, *grey_, e.GetTrackOverlay().trackImages.fibreMask);
     } else if (!live) {
         // The recording's own values: the frame's record of the photometry
         // data file, when one is open, and the ranges follow them.
-        if (e.source_.sourceKind_ == kInputFile && recorded_ && e.Files().LastFrame() >= 0)
+        if (e.Source().sourceKind_ == kInputFile && recorded_ && e.Files().LastFrame() >= 0)
             ReadRecordedFrame(e.Files().LastFrame());
         photo.autoRawRange = VisualizPhotoSettings(channel).autoRawRange;
         photo.autoNormalisedRange = VisualizPhotoSettings(channel).autoNormalisedRange;
         photo.ShowFrame(zones);
     }
-    TrackOverlay& overlay = *e.trackOverlay_;
+    TrackOverlay& overlay = e.GetTrackOverlay();
     if (overlay.IsAllocated() && overlay.Width() == width && overlay.Height() == height) {
         overlay.channel = channel;
-        overlay.drawingEnabled = e.drawFrame_;
+        overlay.drawingEnabled = e.IsDisplayRefreshFrame();
         photo.DrawFibres(overlay, zones, VisualizPhotoSettings(channel));
     }
     // The photometry events read each fibre's latest values by zone index.
@@ -135,11 +138,11 @@ void EnginePhotometry::ExtractGrey()
 {
     BRENNOT_ASSERT_HELD(lock_);
     // The photometry camera's frame is grey in every colour byte: take one.
-    const int width = engine_.width_;
-    const int height = engine_.height_;
+    const int width = engine_.GetFrameWidth();
+    const int height = engine_.GetFrameHeight();
     if (engine_.workingFrame_.data() == nullptr || width <= 0 || height <= 0) return;
     const cv::Mat working(height, width, CV_8UC4, engine_.workingFrame_.data(),
-                          static_cast<std::size_t>(engine_.frame_.workingStep));
+                          static_cast<std::size_t>(engine_.GetFrameGeometry().workingStep));
     cv::extractChannel(working, *grey_, 0);
 }
 
@@ -149,12 +152,12 @@ void EnginePhotometry::ColorToGray()
     // A decoded file frame is not grey to the last bit: the mean of its
     // three colours, rounded, so that a grey pixel keeps its value and a
     // file gives the values its live frames gave.
-    const int width = engine_.width_;
-    const int height = engine_.height_;
+    const int width = engine_.GetFrameWidth();
+    const int height = engine_.GetFrameHeight();
     const std::uint8_t* frame = engine_.workingFrame_.data();
     if (frame == nullptr || width <= 0 || height <= 0) return;
     grey_->create(height, width, CV_8UC1);
-    const auto step = static_cast<std::size_t>(engine_.frame_.workingStep);
+    const auto step = static_cast<std::size_t>(engine_.GetFrameGeometry().workingStep);
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* p = frame + static_cast<std::size_t>(y) * step;
         std::uint8_t* out = grey_->ptr<std::uint8_t>(y);
@@ -168,20 +171,20 @@ void EnginePhotometry::ApplyTone(float setting, bool brightness)
     AlignedBuffer& working = engine_.workingFrame_;
     if (row == ToneTables::kIdentityRow || working.empty()) return;
     const ToneTables& tables = engine_.toneTables_;
-    ApplyToneRow(brightness ? tables.Brightness(row) : tables.Contrast(row), working.data(), engine_.width_,
-                 engine_.height_, static_cast<std::size_t>(engine_.frame_.workingStep), 4);
+    ApplyToneRow(brightness ? tables.Brightness(row) : tables.Contrast(row), working.data(), engine_.GetFrameWidth(),
+                 engine_.GetFrameHeight(), static_cast<std::size_t>(engine_.GetFrameGeometry().workingStep), 4);
 }
 
 void EnginePhotometry::ApplyPhotometryBrightness()
 {
     BRENNOT_ASSERT_HELD(lock_);
-    ApplyTone(VisualizPhotoSettings(engine_.channelIndex_).value1, true);
+    ApplyTone(VisualizPhotoSettings(engine_.GetChannelIndex()).value1, true);
 }
 
 void EnginePhotometry::ApplyPhotometryContrast()
 {
     BRENNOT_ASSERT_HELD(lock_);
-    ApplyTone(VisualizPhotoSettings(engine_.channelIndex_).value2, false);
+    ApplyTone(VisualizPhotoSettings(engine_.GetChannelIndex()).value2, false);
 }
 
 // ---- Chains and windows -----------------------------------------------------------
@@ -247,8 +250,8 @@ void EnginePhotometry::ResetPhotometry()
 {
     auto guard = Guard();
     tracker_->ResetRanges();
-    engine_.arena_.RedrawZones();
-    const HZN_Arena* arena = engine_.arena_.GetArena();
+    engine_.Arena().RedrawZones();
+    const HZN_Arena* arena = engine_.Arena().GetArena();
     tracker_->BuildChains(arena ? arena->ZoneCount() : 0, TrackingRate());
 }
 
@@ -328,7 +331,7 @@ void EnginePhotometry::OpenRecordedOfFile()
     DropRecorded();
     // Only a photometry recording of this program has a data file beside it.
     const ChannelEngine& e = engine_;
-    if (e.source_.sourceRole_ != kRolePhotometry || !e.Files().Reader() || !e.Files().Reader()->HasRecordedData() ||
+    if (e.Source().sourceRole_ != kRolePhotometry || !e.Files().Reader() || !e.Files().Reader()->HasRecordedData() ||
         e.Files().Path().empty())
         return;
     std::filesystem::path data(e.Files().Path());
@@ -419,7 +422,7 @@ bool EnginePhotometry::ReadRecordedPhotometryValue(int frame, int fibre, int kin
 void EnginePhotometry::RefreshPhotometryZones()
 {
     auto guard = Guard();
-    const HZN_Arena* arena = engine_.arena_.GetArena();
+    const HZN_Arena* arena = engine_.Arena().GetArena();
     const int zones = arena ? arena->ZoneCount() : 0;
     if (zones != tracker_->ChainCount()) tracker_->BuildChains(zones, TrackingRate());
 }
@@ -427,7 +430,7 @@ void EnginePhotometry::RefreshPhotometryZones()
 void EnginePhotometry::ReinitPhotometry()
 {
     auto guard = Guard();
-    const HZN_Arena* arena = engine_.arena_.GetArena();
+    const HZN_Arena* arena = engine_.Arena().GetArena();
     tracker_->BuildChains(arena ? arena->ZoneCount() : 0, TrackingRate());
 }
 

@@ -31,7 +31,7 @@ struct PhotometryFibreRegion;
 /// (marked so) assert that the caller holds it.
 class EnginePhotometry : public EngineConcern {
 public:
-    EnginePhotometry(ChannelEngine& engine, platform::RecursiveLock& lock);
+    EnginePhotometry(ChannelEngine& engine, EngineContext& context, platform::RecursiveLock& lock);
     ~EnginePhotometry();
 
     /// A chain for fibre n inserted at position n (the zone added as zone n).

@@ -66,9 +66,10 @@ void EngineRecording::CreateRecorder()
 {
     BRENNOT_ASSERT_HELD(lock_);
     if (rec_.recorder) return;
-    rec_.recorder = std::make_unique<ChannelRecorder>(engine_.channelIndex_, std::max(engine_.width_, 16),
-                                                      std::max(engine_.height_, 16), std::move(pendingRecorderSink_));
-    rec_.recorder->SetWindow(engine_.context_.MainWindow());
+    rec_.recorder = std::make_unique<ChannelRecorder>(engine_.GetChannelIndex(), std::max(engine_.GetFrameWidth(), 16),
+                                                      std::max(engine_.GetFrameHeight(), 16),
+                                                      std::move(pendingRecorderSink_));
+    rec_.recorder->SetWindow(context_.MainWindow());
     rec_.recorder->SetBitRate(rec_.bitRate);
     rec_.recorder->SetSpaceSettings(rec_.space);
     engine_.Calibration().ResetCalibration();
@@ -161,13 +162,13 @@ void EngineRecording::BuildDataRecordLayout()
     h.AddTime();
     h.AddFrameNumber();
     // One point per recorded object, in the order the trackers hand them on.
-    const RecordedObjects objects = RecordedObjectsOf(engine_.source_.trackingType_, engine_.rat_.get(),
+    const RecordedObjects objects = RecordedObjectsOf(engine_.Source().trackingType_, engine_.GetAnimal(),
                                                       engine_.Tracking().BodyTracker().motionEnabled);
     h.AddPoints(objects.activeCount);
     if (objects.motionMeasure) h.AddMotionMeasure();
     // The strobe bit of the Nth-frame pulse is stored as the record's input state.
-    if (IsFullPath(engine_.source_.processingMode_) && engine_.source_.sourceRole_ == kRoleBehavior &&
-        engine_.display_.GetDisplayParams().GetSyncPulseInterval() > 0)
+    if (IsFullPath(engine_.Source().processingMode_) && engine_.Source().sourceRole_ == kRoleBehavior &&
+        engine_.Display().GetDisplayParams().GetSyncPulseInterval() > 0)
         h.AddInputState();
     for (const auto& e : rec_.values.trackEvents) {
         switch (e.targetKind) {
@@ -225,7 +226,7 @@ void EngineRecording::FillDataRecord()
         const auto k = static_cast<std::size_t>(i);
         if (k < v.points.size() && v.points[k].found) {
             // The record measures y upward.
-            h.SetPoint(v.points[k].x, static_cast<float>(engine_.height_) - v.points[k].y, i);
+            h.SetPoint(v.points[k].x, static_cast<float>(engine_.GetFrameHeight()) - v.points[k].y, i);
         } else {
             h.SetPoint(0.0f, 0.0f, i);
         }
@@ -259,19 +260,19 @@ void EngineRecording::ApplyRecordingSettings()
 {
     BRENNOT_ASSERT_HELD(lock_);
     ChannelRecorder& r = *rec_.recorder;
-    r.SetWindow(engine_.context_.MainWindow());
-    r.SetFrameSize(engine_.width_, engine_.height_);
-    r.SetProcessingMode(engine_.source_.processingMode_);
+    r.SetWindow(context_.MainWindow());
+    r.SetFrameSize(engine_.GetFrameWidth(), engine_.GetFrameHeight());
+    r.SetProcessingMode(engine_.Source().processingMode_);
     // A source without a role records as a behaviour source.
-    r.SetSourceRole(engine_.source_.sourceRole_ == kRolePhotometry ? kRolePhotometry : kRoleBehavior);
-    r.SetRecordAviFile(engine_.source_.recordAviFile_);
-    r.SetRecordDvtFile(engine_.source_.recordDvtFile_);
+    r.SetSourceRole(engine_.Source().sourceRole_ == kRolePhotometry ? kRolePhotometry : kRoleBehavior);
+    r.SetRecordAviFile(engine_.Source().recordAviFile_);
+    r.SetRecordDvtFile(engine_.Source().recordDvtFile_);
     r.SetRecordTrackingCoords(rec_.recordTrackingCoords);
     r.SetCoordsFileType(rec_.coordsFileType);
     r.SetBitRate(rec_.bitRate);
     // A played file is recorded at its own rate, whatever rate it is tracked at.
     const int fps = engine_.Files().IsFileOpen() ? static_cast<int>(engine_.Files().FrameRate())
-                                                 : engine_.source_.trackingFps_;
+                                                 : engine_.Source().trackingFps_;
     r.SetEncoderFrameRate(static_cast<double>(std::max(fps, 1)));
     r.SetNominalFrameRate(std::max(fps, 1));
     r.SetRecordingRate(rec_.recordingRate);
@@ -286,7 +287,7 @@ void EngineRecording::ApplyRecordingSettings()
     UpdateRecordedObjects();
     // Every preparation declares its own layout: the tracking type or the
     // recorded objects may have changed since the last recording.
-    if (engine_.source_.sourceRole_ == kRolePhotometry)
+    if (engine_.Source().sourceRole_ == kRolePhotometry)
         BuildPhotometryDataRecordLayout();
     else
         BuildDataRecordLayout();
@@ -348,9 +349,9 @@ void EngineRecording::StopRecording()
     }
     rec_.recorder->ClearRequest();
     // The next digital-input start notice must find the latch open.
-    if (engine_.source_.processingMode_ == ProcessingMode::kCamera ||
-        engine_.source_.processingMode_ == ProcessingMode::kStandard)
-        engine_.context_.recording.startLatch = false;
+    if (engine_.Source().processingMode_ == ProcessingMode::kCamera ||
+        engine_.Source().processingMode_ == ProcessingMode::kStandard)
+        context_.recording.startLatch = false;
 }
 
 int EngineRecording::RearmRecording()
@@ -467,7 +468,7 @@ bool EngineRecording::CheckRecordingRequest()
     BRENNOT_ASSERT_HELD(lock_);
     if (!rec_.recorder) return false;
     ChannelRecorder& r = *rec_.recorder;
-    if (!engine_.source_.startArmedByInput_) ForwardIdleRemoteRequests();
+    if (!engine_.Source().startArmedByInput_) ForwardIdleRemoteRequests();
     if (r.IsConditionalStop()) {
         // Gated mode: an armed start fires when not writing, without the
         // trigger bit; a stop asked while writing arms the gated stop at once,
@@ -602,7 +603,7 @@ void EngineRecording::ApplyRemoteRequests()
     rec_.remoteStartRequest = rec_.remoteStopRequest = rec_.remotePauseRequest = false;
     if (rec_.remoteRequestsDropped) return;
     if (!engine_.Outputs().Armed()) {
-        if (engine_.channelIndex_ != engine_.context_.firstEnabledCameraSourceIndex.load()) return;
+        if (engine_.GetChannelIndex() != context_.firstEnabledCameraSourceIndex.load()) return;
         if (start) engine_.PostToMain(kRemoteRequestMessage, kRemoteStart, 0);
         if (pause) engine_.PostToMain(kRemoteRequestMessage, kRemotePause, 0);
         if (stop) engine_.PostToMain(kRemoteRequestMessage, kRemoteStop, 0);
@@ -636,7 +637,7 @@ void EngineRecording::ForwardIdleRemoteRequests()
         rec_.remoteStartRequest = rec_.remoteStopRequest = rec_.remotePauseRequest = false;
         return;
     }
-    if (engine_.context_.MainWindow() == nullptr) return;  // stays pending
+    if (context_.MainWindow() == nullptr) return;  // stays pending
     if (rec_.remoteStopRequest && !rec_.remoteStartRequest) {
         rec_.remoteStopRequest = false;
         engine_.PostToMain(kRemoteRequestMessage, kRemoteStop, 0);
@@ -667,7 +668,7 @@ void EngineRecording::RecorderFrameBookkeeping(double timeSeconds, std::int64_t 
     BRENNOT_ASSERT_HELD(lock_);
     if (!rec_.recorder) return;
     rec_.timeStamp = timeSeconds;
-    if (engine_.source_.sourceKind_ == kInputFile)
+    if (engine_.Source().sourceKind_ == kInputFile)
         rec_.recorder->MarkFileFrame(timeSeconds, recordedFrameIndex);
     else
         rec_.recorder->MarkCameraFrame(timeSeconds, recordedFrameIndex);
@@ -687,15 +688,16 @@ void EngineRecording::ConvertToRecorderFrame()
     if (!InProgress()) return;
     greyFrame_ = false;
     if (engine_.recorderFrame_.size() <
-        static_cast<std::size_t>(engine_.width_) * static_cast<std::size_t>(engine_.height_) * 2)
+        static_cast<std::size_t>(engine_.GetFrameWidth()) * static_cast<std::size_t>(engine_.GetFrameHeight()) * 2)
         return;
     const std::uint8_t* in = engine_.workingFrame_.data();
     std::uint8_t* out = engine_.recorderFrame_.data();
     if (in == nullptr || out == nullptr) return;
-    for (int y = 0; y < engine_.height_; ++y)
-        PackBgrxRowToUyvy(in + static_cast<std::size_t>(y) * static_cast<std::size_t>(engine_.frame_.workingStep),
-                          out + static_cast<std::size_t>(y) * static_cast<std::size_t>(engine_.width_) * 2,
-                          engine_.width_);
+    for (int y = 0; y < engine_.GetFrameHeight(); ++y)
+        PackBgrxRowToUyvy(
+            in + static_cast<std::size_t>(y) * static_cast<std::size_t>(engine_.GetFrameGeometry().workingStep),
+            out + static_cast<std::size_t>(y) * static_cast<std::size_t>(engine_.GetFrameWidth()) * 2,
+            engine_.GetFrameWidth());
 }
 
 void EngineRecording::CopyPackedRecorderFrame(const std::uint8_t* packed, std::size_t bytes)
@@ -704,8 +706,8 @@ void EngineRecording::CopyPackedRecorderFrame(const std::uint8_t* packed, std::s
     BRENNOT_ASSERT_HELD(lock_);
     if (!InProgress()) return;
     greyFrame_ = false;
-    const std::size_t frameBytes = static_cast<std::size_t>(engine_.width_) *
-                                   static_cast<std::size_t>(engine_.height_) * 2;
+    const std::size_t frameBytes = static_cast<std::size_t>(engine_.GetFrameWidth()) *
+                                   static_cast<std::size_t>(engine_.GetFrameHeight()) * 2;
     if (bytes < frameBytes || engine_.recorderFrame_.size() < frameBytes || engine_.recorderFrame_.data() == nullptr)
         return;
     std::memcpy(engine_.recorderFrame_.data(), packed, frameBytes);
@@ -713,10 +715,10 @@ void EngineRecording::CopyPackedRecorderFrame(const std::uint8_t* packed, std::s
 
 bool EngineRecording::GreyFrameFits() const
 {
-    const std::size_t pixels = static_cast<std::size_t>(std::max(engine_.width_, 0)) *
-                               static_cast<std::size_t>(std::max(engine_.height_, 0));
+    const std::size_t pixels = static_cast<std::size_t>(std::max(engine_.GetFrameWidth(), 0)) *
+                               static_cast<std::size_t>(std::max(engine_.GetFrameHeight(), 0));
     return greyFrame_ && greyImage_.size() >= pixels &&
-           greySpans_.size() == static_cast<std::size_t>(engine_.height_) &&
+           greySpans_.size() == static_cast<std::size_t>(engine_.GetFrameHeight()) &&
            engine_.recorderFrame_.size() >= pixels * 2;
 }
 
@@ -724,7 +726,7 @@ void EngineRecording::TakeGreyRecorderFrame(const std::uint8_t* grey, std::size_
 {
     BRENNOT_ASSERT_HELD(lock_);
     if (!InProgress()) return;
-    const int w = engine_.width_, h = engine_.height_;
+    const int w = engine_.GetFrameWidth(), h = engine_.GetFrameHeight();
     const std::size_t pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
     if (grey == nullptr || w < 2 || h < 1 || step < static_cast<std::size_t>(w) ||
         engine_.recorderFrame_.size() < pixels * 2) {
@@ -748,14 +750,14 @@ void EngineRecording::PrepareRecorderArea(int x, int y, int width, int height)
 {
     BRENNOT_ASSERT_HELD(lock_);
     if (!GreyFrameFits()) return;
-    const int w = engine_.width_ - engine_.width_ % 2;
+    const int w = engine_.GetFrameWidth() - engine_.GetFrameWidth() % 2;
     // Whole pairs, inside the frame.
     const int x0 = std::max(x, 0) & ~1;
     const int x1 = std::min(x + width + (x + width) % 2, w);
     const int y0 = std::max(y, 0);
     const int y1 = std::min(y + height, static_cast<int>(greySpans_.size()));
     if (x1 <= x0) return;
-    const auto width2 = static_cast<std::size_t>(engine_.width_);
+    const auto width2 = static_cast<std::size_t>(engine_.GetFrameWidth());
     for (int row = y0; row < y1; ++row) {
         auto& span = greySpans_[static_cast<std::size_t>(row)];
         const std::uint8_t* grey = greyImage_.data() + static_cast<std::size_t>(row) * width2;
@@ -786,7 +788,8 @@ void EngineRecording::RecorderWriteFrameData()
         engine_.Events().FillInputStates();
         if (!rec_.layoutBuilt) BuildDataRecordLayout();
         FillDataRecord();
-        const std::size_t pixels = static_cast<std::size_t>(engine_.width_) * static_cast<std::size_t>(engine_.height_);
+        const std::size_t pixels = static_cast<std::size_t>(engine_.GetFrameWidth()) *
+                                   static_cast<std::size_t>(engine_.GetFrameHeight());
         if (GreyFrameFits()) {
             // The grey image, and the rows drawn over it.
             patchRows_.clear();
@@ -796,7 +799,7 @@ void EngineRecording::RecorderWriteFrameData()
                 const auto [x0, x1] = greySpans_[row];
                 if (x1 <= x0) continue;
                 patchRows_.push_back({static_cast<int>(row), x0, x1});
-                const std::uint8_t* from = packed + (row * static_cast<std::size_t>(engine_.width_) +
+                const std::uint8_t* from = packed + (row * static_cast<std::size_t>(engine_.GetFrameWidth()) +
                                                      static_cast<std::size_t>(x0)) *
                                                         2;
                 patchBytes_.insert(patchBytes_.end(), from, from + static_cast<std::size_t>(x1 - x0) * 2);
@@ -823,7 +826,7 @@ void EngineRecording::SendResultRow()
     const RecordingFrameValues& v = rec_.values;
     auto addRowValues = [&](bool yUp) {
         r.ClearFloatValues();
-        if (engine_.source_.sourceRole_ == kRolePhotometry) {
+        if (engine_.Source().sourceRole_ == kRolePhotometry) {
             for (const auto& f : v.fiberValues)
                 for (float x : f) r.AddFloatValue(x);
             return;
@@ -838,11 +841,11 @@ void EngineRecording::SendResultRow()
                 continue;
             }
             r.AddFloatValue(v.points[k].x);
-            r.AddFloatValue(yUp ? static_cast<float>(engine_.height_) - v.points[k].y : v.points[k].y);
+            r.AddFloatValue(yUp ? static_cast<float>(engine_.GetFrameHeight()) - v.points[k].y : v.points[k].y);
         }
         if (r.GetRecordedObjects().motionMeasure) r.AddFloatValue(v.motionMeasure);
     };
-    if (IsFullPath(engine_.source_.processingMode_)) {
+    if (IsFullPath(engine_.Source().processingMode_)) {
         addRowValues(false);
         r.WriteBinaryRow();
         if (rec_.recordTrackingCoords) {
@@ -1101,10 +1104,10 @@ void EngineRecording::SetRecordingRate(int fps)
     // miscounts them. No source records faster than its frames come: a
     // rate above the capture rate would count a missing frame between any
     // two. The frames skipped follow the capture rate.
-    const int capture = std::max(engine_.source_.captureFps_, 1);
+    const int capture = std::max(engine_.Source().captureFps_, 1);
     const int rate = std::clamp(fps, 1, std::min(kMaxRecordingRate, capture));
     rec_.recordingRate = rate;
-    rec_.framesSkipped = std::max(std::max(engine_.source_.captureFps_, 1) / rate - 1, 0);
+    rec_.framesSkipped = std::max(std::max(engine_.Source().captureFps_, 1) / rate - 1, 0);
     if (rec_.recorder) rec_.recorder->SetRecordingRate(rate);
 }
 
@@ -1137,7 +1140,7 @@ void EngineRecording::UpdateRecordedObjects()
     auto guard = Guard();
     // Taken from the trackers at every preparation: the selection may have
     // changed since the last recording.
-    rec_.objects = RecordedObjectsOf(engine_.source_.trackingType_, engine_.rat_.get(),
+    rec_.objects = RecordedObjectsOf(engine_.Source().trackingType_, engine_.GetAnimal(),
                                      engine_.Tracking().BodyTracker().motionEnabled);
     if (rec_.recorder) rec_.recorder->SetRecordedObjects(rec_.objects);
 }

@@ -27,7 +27,10 @@ struct OverlayRecorderState;
 /// recorder.
 class EngineRecording : public EngineConcern {
 public:
-    EngineRecording(ChannelEngine& engine, platform::RecursiveLock& lock) : EngineConcern(engine, lock) {}
+    EngineRecording(ChannelEngine& engine, EngineContext& context, platform::RecursiveLock& lock)
+        : EngineConcern(engine, context, lock)
+    {
+    }
 
     bool IsRecorderWriting() const;
     bool IsRecorderPreparedOrWriting() const;

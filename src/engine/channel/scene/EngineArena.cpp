@@ -29,7 +29,10 @@ design::ArenaMaskValues MaskValues(const HZN_VisualizStruct& vis)
 
 }  // namespace
 
-EngineArena::EngineArena(ChannelEngine& engine, platform::RecursiveLock& lock) : EngineConcern(engine, lock) {}
+EngineArena::EngineArena(ChannelEngine& engine, EngineContext& context, platform::RecursiveLock& lock)
+    : EngineConcern(engine, context, lock)
+{
+}
 
 EngineArena::~EngineArena() = default;
 
@@ -38,8 +41,8 @@ void EngineArena::ApplyLineSizes()
     BRENNOT_ASSERT_HELD(lock_);
     if (!arena_) return;
     // Thin lines on small frames; the two small cameras draw thin up to 376.
-    const int model = engine_.source_.cameraModel_;
-    const int width = engine_.width_;
+    const int model = engine_.Source().cameraModel_;
+    const int width = engine_.GetFrameWidth();
     const bool smallCamera = model == kCameraFireflyMvColor || model == kCameraFireflyMvMono;
     const bool thin = smallCamera ? width < 377 : width <= 320;
     arena_->lineWidth = thin ? 2 : 3;
@@ -50,13 +53,13 @@ void EngineArena::ApplyLineSizes()
 HZN_Arena* EngineArena::CreateArena()
 {
     auto guard = Guard();
-    HZN_OneRat* rat = engine_.rat_.get();
+    HZN_OneRat* rat = engine_.GetAnimal();
     if (rat) rat->arena = nullptr;
     arena_.reset();
-    arena_ = std::make_unique<HZN_Arena>(engine_.channelIndex_, "Arena");
+    arena_ = std::make_unique<HZN_Arena>(engine_.GetChannelIndex(), "Arena");
     arena_->number = 0;
     ApplyLineSizes();
-    arena_->UpdateFrameBounds(engine_.width_, engine_.height_);
+    arena_->UpdateFrameBounds(engine_.GetFrameWidth(), engine_.GetFrameHeight());
     if (rat) rat->arena = arena_.get();
     engine_.Events().ResizeEventZoneRecords();
     RebuildMask();
@@ -68,7 +71,7 @@ HZN_Arena* EngineArena::AdoptArena(std::unique_ptr<HZN_Arena> arena)
 {
     if (!arena) return nullptr;
     auto guard = Guard();
-    if (engine_.rat_) engine_.rat_->arena = nullptr;
+    if (engine_.GetAnimal()) engine_.GetAnimal()->arena = nullptr;
     arena_ = std::move(arena);
     ApplyLineSizes();
     Refresh();
@@ -79,15 +82,15 @@ void EngineArena::DeleteArena()
 {
     auto guard = Guard();
     if (!arena_) return;
-    const int width = engine_.width_;
-    const int height = engine_.height_;
+    const int width = engine_.GetFrameWidth();
+    const int height = engine_.GetFrameHeight();
     // An empty arena first, so that the masks and the tracking areas are
     // those of no arena before it goes.
     arena_->RemoveAllShapes();
     arena_->RebuildRegion();
     arena_->UpdateFrameBounds(width, height);
     RebuildMask();
-    if (HZN_OneRat* rat = engine_.rat_.get()) {
+    if (HZN_OneRat* rat = engine_.GetAnimal()) {
         const AreaRect whole{0, 0, width, height};
         rat->MoveTrackingAreaLeds(whole);
         rat->MoveTrackingAreaMarkers(whole);
@@ -152,14 +155,14 @@ void EngineArena::RebuildWorkingArena()
 {
     auto guard = Guard();
     if (!arena_) return;
-    workingArena_ = design::BuildWorkingArena(*arena_, engine_.width_, engine_.height_);
+    workingArena_ = design::BuildWorkingArena(*arena_, engine_.GetFrameWidth(), engine_.GetFrameHeight());
 }
 
 void EngineArena::RestoreArenaFromWorkingCopy()
 {
     auto guard = Guard();
     if (!arena_ || !workingArena_) return;
-    design::RestoreArenaFromWorkingCopy(*arena_, *workingArena_, engine_.width_, engine_.height_);
+    design::RestoreArenaFromWorkingCopy(*arena_, *workingArena_, engine_.GetFrameWidth(), engine_.GetFrameHeight());
     RebuildMask();
     RedrawZones();
 }
@@ -173,7 +176,7 @@ void EngineArena::RebuildArenaMask()
 void EngineArena::RebuildMask()
 {
     BRENNOT_ASSERT_HELD(lock_);
-    TrackOverlay& overlay = *engine_.trackOverlay_;
+    TrackOverlay& overlay = engine_.GetTrackOverlay();
     HZN_TrackImages& full = overlay.trackImages;
     if (full.arenaMask.empty()) return;
     overlay.arenaValid = design::RebuildArenaMasks(arena_.get(), full.arenaMask, &full.arenaMask32,
@@ -189,10 +192,10 @@ void EngineArena::RedrawZoneLayer()
 void EngineArena::RedrawZones()
 {
     BRENNOT_ASSERT_HELD(lock_);
-    TrackOverlay& overlay = *engine_.trackOverlay_;
+    TrackOverlay& overlay = engine_.GetTrackOverlay();
     HZN_TrackImages& full = overlay.trackImages;
     if (full.fibreMask.empty()) return;
-    engine_.photometry_.Tracker().ResetRanges();
+    engine_.Photometry().Tracker().ResetRanges();
     design::BuildZoneMask(arena_.get(), full.fibreMask, MaskValues(overlay.Vis()));
 }
 
@@ -205,8 +208,8 @@ void EngineArena::ArenaChanged()
 void EngineArena::Refresh()
 {
     BRENNOT_ASSERT_HELD(lock_);
-    const int width = engine_.width_;
-    const int height = engine_.height_;
+    const int width = engine_.GetFrameWidth();
+    const int height = engine_.GetFrameHeight();
     if (arena_) {
         arena_->RebuildRegion();
         arena_->UpdateFrameBounds(width, height);
@@ -215,7 +218,7 @@ void EngineArena::Refresh()
             zone->UpdateFrameBounds(width, height);
         }
     }
-    if (engine_.rat_) engine_.rat_->arena = arena_.get();
+    if (engine_.GetAnimal()) engine_.GetAnimal()->arena = arena_.get();
     engine_.Events().ResizeEventZoneRecords();  // a zone added or deleted: every event's records follow
     RebuildMask();
     RedrawZones();
@@ -224,13 +227,13 @@ void EngineArena::Refresh()
 bool EngineArena::IsArenaMaskActive() const
 {
     auto guard = Guard();
-    return VisualizSettings(engine_.channelIndex_).maskActive;
+    return VisualizSettings(engine_.GetChannelIndex()).maskActive;
 }
 
 void EngineArena::SetArenaMaskActive(bool on)
 {
     auto guard = Guard();
-    VisualizSettings(engine_.channelIndex_).maskActive = on;
+    VisualizSettings(engine_.GetChannelIndex()).maskActive = on;
 }
 
 // ---- Design scaling -------------------------------------------------------------

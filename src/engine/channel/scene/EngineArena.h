@@ -21,7 +21,7 @@ class HZN_Shape;
 /// ends with ArenaChanged().
 class EngineArena : public EngineConcern {
 public:
-    EngineArena(ChannelEngine& engine, platform::RecursiveLock& lock);
+    EngineArena(ChannelEngine& engine, EngineContext& context, platform::RecursiveLock& lock);
     ~EngineArena();
 
     /// The channel's arena, null when none. Callers hold the engine lock while

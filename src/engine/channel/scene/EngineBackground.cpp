@@ -86,8 +86,8 @@ void EngineBackground::SetLearning(bool on)
 void EngineBackground::BuildHalfBackground()
 {
     BRENNOT_ASSERT_HELD(lock_);
-    HZN_TrackImages& full = engine_.trackOverlay_->trackImages;
-    HZN_TrackImages& half = engine_.trackOverlay_->trackImagesHalf;
+    HZN_TrackImages& full = engine_.GetTrackOverlay().trackImages;
+    HZN_TrackImages& half = engine_.GetTrackOverlay().trackImagesHalf;
     if (!full.IsAllocated() || !half.IsAllocated()) return;
     for (int y = 0; y < half.Height(); ++y) {
         const cv::Vec4b* s = full.background.ptr<cv::Vec4b>(2 * y);
@@ -99,11 +99,11 @@ void EngineBackground::BuildHalfBackground()
 void EngineBackground::LearnBackgroundFrame()
 {
     BRENNOT_ASSERT_HELD(lock_);
-    if (!engine_.trackOverlay_->trackImages.StoreBackground(engine_.workingFrame_.data())) return;
+    if (!engine_.GetTrackOverlay().trackImages.StoreBackground(engine_.workingFrame_.data())) return;
     BuildHalfBackground();
     SetReady(true);
     learning_ = false;
-    engine_.PostToMain(engine_message::kBackgroundReady, static_cast<std::uint64_t>(engine_.channelIndex_), 0);
+    engine_.PostToMain(engine_message::kBackgroundReady, static_cast<std::uint64_t>(engine_.GetChannelIndex()), 0);
 }
 
 // ---- Files and records ----------------------------------------------------------------
@@ -111,7 +111,7 @@ void EngineBackground::LearnBackgroundFrame()
 bool EngineBackground::LoadBackgroundFile(const std::string& path, std::string* error)
 {
     auto guard = Guard();
-    HZN_TrackImages& images = engine_.trackOverlay_->trackImages;
+    HZN_TrackImages& images = engine_.GetTrackOverlay().trackImages;
     if (!images.IsAllocated()) {
         SetError(error, "No frame to load a background image for.");
         return false;
@@ -159,7 +159,7 @@ bool EngineBackground::SetBackgroundFromRecord(int width, int height, int bytesP
                                                std::size_t byteCount, std::string* error)
 {
     auto guard = Guard();
-    HZN_TrackImages& images = engine_.trackOverlay_->trackImages;
+    HZN_TrackImages& images = engine_.GetTrackOverlay().trackImages;
     const std::size_t need = static_cast<std::size_t>(images.FrameBytes());
     if (!images.IsAllocated() || width != images.Width() || height != images.Height() || bytesPerPixel != 4 ||
         pixels == nullptr || byteCount < need) {
@@ -183,7 +183,7 @@ bool EngineBackground::SaveBackgroundFile(const std::string& path, std::string* 
     std::vector<std::uint8_t> pixels;
     {
         auto guard = Guard();
-        const HZN_TrackImages& images = engine_.trackOverlay_->trackImages;
+        const HZN_TrackImages& images = engine_.GetTrackOverlay().trackImages;
         if (!images.IsAllocated()) {
             SetError(error, "No background image to save.");
             return false;
@@ -210,8 +210,8 @@ bool EngineBackground::SaveBackgroundFile(const std::string& path, std::string* 
 bool EngineBackground::SaveBackgroundImages()
 {
     auto guard = Guard();
-    const HZN_TrackImages& full = engine_.trackOverlay_->trackImages;
-    const HZN_TrackImages& half = engine_.trackOverlay_->trackImagesHalf;
+    const HZN_TrackImages& full = engine_.GetTrackOverlay().trackImages;
+    const HZN_TrackImages& half = engine_.GetTrackOverlay().trackImagesHalf;
     if (!ready_ || !full.IsAllocated() || full.background.empty()) return false;
     const auto fullBytes = static_cast<std::size_t>(full.FrameBytes());
     if (saved_.size() != fullBytes) saved_.Allocate(fullBytes);
@@ -222,18 +222,18 @@ bool EngineBackground::SaveBackgroundImages()
     if (savedHalf_.size() != halfBytes) savedHalf_.Allocate(halfBytes);
     if (halfBytes > 0 && half.background.isContinuous())
         std::memcpy(savedHalf_.data(), half.background.data, halfBytes);
-    savedWidth_ = engine_.width_;
-    savedHeight_ = engine_.height_;
+    savedWidth_ = engine_.GetFrameWidth();
+    savedHeight_ = engine_.GetFrameHeight();
     return true;
 }
 
 bool EngineBackground::RestoreBackgroundImages()
 {
     auto guard = Guard();
-    HZN_TrackImages& full = engine_.trackOverlay_->trackImages;
-    HZN_TrackImages& half = engine_.trackOverlay_->trackImagesHalf;
-    if (!ready_ || saved_.empty() || savedWidth_ != engine_.width_ || savedHeight_ != engine_.height_ ||
-        saved_.size() != static_cast<std::size_t>(full.FrameBytes()))
+    HZN_TrackImages& full = engine_.GetTrackOverlay().trackImages;
+    HZN_TrackImages& half = engine_.GetTrackOverlay().trackImagesHalf;
+    if (!ready_ || saved_.empty() || savedWidth_ != engine_.GetFrameWidth() ||
+        savedHeight_ != engine_.GetFrameHeight() || saved_.size() != static_cast<std::size_t>(full.FrameBytes()))
         return false;
     if (!full.StoreBackground(saved_.data())) return false;
     const std::size_t halfBytes = half.IsAllocated() && !half.background.empty()
@@ -249,16 +249,16 @@ bool EngineBackground::RestoreBackgroundImages()
 bool EngineBackground::GetBackgroundImageBottomUp(std::uint8_t* destination, std::size_t size) const
 {
     auto guard = Guard();
-    const HZN_TrackImages& full = engine_.trackOverlay_->trackImages;
-    const std::size_t row = static_cast<std::size_t>(engine_.width_) * 3;
+    const HZN_TrackImages& full = engine_.GetTrackOverlay().trackImages;
+    const std::size_t row = static_cast<std::size_t>(engine_.GetFrameWidth()) * 3;
     if (!ready_ || destination == nullptr || !full.IsAllocated() || full.background.empty() ||
-        full.background.rows != engine_.height_ || full.background.cols != engine_.width_ ||
-        full.background.channels() != 4 || size < row * static_cast<std::size_t>(engine_.height_))
+        full.background.rows != engine_.GetFrameHeight() || full.background.cols != engine_.GetFrameWidth() ||
+        full.background.channels() != 4 || size < row * static_cast<std::size_t>(engine_.GetFrameHeight()))
         return false;
-    for (int y = 0; y < engine_.height_; ++y) {
-        const std::uint8_t* s = full.background.ptr(engine_.height_ - 1 - y);
+    for (int y = 0; y < engine_.GetFrameHeight(); ++y) {
+        const std::uint8_t* s = full.background.ptr(engine_.GetFrameHeight() - 1 - y);
         std::uint8_t* d = destination + static_cast<std::size_t>(y) * row;
-        for (int x = 0; x < engine_.width_; ++x) {
+        for (int x = 0; x < engine_.GetFrameWidth(); ++x) {
             d[3 * x + 0] = s[4 * x + 0];
             d[3 * x + 1] = s[4 * x + 1];
             d[3 * x + 2] = s[4 * x + 2];
@@ -272,7 +272,7 @@ bool EngineBackground::GetBackgroundImageBottomUp(std::uint8_t* destination, std
 bool EngineBackground::AddBackgroundToSettingsSet(StructSetWriter& set) const
 {
     auto guard = Guard();
-    const HZN_TrackImages& images = engine_.trackOverlay_->trackImages;
+    const HZN_TrackImages& images = engine_.GetTrackOverlay().trackImages;
     if (!ready_ || !images.IsAllocated()) return false;
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(images.FrameBytes()));
     images.LoadBackground(pixels.data());

@@ -23,7 +23,10 @@ class StructSetRecord;
 /// tracker reads; this concern owns when it is ready and how it gets there.
 class EngineBackground : public EngineConcern {
 public:
-    EngineBackground(ChannelEngine& engine, platform::RecursiveLock& lock) : EngineConcern(engine, lock) {}
+    EngineBackground(ChannelEngine& engine, EngineContext& context, platform::RecursiveLock& lock)
+        : EngineConcern(engine, context, lock)
+    {
+    }
 
     /// Whether a background image is ready; setting it tells the body tracker.
     void SetBackgroundReady(bool ready);

@@ -22,7 +22,10 @@ namespace brennot {
 /// (HZN_CalibrDirectView::Recompute).
 class EngineCalibration : public EngineConcern {
 public:
-    EngineCalibration(ChannelEngine& engine, platform::RecursiveLock& lock) : EngineConcern(engine, lock) {}
+    EngineCalibration(ChannelEngine& engine, EngineContext& context, platform::RecursiveLock& lock)
+        : EngineConcern(engine, context, lock)
+    {
+    }
 
     /// The editing copy from the live calibration, prepared for the frame.
     void LoadCalibrationForEditing();

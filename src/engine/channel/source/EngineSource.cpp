@@ -20,7 +20,7 @@ void EngineSource::SetProcessingMode(ProcessingMode mode)
     auto guard = Guard();
     const bool entering = mode != processingMode_;
     processingMode_ = mode;
-    if (entering && IsFullPath(mode)) engine_.tracking_.BodyTracker().motionEnabled = true;
+    if (entering && IsFullPath(mode)) engine_.Tracking().BodyTracker().motionEnabled = true;
 }
 
 ProcessingMode EngineSource::GetProcessingMode() const
@@ -47,7 +47,7 @@ void EngineSource::SetSourceKind(int kind)
 {
     auto guard = Guard();
     sourceKind_ = kind;
-    if (kind != kInputCamera) engine_.outputs_.UpdateFramePacketItems();
+    if (kind != kInputCamera) engine_.Outputs().UpdateFramePacketItems();
 }
 
 int EngineSource::GetSourceKind() const
@@ -108,7 +108,7 @@ void EngineSource::SetTrackingType(TrackingType type)
 {
     auto guard = Guard();
     trackingType_ = type;
-    engine_.tracking_.SetExtendedMarkerMode(type == TrackingType::kExtendedMarkers);
+    engine_.Tracking().SetExtendedMarkerMode(type == TrackingType::kExtendedMarkers);
 }
 
 TrackingType EngineSource::GetTrackingType() const
@@ -120,7 +120,7 @@ TrackingType EngineSource::GetTrackingType() const
 void EngineSource::ApplyTrackingMode(TrackingType mode)
 {
     auto guard = Guard();
-    EngineTracking& tracking = engine_.tracking_;
+    EngineTracking& tracking = engine_.Tracking();
     SetTrackingType(mode);
     tracking.ResetTrackingState();
     switch (mode) {
@@ -134,7 +134,7 @@ void EngineSource::ApplyTrackingMode(TrackingType mode)
     case TrackingType::kExtendedMarkers: tracking.ApplyTrackingAreaToMarkers(); break;
     default: break;
     }
-    engine_.display_.PresentOverlayNow();
+    engine_.Display().PresentOverlayNow();
 }
 
 void EngineSource::SetFrameRate(int fps)
@@ -146,16 +146,16 @@ void EngineSource::SetFrameRate(int fps)
     captureFps_ = fps;
     trackingFps_ = fps;
     SetSpeedAveragingInterval(speedIntervalAsked_);
-    e.photometry_.Tracker().ApplyFrameRate(static_cast<double>(fps));
-    if (ChannelRecorder* recorder = e.recording_.Recorder()) {
+    e.Photometry().Tracker().ApplyFrameRate(static_cast<double>(fps));
+    if (ChannelRecorder* recorder = e.Recording().Recorder()) {
         // The recorder's nominal rate and its rate measurements follow the new rate.
         recorder->SetNominalFrameRate(fps);
         recorder->ResetFrameRateMeasurement();
     }
-    if (e.channelIndex_ == 0) {
-        if (e.context_.firstEnabledCameraSourceIndex.load() == 0) e.context_.programClock = 0;
-        e.context_.programClockFlag = false;
-        e.context_.programClockFlagPair = 0;
+    if (e.GetChannelIndex() == 0) {
+        if (context_.firstEnabledCameraSourceIndex.load() == 0) context_.programClock = 0;
+        context_.programClockFlag = false;
+        context_.programClockFlagPair = 0;
     }
 }
 
@@ -164,7 +164,7 @@ void EngineSource::SetTrackingFrameRate(int fps)
     auto guard = Guard();
     trackingFps_ = std::max(fps, 1);
     SetSpeedAveragingInterval(speedIntervalAsked_);
-    engine_.photometry_.Tracker().ApplyFrameRate(static_cast<double>(trackingFps_));
+    engine_.Photometry().Tracker().ApplyFrameRate(static_cast<double>(trackingFps_));
 }
 
 int EngineSource::GetFrameRate() const
@@ -189,7 +189,7 @@ void EngineSource::SetSpeedAveragingInterval(double seconds)
     speedIntervalSeconds_ = std::max(seconds, period);
     // The allowance keeps 0.1 s at 30 fps at 3 frames, not 4.
     speedWindowFrames_ = std::max(2, static_cast<int>(std::ceil(speedIntervalSeconds_ / period - 1e-9)));
-    if (HZN_OneRat* rat = engine_.rat_.get()) {
+    if (HZN_OneRat* rat = engine_.GetAnimal()) {
         rat->SetSpeedWindow(speedWindowFrames_);
         rat->SetFramePeriod(period);
     }
@@ -251,7 +251,7 @@ void EngineSource::SetViewWindow(ViewCompositor* window)
 
 ViewCompositor* EngineSource::ViewWindow() const
 {
-    return viewWindowGiven_.load() ? viewWindow_.load() : engine_.context_.RenderWindow();
+    return viewWindowGiven_.load() ? viewWindow_.load() : context_.RenderWindow();
 }
 
 bool EngineSource::TakeViewResetFlag()

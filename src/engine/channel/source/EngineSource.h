@@ -33,7 +33,10 @@ class EngineSource : public EngineConcern {
     friend class EngineTracking;
 
 public:
-    EngineSource(ChannelEngine& engine, platform::RecursiveLock& lock) : EngineConcern(engine, lock) {}
+    EngineSource(ChannelEngine& engine, EngineContext& context, platform::RecursiveLock& lock)
+        : EngineConcern(engine, context, lock)
+    {
+    }
 
     // ---- The source ---------------------------------------------------------
     /// Entering mode 6 or 7 switches the body tracker's motion measure on;

@@ -46,18 +46,18 @@ bool MarkerIndex(int i) { return i >= 0 && i < HZN_OneRat::kMarkerCount; }
 void EngineTracking::AttachColourTrackers()
 {
     BRENNOT_ASSERT_HELD(lock_);
-    leds_->channel = engine_.channelIndex_;
-    markers_->channel = engine_.channelIndex_;
-    leds_->SetOverlay(engine_.trackOverlay_.get(), ledConnections_.get());
-    markers_->SetOverlay(engine_.trackOverlay_.get(), markerConnections_.get());
-    leds_->SetFrames(&engine_.frame_, &engine_.halfFrame_);
-    markers_->SetFrames(&engine_.frame_, &engine_.halfFrame_);
-    markers_->SetWorkerCount(std::max(engine_.context_.imageKernelThreadCount.load(), 1));
-    markers_->SetExtendedMode(engine_.source_.trackingType_ == TrackingType::kExtendedMarkers);
+    leds_->channel = engine_.GetChannelIndex();
+    markers_->channel = engine_.GetChannelIndex();
+    leds_->SetOverlay(&engine_.GetTrackOverlay(), ledConnections_.get());
+    markers_->SetOverlay(&engine_.GetTrackOverlay(), markerConnections_.get());
+    leds_->SetFrames(&engine_.GetFrameGeometry(), &engine_.GetHalfFrameGeometry());
+    markers_->SetFrames(&engine_.GetFrameGeometry(), &engine_.GetHalfFrameGeometry());
+    markers_->SetWorkerCount(std::max(context_.imageKernelThreadCount.load(), 1));
+    markers_->SetExtendedMode(engine_.Source().trackingType_ == TrackingType::kExtendedMarkers);
     markers_->buildMissingTables = false;  // built on the table builder
-    if (engine_.rat_) {
-        leds_->UpdateSelection(*engine_.rat_);
-        markers_->UpdateSelection(*engine_.rat_);
+    if (engine_.GetAnimal()) {
+        leds_->UpdateSelection(*engine_.GetAnimal());
+        markers_->UpdateSelection(*engine_.GetAnimal());
     }
 }
 
@@ -66,22 +66,22 @@ void EngineTracking::AttachColourTrackers()
 void EngineTracking::ProcessColourFrame(bool leds)
 {
     BRENNOT_ASSERT_HELD(lock_);
-    if (!engine_.rat_) {
+    if (!engine_.GetAnimal()) {
         engine_.ProcessNoTrackingFrame();
         return;
     }
-    HZN_OneRat& animal = *engine_.rat_;
-    engine_.trackOverlay_->trackImages.AttachColorFrame(engine_.workingFrame_.data());
-    engine_.trackOverlay_->drawingEnabled = engine_.drawFrame_;
+    HZN_OneRat& animal = *engine_.GetAnimal();
+    engine_.GetTrackOverlay().trackImages.AttachColorFrame(engine_.workingFrame_.data());
+    engine_.GetTrackOverlay().drawingEnabled = engine_.IsDisplayRefreshFrame();
     if (leds ? leds_->NeedsHalfResolution(animal) : markers_->NeedsHalfResolution(animal)) FillHalfSizeFrame();
-    engine_.display_.ComposeRecordingLabels();
-    engine_.recording_.RecorderPendingRequests();
+    engine_.Display().ComposeRecordingLabels();
+    engine_.Recording().RecorderPendingRequests();
 
-    const bool live = engine_.source_.sourceKind_ == kInputCamera ||
-                      (engine_.source_.processingMode_ == ProcessingMode::kBasic
-                           ? engine_.files_.Retrack()
-                           : !engine_.source_.viewSessionsAsRecorded_);
-    engine_.trackOverlay_->ClearContourLayer();
+    const bool live = engine_.Source().sourceKind_ == kInputCamera ||
+                      (engine_.Source().processingMode_ == ProcessingMode::kBasic
+                           ? engine_.Files().Retrack()
+                           : !engine_.Source().viewSessionsAsRecorded_);
+    engine_.GetTrackOverlay().ClearContourLayer();
     HZN_ArenaView arenaView = HZN_ArenaView::Editable(animal.arena);
     ArenaView* arena = animal.arena != nullptr ? &arenaView : nullptr;
     if (leds) {
@@ -101,28 +101,28 @@ void EngineTracking::ProcessColourFrame(bool leds)
     StoreColourObjectValues(leds);
     // Before the display labels go into the working frame; the recording
     // labels go back over the lines.
-    if (!leds && RebuildRecordingFrame()) engine_.display_.ComposeRecordingLabels();
-    if (engine_.drawFrame_) engine_.display_.ComposeDisplayLabels();
-    engine_.display_.ComposeCountdownLabel();
-    engine_.events_.RunEventEvaluation();
-    engine_.recording_.RecorderWriteFrameData();
+    if (!leds && RebuildRecordingFrame()) engine_.Display().ComposeRecordingLabels();
+    if (engine_.IsDisplayRefreshFrame()) engine_.Display().ComposeDisplayLabels();
+    engine_.Display().ComposeCountdownLabel();
+    engine_.Events().RunEventEvaluation();
+    engine_.Recording().RecorderWriteFrameData();
 }
 
 void EngineTracking::StoreColourObjectValues(bool leds)
 {
-    HZN_OneRat& animal = *engine_.rat_;
-    RecordingFrameValues& rv = engine_.recording_.RecordingValues();
+    HZN_OneRat& animal = *engine_.GetAnimal();
+    RecordingFrameValues& rv = engine_.Recording().RecordingValues();
     rv.points.clear();
     rv.motionMeasure = 0.0f;
     // The basic path also records the words it sends; the full path only
     // sends them.
-    const bool basicWords = engine_.source_.processingMode_ == ProcessingMode::kBasic && engine_.channelIndex_ == 0 &&
-                            engine_.source_.sourceKind_ == kInputCamera;
-    const bool sendWords = engine_.outputs_.SendsCoordinateWords();
-    EventWordSenderInterface* sender = engine_.context_.EventWordSender();
-    ChannelRecorder* recorder = engine_.recording_.Recorder();
+    const bool basicWords = engine_.Source().processingMode_ == ProcessingMode::kBasic &&
+                            engine_.GetChannelIndex() == 0 && engine_.Source().sourceKind_ == kInputCamera;
+    const bool sendWords = engine_.Outputs().SendsCoordinateWords();
+    EventWordSenderInterface* sender = context_.EventWordSender();
+    ChannelRecorder* recorder = engine_.Recording().Recorder();
     const bool recordWords = basicWords && recorder != nullptr && recorder->RecordThisFrame();
-    const auto stamp = static_cast<std::uint64_t>(std::max(engine_.currentFrameTime_, 0.0) * 40000.0);
+    const auto stamp = static_cast<std::uint64_t>(std::max(engine_.GetCurrentFrameTime(), 0.0) * 40000.0);
     int sent = 0;
     const int count = leds ? HZN_OneRat::kLedCount : HZN_OneRat::kMarkerCount;
     for (int i = 0; i < count; ++i) {
@@ -139,10 +139,10 @@ void EngineTracking::StoreColourObjectValues(bool leds)
         std::uint16_t wx = 0, wy = 0;
         if (o.found) {
             double x = o.full.x;
-            double y = static_cast<double>(engine_.height_) - o.full.y;
-            if (engine_.width_ != engine_.height_) {
-                x *= engine_.overlayXScale_;
-                y *= engine_.overlayXScale_;
+            double y = static_cast<double>(engine_.GetFrameHeight()) - o.full.y;
+            if (engine_.GetFrameWidth() != engine_.GetFrameHeight()) {
+                x *= engine_.GetOverlayXScale();
+                y *= engine_.GetOverlayXScale();
             }
             // Ten bits of coordinate under the tag.
             wx = static_cast<std::uint16_t>(std::clamp(static_cast<int>(x), 0, 0x3FF));
@@ -167,20 +167,20 @@ bool EngineTracking::RebuildRecordingFrame()
 {
     // The connection lines belong to what is recorded whenever they are shown,
     // in every recorded frame, not only in those the display draws.
-    if (!engine_.rat_ || !engine_.trackOverlay_->Vis().connectionFlag || markerConnections_->GetCount() == 0)
+    if (!engine_.GetAnimal() || !engine_.GetTrackOverlay().Vis().connectionFlag || markerConnections_->GetCount() == 0)
         return false;
-    if (!engine_.recording_.InProgress()) return false;
-    if (engine_.width_ < 2 || engine_.height_ < 1 || engine_.workingFrame_.data() == nullptr ||
+    if (!engine_.Recording().InProgress()) return false;
+    if (engine_.GetFrameWidth() < 2 || engine_.GetFrameHeight() < 1 || engine_.workingFrame_.data() == nullptr ||
         engine_.recorderFrame_.size() <
-            static_cast<std::size_t>(engine_.width_) * static_cast<std::size_t>(engine_.height_) * 2)
+            static_cast<std::size_t>(engine_.GetFrameWidth()) * static_cast<std::size_t>(engine_.GetFrameHeight()) * 2)
         return false;
-    const HZN_OneRat& animal = *engine_.rat_;
+    const HZN_OneRat& animal = *engine_.GetAnimal();
     struct Line {
         cv::Point a, b;
         cv::Scalar colour;
     };
     std::vector<Line> lines;
-    const int thickness = std::max(engine_.trackOverlay_->Vis().connectionLineWidth, 1);
+    const int thickness = std::max(engine_.GetTrackOverlay().Vis().connectionLineWidth, 1);
     cv::Rect area;
     for (int n = 0; n < markerConnections_->GetCount(); ++n) {
         if (!markerConnections_->IsValidConnection(n, HZN_OneRat::kMarkerCount)) continue;
@@ -197,7 +197,7 @@ bool EngineTracking::RebuildRecordingFrame()
     }
     // Whole pixel pairs of the frame, so that every changed pair is packed
     // from both its pixels.
-    area &= cv::Rect(0, 0, engine_.width_ - engine_.width_ % 2, engine_.height_);
+    area &= cv::Rect(0, 0, engine_.GetFrameWidth() - engine_.GetFrameWidth() % 2, engine_.GetFrameHeight());
     area.width += area.x % 2;
     area.x -= area.x % 2;
     area.width += area.width % 2;
@@ -205,8 +205,8 @@ bool EngineTracking::RebuildRecordingFrame()
 
     // The lines over a copy of the working frame, as the display shows them,
     // and a mask of the pixels they cover.
-    const cv::Mat working(engine_.height_, engine_.width_, CV_8UC4, engine_.workingFrame_.data(),
-                          static_cast<std::size_t>(engine_.frame_.workingStep));
+    const cv::Mat working(engine_.GetFrameHeight(), engine_.GetFrameWidth(), CV_8UC4, engine_.workingFrame_.data(),
+                          static_cast<std::size_t>(engine_.GetFrameGeometry().workingStep));
     working(area).copyTo(connectionImages_->pixels);
     connectionImages_->mask.create(area.size(), CV_8UC1);
     connectionImages_->mask.setTo(0);
@@ -215,13 +215,13 @@ bool EngineTracking::RebuildRecordingFrame()
         cv::line(connectionImages_->pixels, a, b, l.colour, thickness, cv::LINE_8);
         cv::line(connectionImages_->mask, a, b, cv::Scalar(255), thickness, cv::LINE_8);
     }
-    engine_.recording_.PrepareRecorderArea(area.x, area.y, area.width, area.height);
+    engine_.Recording().PrepareRecorderArea(area.x, area.y, area.width, area.height);
     std::uint8_t* recording = engine_.recorderFrame_.data();
     for (int y = 0; y < area.height; ++y) {
         const std::uint8_t* mask = connectionImages_->mask.ptr<std::uint8_t>(y);
         const std::uint8_t* pixels = connectionImages_->pixels.ptr<std::uint8_t>(y);
         std::uint8_t* out = recording +
-                            (static_cast<std::size_t>(area.y + y) * static_cast<std::size_t>(engine_.width_) +
+                            (static_cast<std::size_t>(area.y + y) * static_cast<std::size_t>(engine_.GetFrameWidth()) +
                              static_cast<std::size_t>(area.x)) *
                                 2;
         for (int x = 0; x + 1 < area.width; x += 2)
@@ -306,13 +306,13 @@ int EngineTracking::GetSelectedMarkerCount() const
 bool EngineTracking::IsLedTracking() const
 {
     auto guard = Guard();
-    return engine_.source_.trackingType_ == TrackingType::kLed;
+    return engine_.Source().trackingType_ == TrackingType::kLed;
 }
 
 bool EngineTracking::IsMarkerTracking() const
 {
     auto guard = Guard();
-    return brennot::IsMarkerTracking(engine_.source_.trackingType_);
+    return brennot::IsMarkerTracking(engine_.Source().trackingType_);
 }
 
 void EngineTracking::SetExtendedMarkerMode(bool on)
@@ -333,14 +333,14 @@ int EngineTracking::CheckConnectionIndices()
 AreaRect EngineTracking::TrackingAreaRect() const
 {
     auto guard = Guard();
-    const AreaRect whole{0, 0, engine_.width_, engine_.height_};
-    const HZN_Arena* arena = engine_.arena_.GetArena();
+    const AreaRect whole{0, 0, engine_.GetFrameWidth(), engine_.GetFrameHeight()};
+    const HZN_Arena* arena = engine_.Arena().GetArena();
     if (!arena || arena->ShapeCount() == 0 || !arena->HasValidBounds()) return whole;
     AreaRect r{arena->boundsLeft, arena->boundsTop, arena->boundsRight + 1, arena->boundsBottom + 1};
-    r.left = std::clamp(r.left, 0, engine_.width_);
-    r.top = std::clamp(r.top, 0, engine_.height_);
-    r.right = std::clamp(r.right, r.left, engine_.width_);
-    r.bottom = std::clamp(r.bottom, r.top, engine_.height_);
+    r.left = std::clamp(r.left, 0, engine_.GetFrameWidth());
+    r.top = std::clamp(r.top, 0, engine_.GetFrameHeight());
+    r.right = std::clamp(r.right, r.left, engine_.GetFrameWidth());
+    r.bottom = std::clamp(r.bottom, r.top, engine_.GetFrameHeight());
     if (r.right - r.left < 2 || r.bottom - r.top < 2) return whole;
     return r;
 }
@@ -348,56 +348,56 @@ AreaRect EngineTracking::TrackingAreaRect() const
 void EngineTracking::ApplyTrackingAreaToLeds()
 {
     auto guard = Guard();
-    if (!engine_.rat_) return;
-    engine_.rat_->MoveTrackingAreaLeds(TrackingAreaRect());
-    leds_->UpdateSelection(*engine_.rat_);
-    if (engine_.source_.sourceKind_ == kInputFile) {
-        engine_.files_.SetRunning(false);
-        if (engine_.files_.RecordedData()) engine_.files_.SetLastFrame(-1);
+    if (!engine_.GetAnimal()) return;
+    engine_.GetAnimal()->MoveTrackingAreaLeds(TrackingAreaRect());
+    leds_->UpdateSelection(*engine_.GetAnimal());
+    if (engine_.Source().sourceKind_ == kInputFile) {
+        engine_.Files().SetRunning(false);
+        if (engine_.Files().RecordedData()) engine_.Files().SetLastFrame(-1);
     }
 }
 
 void EngineTracking::ApplyTrackingAreaToMarkers()
 {
     auto guard = Guard();
-    if (!engine_.rat_) return;
-    engine_.rat_->MoveTrackingAreaMarkers(TrackingAreaRect());
-    markers_->UpdateSelection(*engine_.rat_);
-    if (engine_.source_.sourceKind_ == kInputFile) {
-        engine_.files_.SetRunning(false);
-        if (engine_.files_.RecordedData()) engine_.files_.SetLastFrame(-1);
+    if (!engine_.GetAnimal()) return;
+    engine_.GetAnimal()->MoveTrackingAreaMarkers(TrackingAreaRect());
+    markers_->UpdateSelection(*engine_.GetAnimal());
+    if (engine_.Source().sourceKind_ == kInputFile) {
+        engine_.Files().SetRunning(false);
+        if (engine_.Files().RecordedData()) engine_.Files().SetLastFrame(-1);
     }
 }
 
 void EngineTracking::ApplyTrackingAreaToBody()
 {
     auto guard = Guard();
-    if (!engine_.rat_) return;
+    if (!engine_.GetAnimal()) return;
     body_->reinitialise = true;
-    engine_.rat_->MoveTrackingAreaBody(TrackingAreaRect());
+    engine_.GetAnimal()->MoveTrackingAreaBody(TrackingAreaRect());
     body_->ResetMotion();
-    if (engine_.source_.sourceKind_ == kInputFile) {
-        engine_.files_.SetRunning(false);
-        if (engine_.files_.RecordedData()) engine_.files_.SetLastFrame(-1);
+    if (engine_.Source().sourceKind_ == kInputFile) {
+        engine_.Files().SetRunning(false);
+        if (engine_.Files().RecordedData()) engine_.Files().SetLastFrame(-1);
     }
 }
 
 void EngineTracking::ApplyTrackingArea()
 {
     auto guard = Guard();
-    if (!engine_.rat_) return;
+    if (!engine_.GetAnimal()) return;
     const AreaRect area = TrackingAreaRect();
-    engine_.rat_->MoveTrackingAreaBody(area);
-    engine_.rat_->MoveTrackingAreaLeds(area);
-    engine_.rat_->MoveTrackingAreaMarkers(area);
+    engine_.GetAnimal()->MoveTrackingAreaBody(area);
+    engine_.GetAnimal()->MoveTrackingAreaLeds(area);
+    engine_.GetAnimal()->MoveTrackingAreaMarkers(area);
 }
 
 void EngineTracking::ApplyArenaToTracker()
 {
     auto guard = Guard();
-    if (engine_.source_.sourceRole_.load() != kRoleBehavior) return;
-    engine_.arena_.RebuildMask();
-    switch (engine_.source_.trackingType_) {
+    if (engine_.Source().sourceRole_.load() != kRoleBehavior) return;
+    engine_.Arena().RebuildMask();
+    switch (engine_.Source().trackingType_) {
     case TrackingType::kMarkers:
     case TrackingType::kExtendedMarkers: ApplyTrackingAreaToMarkers(); break;
     case TrackingType::kLed: ApplyTrackingAreaToLeds(); break;
@@ -411,33 +411,33 @@ void EngineTracking::ApplyArenaToTracker()
 void EngineTracking::ResetLedTracking()
 {
     auto guard = Guard();
-    if (!engine_.rat_) return;
-    engine_.rat_->MoveTrackingAreaLeds(TrackingAreaRect());
-    leds_->ResetToDefaults(*engine_.rat_);
-    leds_->UpdateColorVectors(*engine_.rat_);
-    if (engine_.source_.sourceKind_ == kInputFile) {
-        engine_.files_.SetRunning(false);
-        if (engine_.files_.IsFileOpen()) engine_.files_.SetLastFrame(-1);
+    if (!engine_.GetAnimal()) return;
+    engine_.GetAnimal()->MoveTrackingAreaLeds(TrackingAreaRect());
+    leds_->ResetToDefaults(*engine_.GetAnimal());
+    leds_->UpdateColorVectors(*engine_.GetAnimal());
+    if (engine_.Source().sourceKind_ == kInputFile) {
+        engine_.Files().SetRunning(false);
+        if (engine_.Files().IsFileOpen()) engine_.Files().SetLastFrame(-1);
     }
 }
 
 void EngineTracking::ResetMarkerTracking()
 {
     auto guard = Guard();
-    if (!engine_.rat_) return;
-    engine_.rat_->MoveTrackingAreaMarkers(TrackingAreaRect());
-    markers_->ResetToDefaults(*engine_.rat_);
-    markers_->UpdateSelection(*engine_.rat_);
-    if (engine_.source_.sourceKind_ == kInputFile) {
-        engine_.files_.SetRunning(false);
-        if (engine_.files_.IsFileOpen()) engine_.files_.SetLastFrame(-1);
+    if (!engine_.GetAnimal()) return;
+    engine_.GetAnimal()->MoveTrackingAreaMarkers(TrackingAreaRect());
+    markers_->ResetToDefaults(*engine_.GetAnimal());
+    markers_->UpdateSelection(*engine_.GetAnimal());
+    if (engine_.Source().sourceKind_ == kInputFile) {
+        engine_.Files().SetRunning(false);
+        if (engine_.Files().IsFileOpen()) engine_.Files().SetLastFrame(-1);
     }
 }
 
 void EngineTracking::UpdateLedColorVectors()
 {
     auto guard = Guard();
-    if (engine_.rat_) leds_->UpdateColorVectors(*engine_.rat_);
+    if (engine_.GetAnimal()) leds_->UpdateColorVectors(*engine_.GetAnimal());
 }
 
 void EngineTracking::UpdateMarkerColorTable(int i)
@@ -450,10 +450,10 @@ void EngineTracking::StopColorTableBuilder() { markerTables_->Stop(); }
 bool EngineTracking::MarkerColorTablesReady() const
 {
     BRENNOT_ASSERT_HELD(lock_);
-    if (!engine_.rat_) return true;
-    return std::all_of(engine_.rat_->markers.begin(), engine_.rat_->markers.end(), [](const HZN_Marker& m) {
-        return !m.selected || HZN_TrackingFunctionMarkers::HasCurrentTable(m);
-    });
+    if (!engine_.GetAnimal()) return true;
+    return std::all_of(
+        engine_.GetAnimal()->markers.begin(), engine_.GetAnimal()->markers.end(),
+        [](const HZN_Marker& m) { return !m.selected || HZN_TrackingFunctionMarkers::HasCurrentTable(m); });
 }
 
 void EngineTracking::BuildMarkerColorTables(const std::stop_token& stop)
@@ -476,8 +476,8 @@ void EngineTracking::BuildMarkerColorTables(const std::stop_token& stop)
         // Only a source that tracks markers has its tables built ahead (16 MB
         // a colour): a settings load or an edit on another source builds
         // none, and the marker step asks again once tracking runs.
-        if (engine_.rat_ && brennot::IsMarkerTracking(engine_.source_.trackingType_))
-            for (const HZN_Marker& m : engine_.rat_->markers) {
+        if (engine_.GetAnimal() && brennot::IsMarkerTracking(engine_.Source().trackingType_))
+            for (const HZN_Marker& m : engine_.GetAnimal()->markers) {
                 const Colour c{m.targetR, m.targetG, m.targetB};
                 if (m.selected && !HZN_TrackingFunctionMarkers::HasCurrentTable(m) &&
                     std::find(wanted.begin(), wanted.end(), c) == wanted.end())
@@ -501,40 +501,40 @@ void EngineTracking::BuildMarkerColorTables(const std::stop_token& stop)
 bool EngineTracking::InstallMarkerColorTable(int i, MarkerColorTablePtr table, std::array<std::uint8_t, 3> color)
 {
     auto guard = Guard();
-    if (!engine_.rat_ || !MarkerIndex(i)) return false;
-    return HZN_TrackingFunctionMarkers::InstallColorTable(engine_.rat_->markers[static_cast<std::size_t>(i)],
+    if (!engine_.GetAnimal() || !MarkerIndex(i)) return false;
+    return HZN_TrackingFunctionMarkers::InstallColorTable(engine_.GetAnimal()->markers[static_cast<std::size_t>(i)],
                                                           std::move(table), color);
 }
 
 int EngineTracking::CountActiveLeds()
 {
     auto guard = Guard();
-    return engine_.rat_ ? leds_->CountSelectedLeds(*engine_.rat_) : 0;
+    return engine_.GetAnimal() ? leds_->CountSelectedLeds(*engine_.GetAnimal()) : 0;
 }
 int EngineTracking::CountActiveMarkers()
 {
     auto guard = Guard();
-    return engine_.rat_ ? markers_->CountSelectedMarkers(*engine_.rat_) : 0;
+    return engine_.GetAnimal() ? markers_->CountSelectedMarkers(*engine_.GetAnimal()) : 0;
 }
 
 bool EngineTracking::IsPointOnMarker(float x, float y) const
 {
     auto guard = Guard();
-    return engine_.rat_ && markers_->IsPointOnMarker(*engine_.rat_, x, y);
+    return engine_.GetAnimal() && markers_->IsPointOnMarker(*engine_.GetAnimal(), x, y);
 }
 
 void EngineTracking::ResetLedTracks()
 {
     auto guard = Guard();
-    if (engine_.rat_)
-        for (HZN_LED& l : engine_.rat_->leds) l.ResetTrail();
+    if (engine_.GetAnimal())
+        for (HZN_LED& l : engine_.GetAnimal()->leds) l.ResetTrail();
 }
 
 void EngineTracking::ResetMarkerTracks()
 {
     auto guard = Guard();
-    if (engine_.rat_)
-        for (HZN_Marker& m : engine_.rat_->markers) m.ResetTrail();
+    if (engine_.GetAnimal())
+        for (HZN_Marker& m : engine_.GetAnimal()->markers) m.ResetTrail();
 }
 
 void EngineTracking::ResetBodyTracking()
@@ -543,30 +543,30 @@ void EngineTracking::ResetBodyTracking()
     // The tracking window, the re-initialise flag, the motion images and
     // the file's reprocess request.
     ApplyTrackingAreaToBody();
-    if (engine_.source_.processingMode_ == ProcessingMode::kCamera ||
-        engine_.source_.processingMode_ == ProcessingMode::kStandard)
+    if (engine_.Source().processingMode_ == ProcessingMode::kCamera ||
+        engine_.Source().processingMode_ == ProcessingMode::kStandard)
         body_->motionEnabled = true;
 }
 
 void EngineTracking::ResetBodyTrack()
 {
     auto guard = Guard();
-    if (engine_.rat_) engine_.rat_->body.ResetTrail();
+    if (engine_.GetAnimal()) engine_.GetAnimal()->body.ResetTrail();
 }
 
 void EngineTracking::ResetAveragedTrack()
 {
     auto guard = Guard();
-    if (engine_.rat_) engine_.rat_->averagedCentre.ResetTrail();
+    if (engine_.GetAnimal()) engine_.GetAnimal()->averagedCentre.ResetTrail();
 }
 
 void EngineTracking::ResetAveragedCentGrav()
 {
     auto guard = Guard();
-    if (!engine_.rat_) return;
+    if (!engine_.GetAnimal()) return;
     // Its run-time state only: which LEDs and markers it averages, whether
     // it is shown and its colours are settings and stay.
-    HZN_AvCG& a = engine_.rat_->averagedCentre;
+    HZN_AvCG& a = engine_.GetAnimal()->averagedCentre;
     a.ResetTrail();
     a.ResetSpeed();
     a.found = false;
@@ -577,13 +577,13 @@ void EngineTracking::ResetAveragedCentGrav()
 bool EngineTracking::IsLedUsedByDynamicZone(int n) const
 {
     auto guard = Guard();
-    return LedIndex(n) && HZN_ArenaView(engine_.arena_.GetArena()).IsObjectFollowed(FollowedKind::kLed, n);
+    return LedIndex(n) && HZN_ArenaView(engine_.Arena().GetArena()).IsObjectFollowed(FollowedKind::kLed, n);
 }
 
 bool EngineTracking::IsMarkerUsedByDynamicZone(int n) const
 {
     auto guard = Guard();
-    return MarkerIndex(n) && HZN_ArenaView(engine_.arena_.GetArena()).IsObjectFollowed(FollowedKind::kMarker, n);
+    return MarkerIndex(n) && HZN_ArenaView(engine_.Arena().GetArena()).IsObjectFollowed(FollowedKind::kMarker, n);
 }
 
 }  // namespace brennot

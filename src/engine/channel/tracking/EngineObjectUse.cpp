@@ -48,7 +48,7 @@ bool EngineTracking::IsLedUsedByEvent(int n) const
 {
     if (n < 0 || n >= HZN_OneRat::kLedCount) return false;
     auto guard = Guard();
-    for (const auto& e : engine_.events_.TrackEventList())
+    for (const auto& e : engine_.Events().TrackEventList())
         if (EventUsesObject(*e, n, true, *ledConnections_)) return true;
     return false;
 }
@@ -57,7 +57,7 @@ bool EngineTracking::IsMarkerUsedByEvent(int n) const
 {
     if (n < 0 || n >= HZN_OneRat::kMarkerCount) return false;
     auto guard = Guard();
-    for (const auto& e : engine_.events_.TrackEventList())
+    for (const auto& e : engine_.Events().TrackEventList())
         if (EventUsesObject(*e, n, false, *markerConnections_)) return true;
     return false;
 }
@@ -65,9 +65,9 @@ bool EngineTracking::IsMarkerUsedByEvent(int n) const
 void EngineTracking::RecountSentValues()
 {
     auto guard = Guard();
-    if (engine_.channelIndex_ != 0) return;
-    engine_.outputs_.CountSentValues();
-    engine_.outputs_.UpdateEventWordCount();
+    if (engine_.GetChannelIndex() != 0) return;
+    engine_.Outputs().CountSentValues();
+    engine_.Outputs().UpdateEventWordCount();
 }
 
 void EngineTracking::SetColorPickMode(bool on)
@@ -86,7 +86,7 @@ bool EngineTracking::IsColorPickMode() const
 void EngineTracking::SetColorPickPoint(int x, int y)
 {
     auto guard = Guard();
-    const bool inside = x >= 0 && y >= 0 && x < engine_.width_ && y < engine_.height_;
+    const bool inside = x >= 0 && y >= 0 && x < engine_.GetFrameWidth() && y < engine_.GetFrameHeight();
     colorPickX_ = inside ? x : -1;
     colorPickY_ = inside ? y : -1;
 }
@@ -101,11 +101,13 @@ void EngineTracking::GetColorPickPoint(int& x, int& y) const
 bool EngineTracking::GetPixelColor(int row, int column, std::uint8_t& r, std::uint8_t& g, std::uint8_t& b) const
 {
     auto guard = Guard();
-    if (row < 0 || column < 0 || row >= engine_.height_ || column >= engine_.width_ || engine_.workingFrame_.empty())
+    if (row < 0 || column < 0 || row >= engine_.GetFrameHeight() || column >= engine_.GetFrameWidth() ||
+        engine_.workingFrame_.empty())
         return false;
-    const std::size_t at = static_cast<std::size_t>(row) * static_cast<std::size_t>(engine_.frame_.workingStep) +
+    const std::size_t at = static_cast<std::size_t>(row) *
+                               static_cast<std::size_t>(engine_.GetFrameGeometry().workingStep) +
                            static_cast<std::size_t>(column) *
-                               static_cast<std::size_t>(engine_.frame_.workingBytesPerPixel);
+                               static_cast<std::size_t>(engine_.GetFrameGeometry().workingBytesPerPixel);
     if (at + 2 >= engine_.workingFrame_.size()) return false;
     const std::uint8_t* p = engine_.workingFrame_.data() + at;
     b = p[0];

@@ -26,8 +26,8 @@
 
 namespace brennot {
 
-EngineTracking::EngineTracking(ChannelEngine& engine, platform::RecursiveLock& lock)
-    : EngineConcern(engine, lock),
+EngineTracking::EngineTracking(ChannelEngine& engine, EngineContext& context, platform::RecursiveLock& lock)
+    : EngineConcern(engine, context, lock),
       body_(std::make_unique<HZN_TrackingFunctionBody>()),
       leds_(std::make_unique<HZN_TrackingFunctionLED>()),
       markers_(std::make_unique<HZN_TrackingFunctionMarkers>()),
@@ -104,106 +104,107 @@ EngineTracking::BodyFrameValues EngineTracking::GetBodyFrameValues() const
 void EngineTracking::CreateTrackingModel()
 {
     BRENNOT_ASSERT_HELD(lock_);
-    engine_.trackOverlay_->channel = engine_.channelIndex_;
-    body_->channel = engine_.channelIndex_;
-    body_->AttachOverlay(engine_.trackOverlay_.get());
-    body_->SetFrames(&engine_.frame_, &engine_.halfFrame_);
-    body_->motionEnabled = engine_.source_.processingMode_ == ProcessingMode::kCamera ||
-                           engine_.source_.processingMode_ == ProcessingMode::kStandard;
+    engine_.GetTrackOverlay().channel = engine_.GetChannelIndex();
+    body_->channel = engine_.GetChannelIndex();
+    body_->AttachOverlay(&engine_.GetTrackOverlay());
+    body_->SetFrames(&engine_.GetFrameGeometry(), &engine_.GetHalfFrameGeometry());
+    body_->motionEnabled = engine_.Source().processingMode_ == ProcessingMode::kCamera ||
+                           engine_.Source().processingMode_ == ProcessingMode::kStandard;
     AttachColourTrackers();
 
-    engine_.calibration_.Prepare(engine_.width_, engine_.height_);
-    if (engine_.rat_) FitAnimalToFrame();
+    engine_.Calibration().Prepare(engine_.GetFrameWidth(), engine_.GetFrameHeight());
+    if (engine_.GetAnimal()) FitAnimalToFrame();
 }
 
 // The animal's tracking areas cover the whole frame, and its speed window and
 // frame period follow the engine's.
 void EngineTracking::FitAnimalToFrame()
 {
-    const AreaRect whole{0, 0, engine_.width_, engine_.height_};
-    engine_.rat_->SetTrackingAreaLeds(whole);
-    engine_.rat_->SetTrackingAreaMarkers(whole);
-    engine_.rat_->SetTrackingAreaBody(whole);
-    engine_.rat_->SetSpeedWindow(engine_.source_.speedWindowFrames_);
-    engine_.rat_->SetFramePeriod(1.0 / static_cast<double>(std::max(engine_.source_.trackingFps_, 1)));
+    const AreaRect whole{0, 0, engine_.GetFrameWidth(), engine_.GetFrameHeight()};
+    engine_.GetAnimal()->SetTrackingAreaLeds(whole);
+    engine_.GetAnimal()->SetTrackingAreaMarkers(whole);
+    engine_.GetAnimal()->SetTrackingAreaBody(whole);
+    engine_.GetAnimal()->SetSpeedWindow(engine_.Source().speedWindowFrames_);
+    engine_.GetAnimal()->SetFramePeriod(1.0 / static_cast<double>(std::max(engine_.Source().trackingFps_, 1)));
 }
 
 void EngineTracking::ResetTrackingDefaults()
 {
     auto guard = Guard();
-    if (engine_.rat_) {
-        HZN_Arena* arena = engine_.rat_->arena;
-        *engine_.rat_ = HZN_OneRat();
-        engine_.rat_->arena = arena;
+    if (engine_.GetAnimal()) {
+        HZN_Arena* arena = engine_.GetAnimal()->arena;
+        *engine_.GetAnimal() = HZN_OneRat();
+        engine_.GetAnimal()->arena = arena;
         FitAnimalToFrame();
-        leds_->ResetToDefaults(*engine_.rat_);
-        markers_->ResetToDefaults(*engine_.rat_);
+        leds_->ResetToDefaults(*engine_.GetAnimal());
+        markers_->ResetToDefaults(*engine_.GetAnimal());
     }
     body_->ResetBody();
-    engine_.outputs_.SetUseJitterDetection(false);
+    engine_.Outputs().SetUseJitterDetection(false);
     // As on a new engine, whose source then entered its mode.
-    body_->motionEnabled = engine_.source_.processingMode_ == ProcessingMode::kCamera ||
-                           engine_.source_.processingMode_ == ProcessingMode::kStandard;
-    body_->backgroundAvailable = engine_.background_.Ready();
+    body_->motionEnabled = engine_.Source().processingMode_ == ProcessingMode::kCamera ||
+                           engine_.Source().processingMode_ == ProcessingMode::kStandard;
+    body_->backgroundAvailable = engine_.Background().Ready();
 }
 
 void EngineTracking::AttachTrackingBuffers(bool resetOverlay)
 {
     BRENNOT_ASSERT_HELD(lock_);
-    const bool resized = engine_.trackOverlay_->Width() != engine_.width_ ||
-                         engine_.trackOverlay_->Height() != engine_.height_;
+    const bool resized = engine_.GetTrackOverlay().Width() != engine_.GetFrameWidth() ||
+                         engine_.GetTrackOverlay().Height() != engine_.GetFrameHeight();
     if (resetOverlay || resized) {
         // A reset of the same size keeps a ready background; another size makes it useless.
         std::vector<std::uint8_t> keep;
-        if (engine_.background_.Ready() && !resized && engine_.trackOverlay_->trackImages.IsAllocated()) {
-            keep.resize(static_cast<std::size_t>(engine_.trackOverlay_->trackImages.FrameBytes()));
-            engine_.trackOverlay_->trackImages.LoadBackground(keep.data());
+        if (engine_.Background().Ready() && !resized && engine_.GetTrackOverlay().trackImages.IsAllocated()) {
+            keep.resize(static_cast<std::size_t>(engine_.GetTrackOverlay().trackImages.FrameBytes()));
+            engine_.GetTrackOverlay().trackImages.LoadBackground(keep.data());
         }
-        engine_.trackOverlay_->Release();
-        engine_.trackOverlay_->Allocate(engine_.width_, engine_.height_, 4);
-        body_->AttachOverlay(engine_.trackOverlay_.get());
+        engine_.GetTrackOverlay().Release();
+        engine_.GetTrackOverlay().Allocate(engine_.GetFrameWidth(), engine_.GetFrameHeight(), 4);
+        body_->AttachOverlay(&engine_.GetTrackOverlay());
         body_->ResetMotion();
         if (!keep.empty()) {
-            engine_.trackOverlay_->trackImages.StoreBackground(keep.data());
-            engine_.background_.BuildHalfBackground();
-        } else if (engine_.background_.Ready()) {
-            engine_.background_.SetReady(false);
+            engine_.GetTrackOverlay().trackImages.StoreBackground(keep.data());
+            engine_.Background().BuildHalfBackground();
+        } else if (engine_.Background().Ready()) {
+            engine_.Background().SetReady(false);
         }
-        if (engine_.rat_)
-            for (int i = 0; i < HZN_OneRat::kObjectCount; ++i) engine_.rat_->Object(i).ResetTrail();
+        if (engine_.GetAnimal())
+            for (int i = 0; i < HZN_OneRat::kObjectCount; ++i) engine_.GetAnimal()->Object(i).ResetTrail();
         // New track images start empty: the masks come from the arena again.
-        if (HZN_Arena* arena = engine_.arena_.GetArena()) {
-            engine_.arena_.ApplyLineSizes();
-            arena->UpdateFrameBounds(engine_.width_, engine_.height_);
+        if (HZN_Arena* arena = engine_.Arena().GetArena()) {
+            engine_.Arena().ApplyLineSizes();
+            arena->UpdateFrameBounds(engine_.GetFrameWidth(), engine_.GetFrameHeight());
         }
-        engine_.trackOverlay_->channel = engine_.channelIndex_;
-        engine_.arena_.RebuildMask();
-        engine_.arena_.RedrawZones();
+        engine_.GetTrackOverlay().channel = engine_.GetChannelIndex();
+        engine_.Arena().RebuildMask();
+        engine_.Arena().RedrawZones();
     }
-    engine_.trackOverlay_->channel = engine_.channelIndex_;
-    engine_.trackOverlay_->xScale = static_cast<float>(engine_.overlayXScale_);
-    engine_.trackOverlay_->inputKind = engine_.source_.sourceKind_;
-    engine_.trackOverlay_->trackImages.AttachColorFrame(engine_.workingFrame_.data());
-    engine_.trackOverlay_->trackImagesHalf.AttachColorFrame(engine_.trackOverlay_->trackImagesHalf.colorWork.data);
-    body_->SetFrames(&engine_.frame_, &engine_.halfFrame_);
+    engine_.GetTrackOverlay().channel = engine_.GetChannelIndex();
+    engine_.GetTrackOverlay().xScale = static_cast<float>(engine_.GetOverlayXScale());
+    engine_.GetTrackOverlay().inputKind = engine_.Source().sourceKind_;
+    engine_.GetTrackOverlay().trackImages.AttachColorFrame(engine_.workingFrame_.data());
+    engine_.GetTrackOverlay().trackImagesHalf.AttachColorFrame(
+        engine_.GetTrackOverlay().trackImagesHalf.colorWork.data);
+    body_->SetFrames(&engine_.GetFrameGeometry(), &engine_.GetHalfFrameGeometry());
     AttachColourTrackers();
-    if (resetOverlay) engine_.calibration_.Prepare(engine_.width_, engine_.height_);
-    if (engine_.rat_) {
-        const AreaRect whole{0, 0, engine_.width_, engine_.height_};
-        engine_.rat_->MoveTrackingAreaLeds(whole);
-        engine_.rat_->MoveTrackingAreaMarkers(whole);
-        engine_.rat_->MoveTrackingAreaBody(whole);
+    if (resetOverlay) engine_.Calibration().Prepare(engine_.GetFrameWidth(), engine_.GetFrameHeight());
+    if (engine_.GetAnimal()) {
+        const AreaRect whole{0, 0, engine_.GetFrameWidth(), engine_.GetFrameHeight()};
+        engine_.GetAnimal()->MoveTrackingAreaLeds(whole);
+        engine_.GetAnimal()->MoveTrackingAreaMarkers(whole);
+        engine_.GetAnimal()->MoveTrackingAreaBody(whole);
     }
 }
 
 void EngineTracking::FillHalfSizeFrame()
 {
-    HZN_TrackImages& half = engine_.trackOverlay_->trackImagesHalf;
+    HZN_TrackImages& half = engine_.GetTrackOverlay().trackImagesHalf;
     if (half.colorFrame.empty() || engine_.workingFrame_.data() == nullptr) return;
     const int hw = half.Width();
     const int hh = half.Height();
     const std::uint8_t* src = engine_.workingFrame_.data();
-    const std::size_t srcStep = static_cast<std::size_t>(engine_.width_) * 4;
+    const std::size_t srcStep = static_cast<std::size_t>(engine_.GetFrameWidth()) * 4;
     for (int y = 0; y < hh; ++y) {
         const std::uint32_t* s = reinterpret_cast<const std::uint32_t*>(src +
                                                                         static_cast<std::size_t>(2 * y) * srcStep);
@@ -217,7 +218,7 @@ void EngineTracking::FillHalfSizeFrame()
 void EngineTracking::ProcessTrackingStep()
 {
     BRENNOT_ASSERT_HELD(lock_);
-    switch (engine_.source_.trackingType_) {
+    switch (engine_.Source().trackingType_) {
     case TrackingType::kBody: ProcessBodyFrame(); break;
     case TrackingType::kLed: ProcessColourFrame(true); break;
     case TrackingType::kMarkers:
@@ -228,42 +229,42 @@ void EngineTracking::ProcessTrackingStep()
 
 bool EngineTracking::LiveBodyFrame() const
 {
-    return engine_.source_.sourceKind_ == kInputCamera ||
-           (engine_.source_.processingMode_ == ProcessingMode::kBasic ? engine_.files_.Retrack()
-                                                                      : !engine_.source_.viewSessionsAsRecorded_);
+    return engine_.Source().sourceKind_ == kInputCamera ||
+           (engine_.Source().processingMode_ == ProcessingMode::kBasic ? engine_.Files().Retrack()
+                                                                       : !engine_.Source().viewSessionsAsRecorded_);
 }
 
 bool EngineTracking::TracksFromGreyFrame() const
 {
     BRENNOT_ASSERT_HELD(lock_);
-    return engine_.source_.trackingType_ == TrackingType::kBody && engine_.rat_ && LiveBodyFrame() &&
-           body_->TracksFromGreyFrame(*engine_.rat_);
+    return engine_.Source().trackingType_ == TrackingType::kBody && engine_.GetAnimal() && LiveBodyFrame() &&
+           body_->TracksFromGreyFrame(*engine_.GetAnimal());
 }
 
 void EngineTracking::ProcessBodyFrame()
 {
-    if (!engine_.rat_) {
+    if (!engine_.GetAnimal()) {
         engine_.ProcessNoTrackingFrame();
         return;
     }
-    HZN_OneRat& animal = *engine_.rat_;
-    engine_.trackOverlay_->trackImages.AttachColorFrame(engine_.workingFrame_.data());
+    HZN_OneRat& animal = *engine_.GetAnimal();
+    engine_.GetTrackOverlay().trackImages.AttachColorFrame(engine_.workingFrame_.data());
     // A frame kept grey is tracked as it is.
     const GreyFrame& grey = engine_.CurrentGreyFrame();
-    engine_.trackOverlay_->trackImages.AttachGreyFrame(grey ? grey.values : nullptr, grey.step, grey.colours);
+    engine_.GetTrackOverlay().trackImages.AttachGreyFrame(grey ? grey.values : nullptr, grey.step, grey.colours);
     // Contours, centre and window go into the overlay only for a frame a
     // view shows; the layer keeps the last shown frame's until then.
-    const bool shown = engine_.drawFrame_ && engine_.source_.videoViewOpen_;
-    engine_.trackOverlay_->drawingEnabled = shown;
+    const bool shown = engine_.IsDisplayRefreshFrame() && engine_.Source().videoViewOpen_;
+    engine_.GetTrackOverlay().drawingEnabled = shown;
     // The body's tracking window takes the channel's tracking-window colour.
-    animal.body.windowColor = engine_.trackOverlay_->Vis().trackingWindowColor;
+    animal.body.windowColor = engine_.GetTrackOverlay().Vis().trackingWindowColor;
 
     if (body_->UseHalfResolutionForBody(animal)) FillHalfSizeFrame();
-    engine_.display_.ComposeRecordingLabels();
-    engine_.recording_.RecorderPendingRequests();
+    engine_.Display().ComposeRecordingLabels();
+    engine_.Recording().RecorderPendingRequests();
 
     const bool live = LiveBodyFrame();
-    if (shown) engine_.trackOverlay_->ClearContourLayer();
+    if (shown) engine_.GetTrackOverlay().ClearContourLayer();
     const HZN_ArenaView arenaView(animal.arena);
     const ArenaView* arena = animal.arena != nullptr ? &arenaView : nullptr;
     if (live)
@@ -273,11 +274,11 @@ void EngineTracking::ProcessBodyFrame()
     StoreBodyValues(live);
     // The display labels and the countdown go in after the tracker has seen
     // the frame, so that no text is ever taken for the animal.
-    if (engine_.drawFrame_) engine_.display_.ComposeDisplayLabels();
-    engine_.display_.ComposeCountdownLabel();
-    engine_.events_.RunEventEvaluation();
-    engine_.recording_.RecorderWriteFrameData();
-    engine_.trackOverlay_->trackImages.AttachGreyFrame(nullptr, 0, nullptr);
+    if (engine_.IsDisplayRefreshFrame()) engine_.Display().ComposeDisplayLabels();
+    engine_.Display().ComposeCountdownLabel();
+    engine_.Events().RunEventEvaluation();
+    engine_.Recording().RecorderWriteFrameData();
+    engine_.GetTrackOverlay().trackImages.AttachGreyFrame(nullptr, 0, nullptr);
 }
 
 void EngineTracking::StoreBodyValues(bool tracked)
@@ -287,14 +288,14 @@ void EngineTracking::StoreBodyValues(bool tracked)
     v.tracked = tracked;
     if (b.found) {
         double x = b.full.x;
-        double y = static_cast<double>(engine_.height_) - b.full.y;
+        double y = static_cast<double>(engine_.GetFrameHeight()) - b.full.y;
         v.floatX = static_cast<float>(x);
         v.floatY = static_cast<float>(y);
         v.recordX = v.floatX;
         v.recordY = v.floatY;
-        if (engine_.width_ != engine_.height_) {
-            x *= engine_.overlayXScale_;
-            y *= engine_.overlayXScale_;
+        if (engine_.GetFrameWidth() != engine_.GetFrameHeight()) {
+            x *= engine_.GetOverlayXScale();
+            y *= engine_.GetOverlayXScale();
         }
         v.wordX = static_cast<std::uint16_t>(std::clamp(static_cast<int>(x), 0, 0xFFFF));
         v.wordY = static_cast<std::uint16_t>(std::clamp(static_cast<int>(y), 0, 0xFFFF));
@@ -307,12 +308,12 @@ void EngineTracking::StoreBodyValues(bool tracked)
     // What the recorder writes for this frame: the body in tracking
     // coordinates (the data record turns y upwards itself) and the 16-bit
     // motion measure.
-    RecordingFrameValues& rv = engine_.recording_.RecordingValues();
+    RecordingFrameValues& rv = engine_.Recording().RecordingValues();
     rv.points.assign(1, RecordingFrameValues::Point{b.full.x, b.full.y, b.found});
     rv.motionMeasure = static_cast<float>(v.motionMeasure);
     // Mode 0, first channel, live camera: the coordinate words with their
     // tags to the recording system and the recorder's word row.
-    if (!engine_.outputs_.SendsCoordinateWords()) return;
+    if (!engine_.Outputs().SendsCoordinateWords()) return;
     std::vector<std::uint16_t> words;
     if (b.sendCoordinates) {
         words.push_back(static_cast<std::uint16_t>(std::min<int>(v.wordX, 0x3FF) | 0x4000));
@@ -320,15 +321,15 @@ void EngineTracking::StoreBodyValues(bool tracked)
     }
     if (body_->motionEnabled && AnimalOrSpare().sendMotionMeasure)
         words.push_back(static_cast<std::uint16_t>(std::min<int>(v.motionMeasure, 0x3FF) | 0x5000));
-    EventWordSenderInterface* sender = engine_.context_.EventWordSender();
-    const auto stamp = static_cast<std::uint64_t>(std::max(engine_.currentFrameTime_, 0.0) * 40000.0);
+    EventWordSenderInterface* sender = context_.EventWordSender();
+    const auto stamp = static_cast<std::uint64_t>(std::max(engine_.GetCurrentFrameTime(), 0.0) * 40000.0);
     // The basic path also records the words it sends; the full path only
     // sends them.
-    const bool record = engine_.source_.processingMode_ == ProcessingMode::kBasic && engine_.recording_.Recorder() &&
-                        engine_.recording_.Recorder()->RecordThisFrame();
+    const bool record = engine_.Source().processingMode_ == ProcessingMode::kBasic && engine_.Recording().Recorder() &&
+                        engine_.Recording().Recorder()->RecordThisFrame();
     for (std::uint16_t w : words) {
         if (sender != nullptr) sender->SendWord(w, stamp);
-        if (record) engine_.recording_.Recorder()->AddWordValue(w);
+        if (record) engine_.Recording().Recorder()->AddWordValue(w);
     }
     if (sender != nullptr) sender->EndOfFrame();
 }
@@ -351,11 +352,12 @@ bool EngineTracking::IsObjectSizeAcceptable() const
 bool EngineTracking::Oversized() const
 {
     BRENNOT_ASSERT_HELD(lock_);
-    switch (engine_.source_.trackingType_) {
-    case TrackingType::kBody: return engine_.rat_ && body_->BodyOversized(*engine_.rat_);
-    case TrackingType::kLed: return engine_.rat_ && leds_->IsAnyLedTooLarge(*engine_.rat_);
+    switch (engine_.Source().trackingType_) {
+    case TrackingType::kBody: return engine_.GetAnimal() && body_->BodyOversized(*engine_.GetAnimal());
+    case TrackingType::kLed: return engine_.GetAnimal() && leds_->IsAnyLedTooLarge(*engine_.GetAnimal());
     case TrackingType::kMarkers:
-    case TrackingType::kExtendedMarkers: return engine_.rat_ && markers_->IsAnyMarkerTooLarge(*engine_.rat_);
+    case TrackingType::kExtendedMarkers:
+        return engine_.GetAnimal() && markers_->IsAnyMarkerTooLarge(*engine_.GetAnimal());
     default: return false;
     }
 }
@@ -363,7 +365,7 @@ bool EngineTracking::Oversized() const
 bool EngineTracking::SizeAcceptable() const
 {
     BRENNOT_ASSERT_HELD(lock_);
-    if (engine_.source_.trackingType_ == TrackingType::kNone) return false;
+    if (engine_.Source().trackingType_ == TrackingType::kNone) return false;
     return !Oversized();
 }
 
@@ -376,11 +378,11 @@ void EngineTracking::ResetTracking()
 void EngineTracking::ResetTrackingState()
 {
     BRENNOT_ASSERT_HELD(lock_);
-    engine_.trackOverlay_->ClearWholeTrack();
-    engine_.trackOverlay_->ClearPartialTrack();
-    engine_.trackOverlay_->ClearContourLayer();
-    if (engine_.rat_)
-        for (int i = 0; i < HZN_OneRat::kObjectCount; ++i) engine_.rat_->Object(i).ResetTrail();
+    engine_.GetTrackOverlay().ClearWholeTrack();
+    engine_.GetTrackOverlay().ClearPartialTrack();
+    engine_.GetTrackOverlay().ClearContourLayer();
+    if (engine_.GetAnimal())
+        for (int i = 0; i < HZN_OneRat::kObjectCount; ++i) engine_.GetAnimal()->Object(i).ResetTrail();
     body_->ResetMotion();
 }
 

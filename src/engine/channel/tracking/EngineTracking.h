@@ -39,7 +39,7 @@ class MarkerTableBuilder;
 /// window's queries, the colour pick).
 class EngineTracking : public EngineConcern {
 public:
-    EngineTracking(ChannelEngine& engine, platform::RecursiveLock& lock);
+    EngineTracking(ChannelEngine& engine, EngineContext& context, platform::RecursiveLock& lock);
     ~EngineTracking();
 
     /// Values of the last body frame, as they go to the recorder.

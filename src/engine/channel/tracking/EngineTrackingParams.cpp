@@ -25,7 +25,7 @@ std::uint8_t Byte(int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255
 // work on a spare one instead of a null pointer.
 HZN_OneRat& EngineTracking::AnimalOrSpare()
 {
-    if (engine_.rat_) return *engine_.rat_;
+    if (engine_.GetAnimal()) return *engine_.GetAnimal();
     static thread_local HZN_OneRat spare;
     return spare;
 }
