@@ -60,8 +60,8 @@ bool ChannelEngine::InitLocked(int channelIndex, int width, int height)
 
     context_.playbackSpeed = 0;
 
-    source_.cameraModel_ = kCameraNone;
-    source_.processingMode_ = ProcessingMode::kNotConfigured;
+    source_.SetCameraModel(kCameraNone);
+    source_.SetProcessingMode(ProcessingMode::kNotConfigured);
 
     ResetToDefaults(channelIndex, width, height);
 
@@ -113,7 +113,7 @@ void ChannelEngine::ResetToDefaults(int channelIndex, int width, int height)
     toneTables_.Build();
     (void)SquareRootTable::Instance();
 
-    source_.coordsSendMode_ = 1;
+    source_.SetCoordsSendMode(1);
 
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     events_.ResetEventStates();
@@ -121,7 +121,7 @@ void ChannelEngine::ResetToDefaults(int channelIndex, int width, int height)
     files_.ResetModes();
 
     CreateFrameModel(channelIndex, width, height);
-    source_.sourceRole_ = kRolePlain;
+    source_.SetSourceRole(kRolePlain);
 }
 
 void ChannelEngine::CreateFrameModel(int channelIndex, int width, int height)
@@ -139,7 +139,7 @@ void ChannelEngine::CreateFrameModel(int channelIndex, int width, int height)
     source_.SetFirstFramePending();
     recordingFlag_ = false;
     events_.SetSkipEventEvaluation(false);
-    source_.trackingType_ = TrackingType::kNone;
+    source_.SetTrackingType(TrackingType::kNone);
 
     channelIndex_ = channelIndex;
     rat_ = std::make_unique<HZN_OneRat>();
@@ -151,7 +151,7 @@ void ChannelEngine::CreateFrameModel(int channelIndex, int width, int height)
 
     display_.Params().ResetNthFrameTag();
 
-    source_.sourceRole_ = kRoleBehavior;
+    source_.SetSourceRole(kRoleBehavior);
 
     SetupFrameBuffers(true);
 }

@@ -133,7 +133,6 @@ class ChannelEngine {
     friend class EngineEvents;
     friend class EngineOutputs;
     friend class EngineRecording;
-    friend class EngineSource;
     friend class EngineTracking;
 
 public:
@@ -243,6 +242,27 @@ public:
     /// recording's first frame while recording, the file's own otherwise.
     std::uint32_t GetLabelFrameNumber() const { return labelFileFrameNumber_; }
     EngineFrameStats FrameStats() const;
+
+    // ---- Frame clocks: steps for the concerns (the caller holds the lock) ----
+    /// The draw decisions start again with the next frame (the first frame
+    /// after an open or restart), and so do the photometry graph's ticks.
+    void RequestFrameClockReset()
+    {
+        drawClock_.RequestReset();
+        slowClock_.RequestReset();
+        photometryTickBase_ = -1;
+    }
+    void SetCurrentFrameTime(double seconds) { currentFrameTime_ = seconds; }
+    /// The recording's clock counts frames and time from this frame counter
+    /// (a file's frame index) and frame time.
+    void StartRecordingClockAt(std::uint32_t frameCounter, double frameTime)
+    {
+        recordingStartCounter_ = frameCounter;
+        recordingStartTime_ = frameTime;
+    }
+    void ResetRecordedFrameIndex() { recordedFrameIndex_ = 0; }
+    /// Whether the frame being processed is a pulse frame (its strobe bit).
+    bool IsPulseFrame() const { return frameStrobeBit_; }
 
     /// The overlay the trackers, the arena masks, the background and the
     /// display share: track images, masks and layers.

@@ -53,22 +53,23 @@ void ChannelEngine::SetupFrameBuffers(bool resetOverlay)
 void ChannelEngine::AdaptToCameraFrame(bool resetOverlay)
 {
     std::lock_guard<ChannelEngine> guard(*this);
-    const int w = source_.cameraWidth_ > 1 ? source_.cameraWidth_ : width_;
-    const int h = source_.cameraHeight_ > 1 ? source_.cameraHeight_ : height_;
+    const int w = source_.Values().cameraWidth > 1 ? source_.Values().cameraWidth : width_;
+    const int h = source_.Values().cameraHeight > 1 ? source_.Values().cameraHeight : height_;
     SizeFrameBuffers(w, h);
     // The LED and marker trackers limit large objects to pixels / 64 on the
     // live path.
     frame_.largeObjectLimit = frame_.pixelsDiv64;
     halfFrame_.largeObjectLimit = frame_.pixelsDiv64;
 
-    if (source_.cameraModel_ >= kCameraFireflyMvColor && source_.cameraModel_ <= kCameraGrasshopper3) {
+    if (source_.Values().cameraModel >= kCameraFireflyMvColor && source_.Values().cameraModel <= kCameraGrasshopper3) {
         rawStore4_.Allocate(Bytes(frame_.pixelCount) * 4);
     }
     // A colour camera whose images are not of the frame size converts them
     // at their own size first.
     if (rawStore4_.size() < CameraStoreBytes()) rawStore4_.Allocate(CameraStoreBytes());
-    if (source_.processingMode_ == ProcessingMode::kStandard && source_.sourceRole_ == kRolePhotometry &&
-        (source_.cameraModel_ == kCameraGrasshopper3 || source_.cameraModel_ == kCameraVirtualGrasshopper3)) {
+    if (source_.Values().processingMode == ProcessingMode::kStandard && source_.GetSourceRole() == kRolePhotometry &&
+        (source_.Values().cameraModel == kCameraGrasshopper3 ||
+         source_.Values().cameraModel == kCameraVirtualGrasshopper3)) {
         // The photometry frame is one byte per pixel at the frame size; the
         // conversion resizes the camera's raw image into it.
         photometryFrame_.Allocate(Bytes(frame_.pixelCount));

@@ -21,18 +21,21 @@ enum class RawScale { kSame, kDouble, kOther };
 
 }  // namespace
 
-int ChannelEngine::CameraRawBytesPerPixel() const { return source_.cameraModel_ == kCameraPackedColour ? 2 : 1; }
+int ChannelEngine::CameraRawBytesPerPixel() const
+{
+    return source_.Values().cameraModel == kCameraPackedColour ? 2 : 1;
+}
 
 int ChannelEngine::CameraRawPatternInUse() const
 {
     // The colour Firefly MV's sensor starts with red; a camera that did not
     // say its pattern is taken to be the same.
-    switch (source_.cameraModel_) {
+    switch (source_.Values().cameraModel) {
     case kCameraFireflyMvColor: return kRawRGGB;
     case kCameraColourPattern:
     case kCameraColourPatternFullSize:
-        return source_.cameraRawPattern_ != kRawGray ? source_.cameraRawPattern_ : kRawRGGB;
-    case kCameraGenICam: return source_.cameraRawPattern_;
+        return source_.Values().cameraRawPattern != kRawGray ? source_.Values().cameraRawPattern : kRawRGGB;
+    case kCameraGenICam: return source_.Values().cameraRawPattern;
     default: return kRawGray;
     }
 }
@@ -41,9 +44,9 @@ std::size_t ChannelEngine::CameraStoreBytes() const
 {
     // The colour conversions of an image of another size go through the
     // raw-camera store at the camera's size.
-    const int rawW = source_.cameraRawWidth_ > 0 ? source_.cameraRawWidth_ : width_;
-    const int rawH = source_.cameraRawHeight_ > 0 ? source_.cameraRawHeight_ : height_;
-    const bool colour = source_.cameraModel_ == kCameraPackedColour || CameraRawPatternInUse() != kRawGray;
+    const int rawW = source_.Values().cameraRawWidth > 0 ? source_.Values().cameraRawWidth : width_;
+    const int rawH = source_.Values().cameraRawHeight > 0 ? source_.Values().cameraRawHeight : height_;
+    const bool colour = source_.Values().cameraModel == kCameraPackedColour || CameraRawPatternInUse() != kRawGray;
     if (!colour || (rawW == width_ && rawH == height_)) return 0;
     return static_cast<std::size_t>(rawW) * static_cast<std::size_t>(rawH) * 4;
 }
@@ -56,8 +59,8 @@ void ChannelEngine::ConvertCameraFrame(const std::uint8_t* image)
     // The raw image as the camera reports it; it may be larger than the
     // frame (the photometry camera, the sub-sampled sizes, a frame size
     // changed while the camera runs).
-    const int rawW = source_.cameraRawWidth_ > 0 ? source_.cameraRawWidth_ : width_;
-    const int rawH = source_.cameraRawHeight_ > 0 ? source_.cameraRawHeight_ : height_;
+    const int rawW = source_.Values().cameraRawWidth > 0 ? source_.Values().cameraRawWidth : width_;
+    const int rawH = source_.Values().cameraRawHeight > 0 ? source_.Values().cameraRawHeight : height_;
     const int bpp = CameraRawBytesPerPixel();
     const std::size_t rawRow = static_cast<std::size_t>(rawW) * static_cast<std::size_t>(bpp);
     const std::size_t rawBytes = rawRow * static_cast<std::size_t>(rawH);
@@ -82,7 +85,7 @@ void ChannelEngine::ConvertCameraFrame(const std::uint8_t* image)
     bool done = false;
     bool rawIsRecorderFrame = false;
     bool rawIsGreyRecorderFrame = false;
-    if (source_.cameraModel_ == kCameraPackedColour) {
+    if (source_.Values().cameraModel == kCameraPackedColour) {
         if (scale == RawScale::kSame) {
             done = ConvertPackedColourToWorkingFrame(raw, working);
             // The camera's bytes are already the recording frame's.
@@ -100,8 +103,9 @@ void ChannelEngine::ConvertCameraFrame(const std::uint8_t* image)
     } else {
         done = ConvertGrayCameraImage(raw, scale == RawScale::kSame, scale == RawScale::kDouble, working);
         // A grey image of the frame's size is the recording frame itself.
-        rawIsGreyRecorderFrame = done && scale == RawScale::kSame && source_.cameraModel_ != kCameraGrasshopper3 &&
-                                 source_.cameraModel_ != kCameraVirtualGrasshopper3;
+        rawIsGreyRecorderFrame = done && scale == RawScale::kSame &&
+                                 source_.Values().cameraModel != kCameraGrasshopper3 &&
+                                 source_.Values().cameraModel != kCameraVirtualGrasshopper3;
     }
     if (!done) {
         // The image does not match the size the camera reported: keep the
@@ -129,8 +133,8 @@ bool ChannelEngine::ConvertGrayCameraImage(const ImagePlane& raw, bool sameSize,
     // The photometry cameras always go through the one-byte photometry
     // frame (resized from the camera's own size); other grey cameras are
     // expanded straight, or sampled from twice the size.
-    const bool photometry = source_.cameraModel_ == kCameraGrasshopper3 ||
-                            source_.cameraModel_ == kCameraVirtualGrasshopper3;
+    const bool photometry = source_.Values().cameraModel == kCameraGrasshopper3 ||
+                            source_.Values().cameraModel == kCameraVirtualGrasshopper3;
     if (!photometry && sameSize) return ExpandGrayToWorkingFrame(raw, working);
     if (!photometry && doubleSize) return SampleHalfGrayToWorkingFrame(raw, working);
     const auto pixels = static_cast<std::size_t>(frame_.pixelCount);
@@ -198,13 +202,13 @@ void ChannelEngine::ApplyFileTones()
 
 bool ChannelEngine::CameraFrameMayStayGrey() const
 {
-    const int rawW = source_.cameraRawWidth_ > 0 ? source_.cameraRawWidth_ : width_;
-    const int rawH = source_.cameraRawHeight_ > 0 ? source_.cameraRawHeight_ : height_;
-    const bool greyCamera = source_.cameraModel_ != kCameraPackedColour &&
-                            source_.cameraModel_ != kCameraGrasshopper3 &&
-                            source_.cameraModel_ != kCameraVirtualGrasshopper3 && CameraRawPatternInUse() == kRawGray &&
-                            CameraRawBytesPerPixel() == 1;
-    return greyCamera && rawW == width_ && rawH == height_ && !(drawFrame_ && source_.videoViewOpen_) &&
+    const int rawW = source_.Values().cameraRawWidth > 0 ? source_.Values().cameraRawWidth : width_;
+    const int rawH = source_.Values().cameraRawHeight > 0 ? source_.Values().cameraRawHeight : height_;
+    const bool greyCamera = source_.Values().cameraModel != kCameraPackedColour &&
+                            source_.Values().cameraModel != kCameraGrasshopper3 &&
+                            source_.Values().cameraModel != kCameraVirtualGrasshopper3 &&
+                            CameraRawPatternInUse() == kRawGray && CameraRawBytesPerPixel() == 1;
+    return greyCamera && rawW == width_ && rawH == height_ && !(drawFrame_ && source_.Values().videoViewOpen) &&
            !background_.Learning() && !recording_.InProgress() && tracking_.TracksFromGreyFrame();
 }
 

@@ -14,7 +14,7 @@ bool ChannelEngine::ChangeFrameSize(int width, int height, bool scaleDesign)
     std::lock_guard<ChannelEngine> guard(*this);
     constexpr int kMaxSide = 16384;
     if (width < 2 || height < 2 || width > kMaxSide || height > kMaxSide) return false;
-    const bool camera = source_.sourceKind_ == kInputCamera;
+    const bool camera = source_.Values().sourceKind == kInputCamera;
     const int oldWidth = camera && designWidth_ > 0 ? designWidth_ : width_;
     const int oldHeight = camera && designHeight_ > 0 ? designHeight_ : height_;
 
@@ -25,8 +25,7 @@ bool ChannelEngine::ChangeFrameSize(int width, int height, bool scaleDesign)
         oldBackground = images.background.clone();
 
     if (camera) {
-        source_.cameraWidth_ = width;
-        source_.cameraHeight_ = height;
+        source_.SetCameraFrameSize(width, height);
         AdaptToCameraFrame(false);
     } else {
         width_ = width;
@@ -60,7 +59,7 @@ bool ChannelEngine::ChangeFrameSize(int width, int height, bool scaleDesign)
     tracking_.UpdateLedColorVectors();
     tracking_.ApplyTrackingAreaToMarkers();
     tracking_.ApplyTrackingAreaToBody();
-    if (source_.sourceKind_ == kInputFile) {
+    if (source_.Values().sourceKind == kInputFile) {
         files_.SetRunning(false);
         files_.ForgetDecodedFrame();
         if (files_.IsFileOpen()) files_.SetLastFrame(-1);

@@ -43,10 +43,12 @@ void ChannelEngine::OnCameraFrame(std::uint8_t* image, std::size_t imageBytes, s
                                   const CameraTimeStamp& timeStamp, std::uint32_t gpioPinState)
 {
     BRENNOT_ASSERT_HELD(lock_);
-    const int w = source_.cameraRawWidth_ > 0 ? source_.cameraRawWidth_
-                                              : (source_.cameraWidth_ > 0 ? source_.cameraWidth_ : width_);
-    const int h = source_.cameraRawHeight_ > 0 ? source_.cameraRawHeight_
-                                               : (source_.cameraHeight_ > 0 ? source_.cameraHeight_ : height_);
+    const int w = source_.Values().cameraRawWidth > 0
+                      ? source_.Values().cameraRawWidth
+                      : (source_.Values().cameraWidth > 0 ? source_.Values().cameraWidth : width_);
+    const int h = source_.Values().cameraRawHeight > 0
+                      ? source_.Values().cameraRawHeight
+                      : (source_.Values().cameraHeight > 0 ? source_.Values().cameraHeight : height_);
     if (imageBytes < static_cast<std::size_t>(w) * static_cast<std::size_t>(h) *
                          static_cast<std::size_t>(CameraRawBytesPerPixel())) {
         statCameraDropped_.fetch_add(1);
@@ -66,12 +68,12 @@ void ChannelEngine::OnCameraFrame(std::uint8_t* image, std::uint32_t frameCounte
         cameraStampSeconds_ = static_cast<double>(timeStamp.seconds) + timeStamp.microSeconds * 1e-6;
     else
         cameraStampSeconds_ = static_cast<double>(frameCounter) /
-                              static_cast<double>(std::max(source_.trackingFps_, 1));
+                              static_cast<double>(std::max(source_.Values().trackingFps, 1));
     if (shutDown_ || image == nullptr || workingFrame_.empty()) {
         statCameraDropped_.fetch_add(1);
         return;
     }
-    switch (source_.processingMode_) {
+    switch (source_.Values().processingMode) {
     case ProcessingMode::kBasic:
     case ProcessingMode::kStandard:
     case ProcessingMode::kCamera: ProcessCameraFrame(image, frameCounter, gpioPinState); break;
@@ -87,9 +89,9 @@ void ChannelEngine::OnCameraFrame(std::uint8_t* image, std::uint32_t frameCounte
 void ChannelEngine::ProcessCameraFrame(std::uint8_t* image, std::uint32_t frameCounter, std::uint32_t flags)
 {
     BRENNOT_ASSERT_HELD(lock_);
-    const bool basic = source_.processingMode_ == ProcessingMode::kBasic;
-    const bool photometry = source_.processingMode_ == ProcessingMode::kStandard &&
-                            source_.sourceRole_ == kRolePhotometry;
+    const bool basic = source_.Values().processingMode == ProcessingMode::kBasic;
+    const bool photometry = source_.Values().processingMode == ProcessingMode::kStandard &&
+                            source_.GetSourceRole() == kRolePhotometry;
 
     // 1. The frame's clock.
     NoteCameraFrame(frameCounter);
@@ -102,9 +104,9 @@ void ChannelEngine::ProcessCameraFrame(std::uint8_t* image, std::uint32_t frameC
     // 2. The box's inputs, the recording conditions and the recording's start.
     if (!basic) {
         const bool pollsBox = photometry ||
-                              (source_.processingMode_ == ProcessingMode::kCamera &&
+                              (source_.Values().processingMode == ProcessingMode::kCamera &&
                                channelIndex_ == context_.firstEnabledCameraSourceIndex.load()) ||
-                              (source_.processingMode_ == ProcessingMode::kStandard && channelIndex_ == 0);
+                              (source_.Values().processingMode == ProcessingMode::kStandard && channelIndex_ == 0);
         if (pollsBox) PollTriggerBoxInputs();
         CheckRecordingConditions();
         if (!photometry) recording_.ApplyRemoteRequests();
@@ -169,7 +171,7 @@ void ChannelEngine::ProcessCameraFrame(std::uint8_t* image, std::uint32_t frameC
     frameBookkeeping();
     if (drawFrame_) {
         MeasureImageNoise();
-        if (photometry && source_.videoViewOpen_) {
+        if (photometry && source_.Values().videoViewOpen) {
             photometry_.ApplyPhotometryBrightness();
             photometry_.ApplyPhotometryContrast();
         }
@@ -189,7 +191,7 @@ void ChannelEngine::ProcessCameraFrame(std::uint8_t* image, std::uint32_t frameC
     // 7. The frame shown, the photometry graphs told, the recording verdict.
     PresentIfDrawn();
     if (photometry) PostPhotometryGraphTick();
-    UpdateRecordingAllowed(source_.captureFps_);
+    UpdateRecordingAllowed(source_.Values().captureFps);
 }
 
 void ChannelEngine::NoteCameraFrame(std::uint32_t frameCounter)
@@ -239,9 +241,8 @@ void ChannelEngine::RunPhotometryStep()
 // only the start counter); the frame time is counter / tracking frame rate.
 void ChannelEngine::StartCameraFrameClock(std::uint32_t frameCounter, bool setsStartTime)
 {
-    const double fps = static_cast<double>(std::max(source_.trackingFps_, 1));
-    if (source_.firstFramePending_) {
-        source_.firstFramePending_ = false;
+    const double fps = static_cast<double>(std::max(source_.Values().trackingFps, 1));
+    if (source_.TakeFirstFramePending()) {
         AdaptToCameraFrame(true);
         recordingStartCounter_ = frameCounter;
         recordingStartStamp_ = cameraStampSeconds_;
@@ -256,7 +257,7 @@ void ChannelEngine::StartCameraFrameClock(std::uint32_t frameCounter, bool setsS
 void ChannelEngine::PostPhotometryGraphTick()
 {
     if (!photometry_.HasFibreZone()) return;
-    if (source_.trackingFps_ <= 20) {
+    if (source_.Values().trackingFps <= 20) {
         PostToMain(engine_message::kPhotometryGraph, 1, channelIndex_);
         return;
     }
@@ -307,7 +308,7 @@ void ChannelEngine::CheckRecordingConditions()
         if (!rc.stopLatch.exchange(true))
             PostToMain(recorder_message::kRecorderEvent, recorder_message::kStopInputSeen, channelIndex_);
     }
-    if (!writing && rc.startKind.load() == RecordingConditions::kStartByInput && source_.startArmedByInput_ &&
+    if (!writing && rc.startKind.load() == RecordingConditions::kStartByInput && source_.Values().startArmedByInput &&
         !rc.startLatch.load() && inputIsHigh(rc.startInputIndex.load())) {
         if (!rc.startLatch.exchange(true))
             PostToMain(recorder_message::kRecorderEvent, recorder_message::kStartInputSeen, channelIndex_);
@@ -317,15 +318,18 @@ void ChannelEngine::CheckRecordingConditions()
 void ChannelEngine::StartRecordingAtThisFrame(std::uint32_t frameCounter)
 {
     recordingStartCounter_ = frameCounter;
-    recordingStartTime_ = static_cast<double>(frameCounter) / static_cast<double>(std::max(source_.trackingFps_, 1));
+    recordingStartTime_ = static_cast<double>(frameCounter) /
+                          static_cast<double>(std::max(source_.Values().trackingFps, 1));
 }
 
 void ChannelEngine::HideEmbeddedInformation(std::uint8_t* image) const
 {
     // These cameras write their embedded information into the first pixels;
     // show the pixels of the next row there instead.
-    if (source_.cameraModel_ < kCameraFireflyMvColor || source_.cameraModel_ > kCameraVirtualGrasshopper3) return;
-    const int rowBytes = source_.cameraRawWidth_ > 0 ? source_.cameraRawWidth_ : width_;
+    if (source_.Values().cameraModel < kCameraFireflyMvColor ||
+        source_.Values().cameraModel > kCameraVirtualGrasshopper3)
+        return;
+    const int rowBytes = source_.Values().cameraRawWidth > 0 ? source_.Values().cameraRawWidth : width_;
     if (rowBytes < 16) return;
     std::memmove(image, image + rowBytes, 16);
 }
@@ -348,7 +352,7 @@ bool ChannelEngine::ShowFrozenFrame(const std::uint8_t* cameraImage)
 void ChannelEngine::PresentIfDrawn()
 {
     // A source without an open view copies nothing and wakes nobody.
-    if (!drawFrame_ || !source_.videoViewOpen_) return;
+    if (!drawFrame_ || !source_.Values().videoViewOpen) return;
     display_.PresentFrame();
     WakeRenderIfCurrent();
 }
@@ -372,23 +376,24 @@ void ChannelEngine::PostToMain(std::uint32_t message, std::uint64_t wParam, std:
 
 void ChannelEngine::UpdateDrawDecision()
 {
-    drawFrame_ = drawClock_.Decide(currentFrameTime_, source_.trackingFps_);
+    drawFrame_ = drawClock_.Decide(currentFrameTime_, source_.Values().trackingFps);
     if (drawFrame_) statDrawn_.fetch_add(1);
     trackOverlay_->drawingEnabled = drawFrame_;
 }
 
 void ChannelEngine::UpdateSlowDrawDecision()
 {
-    slowRefreshFrame_ = slowClock_.Decide(currentFrameTime_, source_.trackingFps_);
+    slowRefreshFrame_ = slowClock_.Decide(currentFrameTime_, source_.Values().trackingFps);
     if (slowRefreshFrame_) statSlow_.fetch_add(1);
 }
 
 void ChannelEngine::UpdateRecordingAllowed(int limit)
 {
     // One verdict per frame serves both questions.
-    const bool oversized = source_.trackingType_ != TrackingType::kNone && tracking_.Oversized();
-    const bool acceptable = source_.trackingType_ != TrackingType::kNone && !oversized && tracking_.SizeAcceptable();
-    if (const auto change = recordingAllowed_.Update(source_.trackingType_, oversized, acceptable, limit))
+    const bool oversized = source_.Values().trackingType != TrackingType::kNone && tracking_.Oversized();
+    const bool acceptable = source_.Values().trackingType != TrackingType::kNone && !oversized &&
+                            tracking_.SizeAcceptable();
+    if (const auto change = recordingAllowed_.Update(source_.Values().trackingType, oversized, acceptable, limit))
         PostToMain(engine_message::kRecordingAllowed, static_cast<std::uint64_t>(*change), 0);
 }
 
@@ -405,9 +410,9 @@ void ChannelEngine::OnFileFrame()
 
     // A plain source plays nothing through the path; a photometry source
     // only in the standard mode.
-    const bool processes = source_.sourceRole_ == kRoleBehavior ||
-                           (source_.processingMode_ == ProcessingMode::kStandard &&
-                            source_.sourceRole_ == kRolePhotometry);
+    const bool processes = source_.GetSourceRole() == kRoleBehavior ||
+                           (source_.Values().processingMode == ProcessingMode::kStandard &&
+                            source_.GetSourceRole() == kRolePhotometry);
     auto process = [&](int i, bool shown) {
         if (processes) ProcessFileFrame(i, shown);
     };
@@ -446,8 +451,8 @@ void ChannelEngine::OnFileFrame()
 void ChannelEngine::ProcessFileFrame(int i, bool shown)
 {
     BRENNOT_ASSERT_HELD(lock_);
-    const bool photometry = source_.processingMode_ == ProcessingMode::kStandard &&
-                            source_.sourceRole_ == kRolePhotometry;
+    const bool photometry = source_.Values().processingMode == ProcessingMode::kStandard &&
+                            source_.GetSourceRole() == kRolePhotometry;
     const int count = files_.GetFileFrameCount();
     if (i < 0 || i >= count || !files_.Reader()) return;
 
@@ -490,15 +495,15 @@ void ChannelEngine::ProcessFileFrame(int i, bool shown)
             currentFrameTime_ = stored->frameTime;
             fileFrameCounter_ = stored->frameNumber;
             if (!photometry && display_.GetDisplayParams().GetSyncPulseInterval() > 0) frameStrobeBit_ = stored->strobe;
-            if (source_.processingMode_ == ProcessingMode::kBasic ||
-                source_.processingMode_ == ProcessingMode::kCamera ||
-                source_.processingMode_ == ProcessingMode::kStandard)
+            if (source_.Values().processingMode == ProcessingMode::kBasic ||
+                source_.Values().processingMode == ProcessingMode::kCamera ||
+                source_.Values().processingMode == ProcessingMode::kStandard)
                 recordedFrameIndex_ = stored->frameNumber;
             if (!photometry && files_.ReplayingAsRecorded()) files_.LoadRecordedPositions(*stored);
         } else {
             fileFrameCounter_ = i + 1;
             currentFrameTime_ = static_cast<double>(i) * files_.FramePeriod();
-            if (source_.processingMode_ == ProcessingMode::kBasic) recordedFrameIndex_ = i + 1;
+            if (source_.Values().processingMode == ProcessingMode::kBasic) recordedFrameIndex_ = i + 1;
         }
         newFrame = i != files_.LastFrame();
 
@@ -509,8 +514,8 @@ void ChannelEngine::ProcessFileFrame(int i, bool shown)
         }
         if (!photometry && background_.Learning()) {
             background_.LearnBackgroundFrame();
-            if (source_.processingMode_ == ProcessingMode::kCamera ||
-                source_.processingMode_ == ProcessingMode::kStandard)
+            if (source_.Values().processingMode == ProcessingMode::kCamera ||
+                source_.Values().processingMode == ProcessingMode::kStandard)
                 PostToMain(engine_message::kBackgroundFrameUsed, 0, channelIndex_);
         }
 
@@ -528,7 +533,7 @@ void ChannelEngine::ProcessFileFrame(int i, bool shown)
             else
                 RunTrackingStep();
             SignalResultReadyIfLast();
-        } else if (!photometry && source_.trackingType_ == TrackingType::kNone) {
+        } else if (!photometry && source_.Values().trackingType == TrackingType::kNone) {
             ProcessNoTrackingFrame();
         } else if (ChannelRecorder* recorder = recording_.Recorder()) {
             recorder->StopWriting();
@@ -540,7 +545,7 @@ void ChannelEngine::ProcessFileFrame(int i, bool shown)
     PresentIfDrawn();
     if (photometry) {
         if (newFrame && photometry_.HasFibreZone())
-            PostToMain(engine_message::kPhotometryGraph, source_.viewSessionsAsRecorded_ ? 2 : (shown ? 1 : 0),
+            PostToMain(engine_message::kPhotometryGraph, source_.Values().viewSessionsAsRecorded ? 2 : (shown ? 1 : 0),
                        channelIndex_);
     } else {
         UpdateRecordingAllowed(std::max(1, static_cast<int>(files_.FrameRate())));
@@ -549,7 +554,7 @@ void ChannelEngine::ProcessFileFrame(int i, bool shown)
 
 bool ChannelEngine::FileFrameMayStayGrey() const
 {
-    return !(drawFrame_ && source_.videoViewOpen_) && !display_.freezeDisplay_ && !background_.Learning() &&
+    return !(drawFrame_ && source_.Values().videoViewOpen) && !display_.freezeDisplay_ && !background_.Learning() &&
            !recording_.InProgress() && files_.GetFilePlayState() != kPlayStopped && files_.ExportFlag() == 0 &&
            tracking_.TracksFromGreyFrame();
 }
@@ -578,7 +583,7 @@ bool ChannelEngine::LastFileFrameStillToTrack(int i) const
 // writes it.
 bool ChannelEngine::FileFrameToTrack(int i)
 {
-    if (files_.Retrack() && !source_.viewSessionsAsRecorded_) return true;
+    if (files_.Retrack() && !source_.Values().viewSessionsAsRecorded) return true;
     const bool track = files_.TakeRefreshRequest() || i != files_.LastFrame();
     return track || LastFileFrameStillToTrack(i);
 }

@@ -42,7 +42,7 @@ void ChannelEngine::AllocateNoiseBuffers()
 // only when asked for (GetImageNoise), from the last full window.
 void ChannelEngine::MeasureImageNoise()
 {
-    if (source_.startArmedByInput_ || recording_.Writing()) return;
+    if (source_.Values().startArmedByInput || recording_.Writing()) return;
     if (workingFrame_.empty() || noiseEntries_ == 0) return;
     // Every fourth pixel of every fifth row, in row order.
     const std::size_t columns = static_cast<std::size_t>((width_ + kSampleColumnStep - 1) / kSampleColumnStep);

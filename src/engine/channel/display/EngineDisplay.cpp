@@ -254,7 +254,7 @@ void EngineDisplay::SetTrackPointsToShow(int points)
 
 bool EngineDisplay::NothingTracked() const
 {
-    const TrackingType type = engine_.Source().trackingType_;
+    const TrackingType type = engine_.Source().Values().trackingType;
     const HZN_OneRat* rat = Rat();
     if (type == TrackingType::kNone) return true;
     if (!rat) return true;

@@ -28,7 +28,7 @@ constexpr double kVerdictSaturatedLimit = 0.02;
 void EngineDisplay::PresentOverlayNow()
 {
     BRENNOT_ASSERT_HELD(lock_);
-    if (!engine_.Source().videoViewOpen_) return;
+    if (!engine_.Source().Values().videoViewOpen) return;
     PresentFrame();
     engine_.WakeRenderIfCurrent();
 }

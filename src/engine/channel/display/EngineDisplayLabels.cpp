@@ -40,8 +40,8 @@ void EngineDisplay::BuildLabelImages()
 {
     auto guard = Guard();
     const ChannelEngine& e = engine_;
-    overlay_->SetupLabels(CurrentLabelGeometry(e.GetFrameWidth(), e.GetFrameHeight(), e.Source().sourceKind_,
-                                               e.Source().cameraModel_, e.Source().processingMode_),
+    overlay_->SetupLabels(CurrentLabelGeometry(e.GetFrameWidth(), e.GetFrameHeight(), e.Source().Values().sourceKind,
+                                               e.Source().Values().cameraModel, e.Source().Values().processingMode),
                           params_);
     blankLayer_.Allocate(static_cast<std::size_t>(std::max(e.GetFrameGeometry().workingFrameBytes, 0)));
 }
@@ -52,8 +52,9 @@ void EngineDisplay::EnsureLabelImages()
     // The source slot sets the mode and the camera after the buffers were
     // built; the label sizes and the countdown follow them.
     const ChannelEngine& e = engine_;
-    const LabelGeometry now = CurrentLabelGeometry(e.GetFrameWidth(), e.GetFrameHeight(), e.Source().sourceKind_,
-                                                   e.Source().cameraModel_, e.Source().processingMode_);
+    const LabelGeometry now = CurrentLabelGeometry(e.GetFrameWidth(), e.GetFrameHeight(),
+                                                   e.Source().Values().sourceKind, e.Source().Values().cameraModel,
+                                                   e.Source().Values().processingMode);
     if (!SameGeometry(now, overlay_->Labels().Geometry())) BuildLabelImages();
 }
 
@@ -69,9 +70,9 @@ OverlayFrameInfo EngineDisplay::OverlayInfo() const
 {
     const ChannelEngine& e = engine_;
     OverlayFrameInfo info;
-    info.processingMode = e.Source().processingMode_;
-    info.cameraKind = e.Source().cameraModel_;
-    info.inputKind = e.Source().sourceKind_ == kInputFile ? 0 : 1;
+    info.processingMode = e.Source().Values().processingMode;
+    info.cameraKind = e.Source().Values().cameraModel;
+    info.inputKind = e.Source().Values().sourceKind == kInputFile ? 0 : 1;
     info.frameCounter = e.statLastCounter_.load();
     info.fileFrameNumber = e.GetLabelFrameNumber();
     info.pulseFrame = e.frameStrobeBit_;
@@ -162,7 +163,7 @@ PresentImages EngineDisplay::CurrentPresentImages()
     images.blankTrack = blankLayer_.data();
     // A file source whose file was closed keeps the file's last picture in
     // its working frame: its view shows black instead.
-    const bool closedFile = e.Source().sourceKind_ == kInputFile && !e.Files().IsFileOpen();
+    const bool closedFile = e.Source().Values().sourceKind == kInputFile && !e.Files().IsFileOpen();
     images.displayFrame = closedFile ? blankLayer_.data() : e.workingFrame_.data();
     TrackOverlay& layers = e.GetTrackOverlay();
     if (layers.IsAllocated() && layers.Width() == e.GetFrameWidth() && layers.Height() == e.GetFrameHeight()) {
@@ -178,7 +179,7 @@ void EngineDisplay::PresentFrame()
     BRENNOT_ASSERT_HELD(lock_);
     ChannelEngine& e = engine_;
     PresentSettings settings;
-    settings.trackingType = e.Source().trackingType_;
+    settings.trackingType = e.Source().Values().trackingType;
     const HZN_VisualizStruct& marks = VisualizSettings(e.GetChannelIndex());
     settings.trackShown = marks.connectTrackPoints || marks.showTrackPoints;
     settings.showWholeTrack = marks.wholeTrackShown;

@@ -162,8 +162,8 @@ void EngineEvents::FormatEventShortName(int n, std::string& text) const
 {
     auto guard = Guard();
 
-    const events::SourceNaming naming{engine_.GetChannelIndex(), engine_.Source().processingMode_,
-                                      engine_.Source().sourceRole_.load()};
+    const events::SourceNaming naming{engine_.GetChannelIndex(), engine_.Source().Values().processingMode,
+                                      engine_.Source().GetSourceRole()};
     const std::string name = events::TrackEventNames(naming, n).shortName;
     if (!name.empty()) text = name;
 }
@@ -172,8 +172,8 @@ void EngineEvents::FormatComboShortName(int n, std::string& text) const
 {
     auto guard = Guard();
 
-    const events::SourceNaming naming{engine_.GetChannelIndex(), engine_.Source().processingMode_,
-                                      engine_.Source().sourceRole_.load()};
+    const events::SourceNaming naming{engine_.GetChannelIndex(), engine_.Source().Values().processingMode,
+                                      engine_.Source().GetSourceRole()};
     const std::string name = events::ComboEventNames(naming, n).shortName;
     if (!name.empty()) text = name;
 }
@@ -205,7 +205,7 @@ bool EngineEvents::IsEventObjectAvailable(int index) const
 
     const HZN_TrackEvent* e = GetEvent(index);
     if (e == nullptr || !engine_.GetAnimal()) return false;
-    switch (engine_.Source().trackingType_) {
+    switch (engine_.Source().Values().trackingType) {
     case TrackingType::kBody: return true;
     case TrackingType::kLed:
         if (e->useAveragedCentroid) return engine_.GetAnimal()->AnyLedInAverage();

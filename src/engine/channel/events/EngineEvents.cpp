@@ -102,8 +102,8 @@ HZN_TrackEvent* EngineEvents::AddTrackEvent()
 {
     BRENNOT_ASSERT_HELD(lock_);
 
-    const events::SourceNaming naming{engine_.GetChannelIndex(), engine_.Source().processingMode_,
-                                      engine_.Source().sourceRole_.load()};
+    const events::SourceNaming naming{engine_.GetChannelIndex(), engine_.Source().Values().processingMode,
+                                      engine_.Source().GetSourceRole()};
     trackEvents_.push_back(events::MakeTrackEvent(
         trackEvents_, naming, engine_.Arena().GetArena() ? engine_.Arena().GetArena()->ZoneCount() : -1));
     return trackEvents_.back().get();
@@ -113,8 +113,8 @@ HZN_EventComb* EngineEvents::AddComboEvent()
 {
     BRENNOT_ASSERT_HELD(lock_);
 
-    const events::SourceNaming naming{engine_.GetChannelIndex(), engine_.Source().processingMode_,
-                                      engine_.Source().sourceRole_.load()};
+    const events::SourceNaming naming{engine_.GetChannelIndex(), engine_.Source().Values().processingMode,
+                                      engine_.Source().GetSourceRole()};
     combEvents_.push_back(events::MakeSourceCombination(combEvents_, naming));
     return combEvents_.back().get();
 }
@@ -360,7 +360,7 @@ void EngineEvents::GetEventObjectPosition(const HZN_TrackEventMain& event, float
     speed = -1.0;
     if (!engine_.GetAnimal()) return;
     const HZN_TrackObject* object = nullptr;
-    switch (engine_.Source().trackingType_) {
+    switch (engine_.Source().Values().trackingType) {
     case TrackingType::kBody: object = &engine_.GetAnimal()->body; break;
     case TrackingType::kLed:
         if (event.useAveragedCentroid) {
@@ -408,7 +408,7 @@ void EngineEvents::EvaluateAt(double now)
 {
     eventNow_ = now;
     EvaluateEvents();
-    if (IsFullPath(engine_.Source().processingMode_)) EvaluateSourceCombinations();
+    if (IsFullPath(engine_.Source().Values().processingMode)) EvaluateSourceCombinations();
     if (globalOwner_) EvaluateGlobalCombinations();
 }
 
@@ -462,7 +462,7 @@ static void conditionStep(EngineEvents& engine, HZN_TrackEventMain& e, bool hold
 }
 
 #define BRENNOT_STEP(holds, step, rules) \
-    conditionStep(*this, e, (holds), (step), engine_.Source().trackingFps_, (rules), &EngineEvents::StartOutput)
+    conditionStep(*this, e, (holds), (step), engine_.Source().Values().trackingFps, (rules), &EngineEvents::StartOutput)
 
 void EngineEvents::EvaluateEvents()
 {
@@ -479,10 +479,10 @@ void EngineEvents::EvaluateEvents()
     }
     if (trackEvents_.empty() && combEvents_.empty() && !(globalCount > 0 && globalOwner_)) return;
 
-    switch (engine_.Source().sourceKind_) {
+    switch (engine_.Source().Values().sourceKind) {
     case kInputFile: evaluateEvents_ = true; break;
     case kInputCamera:
-        if (IsFullPath(engine_.Source().processingMode_))
+        if (IsFullPath(engine_.Source().Values().processingMode))
             evaluateEvents_ = !skipEventEvaluation_;
         else
             evaluateEvents_ = !(engine_.Outputs().Armed() && !context_.events.settings.computeWhenArmed.load() &&
@@ -523,7 +523,7 @@ void EngineEvents::EvaluateZoneEvent(HZN_TrackEvent& e, int)
     double speed;
     GetEventObjectPosition(e, x, y, speed);
     const double now = FrameTimeNow();
-    const FrameStep s = frameStep(c, now, engine_.Source().trackingFps_, x, y);
+    const FrameStep s = frameStep(c, now, engine_.Source().Values().trackingFps, x, y);
     if (validPoint(x, y)) {
         if (c.lostTime > 0.0) c.lostTime = 0.0;
         const bool inside = engine_.Arena()
@@ -548,7 +548,7 @@ void EngineEvents::EvaluateSpeedEvent(HZN_TrackEvent& e, int)
     double speed;
     GetEventObjectPosition(e, x, y, speed);
     const double now = FrameTimeNow();
-    const FrameStep s = frameStep(c, now, engine_.Source().trackingFps_, x, y);
+    const FrameStep s = frameStep(c, now, engine_.Source().Values().trackingFps, x, y);
     if (speed >= 0.0) {
         if (c.lostTime > 0.0) c.lostTime = 0.0;
         e.currentValue = speed;
@@ -575,8 +575,8 @@ void EngineEvents::EvaluateHeadDirectionEvent(HZN_TrackEvent& e, int, bool evalu
 {
     HZN_TrackEventComputeBasic& c = e.computeBasic;
     c.previousActive = c.active;
-    const bool led = engine_.Source().trackingType_ == TrackingType::kLed;
-    const bool markers = brennot::IsMarkerTracking(engine_.Source().trackingType_);
+    const bool led = engine_.Source().Values().trackingType == TrackingType::kLed;
+    const bool markers = brennot::IsMarkerTracking(engine_.Source().Values().trackingType);
     float x1 = -1.0f, y1 = -1.0f, x2 = -1.0f, y2 = -1.0f;
     bool points = false;
     if (led)
@@ -585,7 +585,7 @@ void EngineEvents::EvaluateHeadDirectionEvent(HZN_TrackEvent& e, int, bool evalu
         points = ObjectPoint(e.markerVectorStart, false, true, x1, y1) &&
                  ObjectPoint(e.markerVectorEnd, false, true, x2, y2);
     const double now = FrameTimeNow();
-    const FrameStep s = frameStep(c, now, engine_.Source().trackingFps_, x1, y1);
+    const FrameStep s = frameStep(c, now, engine_.Source().Values().trackingFps, x1, y1);
     if (!points || !validPoint(x1, y1) || !validPoint(x2, y2)) {
         if (evaluate) ApplyLostRule(e, s.delta, kAngleMarker);
         x1 = y1 = -1.0f;
@@ -634,9 +634,9 @@ void EngineEvents::EvaluateConnectionAngleEvent(HZN_TrackEvent& e, int, bool eva
     double speed;
     GetEventObjectPosition(e, x, y, speed);
     const double now = FrameTimeNow();
-    const FrameStep s = frameStep(c, now, engine_.Source().trackingFps_, x, y);
-    const bool led = engine_.Source().trackingType_ == TrackingType::kLed;
-    const bool markers = brennot::IsMarkerTracking(engine_.Source().trackingType_);
+    const FrameStep s = frameStep(c, now, engine_.Source().Values().trackingFps, x, y);
+    const bool led = engine_.Source().Values().trackingType == TrackingType::kLed;
+    const bool markers = brennot::IsMarkerTracking(engine_.Source().Values().trackingType);
     const CMrkConnect& list = led ? engine_.Tracking().LedConnections() : engine_.Tracking().MarkerConnections();
     const int i1 = led ? e.ledConnection1 : e.markerConnection1;
     const int i2 = led ? e.ledConnection2 : e.markerConnection2;
@@ -685,8 +685,8 @@ void EngineEvents::EvaluateHeadToZoneEvent(HZN_TrackEvent& e, int, bool evaluate
 {
     HZN_TrackEventComputeBasic& c = e.computeBasic;
     c.previousActive = c.active;
-    const bool led = engine_.Source().trackingType_ == TrackingType::kLed;
-    const bool markers = brennot::IsMarkerTracking(engine_.Source().trackingType_);
+    const bool led = engine_.Source().Values().trackingType == TrackingType::kLed;
+    const bool markers = brennot::IsMarkerTracking(engine_.Source().Values().trackingType);
     const EventHeadSet& set = led ? e.ledHead : e.markerHead;
     const int p1 = set.mode == 0 ? set.left : set.neck;
     const int p2 = set.mode == 0 ? set.right : set.nose;
@@ -694,7 +694,7 @@ void EngineEvents::EvaluateHeadToZoneEvent(HZN_TrackEvent& e, int, bool evaluate
     const bool points = (led || markers) && ObjectPoint(p1, led, true, x1, y1) && ObjectPoint(p2, led, true, x2, y2) &&
                         validPoint(x1, y1) && validPoint(x2, y2);
     const double now = FrameTimeNow();
-    const FrameStep s = frameStep(c, now, engine_.Source().trackingFps_, x1, y1);
+    const FrameStep s = frameStep(c, now, engine_.Source().Values().trackingFps, x1, y1);
     if (!points) {
         if (evaluate) ApplyLostRule(e, s.delta, kNoMarker);
         x1 = y1 = -1.0f;
@@ -722,7 +722,7 @@ void EngineEvents::EvaluatePhotometryEvent(HZN_TrackEvent& e, int)
     const double now = FrameTimeNow();
     const int n = e.zoneIndex;
     if (n >= 0 && (e.dataSource == 0 || e.dataSource == 1)) {
-        const FrameStep s = frameStep(c, now, engine_.Source().trackingFps_, -1.0f, -1.0f);
+        const FrameStep s = frameStep(c, now, engine_.Source().Values().trackingFps, -1.0f, -1.0f);
         const PhotometryFibreValue* f = n < static_cast<int>(photometryValues_.size())
                                             ? &photometryValues_[static_cast<std::size_t>(n)]
                                             : nullptr;
@@ -825,12 +825,13 @@ bool EngineEvents::SequenceStepInZone(int z, HZN_TrackEvent& e, float x, float y
     HZN_TrackEventComputeBasic& c = e.computeBasic;
     HZN_TrackEventCompute& p = e.compute;
     const auto k = static_cast<std::size_t>(z);
-    const FrameStep s = frameStep(c, FrameTimeNow(), engine_.Source().trackingFps_, x, y);
+    const FrameStep s = frameStep(c, FrameTimeNow(), engine_.Source().Values().trackingFps, x, y);
     if (p.confirmed[k]) {
         addFrame(c, s);
         return false;
     }
-    if (!reached(p.dwell[k] + s.dt, engine_.Source().trackingFps_, engine_.Arena().GetArena()->Zone(z)->threshold)) {
+    if (!reached(p.dwell[k] + s.dt, engine_.Source().Values().trackingFps,
+                 engine_.Arena().GetArena()->Zone(z)->threshold)) {
         p.dwell[k] += s.dt;
         c.pendingDistance += s.d;
         return false;
@@ -865,7 +866,7 @@ void EngineEvents::SequenceStepOutOfZone(int z, HZN_TrackEvent& e, int i, float 
     HZN_TrackEventCompute& p = e.compute;
     const auto kz = static_cast<std::size_t>(z);
     const int steps = GetZoneSeq(e.zoneIndex)->StepCount();
-    const FrameStep s = frameStep(c, FrameTimeNow(), engine_.Source().trackingFps_, x, y);
+    const FrameStep s = frameStep(c, FrameTimeNow(), engine_.Source().Values().trackingFps, x, y);
     auto endRun = [&] {
         p.step = -1;
         p.inProgress = false;
@@ -892,7 +893,7 @@ void EngineEvents::SequenceStepOutOfZone(int z, HZN_TrackEvent& e, int i, float 
     } else if (p.dwell[kz] > 0.0) {
         // Left zone z before it was confirmed.
         const bool last = (p.step > 0 && p.step == steps - 1) || (p.step == -1 && steps == 1);
-        if (!reached(p.dwell[kz] + s.dt, engine_.Source().trackingFps_,
+        if (!reached(p.dwell[kz] + s.dt, engine_.Source().Values().trackingFps,
                      engine_.Arena().GetArena()->Zone(z)->threshold)) {
             dropRunFromTotals(c);
             endRun();
@@ -923,15 +924,16 @@ void EngineEvents::SequenceStepOutOfZone(int z, HZN_TrackEvent& e, int i, float 
         const HZN_BasicZOI* zone = engine_.Arena().GetArena()->Zone(k);
         if (zone->kind == kZoneDynamic && !e.useAveragedCentroid) {
             const auto* dynamic = static_cast<const HZN_DynamicZOI*>(zone);
-            const bool own = (engine_.Source().trackingType_ == TrackingType::kLed &&
+            const bool own = (engine_.Source().Values().trackingType == TrackingType::kLed &&
                               dynamic->ledIndex == e.activeLed) ||
-                             ((brennot::IsMarkerTracking(engine_.Source().trackingType_)) &&
+                             ((brennot::IsMarkerTracking(engine_.Source().Values().trackingType)) &&
                               dynamic->markerIndex == e.activeMarker);
             if (own) continue;
         }
         const auto kk = static_cast<std::size_t>(k);
         if (zone->ContainsPoint(px, py)) {
-            if (!p.confirmed[kk] && reached(p.dwell[kk] + s.dt, engine_.Source().trackingFps_, zone->threshold)) {
+            if (!p.confirmed[kk] &&
+                reached(p.dwell[kk] + s.dt, engine_.Source().Values().trackingFps, zone->threshold)) {
                 // A wrong zone entered for its threshold breaks the run.
                 e.ResetSequenceProgress();
                 dropRunFromTotals(c);
@@ -942,7 +944,8 @@ void EngineEvents::SequenceStepOutOfZone(int z, HZN_TrackEvent& e, int i, float 
             }
             p.dwell[kk] += s.dt;
             c.pendingDistance += s.d;
-        } else if (p.dwell[kk] > 0.0 && !reached(p.dwell[kk] + s.dt, engine_.Source().trackingFps_, zone->threshold)) {
+        } else if (p.dwell[kk] > 0.0 &&
+                   !reached(p.dwell[kk] + s.dt, engine_.Source().Values().trackingFps, zone->threshold)) {
             p.dwell[kk] = 0.0;  // a short visit is forgotten
         }
     }
@@ -960,8 +963,9 @@ bool EngineEvents::EvaluateCombination(const HZN_TrackEventBasic* node)
 
 bool EngineEvents::CombinationsComputed() const
 {
-    if (engine_.Source().sourceKind_ != kInputFile && engine_.Source().sourceKind_ != kInputCamera) return false;
-    return !(engine_.Source().sourceKind_ == kInputCamera && engine_.Outputs().Armed() &&
+    if (engine_.Source().Values().sourceKind != kInputFile && engine_.Source().Values().sourceKind != kInputCamera)
+        return false;
+    return !(engine_.Source().Values().sourceKind == kInputCamera && engine_.Outputs().Armed() &&
              !context_.events.settings.computeWhenArmed.load() && !engine_.Recording().Writing());
 }
 
@@ -1108,7 +1112,7 @@ bool EngineEvents::IsZoneUsedInEvents(int zone) const
     auto guard = Guard();
 
     if (zone < 0) return false;
-    const bool markers = brennot::IsMarkerTracking(engine_.Source().trackingType_);
+    const bool markers = brennot::IsMarkerTracking(engine_.Source().Values().trackingType);
     for (const auto& e : trackEvents_) {
         switch (e->target) {
         case kTargetZone:
@@ -1244,7 +1248,7 @@ void EngineEvents::FillInputStates()
     TriggerBoxInterface& box = context_.TriggerBox();
     std::lock_guard<platform::RecursiveLock> guard(box.Lock());
     const int inputs = box.DigitalInputCount();
-    if (engine_.Source().sourceKind_ != kInputCamera ||
+    if (engine_.Source().Values().sourceKind != kInputCamera ||
         engine_.GetChannelIndex() != context_.firstEnabledCameraSourceIndex.load() || !box.IsOpen() || inputs <= 0) {
         v.inputStates.clear();
         return;

@@ -76,7 +76,7 @@ bool EngineFiles::OpenVideoFile(std::unique_ptr<FileFrameReader> reader)
     // The file's rate is the tracking rate (in modes 6 and 7 only when the
     // application asks for it, and then the capture rate too), and the
     // recorder's rate.
-    const ProcessingMode mode = engine_.Source().processingMode_;
+    const ProcessingMode mode = engine_.Source().Values().processingMode;
     if (mode == ProcessingMode::kCamera || mode == ProcessingMode::kStandard) {
         if (context.fileRateSetsEngineRate.load()) engine_.Source().SetFrameRate(rate);
     } else {

@@ -40,9 +40,10 @@ bool EngineFiles::IsReplayingAsRecorded() const
 bool EngineFiles::ReplayingAsRecorded() const
 {
     BRENNOT_ASSERT_HELD(lock_);
-    if (engine_.Source().sourceKind_ == kInputCamera) return false;
-    return engine_.Source().processingMode_ == ProcessingMode::kBasic ? !retrackMode_
-                                                                      : engine_.Source().viewSessionsAsRecorded_;
+    if (engine_.Source().Values().sourceKind == kInputCamera) return false;
+    return engine_.Source().Values().processingMode == ProcessingMode::kBasic
+               ? !retrackMode_
+               : engine_.Source().Values().viewSessionsAsRecorded;
 }
 
 void EngineFiles::LoadRecordedPositions(const RecordedFrameValues& values)
@@ -51,7 +52,7 @@ void EngineFiles::LoadRecordedPositions(const RecordedFrameValues& values)
     if (!engine_.GetAnimal()) return;
     HZN_OneRat& animal = *engine_.GetAnimal();
     HZN_TrackingFunctionBody& bodyTracker = engine_.Tracking().BodyTracker();
-    switch (engine_.Source().trackingType_) {
+    switch (engine_.Source().Values().trackingType) {
     case TrackingType::kBody:
         PutRecorded(animal.body, PointAt(values, 0));
         if (values.motionMeasure && bodyTracker.motionEnabled)

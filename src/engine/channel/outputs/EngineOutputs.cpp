@@ -43,7 +43,7 @@ void EngineOutputs::SetArmed(bool armed)
 
     armed_ = armed;
     // A new armed session starts the words to the recording system afresh.
-    if (!armed || engine_.Source().sourceKind_ != kInputCamera ||
+    if (!armed || engine_.Source().Values().sourceKind != kInputCamera ||
         engine_.GetChannelIndex() != context_.firstEnabledCameraSourceIndex.load())
         return;
     if (EventWordSenderInterface* sender = context_.EventWordSender()) sender->Restart();
@@ -53,11 +53,11 @@ bool EngineOutputs::SendsCoordinateWords() const
 {
     BRENNOT_ASSERT_HELD(lock_);
 
-    if (engine_.Source().sourceKind_ != kInputCamera) return false;
-    if (engine_.Source().processingMode_ == ProcessingMode::kBasic) return engine_.GetChannelIndex() == 0;
+    if (engine_.Source().Values().sourceKind != kInputCamera) return false;
+    if (engine_.Source().Values().processingMode == ProcessingMode::kBasic) return engine_.GetChannelIndex() == 0;
     // The full path: the first camera in use, the source that keeps the
     // recording system's time zero.
-    return IsFullPath(engine_.Source().processingMode_) &&
+    return IsFullPath(engine_.Source().Values().processingMode) &&
            engine_.GetChannelIndex() == context_.firstEnabledCameraSourceIndex.load();
 }
 
@@ -68,12 +68,13 @@ void EngineOutputs::WriteResultSlot(std::uint32_t frameNumber)
     FrameResult r;
     r.frameNumber = static_cast<std::int32_t>(frameNumber);
     r.frameTime = engine_.GetCurrentFrameTime();
-    r.trackingType = engine_.Source().trackingType_;
-    if (engine_.Source().trackingType_ != TrackingType::kNone && engine_.GetAnimal()) {
+    r.trackingType = engine_.Source().Values().trackingType;
+    if (engine_.Source().Values().trackingType != TrackingType::kNone && engine_.GetAnimal()) {
         r.valid = true;
         for (const RecordingFrameValues::Point& p : engine_.Recording().RecordingValues().points)
             r.points.push_back(p.found ? FrameResult::Point{p.x, p.y} : FrameResult::Point{-1.0f, -1.0f});
-        if (engine_.Source().trackingType_ == TrackingType::kBody && engine_.Tracking().BodyTracker().motionEnabled) {
+        if (engine_.Source().Values().trackingType == TrackingType::kBody &&
+            engine_.Tracking().BodyTracker().motionEnabled) {
             r.motionFlag = true;
             r.motionValue = static_cast<std::int32_t>(engine_.Tracking().BodyTracker().motionMeasure);
         }
@@ -94,7 +95,7 @@ void EngineOutputs::UpdateEventWordCount()
     int words = 0;
     if (engine_.GetAnimal()) {
         // As many as the frame path sends: see the body and colour steps.
-        switch (engine_.Source().trackingType_) {
+        switch (engine_.Source().Values().trackingType) {
         case TrackingType::kBody:
             words = (engine_.GetAnimal()->body.sendCoordinates ? 2 : 0) +
                     (engine_.Tracking().BodyTracker().motionEnabled && engine_.GetAnimal()->sendMotionMeasure ? 1 : 0);
@@ -115,7 +116,7 @@ int EngineOutputs::CountSentValues()
     if (engine_.GetChannelIndex() != 0) return 0;
     int values = 0;
     if (engine_.GetAnimal()) {
-        switch (engine_.Source().trackingType_) {
+        switch (engine_.Source().Values().trackingType) {
         case TrackingType::kBody:
             values = (engine_.GetAnimal()->body.sendCoordinates ? 1 : 0) +
                      (engine_.Tracking().BodyTracker().motionEnabled && engine_.GetAnimal()->sendMotionMeasure ? 1 : 0);
@@ -138,11 +139,13 @@ void EngineOutputs::UpdateFramePacketItems()
         engine_.GetChannelIndex() >= static_cast<int>(context_.outputs.framePacketItemsBySource.size()))
         return;
     int items = 0;
-    if (!engine_.IsShutDown() && engine_.Source().sourceKind_ == kInputCamera &&
-        engine_.Source().sourceRole_ == kRoleBehavior) {
+    if (!engine_.IsShutDown() && engine_.Source().Values().sourceKind == kInputCamera &&
+        engine_.Source().GetSourceRole() == kRoleBehavior) {
         const RecordingFrameValues& v = engine_.Recording().RecordingValues();
-        if (engine_.Source().trackingType_ != TrackingType::kNone) items += 2 * static_cast<int>(v.points.size());
-        if (engine_.Source().trackingType_ == TrackingType::kBody && engine_.Tracking().BodyTracker().motionEnabled)
+        if (engine_.Source().Values().trackingType != TrackingType::kNone)
+            items += 2 * static_cast<int>(v.points.size());
+        if (engine_.Source().Values().trackingType == TrackingType::kBody &&
+            engine_.Tracking().BodyTracker().motionEnabled)
             items += 1;
         items += static_cast<int>(engine_.Events().TrackEventList().size());
         if (engine_.GetChannelIndex() == context_.firstEnabledCameraSourceIndex.load()) {
@@ -159,7 +162,7 @@ bool EngineOutputs::ShouldSendFramePacket()
 {
     BRENNOT_ASSERT_HELD(lock_);
 
-    if (engine_.Source().sourceKind_ != kInputCamera ||
+    if (engine_.Source().Values().sourceKind != kInputCamera ||
         engine_.GetChannelIndex() != context_.firstEnabledCameraSourceIndex.load())
         return false;
     if (context_.outputs.framePacketItems.load() <= 0) return false;
@@ -178,7 +181,7 @@ bool EngineOutputs::IsCoordinateRecordOutputOn() const
 {
     auto guard = Guard();
 
-    return engine_.Source().sourceKind_ == kInputCamera && coordinateOutputEnable_ && !coordinateOutputHold_ &&
+    return engine_.Source().Values().sourceKind == kInputCamera && coordinateOutputEnable_ && !coordinateOutputHold_ &&
            engine_.Recording().Writing() && context_.outputs.coordinateValueCount.load() > 0;
 }
 

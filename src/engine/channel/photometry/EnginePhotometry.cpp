@@ -37,7 +37,7 @@ EnginePhotometry::~EnginePhotometry() = default;
 
 double EnginePhotometry::TrackingRate() const
 {
-    return static_cast<double>(std::max(engine_.Source().trackingFps_, 1));
+    return static_cast<double>(std::max(engine_.Source().Values().trackingFps, 1));
 }
 
 HZN_TrackingFunctionPhoto& EnginePhotometry::Tracker()
@@ -87,9 +87,10 @@ void EnginePhotometry::MeasureFibres()
     const int width = e.GetFrameWidth();
     const int height = e.GetFrameHeight();
     const int channel = e.GetChannelIndex();
-    const bool live = e.Source().sourceKind_ == kInputCamera ||
-                      (e.Source().processingMode_ == ProcessingMode::kBasic ? e.Files().Retrack()
-                                                                            : !e.Source().viewSessionsAsRecorded_);
+    const bool live = e.Source().Values().sourceKind == kInputCamera ||
+                      (e.Source().Values().processingMode == ProcessingMode::kBasic
+                           ? e.Files().Retrack()
+                           : !e.Source().Values().viewSessionsAsRecorded);
     const std::vector<PhotometryFibreRegion> zones = FibreRegions();
     RecordingFrameValues& rv = e.Recording().RecordingValues();
     rv.fiberValues.clear();
@@ -102,7 +103,7 @@ void EnginePhotometry::MeasureFibres()
     } else if (!live) {
         // The recording's own values: the frame's record of the photometry
         // data file, when one is open, and the ranges follow them.
-        if (e.Source().sourceKind_ == kInputFile && recorded_ && e.Files().LastFrame() >= 0)
+        if (e.Source().Values().sourceKind == kInputFile && recorded_ && e.Files().LastFrame() >= 0)
             ReadRecordedFrame(e.Files().LastFrame());
         photo.autoRawRange = VisualizPhotoSettings(channel).autoRawRange;
         photo.autoNormalisedRange = VisualizPhotoSettings(channel).autoNormalisedRange;
@@ -331,8 +332,8 @@ void EnginePhotometry::OpenRecordedOfFile()
     DropRecorded();
     // Only a photometry recording of this program has a data file beside it.
     const ChannelEngine& e = engine_;
-    if (e.Source().sourceRole_ != kRolePhotometry || !e.Files().Reader() || !e.Files().Reader()->HasRecordedData() ||
-        e.Files().Path().empty())
+    if (e.Source().GetSourceRole() != kRolePhotometry || !e.Files().Reader() ||
+        !e.Files().Reader()->HasRecordedData() || e.Files().Path().empty())
         return;
     std::filesystem::path data(e.Files().Path());
     data.replace_extension(".bnpt");

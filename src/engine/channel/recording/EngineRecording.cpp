@@ -162,12 +162,12 @@ void EngineRecording::BuildDataRecordLayout()
     h.AddTime();
     h.AddFrameNumber();
     // One point per recorded object, in the order the trackers hand them on.
-    const RecordedObjects objects = RecordedObjectsOf(engine_.Source().trackingType_, engine_.GetAnimal(),
+    const RecordedObjects objects = RecordedObjectsOf(engine_.Source().Values().trackingType, engine_.GetAnimal(),
                                                       engine_.Tracking().BodyTracker().motionEnabled);
     h.AddPoints(objects.activeCount);
     if (objects.motionMeasure) h.AddMotionMeasure();
     // The strobe bit of the Nth-frame pulse is stored as the record's input state.
-    if (IsFullPath(engine_.Source().processingMode_) && engine_.Source().sourceRole_ == kRoleBehavior &&
+    if (IsFullPath(engine_.Source().Values().processingMode) && engine_.Source().GetSourceRole() == kRoleBehavior &&
         engine_.Display().GetDisplayParams().GetSyncPulseInterval() > 0)
         h.AddInputState();
     for (const auto& e : rec_.values.trackEvents) {
@@ -262,17 +262,17 @@ void EngineRecording::ApplyRecordingSettings()
     ChannelRecorder& r = *rec_.recorder;
     r.SetWindow(context_.MainWindow());
     r.SetFrameSize(engine_.GetFrameWidth(), engine_.GetFrameHeight());
-    r.SetProcessingMode(engine_.Source().processingMode_);
+    r.SetProcessingMode(engine_.Source().Values().processingMode);
     // A source without a role records as a behaviour source.
-    r.SetSourceRole(engine_.Source().sourceRole_ == kRolePhotometry ? kRolePhotometry : kRoleBehavior);
-    r.SetRecordAviFile(engine_.Source().recordAviFile_);
-    r.SetRecordDvtFile(engine_.Source().recordDvtFile_);
+    r.SetSourceRole(engine_.Source().GetSourceRole() == kRolePhotometry ? kRolePhotometry : kRoleBehavior);
+    r.SetRecordAviFile(engine_.Source().Values().recordAviFile);
+    r.SetRecordDvtFile(engine_.Source().Values().recordDvtFile);
     r.SetRecordTrackingCoords(rec_.recordTrackingCoords);
     r.SetCoordsFileType(rec_.coordsFileType);
     r.SetBitRate(rec_.bitRate);
     // A played file is recorded at its own rate, whatever rate it is tracked at.
     const int fps = engine_.Files().IsFileOpen() ? static_cast<int>(engine_.Files().FrameRate())
-                                                 : engine_.Source().trackingFps_;
+                                                 : engine_.Source().Values().trackingFps;
     r.SetEncoderFrameRate(static_cast<double>(std::max(fps, 1)));
     r.SetNominalFrameRate(std::max(fps, 1));
     r.SetRecordingRate(rec_.recordingRate);
@@ -287,7 +287,7 @@ void EngineRecording::ApplyRecordingSettings()
     UpdateRecordedObjects();
     // Every preparation declares its own layout: the tracking type or the
     // recorded objects may have changed since the last recording.
-    if (engine_.Source().sourceRole_ == kRolePhotometry)
+    if (engine_.Source().GetSourceRole() == kRolePhotometry)
         BuildPhotometryDataRecordLayout();
     else
         BuildDataRecordLayout();
@@ -349,8 +349,8 @@ void EngineRecording::StopRecording()
     }
     rec_.recorder->ClearRequest();
     // The next digital-input start notice must find the latch open.
-    if (engine_.Source().processingMode_ == ProcessingMode::kCamera ||
-        engine_.Source().processingMode_ == ProcessingMode::kStandard)
+    if (engine_.Source().Values().processingMode == ProcessingMode::kCamera ||
+        engine_.Source().Values().processingMode == ProcessingMode::kStandard)
         context_.recording.startLatch = false;
 }
 
@@ -468,7 +468,7 @@ bool EngineRecording::CheckRecordingRequest()
     BRENNOT_ASSERT_HELD(lock_);
     if (!rec_.recorder) return false;
     ChannelRecorder& r = *rec_.recorder;
-    if (!engine_.Source().startArmedByInput_) ForwardIdleRemoteRequests();
+    if (!engine_.Source().Values().startArmedByInput) ForwardIdleRemoteRequests();
     if (r.IsConditionalStop()) {
         // Gated mode: an armed start fires when not writing, without the
         // trigger bit; a stop asked while writing arms the gated stop at once,
@@ -668,7 +668,7 @@ void EngineRecording::RecorderFrameBookkeeping(double timeSeconds, std::int64_t 
     BRENNOT_ASSERT_HELD(lock_);
     if (!rec_.recorder) return;
     rec_.timeStamp = timeSeconds;
-    if (engine_.Source().sourceKind_ == kInputFile)
+    if (engine_.Source().Values().sourceKind == kInputFile)
         rec_.recorder->MarkFileFrame(timeSeconds, recordedFrameIndex);
     else
         rec_.recorder->MarkCameraFrame(timeSeconds, recordedFrameIndex);
@@ -826,7 +826,7 @@ void EngineRecording::SendResultRow()
     const RecordingFrameValues& v = rec_.values;
     auto addRowValues = [&](bool yUp) {
         r.ClearFloatValues();
-        if (engine_.Source().sourceRole_ == kRolePhotometry) {
+        if (engine_.Source().GetSourceRole() == kRolePhotometry) {
             for (const auto& f : v.fiberValues)
                 for (float x : f) r.AddFloatValue(x);
             return;
@@ -845,7 +845,7 @@ void EngineRecording::SendResultRow()
         }
         if (r.GetRecordedObjects().motionMeasure) r.AddFloatValue(v.motionMeasure);
     };
-    if (IsFullPath(engine_.Source().processingMode_)) {
+    if (IsFullPath(engine_.Source().Values().processingMode)) {
         addRowValues(false);
         r.WriteBinaryRow();
         if (rec_.recordTrackingCoords) {
@@ -1104,10 +1104,10 @@ void EngineRecording::SetRecordingRate(int fps)
     // miscounts them. No source records faster than its frames come: a
     // rate above the capture rate would count a missing frame between any
     // two. The frames skipped follow the capture rate.
-    const int capture = std::max(engine_.Source().captureFps_, 1);
+    const int capture = std::max(engine_.Source().Values().captureFps, 1);
     const int rate = std::clamp(fps, 1, std::min(kMaxRecordingRate, capture));
     rec_.recordingRate = rate;
-    rec_.framesSkipped = std::max(std::max(engine_.Source().captureFps_, 1) / rate - 1, 0);
+    rec_.framesSkipped = std::max(std::max(engine_.Source().Values().captureFps, 1) / rate - 1, 0);
     if (rec_.recorder) rec_.recorder->SetRecordingRate(rate);
 }
 
@@ -1140,7 +1140,7 @@ void EngineRecording::UpdateRecordedObjects()
     auto guard = Guard();
     // Taken from the trackers at every preparation: the selection may have
     // changed since the last recording.
-    rec_.objects = RecordedObjectsOf(engine_.Source().trackingType_, engine_.GetAnimal(),
+    rec_.objects = RecordedObjectsOf(engine_.Source().Values().trackingType, engine_.GetAnimal(),
                                      engine_.Tracking().BodyTracker().motionEnabled);
     if (rec_.recorder) rec_.recorder->SetRecordedObjects(rec_.objects);
 }

@@ -41,7 +41,7 @@ void EngineArena::ApplyLineSizes()
     BRENNOT_ASSERT_HELD(lock_);
     if (!arena_) return;
     // Thin lines on small frames; the two small cameras draw thin up to 376.
-    const int model = engine_.Source().cameraModel_;
+    const int model = engine_.Source().Values().cameraModel;
     const int width = engine_.GetFrameWidth();
     const bool smallCamera = model == kCameraFireflyMvColor || model == kCameraFireflyMvMono;
     const bool thin = smallCamera ? width < 377 : width <= 320;

@@ -18,27 +18,27 @@ namespace brennot {
 void EngineSource::SetProcessingMode(ProcessingMode mode)
 {
     auto guard = Guard();
-    const bool entering = mode != processingMode_;
-    processingMode_ = mode;
+    const bool entering = mode != values_.processingMode;
+    values_.processingMode = mode;
     if (entering && IsFullPath(mode)) engine_.Tracking().BodyTracker().motionEnabled = true;
 }
 
 ProcessingMode EngineSource::GetProcessingMode() const
 {
     auto guard = Guard();
-    return processingMode_;
+    return values_.processingMode;
 }
 
 void EngineSource::SetCameraSubMode(int mode)
 {
     auto guard = Guard();
-    cameraSubMode_ = mode;
+    values_.cameraSubMode = mode;
 }
 
 int EngineSource::GetCameraSubMode() const
 {
     auto guard = Guard();
-    return cameraSubMode_;
+    return values_.cameraSubMode;
 }
 
 int EngineSource::GetProcessingSubMode() const { return GetCameraSubMode(); }
@@ -46,26 +46,26 @@ int EngineSource::GetProcessingSubMode() const { return GetCameraSubMode(); }
 void EngineSource::SetSourceKind(int kind)
 {
     auto guard = Guard();
-    sourceKind_ = kind;
+    values_.sourceKind = kind;
     if (kind != kInputCamera) engine_.Outputs().UpdateFramePacketItems();
 }
 
 int EngineSource::GetSourceKind() const
 {
     auto guard = Guard();
-    return sourceKind_;
+    return values_.sourceKind;
 }
 
 bool EngineSource::IsViewSessionsAsRecorded() const
 {
     auto guard = Guard();
-    return viewSessionsAsRecorded_;
+    return values_.viewSessionsAsRecorded;
 }
 
 void EngineSource::SetViewSessionsAsRecorded(bool on)
 {
     auto guard = Guard();
-    viewSessionsAsRecorded_ = on;
+    values_.viewSessionsAsRecorded = on;
 }
 
 // ---- The camera ----------------------------------------------------------------------
@@ -73,33 +73,33 @@ void EngineSource::SetViewSessionsAsRecorded(bool on)
 void EngineSource::SetCameraModel(int code)
 {
     auto guard = Guard();
-    cameraModel_ = code;
+    values_.cameraModel = code;
 }
 
 int EngineSource::GetCameraModel() const
 {
     auto guard = Guard();
-    return cameraModel_;
+    return values_.cameraModel;
 }
 
 void EngineSource::SetCameraFrameSize(int width, int height)
 {
     auto guard = Guard();
-    cameraWidth_ = width;
-    cameraHeight_ = height;
+    values_.cameraWidth = width;
+    values_.cameraHeight = height;
 }
 
 void EngineSource::SetCameraRawSize(int width, int height)
 {
     auto guard = Guard();
-    cameraRawWidth_ = width;
-    cameraRawHeight_ = height;
+    values_.cameraRawWidth = width;
+    values_.cameraRawHeight = height;
 }
 
 void EngineSource::SetCameraRawPattern(int pattern)
 {
     auto guard = Guard();
-    cameraRawPattern_ = pattern;
+    values_.cameraRawPattern = pattern;
 }
 
 // ---- Tracking type, rates and clocks ----------------------------------------------------
@@ -107,14 +107,14 @@ void EngineSource::SetCameraRawPattern(int pattern)
 void EngineSource::SetTrackingType(TrackingType type)
 {
     auto guard = Guard();
-    trackingType_ = type;
+    values_.trackingType = type;
     engine_.Tracking().SetExtendedMarkerMode(type == TrackingType::kExtendedMarkers);
 }
 
 TrackingType EngineSource::GetTrackingType() const
 {
     auto guard = Guard();
-    return trackingType_;
+    return values_.trackingType;
 }
 
 void EngineSource::ApplyTrackingMode(TrackingType mode)
@@ -142,9 +142,9 @@ void EngineSource::SetFrameRate(int fps)
     auto guard = Guard();
     ChannelEngine& e = engine_;
     fps = std::max(fps, 1);
-    e.recordedFrameIndex_ = 0;
-    captureFps_ = fps;
-    trackingFps_ = fps;
+    e.ResetRecordedFrameIndex();
+    values_.captureFps = fps;
+    values_.trackingFps = fps;
     SetSpeedAveragingInterval(speedIntervalAsked_);
     e.Photometry().Tracker().ApplyFrameRate(static_cast<double>(fps));
     if (ChannelRecorder* recorder = e.Recording().Recorder()) {
@@ -162,35 +162,35 @@ void EngineSource::SetFrameRate(int fps)
 void EngineSource::SetTrackingFrameRate(int fps)
 {
     auto guard = Guard();
-    trackingFps_ = std::max(fps, 1);
+    values_.trackingFps = std::max(fps, 1);
     SetSpeedAveragingInterval(speedIntervalAsked_);
-    engine_.Photometry().Tracker().ApplyFrameRate(static_cast<double>(trackingFps_));
+    engine_.Photometry().Tracker().ApplyFrameRate(static_cast<double>(values_.trackingFps));
 }
 
 int EngineSource::GetFrameRate() const
 {
     auto guard = Guard();
-    return trackingFps_;
+    return values_.trackingFps;
 }
 
 int EngineSource::GetCameraFrameRate() const
 {
     auto guard = Guard();
-    return captureFps_;
+    return values_.captureFps;
 }
 
 void EngineSource::SetSpeedAveragingInterval(double seconds)
 {
     auto guard = Guard();
-    const double period = 1.0 / static_cast<double>(std::max(trackingFps_, 1));
+    const double period = 1.0 / static_cast<double>(std::max(values_.trackingFps, 1));
     // The interval in use is at least one frame period; a later rate change
     // starts again from the interval asked for, so that 0 stays one period.
     speedIntervalAsked_ = seconds;
-    speedIntervalSeconds_ = std::max(seconds, period);
+    values_.speedIntervalSeconds = std::max(seconds, period);
     // The allowance keeps 0.1 s at 30 fps at 3 frames, not 4.
-    speedWindowFrames_ = std::max(2, static_cast<int>(std::ceil(speedIntervalSeconds_ / period - 1e-9)));
+    values_.speedWindowFrames = std::max(2, static_cast<int>(std::ceil(values_.speedIntervalSeconds / period - 1e-9)));
     if (HZN_OneRat* rat = engine_.GetAnimal()) {
-        rat->SetSpeedWindow(speedWindowFrames_);
+        rat->SetSpeedWindow(values_.speedWindowFrames);
         rat->SetFramePeriod(period);
     }
 }
@@ -198,35 +198,41 @@ void EngineSource::SetSpeedAveragingInterval(double seconds)
 double EngineSource::GetSpeedAveragingInterval() const
 {
     auto guard = Guard();
-    return speedIntervalSeconds_;
+    return values_.speedIntervalSeconds;
 }
 
 int EngineSource::GetSpeedWindowFrames() const
 {
     auto guard = Guard();
-    return speedWindowFrames_;
+    return values_.speedWindowFrames;
 }
 
 void EngineSource::SetFirstFramePending()
 {
     auto guard = Guard();
     ChannelEngine& e = engine_;
-    firstFramePending_ = true;
-    e.drawClock_.RequestReset();
-    e.slowClock_.RequestReset();
-    e.photometryTickBase_ = -1;
+    values_.firstFramePending = true;
+    e.RequestFrameClockReset();
+}
+
+bool EngineSource::TakeFirstFramePending()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    const bool pending = values_.firstFramePending;
+    values_.firstFramePending = false;
+    return pending;
 }
 
 bool EngineSource::IsFirstFramePending() const
 {
     auto guard = Guard();
-    return firstFramePending_;
+    return values_.firstFramePending;
 }
 
 void EngineSource::SetElapsedTime(double seconds)
 {
     auto guard = Guard();
-    engine_.currentFrameTime_ = seconds;
+    engine_.SetCurrentFrameTime(seconds);
 }
 
 // ---- Views ---------------------------------------------------------------------------------
@@ -234,13 +240,13 @@ void EngineSource::SetElapsedTime(double seconds)
 void EngineSource::SetVideoViewOpen(bool open)
 {
     auto guard = Guard();
-    videoViewOpen_ = open;
+    values_.videoViewOpen = open;
 }
 
 bool EngineSource::IsVideoViewOpen() const
 {
     auto guard = Guard();
-    return videoViewOpen_;
+    return values_.videoViewOpen;
 }
 
 void EngineSource::SetViewWindow(ViewCompositor* window)
@@ -273,43 +279,43 @@ void EngineSource::SetViewReset()
 void EngineSource::SetStartArmedByInput(bool armed)
 {
     auto guard = Guard();
-    startArmedByInput_ = armed;
+    values_.startArmedByInput = armed;
 }
 
 bool EngineSource::IsRecordAviFile() const
 {
     auto guard = Guard();
-    return recordAviFile_;
+    return values_.recordAviFile;
 }
 
 bool EngineSource::IsRecordDvtFile() const
 {
     auto guard = Guard();
-    return recordDvtFile_;
+    return values_.recordDvtFile;
 }
 
 void EngineSource::SetRecordAviFile(bool on)
 {
     auto guard = Guard();
-    recordAviFile_ = on;
+    values_.recordAviFile = on;
 }
 
 void EngineSource::SetRecordDvtFile(bool on)
 {
     auto guard = Guard();
-    recordDvtFile_ = on;
+    values_.recordDvtFile = on;
 }
 
 void EngineSource::SetCoordsSendMode(int mode)
 {
     auto guard = Guard();
-    coordsSendMode_ = mode;
+    values_.coordsSendMode = mode;
 }
 
 int EngineSource::GetCoordsSendMode() const
 {
     auto guard = Guard();
-    return coordsSendMode_;
+    return values_.coordsSendMode;
 }
 
 }  // namespace brennot

@@ -15,23 +15,44 @@ namespace brennot {
 
 class ViewCompositor;
 
+/// The values of the source concern that the engine's frame path and the
+/// other concerns read (`engine.Source().Values()`, under the engine lock).
+struct SourceValues {
+    ProcessingMode processingMode = ProcessingMode::kNotConfigured;
+    int cameraSubMode = 0;
+    int sourceKind = kInputNone;
+    bool viewSessionsAsRecorded = false;
+
+    int cameraModel = kCameraNone;
+    int cameraWidth = 0;  // the size the camera reports for its frames
+    int cameraHeight = 0;
+    int cameraRawWidth = 0;  // and that of its raw images when it differs
+    int cameraRawHeight = 0;
+    int cameraRawPattern = 0;
+
+    TrackingType trackingType = TrackingType::kNone;
+    int captureFps = 30;
+    int trackingFps = 30;
+    double speedIntervalSeconds = 0.0;  // in use: at least one frame period
+    int speedWindowFrames = 2;
+    bool firstFramePending = true;
+
+    bool videoViewOpen = false;
+
+    bool startArmedByInput = false;
+    bool recordAviFile = true;
+    bool recordDvtFile = false;
+    int coordsSendMode = 1;
+};
+
 /// The source concern of a ChannelEngine (`engine.Source()`).
 ///
 /// Threading: the operations take the engine lock themselves, except the
 /// source role and the view window, which are atomic and readable without
-/// it (the camera callbacks and the render thread read them). The engine and
-/// its other concerns read the values directly, under the lock.
+/// it (the camera callbacks and the render thread read them). The engine's
+/// frame path and the other concerns read the values through Values(), a
+/// step, under the lock.
 class EngineSource : public EngineConcern {
-    friend class ChannelEngine;
-    friend class EngineArena;
-    friend class EngineDisplay;
-    friend class EngineEvents;
-    friend class EngineFiles;
-    friend class EngineOutputs;
-    friend class EnginePhotometry;
-    friend class EngineRecording;
-    friend class EngineTracking;
-
 public:
     EngineSource(ChannelEngine& engine, EngineContext& context, platform::RecursiveLock& lock)
         : EngineConcern(engine, context, lock)
@@ -114,37 +135,23 @@ public:
     void SetCoordsSendMode(int mode);
     int GetCoordsSendMode() const;
 
+    // ---- Steps: the caller holds the engine lock ----------------------------
+    const SourceValues& Values() const
+    {
+        BRENNOT_ASSERT_HELD(lock_);
+        return values_;
+    }
+    /// Whether this live frame is the first after an open or restart; the
+    /// mark is used up.
+    bool TakeFirstFramePending();
+
 private:
-    ProcessingMode processingMode_ = ProcessingMode::kNotConfigured;
-    int cameraSubMode_ = 0;
+    SourceValues values_;
     std::atomic<int> sourceRole_{kRolePlain};  // read by the camera callbacks without the lock
-    int sourceKind_ = kInputNone;
-    bool viewSessionsAsRecorded_ = false;
-
-    int cameraModel_ = kCameraNone;
-    int cameraWidth_ = 0;
-    int cameraHeight_ = 0;
-    int cameraRawWidth_ = 0;
-    int cameraRawHeight_ = 0;
-    int cameraRawPattern_ = 0;
-
-    TrackingType trackingType_ = TrackingType::kNone;
-    int captureFps_ = 30;
-    int trackingFps_ = 30;
-    double speedIntervalSeconds_ = 0.0;  // in use: at least one frame period
     double speedIntervalAsked_ = 0.0;
-    int speedWindowFrames_ = 2;
-    bool firstFramePending_ = true;
-
     std::atomic<ViewCompositor*> viewWindow_{nullptr};
     std::atomic<bool> viewWindowGiven_{false};
-    bool videoViewOpen_ = false;
     bool viewReset_ = true;
-
-    bool startArmedByInput_ = false;
-    bool recordAviFile_ = true;
-    bool recordDvtFile_ = false;
-    int coordsSendMode_ = 1;
 };
 
 }  // namespace brennot

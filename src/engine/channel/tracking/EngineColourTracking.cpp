@@ -53,7 +53,7 @@ void EngineTracking::AttachColourTrackers()
     leds_->SetFrames(&engine_.GetFrameGeometry(), &engine_.GetHalfFrameGeometry());
     markers_->SetFrames(&engine_.GetFrameGeometry(), &engine_.GetHalfFrameGeometry());
     markers_->SetWorkerCount(std::max(context_.imageKernelThreadCount.load(), 1));
-    markers_->SetExtendedMode(engine_.Source().trackingType_ == TrackingType::kExtendedMarkers);
+    markers_->SetExtendedMode(engine_.Source().Values().trackingType == TrackingType::kExtendedMarkers);
     markers_->buildMissingTables = false;  // built on the table builder
     if (engine_.GetAnimal()) {
         leds_->UpdateSelection(*engine_.GetAnimal());
@@ -77,10 +77,10 @@ void EngineTracking::ProcessColourFrame(bool leds)
     engine_.Display().ComposeRecordingLabels();
     engine_.Recording().RecorderPendingRequests();
 
-    const bool live = engine_.Source().sourceKind_ == kInputCamera ||
-                      (engine_.Source().processingMode_ == ProcessingMode::kBasic
+    const bool live = engine_.Source().Values().sourceKind == kInputCamera ||
+                      (engine_.Source().Values().processingMode == ProcessingMode::kBasic
                            ? engine_.Files().Retrack()
-                           : !engine_.Source().viewSessionsAsRecorded_);
+                           : !engine_.Source().Values().viewSessionsAsRecorded);
     engine_.GetTrackOverlay().ClearContourLayer();
     HZN_ArenaView arenaView = HZN_ArenaView::Editable(animal.arena);
     ArenaView* arena = animal.arena != nullptr ? &arenaView : nullptr;
@@ -116,8 +116,8 @@ void EngineTracking::StoreColourObjectValues(bool leds)
     rv.motionMeasure = 0.0f;
     // The basic path also records the words it sends; the full path only
     // sends them.
-    const bool basicWords = engine_.Source().processingMode_ == ProcessingMode::kBasic &&
-                            engine_.GetChannelIndex() == 0 && engine_.Source().sourceKind_ == kInputCamera;
+    const bool basicWords = engine_.Source().Values().processingMode == ProcessingMode::kBasic &&
+                            engine_.GetChannelIndex() == 0 && engine_.Source().Values().sourceKind == kInputCamera;
     const bool sendWords = engine_.Outputs().SendsCoordinateWords();
     EventWordSenderInterface* sender = context_.EventWordSender();
     ChannelRecorder* recorder = engine_.Recording().Recorder();
@@ -306,13 +306,13 @@ int EngineTracking::GetSelectedMarkerCount() const
 bool EngineTracking::IsLedTracking() const
 {
     auto guard = Guard();
-    return engine_.Source().trackingType_ == TrackingType::kLed;
+    return engine_.Source().Values().trackingType == TrackingType::kLed;
 }
 
 bool EngineTracking::IsMarkerTracking() const
 {
     auto guard = Guard();
-    return brennot::IsMarkerTracking(engine_.Source().trackingType_);
+    return brennot::IsMarkerTracking(engine_.Source().Values().trackingType);
 }
 
 void EngineTracking::SetExtendedMarkerMode(bool on)
@@ -351,7 +351,7 @@ void EngineTracking::ApplyTrackingAreaToLeds()
     if (!engine_.GetAnimal()) return;
     engine_.GetAnimal()->MoveTrackingAreaLeds(TrackingAreaRect());
     leds_->UpdateSelection(*engine_.GetAnimal());
-    if (engine_.Source().sourceKind_ == kInputFile) {
+    if (engine_.Source().Values().sourceKind == kInputFile) {
         engine_.Files().SetRunning(false);
         if (engine_.Files().RecordedData()) engine_.Files().SetLastFrame(-1);
     }
@@ -363,7 +363,7 @@ void EngineTracking::ApplyTrackingAreaToMarkers()
     if (!engine_.GetAnimal()) return;
     engine_.GetAnimal()->MoveTrackingAreaMarkers(TrackingAreaRect());
     markers_->UpdateSelection(*engine_.GetAnimal());
-    if (engine_.Source().sourceKind_ == kInputFile) {
+    if (engine_.Source().Values().sourceKind == kInputFile) {
         engine_.Files().SetRunning(false);
         if (engine_.Files().RecordedData()) engine_.Files().SetLastFrame(-1);
     }
@@ -376,7 +376,7 @@ void EngineTracking::ApplyTrackingAreaToBody()
     body_->reinitialise = true;
     engine_.GetAnimal()->MoveTrackingAreaBody(TrackingAreaRect());
     body_->ResetMotion();
-    if (engine_.Source().sourceKind_ == kInputFile) {
+    if (engine_.Source().Values().sourceKind == kInputFile) {
         engine_.Files().SetRunning(false);
         if (engine_.Files().RecordedData()) engine_.Files().SetLastFrame(-1);
     }
@@ -395,9 +395,9 @@ void EngineTracking::ApplyTrackingArea()
 void EngineTracking::ApplyArenaToTracker()
 {
     auto guard = Guard();
-    if (engine_.Source().sourceRole_.load() != kRoleBehavior) return;
+    if (engine_.Source().GetSourceRole() != kRoleBehavior) return;
     engine_.Arena().RebuildMask();
-    switch (engine_.Source().trackingType_) {
+    switch (engine_.Source().Values().trackingType) {
     case TrackingType::kMarkers:
     case TrackingType::kExtendedMarkers: ApplyTrackingAreaToMarkers(); break;
     case TrackingType::kLed: ApplyTrackingAreaToLeds(); break;
@@ -415,7 +415,7 @@ void EngineTracking::ResetLedTracking()
     engine_.GetAnimal()->MoveTrackingAreaLeds(TrackingAreaRect());
     leds_->ResetToDefaults(*engine_.GetAnimal());
     leds_->UpdateColorVectors(*engine_.GetAnimal());
-    if (engine_.Source().sourceKind_ == kInputFile) {
+    if (engine_.Source().Values().sourceKind == kInputFile) {
         engine_.Files().SetRunning(false);
         if (engine_.Files().IsFileOpen()) engine_.Files().SetLastFrame(-1);
     }
@@ -428,7 +428,7 @@ void EngineTracking::ResetMarkerTracking()
     engine_.GetAnimal()->MoveTrackingAreaMarkers(TrackingAreaRect());
     markers_->ResetToDefaults(*engine_.GetAnimal());
     markers_->UpdateSelection(*engine_.GetAnimal());
-    if (engine_.Source().sourceKind_ == kInputFile) {
+    if (engine_.Source().Values().sourceKind == kInputFile) {
         engine_.Files().SetRunning(false);
         if (engine_.Files().IsFileOpen()) engine_.Files().SetLastFrame(-1);
     }
@@ -476,7 +476,7 @@ void EngineTracking::BuildMarkerColorTables(const std::stop_token& stop)
         // Only a source that tracks markers has its tables built ahead (16 MB
         // a colour): a settings load or an edit on another source builds
         // none, and the marker step asks again once tracking runs.
-        if (engine_.GetAnimal() && brennot::IsMarkerTracking(engine_.Source().trackingType_))
+        if (engine_.GetAnimal() && brennot::IsMarkerTracking(engine_.Source().Values().trackingType))
             for (const HZN_Marker& m : engine_.GetAnimal()->markers) {
                 const Colour c{m.targetR, m.targetG, m.targetB};
                 if (m.selected && !HZN_TrackingFunctionMarkers::HasCurrentTable(m) &&
@@ -543,8 +543,8 @@ void EngineTracking::ResetBodyTracking()
     // The tracking window, the re-initialise flag, the motion images and
     // the file's reprocess request.
     ApplyTrackingAreaToBody();
-    if (engine_.Source().processingMode_ == ProcessingMode::kCamera ||
-        engine_.Source().processingMode_ == ProcessingMode::kStandard)
+    if (engine_.Source().Values().processingMode == ProcessingMode::kCamera ||
+        engine_.Source().Values().processingMode == ProcessingMode::kStandard)
         body_->motionEnabled = true;
 }
 

@@ -108,8 +108,8 @@ void EngineTracking::CreateTrackingModel()
     body_->channel = engine_.GetChannelIndex();
     body_->AttachOverlay(&engine_.GetTrackOverlay());
     body_->SetFrames(&engine_.GetFrameGeometry(), &engine_.GetHalfFrameGeometry());
-    body_->motionEnabled = engine_.Source().processingMode_ == ProcessingMode::kCamera ||
-                           engine_.Source().processingMode_ == ProcessingMode::kStandard;
+    body_->motionEnabled = engine_.Source().Values().processingMode == ProcessingMode::kCamera ||
+                           engine_.Source().Values().processingMode == ProcessingMode::kStandard;
     AttachColourTrackers();
 
     engine_.Calibration().Prepare(engine_.GetFrameWidth(), engine_.GetFrameHeight());
@@ -124,8 +124,8 @@ void EngineTracking::FitAnimalToFrame()
     engine_.GetAnimal()->SetTrackingAreaLeds(whole);
     engine_.GetAnimal()->SetTrackingAreaMarkers(whole);
     engine_.GetAnimal()->SetTrackingAreaBody(whole);
-    engine_.GetAnimal()->SetSpeedWindow(engine_.Source().speedWindowFrames_);
-    engine_.GetAnimal()->SetFramePeriod(1.0 / static_cast<double>(std::max(engine_.Source().trackingFps_, 1)));
+    engine_.GetAnimal()->SetSpeedWindow(engine_.Source().Values().speedWindowFrames);
+    engine_.GetAnimal()->SetFramePeriod(1.0 / static_cast<double>(std::max(engine_.Source().Values().trackingFps, 1)));
 }
 
 void EngineTracking::ResetTrackingDefaults()
@@ -142,8 +142,8 @@ void EngineTracking::ResetTrackingDefaults()
     body_->ResetBody();
     engine_.Outputs().SetUseJitterDetection(false);
     // As on a new engine, whose source then entered its mode.
-    body_->motionEnabled = engine_.Source().processingMode_ == ProcessingMode::kCamera ||
-                           engine_.Source().processingMode_ == ProcessingMode::kStandard;
+    body_->motionEnabled = engine_.Source().Values().processingMode == ProcessingMode::kCamera ||
+                           engine_.Source().Values().processingMode == ProcessingMode::kStandard;
     body_->backgroundAvailable = engine_.Background().Ready();
 }
 
@@ -182,7 +182,7 @@ void EngineTracking::AttachTrackingBuffers(bool resetOverlay)
     }
     engine_.GetTrackOverlay().channel = engine_.GetChannelIndex();
     engine_.GetTrackOverlay().xScale = static_cast<float>(engine_.GetOverlayXScale());
-    engine_.GetTrackOverlay().inputKind = engine_.Source().sourceKind_;
+    engine_.GetTrackOverlay().inputKind = engine_.Source().Values().sourceKind;
     engine_.GetTrackOverlay().trackImages.AttachColorFrame(engine_.workingFrame_.data());
     engine_.GetTrackOverlay().trackImagesHalf.AttachColorFrame(
         engine_.GetTrackOverlay().trackImagesHalf.colorWork.data);
@@ -218,7 +218,7 @@ void EngineTracking::FillHalfSizeFrame()
 void EngineTracking::ProcessTrackingStep()
 {
     BRENNOT_ASSERT_HELD(lock_);
-    switch (engine_.Source().trackingType_) {
+    switch (engine_.Source().Values().trackingType) {
     case TrackingType::kBody: ProcessBodyFrame(); break;
     case TrackingType::kLed: ProcessColourFrame(true); break;
     case TrackingType::kMarkers:
@@ -229,15 +229,16 @@ void EngineTracking::ProcessTrackingStep()
 
 bool EngineTracking::LiveBodyFrame() const
 {
-    return engine_.Source().sourceKind_ == kInputCamera ||
-           (engine_.Source().processingMode_ == ProcessingMode::kBasic ? engine_.Files().Retrack()
-                                                                       : !engine_.Source().viewSessionsAsRecorded_);
+    return engine_.Source().Values().sourceKind == kInputCamera ||
+           (engine_.Source().Values().processingMode == ProcessingMode::kBasic
+                ? engine_.Files().Retrack()
+                : !engine_.Source().Values().viewSessionsAsRecorded);
 }
 
 bool EngineTracking::TracksFromGreyFrame() const
 {
     BRENNOT_ASSERT_HELD(lock_);
-    return engine_.Source().trackingType_ == TrackingType::kBody && engine_.GetAnimal() && LiveBodyFrame() &&
+    return engine_.Source().Values().trackingType == TrackingType::kBody && engine_.GetAnimal() && LiveBodyFrame() &&
            body_->TracksFromGreyFrame(*engine_.GetAnimal());
 }
 
@@ -254,7 +255,7 @@ void EngineTracking::ProcessBodyFrame()
     engine_.GetTrackOverlay().trackImages.AttachGreyFrame(grey ? grey.values : nullptr, grey.step, grey.colours);
     // Contours, centre and window go into the overlay only for a frame a
     // view shows; the layer keeps the last shown frame's until then.
-    const bool shown = engine_.IsDisplayRefreshFrame() && engine_.Source().videoViewOpen_;
+    const bool shown = engine_.IsDisplayRefreshFrame() && engine_.Source().Values().videoViewOpen;
     engine_.GetTrackOverlay().drawingEnabled = shown;
     // The body's tracking window takes the channel's tracking-window colour.
     animal.body.windowColor = engine_.GetTrackOverlay().Vis().trackingWindowColor;
@@ -325,8 +326,8 @@ void EngineTracking::StoreBodyValues(bool tracked)
     const auto stamp = static_cast<std::uint64_t>(std::max(engine_.GetCurrentFrameTime(), 0.0) * 40000.0);
     // The basic path also records the words it sends; the full path only
     // sends them.
-    const bool record = engine_.Source().processingMode_ == ProcessingMode::kBasic && engine_.Recording().Recorder() &&
-                        engine_.Recording().Recorder()->RecordThisFrame();
+    const bool record = engine_.Source().Values().processingMode == ProcessingMode::kBasic &&
+                        engine_.Recording().Recorder() && engine_.Recording().Recorder()->RecordThisFrame();
     for (std::uint16_t w : words) {
         if (sender != nullptr) sender->SendWord(w, stamp);
         if (record) engine_.Recording().Recorder()->AddWordValue(w);
@@ -352,7 +353,7 @@ bool EngineTracking::IsObjectSizeAcceptable() const
 bool EngineTracking::Oversized() const
 {
     BRENNOT_ASSERT_HELD(lock_);
-    switch (engine_.Source().trackingType_) {
+    switch (engine_.Source().Values().trackingType) {
     case TrackingType::kBody: return engine_.GetAnimal() && body_->BodyOversized(*engine_.GetAnimal());
     case TrackingType::kLed: return engine_.GetAnimal() && leds_->IsAnyLedTooLarge(*engine_.GetAnimal());
     case TrackingType::kMarkers:
@@ -365,7 +366,7 @@ bool EngineTracking::Oversized() const
 bool EngineTracking::SizeAcceptable() const
 {
     BRENNOT_ASSERT_HELD(lock_);
-    if (engine_.Source().trackingType_ == TrackingType::kNone) return false;
+    if (engine_.Source().Values().trackingType == TrackingType::kNone) return false;
     return !Oversized();
 }
 
