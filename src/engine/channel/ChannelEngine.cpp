@@ -103,11 +103,9 @@ void ChannelEngine::ResetToDefaults(int channelIndex, int width, int height)
     events_.SetSkipEventEvaluation(false);
     display_.Params().ResetNthFrameTag();
     display_.Params().ResetLabelColors();
-    display_.overlay_->ClearLabelState();
+    display_.ResetFrameState();
     RestartNoiseWindow();
     imageNoise_ = 0.0f;
-    display_.freezeDisplay_ = false;
-    display_.freezeCaptureOneShot_ = false;
     recordingAllowed_.Reset();
 
     toneTables_.Build();
@@ -188,7 +186,7 @@ void ChannelEngine::Shutdown()
     events_.ReleaseLists();
     rat_.reset();
     arena_.Release();
-    freezeCopy_.Free();
+    display_.SizeFreezeCopy(0);
     decodeBuffer_.Free();
     decodeWorking_ = nullptr;
     recording_.DestroyRecorder();

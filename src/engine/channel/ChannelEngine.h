@@ -127,7 +127,6 @@ class ChannelEngine {
     // The concerns reach the engine's own state that no concern holds yet.
     friend class EngineArena;
     friend class EngineBackground;
-    friend class EngineDisplay;
     friend class EngineFiles;
     friend class EnginePhotometry;
     friend class EngineEvents;
@@ -263,6 +262,16 @@ public:
     void ResetRecordedFrameIndex() { recordedFrameIndex_ = 0; }
     /// Whether the frame being processed is a pulse frame (its strobe bit).
     bool IsPulseFrame() const { return frameStrobeBit_; }
+    /// The frame counter of the last live frame (readable without the lock).
+    std::uint32_t GetLastCameraCounter() const { return statLastCounter_.load(); }
+    /// Wakes the render thread when this source's view is current.
+    void WakeRenderIfCurrent();
+
+    // ---- Frame buffers: steps for the concerns (the caller holds the lock) ----
+    /// The working frame (4 bytes per pixel) and the recording frame (UYVY),
+    /// sized by SetupFrameBuffers.
+    AlignedBuffer& WorkingBuffer() { return workingFrame_; }
+    AlignedBuffer& RecorderBuffer() { return recorderFrame_; }
 
     /// The overlay the trackers, the arena masks, the background and the
     /// display share: track images, masks and layers.
@@ -341,7 +350,6 @@ private:
     bool ShowFrozenFrame(const std::uint8_t* cameraImage);
     void PresentIfDrawn();
     void SignalResultReadyIfLast();
-    void WakeRenderIfCurrent();
     void UpdateRecordingAllowed(int limit);
     bool IsLastEnabledSource() const;
     void PostToMain(std::uint32_t message, std::uint64_t wParam, std::int64_t lParam) const;
@@ -398,7 +406,6 @@ private:
     bool conversionRefusalLogged_ = false;
 
     // Frame flow.
-    AlignedBuffer freezeCopy_;
     RecordingAllowedState recordingAllowed_;
     DrawClock drawClock_{0.05, 20};
     DrawClock slowClock_{0.2, 5};
@@ -473,7 +480,6 @@ private:
     std::atomic<std::uint64_t> statFileProcessed_{0};
     std::atomic<std::uint64_t> statDrawn_{0};
     std::atomic<std::uint64_t> statSlow_{0};
-    std::atomic<std::uint64_t> statPresented_{0};
     std::atomic<std::uint64_t> statTrackingSteps_{0};
     std::atomic<std::uint64_t> statRepeatedCounters_{0};
     std::atomic<std::uint32_t> statLastCounter_{0};

@@ -32,7 +32,7 @@ void ChannelEngine::SizeFrameBuffers(int w, int h)
     recorderFrame_.Allocate(Bytes(frame_.recorderFrameBytes));
     AllocateNoiseBuffers();
     SizeFrame(halfFrame_, w / 2, h / 2);
-    freezeCopy_.Allocate(Bytes(frame_.workingFrameBytes));
+    display_.SizeFreezeCopy(Bytes(frame_.workingFrameBytes));
     overlayXScale_ = 1023.0 / static_cast<double>(std::max(width_ - 1, 1));
 }
 

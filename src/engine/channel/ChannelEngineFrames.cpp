@@ -29,7 +29,7 @@ EngineFrameStats ChannelEngine::FrameStats() const
     s.fileFramesProcessed = statFileProcessed_.load();
     s.framesDrawn = statDrawn_.load();
     s.slowRefreshes = statSlow_.load();
-    s.framesPresented = statPresented_.load();
+    s.framesPresented = display_.PresentedFrames();
     s.trackingSteps = statTrackingSteps_.load();
     s.repeatedCameraCounters = statRepeatedCounters_.load();
     s.lastCameraCounter = statLastCounter_.load();
@@ -140,7 +140,7 @@ void ChannelEngine::ProcessCameraFrame(std::uint8_t* image, std::uint32_t frameC
     // 5. The image: converted into the working frame (or the frozen frame
     // shown instead), then the background learned or the photometry frame
     // extracted.
-    if (display_.freezeDisplay_ && !photometry) {
+    if (display_.IsFrozen() && !photometry) {
         if (!ShowFrozenFrame(image)) {
             PresentIfDrawn();
             frameBookkeeping();
@@ -336,16 +336,14 @@ void ChannelEngine::HideEmbeddedInformation(std::uint8_t* image) const
 
 bool ChannelEngine::ShowFrozenFrame(const std::uint8_t* cameraImage)
 {
-    if (display_.freezeCaptureOneShot_) {
-        display_.freezeCaptureOneShot_ = false;
+    if (display_.TakeFreezeCapture()) {
         // A camera image still needs its conversion; a file frame is already
         // in the working frame and is kept as it was decoded.
         if (cameraImage != nullptr) ConvertCameraFrame(cameraImage);
-        std::memcpy(freezeCopy_.data(), workingFrame_.data(), std::min(freezeCopy_.size(), workingFrame_.size()));
+        display_.KeepFrozenFrame();
         return true;
     }
-    std::memcpy(workingFrame_.data(), freezeCopy_.data(), std::min(freezeCopy_.size(), workingFrame_.size()));
-    display_.DrawMagnifier();
+    display_.ShowFrozenFrame();
     return false;
 }
 
@@ -508,7 +506,7 @@ void ChannelEngine::ProcessFileFrame(int i, bool shown)
         newFrame = i != files_.LastFrame();
 
         // 4. The frozen frame shown instead, or the background learned.
-        if (display_.freezeDisplay_ && !ShowFrozenFrame(nullptr)) {
+        if (display_.IsFrozen() && !ShowFrozenFrame(nullptr)) {
             PresentIfDrawn();
             return;
         }
@@ -554,7 +552,7 @@ void ChannelEngine::ProcessFileFrame(int i, bool shown)
 
 bool ChannelEngine::FileFrameMayStayGrey() const
 {
-    return !(drawFrame_ && source_.Values().videoViewOpen) && !display_.freezeDisplay_ && !background_.Learning() &&
+    return !(drawFrame_ && source_.Values().videoViewOpen) && !display_.IsFrozen() && !background_.Learning() &&
            !recording_.InProgress() && files_.GetFilePlayState() != kPlayStopped && files_.ExportFlag() == 0 &&
            tracking_.TracksFromGreyFrame();
 }

@@ -5,6 +5,7 @@
 // and the display's controls (clearing layers, freeze and magnifier, the
 // checkerboard feedback of a rig calibration).
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -32,8 +33,6 @@ struct PresentImages;
 /// EngineDisplayLabels.cpp (label images, labels into the frames, layers
 /// into the window), EngineDisplayControl.cpp (the controls).
 class EngineDisplay : public EngineConcern {
-    friend class ChannelEngine;
-
 public:
     EngineDisplay(ChannelEngine& engine, EngineContext& context, platform::RecursiveLock& lock);
     ~EngineDisplay();
@@ -221,6 +220,20 @@ public:
     /// The 13 x 13 pixels of the freeze copy around the picked point, each as
     /// an 11 x 11 block of the working frame centred on it (colour bytes only).
     void DrawMagnifier();
+    /// The label state and the freeze forgotten (the engine's defaults).
+    void ResetFrameState();
+    /// The frozen display (SetFreezeDisplay): while frozen, the first frame
+    /// is kept once (TakeFreezeCapture says when, KeepFrozenFrame keeps the
+    /// working frame) and later frames show the kept frame with the
+    /// magnifier (ShowFrozenFrame).
+    bool IsFrozen() const;
+    bool TakeFreezeCapture();
+    void KeepFrozenFrame();
+    void ShowFrozenFrame();
+    /// The kept frame's buffer for a working frame of `bytes` (0: released).
+    void SizeFreezeCopy(std::size_t bytes);
+    /// Frames handed to the window (readable without the lock).
+    std::uint64_t PresentedFrames() const { return presented_.load(); }
 
 private:
     OverlayFrameInfo OverlayInfo() const;
@@ -239,12 +252,14 @@ private:
     std::unique_ptr<FrameOverlay> overlay_;
     AlignedBuffer blankLayer_;  // all zero, clears the trajectory layer
     // The frozen display: the first frozen frame is kept once.
+    AlignedBuffer freezeCopy_;
     bool freezeDisplay_ = false;
     bool freezeCaptureOneShot_ = false;
     bool magnifier_ = false;
     int magnifierX_ = 0;
     int magnifierY_ = 0;
     DarkSaturatedMeasure lastDarkSaturated_;
+    std::atomic<std::uint64_t> presented_{0};
 };
 
 }  // namespace brennot

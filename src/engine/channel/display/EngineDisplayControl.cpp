@@ -11,6 +11,7 @@
 #include "engine/channel/ChannelEngine.h"
 #include "engine/tracking/TrackOverlay.h"
 #include "engine/channel/display/EngineDisplay.h"
+#include "engine/channel/display/FrameOverlay.h"
 
 namespace brennot {
 
@@ -90,6 +91,49 @@ bool EngineDisplay::IsMagnifierOn() const
     return magnifier_;
 }
 
+void EngineDisplay::ResetFrameState()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    overlay_->ClearLabelState();
+    freezeDisplay_ = false;
+    freezeCaptureOneShot_ = false;
+}
+
+bool EngineDisplay::IsFrozen() const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return freezeDisplay_;
+}
+
+bool EngineDisplay::TakeFreezeCapture()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    const bool capture = freezeCaptureOneShot_;
+    freezeCaptureOneShot_ = false;
+    return capture;
+}
+
+void EngineDisplay::KeepFrozenFrame()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    AlignedBuffer& working = engine_.WorkingBuffer();
+    std::memcpy(freezeCopy_.data(), working.data(), std::min(freezeCopy_.size(), working.size()));
+}
+
+void EngineDisplay::ShowFrozenFrame()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    AlignedBuffer& working = engine_.WorkingBuffer();
+    std::memcpy(working.data(), freezeCopy_.data(), std::min(freezeCopy_.size(), working.size()));
+    DrawMagnifier();
+}
+
+void EngineDisplay::SizeFreezeCopy(std::size_t bytes)
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    freezeCopy_.Allocate(bytes);
+}
+
 void EngineDisplay::DrawMagnifier()
 {
     BRENNOT_ASSERT_HELD(lock_);
@@ -97,10 +141,10 @@ void EngineDisplay::DrawMagnifier()
     if (!magnifier_ || width <= 0 || height <= 0) return;
     const std::size_t step = static_cast<std::size_t>(engine_.GetFrameGeometry().workingStep);
     const std::size_t needed = step * static_cast<std::size_t>(height);
-    if (engine_.freezeCopy_.size() < needed || engine_.workingFrame_.size() < needed) return;
+    if (freezeCopy_.size() < needed || engine_.WorkingBuffer().size() < needed) return;
     const int px = magnifierX_, py = magnifierY_;
-    const std::uint8_t* src = engine_.freezeCopy_.data();
-    std::uint8_t* dst = engine_.workingFrame_.data();
+    const std::uint8_t* src = freezeCopy_.data();
+    std::uint8_t* dst = engine_.WorkingBuffer().data();
     const int half = kMagnifierZoom / 2;
     for (int sy = std::max(py - kMagnifierRadius, 0); sy <= std::min(py + kMagnifierRadius, height - 1); ++sy) {
         // The block of source row sy, centred so that the picked pixel's
@@ -195,7 +239,7 @@ std::string EngineDisplay::DrawCheckerboardVerdict(std::span<const CheckerCorner
     DrawCornerMarks(corners);
     std::string text;
     if (!found) {
-        const DarkSaturatedMeasure m = MeasureDarkAndSaturated(engine_.workingFrame_.data(), kVerdictDarkLimit,
+        const DarkSaturatedMeasure m = MeasureDarkAndSaturated(engine_.WorkingBuffer().data(), kVerdictDarkLimit,
                                                                kVerdictSaturatedLimit);
         if (m.saturated)
             text = "Too bright";

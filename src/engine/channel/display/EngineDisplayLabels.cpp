@@ -73,9 +73,9 @@ OverlayFrameInfo EngineDisplay::OverlayInfo() const
     info.processingMode = e.Source().Values().processingMode;
     info.cameraKind = e.Source().Values().cameraModel;
     info.inputKind = e.Source().Values().sourceKind == kInputFile ? 0 : 1;
-    info.frameCounter = e.statLastCounter_.load();
+    info.frameCounter = e.GetLastCameraCounter();
     info.fileFrameNumber = e.GetLabelFrameNumber();
-    info.pulseFrame = e.frameStrobeBit_;
+    info.pulseFrame = e.IsPulseFrame();
     info.recorder = e.Recording().RecorderLabelState();
     return info;
 }
@@ -109,7 +109,7 @@ void EngineDisplay::ComposeRecordingLabels()
     if (!e.Recording().InProgress()) return;
     EnsureLabelImages();
     overlay_->DrawRecordingLabels(
-        RecordingPlaneOf(e.recorderFrame_, e.GetFrameWidth(), e.GetFrameHeight(), e.Recording()), params_,
+        RecordingPlaneOf(e.RecorderBuffer(), e.GetFrameWidth(), e.GetFrameHeight(), e.Recording()), params_,
         OverlayInfo());
 }
 
@@ -118,7 +118,7 @@ void EngineDisplay::ComposeDisplayLabels()
     BRENNOT_ASSERT_HELD(lock_);
     ChannelEngine& e = engine_;
     EnsureLabelImages();
-    overlay_->DrawDisplayLabels(PlaneOf(e.workingFrame_, e.GetFrameWidth(), e.GetFrameHeight(), 4), params_,
+    overlay_->DrawDisplayLabels(PlaneOf(e.WorkingBuffer(), e.GetFrameWidth(), e.GetFrameHeight(), 4), params_,
                                 OverlayInfo());
 }
 
@@ -127,7 +127,7 @@ void EngineDisplay::ComposeCountdownLabel()
     BRENNOT_ASSERT_HELD(lock_);
     ChannelEngine& e = engine_;
     EnsureLabelImages();
-    overlay_->DrawCountdownIfActive(PlaneOf(e.workingFrame_, e.GetFrameWidth(), e.GetFrameHeight(), 4), params_,
+    overlay_->DrawCountdownIfActive(PlaneOf(e.WorkingBuffer(), e.GetFrameWidth(), e.GetFrameHeight(), 4), params_,
                                     OverlayInfo());
 }
 
@@ -137,18 +137,18 @@ void EngineDisplay::ComposeFrameLabels()
     ChannelEngine& e = engine_;
     EnsureLabelImages();
     const OverlayFrameInfo info = OverlayInfo();
-    const FramePlane display = PlaneOf(e.workingFrame_, e.GetFrameWidth(), e.GetFrameHeight(), 4);
+    const FramePlane display = PlaneOf(e.WorkingBuffer(), e.GetFrameWidth(), e.GetFrameHeight(), 4);
     // The labels go only into frames that are shown or recorded.
     const bool recording = e.Recording().InProgress();
     if (e.IsDisplayRefreshFrame() && recording)
         overlay_->DrawLabelsIntoBoth(
-            display, RecordingPlaneOf(e.recorderFrame_, e.GetFrameWidth(), e.GetFrameHeight(), e.Recording()), params_,
-            info);
+            display, RecordingPlaneOf(e.RecorderBuffer(), e.GetFrameWidth(), e.GetFrameHeight(), e.Recording()),
+            params_, info);
     else if (e.IsDisplayRefreshFrame())
         overlay_->DrawDisplayLabels(display, params_, info);
     else if (recording)
         overlay_->DrawRecordingLabels(
-            RecordingPlaneOf(e.recorderFrame_, e.GetFrameWidth(), e.GetFrameHeight(), e.Recording()), params_, info);
+            RecordingPlaneOf(e.RecorderBuffer(), e.GetFrameWidth(), e.GetFrameHeight(), e.Recording()), params_, info);
     overlay_->DrawCountdownIfActive(display, params_, info);
 }
 
@@ -164,7 +164,7 @@ PresentImages EngineDisplay::CurrentPresentImages()
     // A file source whose file was closed keeps the file's last picture in
     // its working frame: its view shows black instead.
     const bool closedFile = e.Source().Values().sourceKind == kInputFile && !e.Files().IsFileOpen();
-    images.displayFrame = closedFile ? blankLayer_.data() : e.workingFrame_.data();
+    images.displayFrame = closedFile ? blankLayer_.data() : e.WorkingBuffer().data();
     TrackOverlay& layers = e.GetTrackOverlay();
     if (layers.IsAllocated() && layers.Width() == e.GetFrameWidth() && layers.Height() == e.GetFrameHeight()) {
         images.wholeTrack = layers.WholeTrackBuffer();
@@ -184,7 +184,7 @@ void EngineDisplay::PresentFrame()
     settings.trackShown = marks.connectTrackPoints || marks.showTrackPoints;
     settings.showWholeTrack = marks.wholeTrackShown;
     if (brennot::PresentFrame(e.Source().ViewWindow(), e.GetChannelIndex(), CurrentPresentImages(), settings))
-        e.statPresented_.fetch_add(1);
+        presented_.fetch_add(1);
 }
 
 void EngineDisplay::PresentOverlay()

@@ -201,7 +201,7 @@ bool EngineFiles::ReadFileFrame(int frameIndex, bool greyWillDo)
     }
     // A reader that decodes straight into the working layout saves the
     // colour frame and its conversion; the pixels are the same.
-    AlignedBuffer& working = engine_.workingFrame_;
+    AlignedBuffer& working = engine_.WorkingBuffer();
     const HZN_Frame& geometry = engine_.GetFrameGeometry();
     const bool direct = reader_->CanReadBgrx() && !working.empty();
     greyFrame_ = {};
@@ -245,7 +245,7 @@ void EngineFiles::EnsureColourFrame()
     BRENNOT_ASSERT_HELD(lock_);
     if (!greyFrame_) return;
     greyFrame_ = {};
-    AlignedBuffer& working = engine_.workingFrame_;
+    AlignedBuffer& working = engine_.WorkingBuffer();
     if (reader_ && !working.empty() &&
         reader_->ConvertGreyFrame(working.data(), static_cast<std::size_t>(engine_.GetFrameGeometry().workingStep))) {
         engine_.ApplyFileTones();

@@ -94,7 +94,7 @@ void EnginePhotometry::MeasureFibres()
     const std::vector<PhotometryFibreRegion> zones = FibreRegions();
     RecordingFrameValues& rv = e.Recording().RecordingValues();
     rv.fiberValues.clear();
-    if (live && e.workingFrame_.data() != nullptr && width > 0 && height > 0) {
+    if (live && e.WorkingBuffer().data() != nullptr && width > 0 && height > 0) {
         // The frame paths prepare the grey image before the display tones.
         if (grey_->cols != width || grey_->rows != height) ExtractGrey();
         photo.autoRawRange = VisualizPhotoSettings(channel).autoRawRange;
@@ -141,8 +141,8 @@ void EnginePhotometry::ExtractGrey()
     // The photometry camera's frame is grey in every colour byte: take one.
     const int width = engine_.GetFrameWidth();
     const int height = engine_.GetFrameHeight();
-    if (engine_.workingFrame_.data() == nullptr || width <= 0 || height <= 0) return;
-    const cv::Mat working(height, width, CV_8UC4, engine_.workingFrame_.data(),
+    if (engine_.WorkingBuffer().data() == nullptr || width <= 0 || height <= 0) return;
+    const cv::Mat working(height, width, CV_8UC4, engine_.WorkingBuffer().data(),
                           static_cast<std::size_t>(engine_.GetFrameGeometry().workingStep));
     cv::extractChannel(working, *grey_, 0);
 }
@@ -155,7 +155,7 @@ void EnginePhotometry::ColorToGray()
     // file gives the values its live frames gave.
     const int width = engine_.GetFrameWidth();
     const int height = engine_.GetFrameHeight();
-    const std::uint8_t* frame = engine_.workingFrame_.data();
+    const std::uint8_t* frame = engine_.WorkingBuffer().data();
     if (frame == nullptr || width <= 0 || height <= 0) return;
     grey_->create(height, width, CV_8UC1);
     const auto step = static_cast<std::size_t>(engine_.GetFrameGeometry().workingStep);
@@ -169,7 +169,7 @@ void EnginePhotometry::ColorToGray()
 void EnginePhotometry::ApplyTone(float setting, bool brightness)
 {
     const int row = ToneTables::RowForSetting(setting);
-    AlignedBuffer& working = engine_.workingFrame_;
+    AlignedBuffer& working = engine_.WorkingBuffer();
     if (row == ToneTables::kIdentityRow || working.empty()) return;
     const ToneTables& tables = engine_.toneTables_;
     ApplyToneRow(brightness ? tables.Brightness(row) : tables.Contrast(row), working.data(), engine_.GetFrameWidth(),

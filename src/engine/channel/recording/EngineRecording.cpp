@@ -687,11 +687,11 @@ void EngineRecording::ConvertToRecorderFrame()
     BRENNOT_ASSERT_HELD(lock_);
     if (!InProgress()) return;
     greyFrame_ = false;
-    if (engine_.recorderFrame_.size() <
+    if (engine_.RecorderBuffer().size() <
         static_cast<std::size_t>(engine_.GetFrameWidth()) * static_cast<std::size_t>(engine_.GetFrameHeight()) * 2)
         return;
-    const std::uint8_t* in = engine_.workingFrame_.data();
-    std::uint8_t* out = engine_.recorderFrame_.data();
+    const std::uint8_t* in = engine_.WorkingBuffer().data();
+    std::uint8_t* out = engine_.RecorderBuffer().data();
     if (in == nullptr || out == nullptr) return;
     for (int y = 0; y < engine_.GetFrameHeight(); ++y)
         PackBgrxRowToUyvy(
@@ -708,9 +708,10 @@ void EngineRecording::CopyPackedRecorderFrame(const std::uint8_t* packed, std::s
     greyFrame_ = false;
     const std::size_t frameBytes = static_cast<std::size_t>(engine_.GetFrameWidth()) *
                                    static_cast<std::size_t>(engine_.GetFrameHeight()) * 2;
-    if (bytes < frameBytes || engine_.recorderFrame_.size() < frameBytes || engine_.recorderFrame_.data() == nullptr)
+    if (bytes < frameBytes || engine_.RecorderBuffer().size() < frameBytes ||
+        engine_.RecorderBuffer().data() == nullptr)
         return;
-    std::memcpy(engine_.recorderFrame_.data(), packed, frameBytes);
+    std::memcpy(engine_.RecorderBuffer().data(), packed, frameBytes);
 }
 
 bool EngineRecording::GreyFrameFits() const
@@ -719,7 +720,7 @@ bool EngineRecording::GreyFrameFits() const
                                static_cast<std::size_t>(std::max(engine_.GetFrameHeight(), 0));
     return greyFrame_ && greyImage_.size() >= pixels &&
            greySpans_.size() == static_cast<std::size_t>(engine_.GetFrameHeight()) &&
-           engine_.recorderFrame_.size() >= pixels * 2;
+           engine_.RecorderBuffer().size() >= pixels * 2;
 }
 
 void EngineRecording::TakeGreyRecorderFrame(const std::uint8_t* grey, std::size_t step)
@@ -729,7 +730,7 @@ void EngineRecording::TakeGreyRecorderFrame(const std::uint8_t* grey, std::size_
     const int w = engine_.GetFrameWidth(), h = engine_.GetFrameHeight();
     const std::size_t pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
     if (grey == nullptr || w < 2 || h < 1 || step < static_cast<std::size_t>(w) ||
-        engine_.recorderFrame_.size() < pixels * 2) {
+        engine_.RecorderBuffer().size() < pixels * 2) {
         ConvertToRecorderFrame();
         return;
     }
@@ -761,7 +762,7 @@ void EngineRecording::PrepareRecorderArea(int x, int y, int width, int height)
     for (int row = y0; row < y1; ++row) {
         auto& span = greySpans_[static_cast<std::size_t>(row)];
         const std::uint8_t* grey = greyImage_.data() + static_cast<std::size_t>(row) * width2;
-        std::uint8_t* packed = engine_.recorderFrame_.data() + static_cast<std::size_t>(row) * width2 * 2;
+        std::uint8_t* packed = engine_.RecorderBuffer().data() + static_cast<std::size_t>(row) * width2 * 2;
         // Pack what the row's span does not hold yet; the span grows to
         // cover both.
         const auto pack = [&](int from, int to) {
@@ -794,7 +795,7 @@ void EngineRecording::RecorderWriteFrameData()
             // The grey image, and the rows drawn over it.
             patchRows_.clear();
             patchBytes_.clear();
-            const std::uint8_t* packed = engine_.recorderFrame_.data();
+            const std::uint8_t* packed = engine_.RecorderBuffer().data();
             for (std::size_t row = 0; row < greySpans_.size(); ++row) {
                 const auto [x0, x1] = greySpans_[row];
                 if (x1 <= x0) continue;
@@ -806,7 +807,7 @@ void EngineRecording::RecorderWriteFrameData()
             }
             r.CommitFrame(GreyRecorderFrame{{greyImage_.data(), pixels}, patchRows_, patchBytes_}, rec_.record);
         } else {
-            r.CommitFrame({engine_.recorderFrame_.data(), std::min(pixels * 2, engine_.recorderFrame_.size())},
+            r.CommitFrame({engine_.RecorderBuffer().data(), std::min(pixels * 2, engine_.RecorderBuffer().size())},
                           rec_.record);
         }
         SendResultRow();

@@ -99,7 +99,7 @@ void EngineBackground::BuildHalfBackground()
 void EngineBackground::LearnBackgroundFrame()
 {
     BRENNOT_ASSERT_HELD(lock_);
-    if (!engine_.GetTrackOverlay().trackImages.StoreBackground(engine_.workingFrame_.data())) return;
+    if (!engine_.GetTrackOverlay().trackImages.StoreBackground(engine_.WorkingBuffer().data())) return;
     BuildHalfBackground();
     SetReady(true);
     learning_ = false;

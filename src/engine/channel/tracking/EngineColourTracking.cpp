@@ -71,7 +71,7 @@ void EngineTracking::ProcessColourFrame(bool leds)
         return;
     }
     HZN_OneRat& animal = *engine_.GetAnimal();
-    engine_.GetTrackOverlay().trackImages.AttachColorFrame(engine_.workingFrame_.data());
+    engine_.GetTrackOverlay().trackImages.AttachColorFrame(engine_.WorkingBuffer().data());
     engine_.GetTrackOverlay().drawingEnabled = engine_.IsDisplayRefreshFrame();
     if (leds ? leds_->NeedsHalfResolution(animal) : markers_->NeedsHalfResolution(animal)) FillHalfSizeFrame();
     engine_.Display().ComposeRecordingLabels();
@@ -170,8 +170,8 @@ bool EngineTracking::RebuildRecordingFrame()
     if (!engine_.GetAnimal() || !engine_.GetTrackOverlay().Vis().connectionFlag || markerConnections_->GetCount() == 0)
         return false;
     if (!engine_.Recording().InProgress()) return false;
-    if (engine_.GetFrameWidth() < 2 || engine_.GetFrameHeight() < 1 || engine_.workingFrame_.data() == nullptr ||
-        engine_.recorderFrame_.size() <
+    if (engine_.GetFrameWidth() < 2 || engine_.GetFrameHeight() < 1 || engine_.WorkingBuffer().data() == nullptr ||
+        engine_.RecorderBuffer().size() <
             static_cast<std::size_t>(engine_.GetFrameWidth()) * static_cast<std::size_t>(engine_.GetFrameHeight()) * 2)
         return false;
     const HZN_OneRat& animal = *engine_.GetAnimal();
@@ -205,7 +205,7 @@ bool EngineTracking::RebuildRecordingFrame()
 
     // The lines over a copy of the working frame, as the display shows them,
     // and a mask of the pixels they cover.
-    const cv::Mat working(engine_.GetFrameHeight(), engine_.GetFrameWidth(), CV_8UC4, engine_.workingFrame_.data(),
+    const cv::Mat working(engine_.GetFrameHeight(), engine_.GetFrameWidth(), CV_8UC4, engine_.WorkingBuffer().data(),
                           static_cast<std::size_t>(engine_.GetFrameGeometry().workingStep));
     working(area).copyTo(connectionImages_->pixels);
     connectionImages_->mask.create(area.size(), CV_8UC1);
@@ -216,7 +216,7 @@ bool EngineTracking::RebuildRecordingFrame()
         cv::line(connectionImages_->mask, a, b, cv::Scalar(255), thickness, cv::LINE_8);
     }
     engine_.Recording().PrepareRecorderArea(area.x, area.y, area.width, area.height);
-    std::uint8_t* recording = engine_.recorderFrame_.data();
+    std::uint8_t* recording = engine_.RecorderBuffer().data();
     for (int y = 0; y < area.height; ++y) {
         const std::uint8_t* mask = connectionImages_->mask.ptr<std::uint8_t>(y);
         const std::uint8_t* pixels = connectionImages_->pixels.ptr<std::uint8_t>(y);

@@ -183,7 +183,7 @@ void EngineTracking::AttachTrackingBuffers(bool resetOverlay)
     engine_.GetTrackOverlay().channel = engine_.GetChannelIndex();
     engine_.GetTrackOverlay().xScale = static_cast<float>(engine_.GetOverlayXScale());
     engine_.GetTrackOverlay().inputKind = engine_.Source().Values().sourceKind;
-    engine_.GetTrackOverlay().trackImages.AttachColorFrame(engine_.workingFrame_.data());
+    engine_.GetTrackOverlay().trackImages.AttachColorFrame(engine_.WorkingBuffer().data());
     engine_.GetTrackOverlay().trackImagesHalf.AttachColorFrame(
         engine_.GetTrackOverlay().trackImagesHalf.colorWork.data);
     body_->SetFrames(&engine_.GetFrameGeometry(), &engine_.GetHalfFrameGeometry());
@@ -200,10 +200,10 @@ void EngineTracking::AttachTrackingBuffers(bool resetOverlay)
 void EngineTracking::FillHalfSizeFrame()
 {
     HZN_TrackImages& half = engine_.GetTrackOverlay().trackImagesHalf;
-    if (half.colorFrame.empty() || engine_.workingFrame_.data() == nullptr) return;
+    if (half.colorFrame.empty() || engine_.WorkingBuffer().data() == nullptr) return;
     const int hw = half.Width();
     const int hh = half.Height();
-    const std::uint8_t* src = engine_.workingFrame_.data();
+    const std::uint8_t* src = engine_.WorkingBuffer().data();
     const std::size_t srcStep = static_cast<std::size_t>(engine_.GetFrameWidth()) * 4;
     for (int y = 0; y < hh; ++y) {
         const std::uint32_t* s = reinterpret_cast<const std::uint32_t*>(src +
@@ -249,7 +249,7 @@ void EngineTracking::ProcessBodyFrame()
         return;
     }
     HZN_OneRat& animal = *engine_.GetAnimal();
-    engine_.GetTrackOverlay().trackImages.AttachColorFrame(engine_.workingFrame_.data());
+    engine_.GetTrackOverlay().trackImages.AttachColorFrame(engine_.WorkingBuffer().data());
     // A frame kept grey is tracked as it is.
     const GreyFrame& grey = engine_.CurrentGreyFrame();
     engine_.GetTrackOverlay().trackImages.AttachGreyFrame(grey ? grey.values : nullptr, grey.step, grey.colours);
