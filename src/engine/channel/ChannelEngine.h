@@ -129,7 +129,6 @@ class ChannelEngine {
     friend class EngineFiles;
     friend class EnginePhotometry;
     friend class EngineEvents;
-    friend class EngineOutputs;
     friend class EngineRecording;
     friend class EngineTracking;
 
