@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineContext.h"
 #include "engine/tracking/TrackOverlay.h"
 #include "engine/tracking/HZN_TrackingFunctionBody.h"
 #include "engine/video/StructSet.h"
@@ -103,7 +104,7 @@ void EngineBackground::LearnBackgroundFrame()
     BuildHalfBackground();
     SetReady(true);
     learning_ = false;
-    engine_.PostToMain(engine_message::kBackgroundReady, static_cast<std::uint64_t>(engine_.GetChannelIndex()), 0);
+    context_.Post(engine_message::kBackgroundReady, static_cast<std::uint64_t>(engine_.GetChannelIndex()), 0);
 }
 
 // ---- Files and records ----------------------------------------------------------------
