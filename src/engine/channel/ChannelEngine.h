@@ -127,7 +127,6 @@ class ChannelEngine {
     // The concerns reach the engine's own state that no concern holds yet.
     friend class EngineFiles;
     friend class EnginePhotometry;
-    friend class EngineEvents;
     friend class EngineRecording;
     friend class EngineTracking;
 

@@ -812,7 +812,7 @@ void EngineEvents::SequenceStep(int z, HZN_TrackEvent& e, int i, float x, float 
     if (c.lostTime < std::max(settings.interruptDelay.load(), 0.0)) return;
     if (!c.active) {
         dropRunFromTotals(c);
-        engine_.PostToMain(engine_message::kEventEnded, static_cast<std::uint64_t>(i), engine_.GetChannelIndex());
+        context_.Post(engine_message::kEventEnded, static_cast<std::uint64_t>(i), engine_.GetChannelIndex());
     }
     // A completed run stays counted and ends without a message.
     c.pendingDistance = 0.0;
@@ -898,7 +898,7 @@ void EngineEvents::SequenceStepOutOfZone(int z, HZN_TrackEvent& e, int i, float 
             dropRunFromTotals(c);
             endRun();
             e.ResetSequenceProgress();
-            engine_.PostToMain(engine_message::kEventEnded, static_cast<std::uint64_t>(i), engine_.GetChannelIndex());
+            context_.Post(engine_message::kEventEnded, static_cast<std::uint64_t>(i), engine_.GetChannelIndex());
             return;  // broken off
         } else if (last) {
             // This frame's time completes the last zone's dwell as the animal leaves it.
@@ -906,8 +906,8 @@ void EngineEvents::SequenceStepOutOfZone(int z, HZN_TrackEvent& e, int i, float 
             e.ResetSequenceProgress();
             InterruptEvent(e);
             ++c.occurrences;
-            engine_.PostToMain(engine_message::kSequenceCompletedAtExit, static_cast<std::uint64_t>(i),
-                               engine_.GetChannelIndex());
+            context_.Post(engine_message::kSequenceCompletedAtExit, static_cast<std::uint64_t>(i),
+                          engine_.GetChannelIndex());
             ended = true;
         }
     }
@@ -938,8 +938,7 @@ void EngineEvents::SequenceStepOutOfZone(int z, HZN_TrackEvent& e, int i, float 
                 e.ResetSequenceProgress();
                 dropRunFromTotals(c);
                 c.pendingDistance = 0.0;
-                engine_.PostToMain(engine_message::kEventEnded, static_cast<std::uint64_t>(i),
-                                   engine_.GetChannelIndex());
+                context_.Post(engine_message::kEventEnded, static_cast<std::uint64_t>(i), engine_.GetChannelIndex());
                 return;
             }
             p.dwell[kk] += s.dt;
@@ -1084,7 +1083,7 @@ void EngineEvents::EndRunningSequenceEvents()
         // The unfinished run leaves the totals, as a break does.
         dropRunFromTotals(e.computeBasic);
         e.computeBasic.pendingDistance = 0.0;
-        engine_.PostToMain(engine_message::kEventEnded, static_cast<std::uint64_t>(k), engine_.GetChannelIndex());
+        context_.Post(engine_message::kEventEnded, static_cast<std::uint64_t>(k), engine_.GetChannelIndex());
         InterruptEvent(e);
         e.ResetSequenceProgress();
     }
