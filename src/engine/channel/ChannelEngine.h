@@ -126,7 +126,6 @@ struct EngineFrameStats {
 class ChannelEngine {
     // The concerns reach the engine's own state that no concern holds yet.
     friend class EngineFiles;
-    friend class EnginePhotometry;
     friend class EngineRecording;
     friend class EngineTracking;
 

@@ -171,7 +171,7 @@ void EnginePhotometry::ApplyTone(float setting, bool brightness)
     const int row = ToneTables::RowForSetting(setting);
     AlignedBuffer& working = engine_.WorkingBuffer();
     if (row == ToneTables::kIdentityRow || working.empty()) return;
-    const ToneTables& tables = engine_.toneTables_;
+    const ToneTables& tables = engine_.GetToneTables();
     ApplyToneRow(brightness ? tables.Brightness(row) : tables.Contrast(row), working.data(), engine_.GetFrameWidth(),
                  engine_.GetFrameHeight(), static_cast<std::size_t>(engine_.GetFrameGeometry().workingStep), 4);
 }
