@@ -131,15 +131,9 @@ void PropWndTracker::BuildContourCategory()
     const char* treatments[4] = {"None", "Close Contour", "Detail Filter", "Advanced Filter"};
     for (int v = 1; v <= 4; ++v) treatment.AddOption(treatments[v - 1], v);
     treatment.SetDescription("Select contour treatment procedure");
-    Slider(grid_, &cat, id(806), "     Close Contour", 0, 10, 1,
-           "Adjusts as desired to merge segmented images of an animal's body into a single image.")
-        .SetHidden(true);
-    Slider(grid_, &cat, id(807), "     Detail Filter", 0, 10, 1,
-           "Adjusts the fineness of detail removed from the animal body. Also helps to remove parasite objects.")
-        .SetHidden(true);
-    Slider(grid_, &cat, id(808), "Min Object Size", 1, 10000, 100,
-           "Select the smallest allowable size - in pixels - for trackable objects. Spurious tracking results are "
-           "reduced because smaller objects are then ignored by tracking logic.");
+    AddSettingItem(&cat, kTrkContour, settings::setting::kBodyCloseContour).SetHidden(true);
+    AddSettingItem(&cat, kTrkContour, settings::setting::kBodyDetailFilter).SetHidden(true);
+    AddSettingItem(&cat, kTrkContour, settings::setting::kBodyMinArea);
     PropItem& motion = grid_.AddColorCheckButton(&cat, id(810), "Motion Measure");
     motion.SetShowSwatch(false);
     motion.SetDescription(
@@ -200,7 +194,7 @@ void PropWndTracker::BuildLedCategories()
     grid_.AddCheckBox(&props, id(855), "Filter Details")
         .SetDescription(
             "Adjusts the fineness of detail removed from the tracked objects. Also helps to remove parasite objects.");
-    Slider(grid_, &props, id(856), "Threshold", 0, 255, 5, "Threshold for brightness.");
+    AddSettingItem(&props, kTrkLedProperties, settings::setting::kLedThreshold);
 
     PropItem& colors = grid_.AddCategory(TrackerCategoryId(kTrkLedColors), "LED Colors");
     colors.SetDescription("LED colors");
@@ -588,7 +582,6 @@ void PropWndTracker::RefreshLedItems()
     const bool pure = e->Tracking().IsLedPureColors();
     Item(kTrkLedProperties, 0, 851)->SetCheck(pure);
     Item(kTrkLedProperties, 0, 855)->SetCheck(e->Tracking().GetLedFilterDetails());
-    Item(kTrkLedProperties, 0, 856)->SetFloatValue(e->Tracking().GetLedThreshold(0));
     Item(kTrkLedProperties, 0, 852)->SetFloatValue(e->Tracking().GetLedMinObjectSize());
     Item(kTrkLedProperties, 0, 853)->SetFloatValue(e->Tracking().GetLedMaxObjectSize());
     for (int i = 0; i < kTrackerLeds; ++i) {
@@ -736,9 +729,6 @@ void PropWndTracker::RefreshContourItems()
     const int polarity = e->Tracking().GetObjectVsBackground();
     if (polarity == 0 || polarity == 1) Item(kTrkContour, 0, 802)->SetEnum(polarity + 1);
     treatment = e->Tracking().GetBodyContourTreatment();
-    Item(kTrkContour, 0, 806)->SetFloatValue(e->Tracking().GetBodyCloseContourLevel());
-    Item(kTrkContour, 0, 807)->SetFloatValue(e->Tracking().GetBodyDetailFilter());
-    Item(kTrkContour, 0, 808)->SetFloatValue(e->Tracking().GetBodyMinArea());
     Item(kTrkContour, 0, 810)->SetCheck(e->Tracking().IsMotionMeasureOn());
     const bool ready = e->Background().IsBackgroundReady();
     PropItem* use = Item(kTrkContour, 0, 803);

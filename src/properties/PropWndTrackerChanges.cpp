@@ -136,7 +136,6 @@ void PropWndTracker::OnContourValueChanged(std::uint32_t property)
     ChannelEngine& e = *Engine();
     PropItem* item = Item(kTrkContour, 0, property);
     if (!item) return;
-    const int value = SliderInteger(item->GetFloatValue());
     switch (property) {
     case 802: {
         const int polarity = item->GetEnum() == 2 ? 1 : 0;
@@ -145,14 +144,6 @@ void PropWndTracker::OnContourValueChanged(std::uint32_t property)
         break;
     }
     case 803: OnUseBackgroundChanged(); return;
-    case 806:
-    case 807:
-    case 808: {
-        if (property == 806) e.Tracking().SetBodyCloseContourLevel(value);
-        if (property == 807) e.Tracking().SetBodyDetailFilter(value);
-        if (property == 808) e.Tracking().SetBodyMinArea(value);
-        break;
-    }
     case 805: {
         const int treatment = TreatmentOfChoice(item->GetEnum());
         e.Tracking().SetBodyContourTreatment(treatment);
@@ -283,10 +274,6 @@ void PropWndTracker::OnLedPropertiesValueChanged(std::uint32_t property)
     }
     case 855: {
         e.Tracking().SetLedFilterDetails(item->GetCheck());
-        break;
-    }
-    case 856: {
-        e.Tracking().SetAllLedThresholds(value);
         break;
     }
     default: return;

@@ -197,9 +197,9 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
         p.Int(e->Tracking().GetObjectVsBackground())
             .Int(GetSetting(setting::kBodyThreshold, *e))
             .Int(e->Tracking().GetBodyContourTreatment());
-        p.Int(e->Tracking().GetBodyDetailFilter())
-            .Int(e->Tracking().GetBodyCloseContourLevel())
-            .Int(e->Tracking().GetBodyMinArea());
+        p.Int(GetSetting(setting::kBodyDetailFilter, *e))
+            .Int(GetSetting(setting::kBodyCloseContour, *e))
+            .Int(GetSetting(setting::kBodyMinArea, *e));
         p.Int(e->Tracking().GetBodyMaxArea())
             .Int(Flag(e->Tracking().IsMotionMeasureOn()))
             .Int(Flag(e->Tracking().IsUseBackground()));
@@ -215,7 +215,7 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
             .Int(Flag(e->Tracking().GetLedFilterDetails()));
         p.Int(e->Tracking().GetLedMinObjectSize())
             .Int(e->Tracking().GetLedMaxObjectSize())
-            .Int(e->Tracking().GetLedThreshold(0));
+            .Int(GetSetting(setting::kLedThreshold, *e));
         break;
     case 10092:
         p.Int(kMarkerCount)

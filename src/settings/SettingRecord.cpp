@@ -12,7 +12,7 @@ int GetSetting(const SettingRecord& setting, const ChannelEngine& engine) { retu
 
 void SetSetting(const SettingRecord& setting, ChannelEngine& engine, int value)
 {
-    if (setting.set) setting.set(engine, value);
+    if (setting.set) setting.set(engine, std::clamp(value, setting.minimum, setting.maximum));
 }
 
 namespace setting {
@@ -39,6 +39,91 @@ constinit const SettingRecord kBodyThreshold{
     .copy = SettingCopy::kTracking,
     .get = [](const ChannelEngine& e) { return e.Tracking().GetBodyThreshold(); },
     .set = [](ChannelEngine& e, int v) { e.Tracking().SetBodyThreshold(v); },
+};
+
+constinit const SettingRecord kBodyCloseContour{
+    .name = "body close contour level",
+    .window = SettingWindow::kTracker,
+    .item = 806,
+    .caption = "     Close Contour",
+    .description = "Adjusts as desired to merge segmented images of an animal's body into a single image.",
+    .page = 1,
+    .minimum = 0,
+    .maximum = 10,
+    .defaultValue = 0,
+    .textKey = "//Close contour level",
+    .text = {{{section::kBody, 4}, {section::kBodyOld, 4}, {section::kBodyOldest, 3}}},
+    .binaryRecord = 10072,
+    .binaryOffset = 37,
+    .binaryBytes = 1,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kTracking,
+    .get = [](const ChannelEngine& e) { return e.Tracking().GetBodyCloseContourLevel(); },
+    .set = [](ChannelEngine& e, int v) { e.Tracking().SetBodyCloseContourLevel(v); },
+};
+
+constinit const SettingRecord kBodyDetailFilter{
+    .name = "body detail filter",
+    .window = SettingWindow::kTracker,
+    .item = 807,
+    .caption = "     Detail Filter",
+    .description =
+        "Adjusts the fineness of detail removed from the animal body. Also helps to remove parasite objects.",
+    .page = 1,
+    .minimum = 0,
+    .maximum = 10,
+    .defaultValue = 0,
+    .textKey = "//Detail filter",
+    .text = {{{section::kBody, 3}, {section::kBodyOld, 3}, {section::kBodyOldest, 2}}},
+    .binaryRecord = 10072,
+    .binaryOffset = 12,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kTracking,
+    .get = [](const ChannelEngine& e) { return e.Tracking().GetBodyDetailFilter(); },
+    .set = [](ChannelEngine& e, int v) { e.Tracking().SetBodyDetailFilter(v); },
+};
+
+constinit const SettingRecord kBodyMinArea{
+    .name = "body minimum area",
+    .window = SettingWindow::kTracker,
+    .item = 808,
+    .caption = "Min Object Size",
+    .description =
+        "Select the smallest allowable size - in pixels - for trackable objects. Spurious tracking "
+        "results are reduced because smaller objects are then ignored by tracking logic.",
+    .page = 100,
+    .minimum = 1,
+    .maximum = 10000,
+    .defaultValue = 5,
+    .textKey = "//Body min area",
+    .text = {{{section::kBody, 5}, {section::kBodyOld, 5}, {section::kBodyOldest, 4}}},
+    .binaryRecord = 10072,
+    .binaryOffset = 16,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kTracking,
+    .get = [](const ChannelEngine& e) { return e.Tracking().GetBodyMinArea(); },
+    .set = [](ChannelEngine& e, int v) { e.Tracking().SetBodyMinArea(v); },
+};
+
+constinit const SettingRecord kLedThreshold{
+    .name = "LED threshold",
+    .window = SettingWindow::kTracker,
+    .item = 856,
+    .caption = "Threshold",
+    .description = "Threshold for brightness.",
+    .page = 5,
+    .minimum = 0,
+    .maximum = 255,
+    .defaultValue = 130,
+    .textKey = "//LED threshold",
+    .text = {{{section::kLedGeneral, 5}, {section::kLedGeneralOld, 4}}},
+    .binaryRecord = 10073,
+    .binaryOffset = 16,
+    .binaryBytes = 1,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kTracking,
+    .get = [](const ChannelEngine& e) { return e.Tracking().GetLedThreshold(0); },
+    .set = [](ChannelEngine& e, int v) { e.Tracking().SetAllLedThresholds(v); },
 };
 
 constinit const SettingRecord kLedCount{
@@ -83,7 +168,10 @@ constinit const SettingRecord kMpeg4Quality{
 
 std::span<const SettingRecord* const> AllSettings()
 {
-    static const SettingRecord* const kAll[] = {&setting::kBodyThreshold, &setting::kLedCount, &setting::kMpeg4Quality};
+    static const SettingRecord* const kAll[] = {
+        &setting::kBodyThreshold, &setting::kBodyCloseContour, &setting::kBodyDetailFilter, &setting::kBodyMinArea,
+        &setting::kLedThreshold,  &setting::kLedCount,         &setting::kMpeg4Quality,
+    };
     return kAll;
 }
 

@@ -10,9 +10,11 @@
 // Settings copies what the records mark as copied.
 //
 // One set path: a window change, a load and a copy all call SetSetting. It
-// calls the record's setter once; that setter is the engine's own, which
-// takes the engine lock once and clamps to the range declared here (the
-// record test checks both ends). No caller locks or clamps for it.
+// clamps the value to the range declared here and calls the record's setter
+// once; that setter is the engine's own, which takes the engine lock. No
+// caller locks or clamps for it. (Some engine setters keep a clamp of their
+// own to the same range for their direct callers; the record test checks
+// that the engine keeps both ends of the record's range.)
 //
 // How to declare a new setting:
 //   1. Add `extern const SettingRecord kName;` to namespace `setting` below
@@ -108,7 +110,8 @@ struct SettingRecord {
 
 /// The value `engine` holds.
 int GetSetting(const SettingRecord& setting, const ChannelEngine& engine);
-/// The one set path (see above); nothing for a fixed value.
+/// The one set path (see above): the value clamped to the record's range
+/// and handed to the engine's setter; nothing for a fixed value.
 void SetSetting(const SettingRecord& setting, ChannelEngine& engine, int value);
 
 /// Every declared setting, in declaration order.
@@ -117,6 +120,14 @@ std::span<const SettingRecord* const> AllSettings();
 namespace setting {
 /// Whole-body tracker: the grey level that separates the animal from the background.
 extern const SettingRecord kBodyThreshold;
+/// Whole-body tracker: how far segments of the body are merged (contour treatment "Close Contour").
+extern const SettingRecord kBodyCloseContour;
+/// Whole-body tracker: how much fine detail is removed (contour treatment "Detail Filter").
+extern const SettingRecord kBodyDetailFilter;
+/// Whole-body tracker: the smallest object, in pixels.
+extern const SettingRecord kBodyMinArea;
+/// LED tracker: the brightness threshold of every LED.
+extern const SettingRecord kLedThreshold;
 /// The LEDs a file's LED sections list (always 3); a reader refuses more.
 extern const SettingRecord kLedCount;
 /// Recording: MPEG-4 quality 1-10 (bit rate = quality x 500,000).

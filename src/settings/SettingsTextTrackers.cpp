@@ -48,7 +48,7 @@ bool SettingsTextReader::ReadTrackerSection(int id)
             e->Tracking().SetLedFilterDetails(details);
             e->Tracking().SetLedMinObjectSize(minArea);
             if (id == section::kLedGeneral) e->Tracking().SetLedMaxObjectSize(maxArea);
-            for (int i = 0; i < kLedCount; ++i) e->Tracking().SetLedThreshold(i, threshold);
+            SetSetting(setting::kLedThreshold, *e, threshold);
         }
         return true;
     }
@@ -170,9 +170,9 @@ void SettingsTextReader::ReadBody(int id)
     SetSetting(setting::kBodyThreshold, *e, threshold);
     const int maxTreatment = id == section::kBody ? 3 : 2;
     if (treatment >= 0 && treatment <= maxTreatment) e->Tracking().SetBodyContourTreatment(treatment);
-    e->Tracking().SetBodyDetailFilter(detail);
-    e->Tracking().SetBodyCloseContourLevel(close);
-    e->Tracking().SetBodyMinArea(minArea);
+    SetSetting(setting::kBodyDetailFilter, *e, detail);
+    SetSetting(setting::kBodyCloseContour, *e, close);
+    SetSetting(setting::kBodyMinArea, *e, minArea);
     if (id == section::kBody) e->Tracking().SetBodyMaxArea(maxArea);
     e->Tracking().SetMotionMeasure(motion != 0);
     e->Tracking().SetUseBackground(useBackground);

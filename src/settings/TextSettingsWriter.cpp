@@ -344,9 +344,9 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
         // The treatment line is always written, whatever its value; the
         // reader always reads it.
         if (id != section::kBodyOldest) out_.Int(e->Tracking().GetBodyContourTreatment(), "//Cont treatment");
-        out_.Int(e->Tracking().GetBodyDetailFilter(), "//Detail filter");
-        out_.Int(e->Tracking().GetBodyCloseContourLevel(), "//Close contour level");
-        out_.Int(e->Tracking().GetBodyMinArea(), "//Body min area");
+        out_.Setting(setting::kBodyDetailFilter, e);
+        out_.Setting(setting::kBodyCloseContour, e);
+        out_.Setting(setting::kBodyMinArea, e);
         if (id == section::kBody) out_.Int(e->Tracking().GetBodyMaxArea(), "//Body max area");
         out_.Flag(e->Tracking().IsMotionMeasureOn(), "//Motion measure");
         out_.Flag(e->Tracking().IsUseBackground(), "//Use background");
@@ -373,7 +373,7 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
         out_.Flag(e->Tracking().GetLedFilterDetails(), "//Use detail filter LED");
         out_.Int(e->Tracking().GetLedMinObjectSize(), "//LED min area");
         if (id == section::kLedGeneral) out_.Int(e->Tracking().GetLedMaxObjectSize(), "//LED max area");
-        out_.Int(e->Tracking().GetLedThreshold(0), "//LED threshold");
+        out_.Setting(setting::kLedThreshold, e);
         return;
     case section::kLedSingle: {
         out_.Section(id, "//LED tracker - single LED settings");

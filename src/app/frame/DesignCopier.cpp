@@ -284,12 +284,11 @@ namespace {
 struct TrackerCopy {
     /// The declared settings that are copied, in declaration order.
     std::vector<std::pair<const settings::SettingRecord*, int>> declared;
-    int bodyMin = 0, bodyMax = 0, treatment = 0, detail = 0, close = 0, objectVsBackground = 0;
+    int bodyMax = 0, treatment = 0, objectVsBackground = 0;
     bool useBackground = false, motion = false;
     bool ledPure = false, ledFilter = false;
     int ledMin = 0, ledMax = 0;
     std::array<bool, 3> ledSelected{}, ledAveraged{};
-    std::array<int, 3> ledThreshold{};
     std::array<std::array<std::uint8_t, 3>, 3> ledColor{};
     bool markerDefault = false;
     int markerFilter = 0;
@@ -329,11 +328,8 @@ void DesignCopier::CopyTrackingSettings(int target, int source)
         for (const settings::SettingRecord* setting : settings::AllSettings())
             if (setting->copy == settings::SettingCopy::kTracking)
                 c.declared.emplace_back(setting, GetSetting(*setting, *s));
-        c.bodyMin = s->Tracking().GetBodyMinArea();
         c.bodyMax = s->Tracking().GetBodyMaxArea();
         c.treatment = s->Tracking().GetBodyContourTreatment();
-        c.detail = s->Tracking().GetBodyDetailFilter();
-        c.close = s->Tracking().GetBodyCloseContourLevel();
         c.objectVsBackground = s->Tracking().GetObjectVsBackground();
         c.useBackground = s->Tracking().IsUseBackground();
         c.motion = s->Tracking().IsMotionMeasureOn();
@@ -344,7 +340,6 @@ void DesignCopier::CopyTrackingSettings(int target, int source)
         for (int i = 0; i < 3; ++i) {
             c.ledSelected[i] = s->Tracking().IsLedSelected(i);
             c.ledAveraged[i] = s->Tracking().IsLedUsedForAveragedCentGrav(i);
-            c.ledThreshold[i] = s->Tracking().GetLedThreshold(i);
             s->Tracking().GetLedColor(i, c.ledColor[i][0], c.ledColor[i][1], c.ledColor[i][2]);
         }
         c.markerDefault = s->Tracking().IsMarkerDefaultColors();
@@ -382,11 +377,8 @@ void DesignCopier::CopyTrackingSettings(int target, int source)
         to.lineWidths = widths;
     }
     for (const auto& [setting, value] : c.declared) SetSetting(*setting, *t, value);
-    t->Tracking().SetBodyMinArea(c.bodyMin);
     t->Tracking().SetBodyMaxArea(c.bodyMax);
     t->Tracking().SetBodyContourTreatment(c.treatment);
-    t->Tracking().SetBodyDetailFilter(c.detail);
-    t->Tracking().SetBodyCloseContourLevel(c.close);
     t->Tracking().SetObjectVsBackground(c.objectVsBackground);
     t->Tracking().SetUseBackground(c.useBackground);
     t->Tracking().SetMotionMeasure(c.motion);
@@ -395,7 +387,6 @@ void DesignCopier::CopyTrackingSettings(int target, int source)
     t->Tracking().SetLedMinObjectSize(c.ledMin);
     t->Tracking().SetLedMaxObjectSize(c.ledMax);
     for (int i = 0; i < 3; ++i) {
-        t->Tracking().SetLedThreshold(i, c.ledThreshold[i]);
         t->Tracking().SetLedSelected(i, c.ledSelected[i]);
         t->Tracking().SetLedColor(i, c.ledColor[i][0], c.ledColor[i][1], c.ledColor[i][2]);
         t->Tracking().SetLedUsedForAveragedCentGrav(i, c.ledAveraged[i]);
