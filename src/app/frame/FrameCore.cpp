@@ -76,8 +76,8 @@ FrameCore::FrameCore(AppContext& app, FramePorts& ports)
       status_(std::make_unique<FrameStatusRefresh>(*this, app, ports)),
       modes_(std::make_unique<FrameSourceModes>(*this, app, ports)),
       recording_(std::make_unique<FrameRecordingControl>(*this, app, ports)),
-      jobs_(std::make_unique<OverlayJobRunner>()),
       settingsFiles_(std::make_unique<FrameSettingsFiles>(*this, app, ports)),
+      jobs_(std::make_unique<FrameJobs>(*this, app, ports)),
       experiments_(std::make_unique<FrameExperiments>(*this, app, ports))
 {
     // The recording control setting holds from start-up on.
@@ -639,8 +639,8 @@ void FrameCore::OnMessage(const platform::PostedMessage& message)
         ports_.ShowMessage(std::string(kCodes[w]) + " " + kTexts[w] + ".");
         break;
     }
-    case kMsgJobProgress: OnJobProgress(false, w, l); break;
-    case kMsgSaveProgress: OnJobProgress(true, w, l); break;
+    case kMsgJobProgress: jobs_->OnJobProgress(false, w, l); break;
+    case kMsgSaveProgress: jobs_->OnJobProgress(true, w, l); break;
     case kMsgBackgroundComputed: OnBackgroundComputed(static_cast<int>(l)); break;
     case kMsgCalibrationDone: OnCalibrationDone(w); break;
     case kMsgRedraw3D:
@@ -736,45 +736,6 @@ void FrameCore::OnPlaybackPosition()
     ports_.PlaybackPosition(frame);
 }
 
-void FrameCore::OnJobProgress(bool save, std::uint64_t kind, std::int64_t payload)
-{
-    const auto done = static_cast<std::int64_t>(static_cast<std::uint64_t>(payload) >> 32);
-    const auto total = static_cast<std::int64_t>(static_cast<std::uint64_t>(payload) & 0xFFFFFFFFu);
-    if (kind == kJobProgress || (!save && kind == kJobSecondProgress)) {
-        ports_.ShowProgress(ProgressPercent(done, total));
-        return;
-    }
-    if (kind != kJobEnded && kind != kJobAnalysisEnded) return;
-    if (save) {
-        if (kind != kJobEnded) return;
-        OnOverlayJobEnded();
-        ports_.EndProgress();
-        ports_.SaveEnded();
-        return;
-    }
-    ports_.EndProgress();
-    ports_.JobEnded();
-    if (kind != kJobAnalysisEnded) return;
-    // An analysis ended: the group view lays its tracks out again, and the
-    // report and the chart show the new results.
-    if (ports_.IsPaneOpen(kPaneGroupTrack)) ports_.RefreshPane(kPaneGroupTrack);
-    const bool report = ports_.IsPaneOpen(kPaneReport);
-    const bool chart = ports_.IsPaneOpen(kPaneAnalysisChart);
-    if (report) {
-        ports_.BringPaneForward(kPaneReport);
-        if (chart)
-            ports_.RefreshPane(kPaneAnalysisChart);
-        else
-            ports_.BringPaneForward(kPaneAnalysisChart);
-    } else if (chart) {
-        ports_.BringPaneForward(kPaneAnalysisChart);
-        ports_.RefreshPane(kPaneReport);
-    } else {
-        ports_.RefreshPane(kPaneReport);
-        ports_.BringPaneForward(kPaneAnalysisChart);
-    }
-}
-
 void FrameCore::OnBackgroundComputed(int source)
 {
     // Only into the current overlay of the current experiment.
@@ -824,7 +785,7 @@ void FrameCore::Teardown()
     if (tornDown_) return;
     tornDown_ = true;
     // A job still rewriting session files ends before the sources go.
-    jobs_->Finish();
+    jobs_->Runner().Finish();
     timers_.KillAll();
     playback_->Shutdown();
     // The screen saver and sleep come back before the sources stop.

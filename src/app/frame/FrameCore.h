@@ -19,6 +19,7 @@
 
 #include "app/frame/CameraRig.h"
 #include "app/frame/FrameExperiments.h"
+#include "app/frame/FrameJobs.h"
 #include "app/frame/FrameMessages.h"
 #include "app/frame/FramePlayback.h"
 #include "app/frame/FramePorts.h"
@@ -181,6 +182,9 @@ public:
     /// The choice of the current experiment and its checks.
     FrameExperiments& Experiments() { return *experiments_; }
     const FrameExperiments& Experiments() const { return *experiments_; }
+    /// The background jobs that rewrite the session files, and their progress.
+    FrameJobs& Jobs() { return *jobs_; }
+    const FrameJobs& Jobs() const { return *jobs_; }
     /// What the settings readers and writers work on.
     settings::SettingsContext Settings();
     /// What follows a video file opened on `source`: playback stopped; a
@@ -232,22 +236,6 @@ public:
     void StartCameraCapture();
 
     // ---- Background jobs (FrameJobs.cpp) -------------------------------
-    /// After an edit that changes what the current experiment's recorded
-    /// sessions mean: rewrites every session file for it on a worker thread
-    /// (`kind` a SceneJob, `zone` and `shape` the edit's indices, -1 unused),
-    /// with the progress in the status bar. Nothing without an experiment
-    /// whose version keeps session scenes, or while its settings load; a
-    /// job asked for while another runs is refused and said, as is one whose
-    /// thread cannot be started. True when the job started.
-    bool StartOverlayJob(int kind, int zone = -1, int shape = -1);
-    bool IsJobRunning() const;
-    /// While a job rewrites the session files, a change that would need
-    /// another is refused before anything of it is made: said, and true.
-    bool RefuseWhileJobRuns();
-    /// Every behaviour source rebuilds its working arena.
-    void RebuildSourceArenas();
-    /// The worker of the jobs (tests give it a refusing system).
-    OverlayJobRunner& Jobs();
 
     /// Re-computes the grid and (re)builds the compositor for it.
     void SetUpDisplayGrid();
@@ -280,13 +268,9 @@ private:
     void OnStatisticsRowChosen(std::int64_t row);
     void OnStatisticsRowReset(std::int64_t row);
     void OnPlaybackPosition();
-    void OnJobProgress(bool save, std::uint64_t kind, std::int64_t payload);
     void OnBackgroundComputed(int source);
     void OnCalibrationDone(std::uint64_t result);
     void OnSelectExperiment(int index);
-    void OnOverlayJobEnded();
-    /// The Source windows take their items' states again (a job started or ended).
-    void RefreshSourceWindows();
     /// The recording system's link: its notes are logged, its blocks and
     /// notices handled in order (FrameRemoteLink.cpp).
     void OnRecordingLink();
@@ -332,8 +316,8 @@ private:
     bool tornDown_ = false;
     /// What the start-up inhibition holds (the teardown gives it back).
     platform::Inhibition inhibition_;
-    std::unique_ptr<OverlayJobRunner> jobs_;
     std::unique_ptr<FrameSettingsFiles> settingsFiles_;
+    std::unique_ptr<FrameJobs> jobs_;
     std::unique_ptr<FrameExperiments> experiments_;
     RemoteLinkState remoteLink_;
 

@@ -1,7 +1,4 @@
-// The background jobs of the experiment list that the main frame starts: the
-// overlay jobs that rewrite the current experiment's session files after an
-// edit changed what the recorded sessions mean, one at a time, on a worker
-// thread, with their progress in the status bar.
+#include "app/frame/FrameJobs.h"
 
 #include <mutex>
 
@@ -15,20 +12,20 @@
 
 namespace brennot::frame {
 
-OverlayJobRunner& FrameCore::Jobs() { return *jobs_; }
+OverlayJobRunner& FrameJobs::Runner() { return runner_; }
 
-bool FrameCore::IsJobRunning() const { return jobs_->IsRunning(); }
+bool FrameJobs::IsJobRunning() const { return runner_.IsRunning(); }
 
-void FrameCore::RebuildSourceArenas()
+void FrameJobs::RebuildSourceArenas()
 {
-    for (int i = 0; i < kSourceCount; ++i) {
+    for (int i = 0; i < FrameCore::kSourceCount; ++i) {
         SourceChannel* slot = app_.channels.Slot(i);
         if (!slot || !slot->Engine() || slot->GetSourceRole() != kRoleBehavior) continue;
         slot->Engine()->Arena().RebuildWorkingArena();
     }
 }
 
-bool FrameCore::StartOverlayJob(int kind, int zone, int shape)
+bool FrameJobs::StartOverlayJob(int kind, int zone, int shape)
 {
     HZN_ExperimentList& list = app_.experiments;
     if (kind < kSaveAllScenes || kind > kUpdateCalibrationHeads) return false;
@@ -42,7 +39,7 @@ bool FrameCore::StartOverlayJob(int kind, int zone, int shape)
     ports_.ShowProgress(0);
     RebuildSourceArenas();
     std::string error;
-    const OverlayJobRunner::StartResult started = jobs_->Run(
+    const OverlayJobRunner::StartResult started = runner_.Run(
         [&list, kind, zone, shape] { list.RunSceneJob(kind, zone, shape); }, &error);
     if (started == OverlayJobRunner::StartResult::kStarted) {
         // What the job writes into the sessions stays as it is until it ends.
@@ -53,37 +50,78 @@ bool FrameCore::StartOverlayJob(int kind, int zone, int shape)
     list.FinishJob(StoreJob::kSceneUpdate);
     ports_.EndProgress();
     ports_.JobEnded();
-    LogBoth("C271", "Background job could not be started: %s", error.c_str());
+    core_.LogBoth("C271", "Background job could not be started: %s", error.c_str());
     ports_.ShowMessage(
         "The sessions of the experiment could not be updated, since no background job could be started (" + error +
         ").");
     return false;
 }
 
-bool FrameCore::RefuseWhileJobRuns()
+bool FrameJobs::RefuseWhileJobRuns()
 {
-    if (!jobs_->IsRunning()) return false;
+    if (!runner_.IsRunning()) return false;
     // The running job rewrites the same session files: another edit's job
     // would race it over the same temporary files.
-    LogBoth("C272", "Sessions of the experiment not updated: another background job is running");
+    core_.LogBoth("C272", "Sessions of the experiment not updated: another background job is running");
     ports_.ShowMessage(
         "The sessions of the experiment are still being updated. Please repeat the change when the update has "
         "finished.");
     return true;
 }
 
-void FrameCore::RefreshSourceWindows()
+void FrameJobs::RefreshSourceWindows()
 {
     for (int pane : kSourcePanes) ports_.RefreshPane(pane);
 }
 
-void FrameCore::OnOverlayJobEnded()
+void FrameJobs::OnOverlayJobEnded()
 {
-    if (!jobs_->IsRunning()) return;
-    jobs_->Finish();
+    if (!runner_.IsRunning()) return;
+    runner_.Finish();
     app_.experiments.FinishJob(StoreJob::kSceneUpdate);
     ports_.JobEnded();
     RefreshSourceWindows();
+}
+
+FrameJobs::FrameJobs(FrameCore& core, AppContext& app, FramePorts& ports) : core_(core), app_(app), ports_(ports) {}
+
+void FrameJobs::OnJobProgress(bool save, std::uint64_t kind, std::int64_t payload)
+{
+    const auto done = static_cast<std::int64_t>(static_cast<std::uint64_t>(payload) >> 32);
+    const auto total = static_cast<std::int64_t>(static_cast<std::uint64_t>(payload) & 0xFFFFFFFFu);
+    if (kind == kJobProgress || (!save && kind == kJobSecondProgress)) {
+        ports_.ShowProgress(ProgressPercent(done, total));
+        return;
+    }
+    if (kind != kJobEnded && kind != kJobAnalysisEnded) return;
+    if (save) {
+        if (kind != kJobEnded) return;
+        OnOverlayJobEnded();
+        ports_.EndProgress();
+        ports_.SaveEnded();
+        return;
+    }
+    ports_.EndProgress();
+    ports_.JobEnded();
+    if (kind != kJobAnalysisEnded) return;
+    // An analysis ended: the group view lays its tracks out again, and the
+    // report and the chart show the new results.
+    if (ports_.IsPaneOpen(kPaneGroupTrack)) ports_.RefreshPane(kPaneGroupTrack);
+    const bool report = ports_.IsPaneOpen(kPaneReport);
+    const bool chart = ports_.IsPaneOpen(kPaneAnalysisChart);
+    if (report) {
+        ports_.BringPaneForward(kPaneReport);
+        if (chart)
+            ports_.RefreshPane(kPaneAnalysisChart);
+        else
+            ports_.BringPaneForward(kPaneAnalysisChart);
+    } else if (chart) {
+        ports_.BringPaneForward(kPaneAnalysisChart);
+        ports_.RefreshPane(kPaneReport);
+    } else {
+        ports_.RefreshPane(kPaneReport);
+        ports_.BringPaneForward(kPaneAnalysisChart);
+    }
 }
 
 }  // namespace brennot::frame

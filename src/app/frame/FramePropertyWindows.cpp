@@ -264,10 +264,10 @@ bool FrameSourcePorts::IsSourceEditLocked(int source) const
     // Read-only too while a job rewrites the sessions' files: the calibration
     // it writes there stays the one in force.
     return core_.Recording().SourceSettingsLocked(source) || c.IsSourceWriting(source) ||
-           !c.IsNoOtherSourceRecording(source) || core_.IsJobRunning();
+           !c.IsNoOtherSourceRecording(source) || core_.Jobs().IsJobRunning();
 }
 
-bool FrameSourcePorts::RefuseWhileSessionsUpdate() { return core_.RefuseWhileJobRuns(); }
+bool FrameSourcePorts::RefuseWhileSessionsUpdate() { return core_.Jobs().RefuseWhileJobRuns(); }
 
 void FrameSourcePorts::RestartCameraCapture(int source)
 {
@@ -311,9 +311,9 @@ void FrameSourcePorts::SaveSessionCalibration(int source)
                       e->sessions[static_cast<std::size_t>(session)]->sessionNumber);
 }
 
-void FrameSourcePorts::SaveSessionCalibrations() { core_.StartOverlayJob(kSaveAllCalibrations); }
+void FrameSourcePorts::SaveSessionCalibrations() { core_.Jobs().StartOverlayJob(kSaveAllCalibrations); }
 
-void FrameSourcePorts::UpdateSessionCalibrationHeads() { core_.StartOverlayJob(kUpdateCalibrationHeads); }
+void FrameSourcePorts::UpdateSessionCalibrationHeads() { core_.Jobs().StartOverlayJob(kUpdateCalibrationHeads); }
 
 void FrameSourcePorts::ResetPhotometryGraphsForFile(int source)
 {

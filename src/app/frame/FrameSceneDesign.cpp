@@ -78,7 +78,7 @@ views::EditContext FrameSceneDesign::EditContextOf(int source)
     views::EditContext c;
     c.source = source;
     const HZN_ExperimentList& list = app.experiments;
-    c.blocked = core_.IsJobRunning() || list.IsJobRunning(StoreJob::kSceneUpdate) || app.control.IsArmed() ||
+    c.blocked = core_.Jobs().IsJobRunning() || list.IsJobRunning(StoreJob::kSceneUpdate) || app.control.IsArmed() ||
                 app.control.IsAnyCameraStarted() || app.control.IsAnySourceRecording();
     c.photometry = app.channels.IsPhotometrySourceAt(source);
     c.photometryMode = core_.photometryMode;
@@ -190,7 +190,8 @@ void FrameSceneDesign::OnEdit(int source, const views::EditEffects& fx)
         const std::string text = ReadoutOf(source, fx.readoutZone, fx.readoutShape);
         if (!text.empty()) editor_->Readout(source, text);
     }
-    if (fx.sceneJob && !core_.StartOverlayJob(fx.sceneJob, fx.jobZone, fx.jobShape)) SaveSessionSceneIfAnalysing();
+    if (fx.sceneJob && !core_.Jobs().StartOverlayJob(fx.sceneJob, fx.jobZone, fx.jobShape))
+        SaveSessionSceneIfAnalysing();
 }
 
 std::string FrameSceneDesign::ReadoutOf(int source, int zone, int shape)
@@ -236,11 +237,11 @@ bool FrameSceneDesign::OnViewCommand(int source, int command, int zone, int shap
 
 bool FrameSceneDesign::RefusedWhileJobRuns(int kind, int zone, int shape)
 {
-    if (!core_.IsJobRunning()) return false;
+    if (!core_.Jobs().IsJobRunning()) return false;
     // The running job rewrites the session files that this change's job
     // would rewrite too: the change is refused before anything of it is
     // made, as its job would be (said once).
-    core_.StartOverlayJob(kind, zone, shape);
+    core_.Jobs().StartOverlayJob(kind, zone, shape);
     return true;
 }
 
@@ -281,7 +282,7 @@ bool FrameSceneDesign::DeleteArenaShape(int source, int shape)
         if (redrawView) redrawView(t);
     }
     core_.SettingsFiles().SaveExperimentSettings();
-    core_.StartOverlayJob(kRemoveArenaShape, shape);
+    core_.Jobs().StartOverlayJob(kRemoveArenaShape, shape);
     return true;
 }
 
@@ -326,7 +327,7 @@ bool FrameSceneDesign::DeleteZoneShape(int source, int zone, int shape)
         if (redrawView) redrawView(t);
     }
     core_.SettingsFiles().SaveExperimentSettings();
-    core_.StartOverlayJob(kRemoveZoneShape, zone, shape);
+    core_.Jobs().StartOverlayJob(kRemoveZoneShape, zone, shape);
     return true;
 }
 
@@ -351,7 +352,7 @@ bool FrameSceneDesign::DeleteAllArenaShapes(int source)
         if (redrawView) redrawView(t);
     }
     core_.SettingsFiles().SaveExperimentSettings();
-    core_.StartOverlayJob(kRemoveAllArenaShapes);
+    core_.Jobs().StartOverlayJob(kRemoveAllArenaShapes);
     return true;
 }
 
@@ -388,7 +389,7 @@ bool FrameSceneDesign::DeleteAllZoneShapes(int source, int zone)
         if (redrawView) redrawView(t);
     }
     core_.SettingsFiles().SaveExperimentSettings();
-    core_.StartOverlayJob(kRemoveAllZoneShapes, zone);
+    core_.Jobs().StartOverlayJob(kRemoveAllZoneShapes, zone);
     return true;
 }
 
@@ -499,7 +500,7 @@ bool FrameSceneDesign::CopyZoneInView(int source, int zone)
         if (redrawView) redrawView(t);
     }
     core_.SettingsFiles().SaveExperimentSettings();
-    core_.StartOverlayJob(kAddZone);
+    core_.Jobs().StartOverlayJob(kAddZone);
     return true;
 }
 

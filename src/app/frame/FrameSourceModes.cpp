@@ -706,7 +706,7 @@ bool FrameSourceModes::ChooseSessionMode(int item)
     if (item < 0 || item > 2 || item == current) return false;
     // A new mode closes every file: not under a playing or recording file,
     // nor under a job that rewrites the sessions.
-    if (FilesPlayOrRecord() || core_.IsJobRunning()) {
+    if (FilesPlayOrRecord() || core_.Jobs().IsJobRunning()) {
         ports_.SelectCombo(kComboSessionMode, current);
         return false;
     }

@@ -109,11 +109,11 @@ struct Fixture {
     bool WaitForEnd()
     {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (core.IsJobRunning() && std::chrono::steady_clock::now() < until) {
+        while (core.Jobs().IsJobRunning() && std::chrono::steady_clock::now() < until) {
             core.DeliverMessages();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        return !core.IsJobRunning();
+        return !core.Jobs().IsJobRunning();
     }
 
     test::TempDir dir{"brennot-jobs"};
@@ -131,7 +131,7 @@ TEST(FrameJobs, AZoneAddedRewritesEverySessionWithProgressAndASecondJobWaits)
     std::mutex m;
     std::condition_variable cv;
     bool go = false;
-    f.core.Jobs().SetThreadStarter([&](std::function<void()> work) {
+    f.core.Jobs().Runner().SetThreadStarter([&](std::function<void()> work) {
         return std::thread([&, work = std::move(work)] {
             std::unique_lock<std::mutex> lock(m);
             cv.wait(lock, [&] { return go; });
@@ -140,10 +140,10 @@ TEST(FrameJobs, AZoneAddedRewritesEverySessionWithProgressAndASecondJobWaits)
         });
     });
     f.AddZone();
-    ASSERT_TRUE(f.core.StartOverlayJob(kAddZone));
+    ASSERT_TRUE(f.core.Jobs().StartOverlayJob(kAddZone));
     EXPECT_EQ(f.ports.started, 1);
     EXPECT_TRUE(f.app.experiments.IsJobRunning(StoreJob::kSceneUpdate));
-    EXPECT_FALSE(f.core.StartOverlayJob(kAddZone));
+    EXPECT_FALSE(f.core.Jobs().StartOverlayJob(kAddZone));
     ASSERT_EQ(f.ports.messages.size(), 1u);
     EXPECT_EQ(f.app.log.GetRecordCode(f.app.log.Newest()), "C272");
     {
@@ -160,8 +160,8 @@ TEST(FrameJobs, AZoneAddedRewritesEverySessionWithProgressAndASecondJobWaits)
     EXPECT_NE(after, before);
     for (int n = 2; n <= 3; ++n) EXPECT_EQ(Bytes(f.Scene(n)), after) << n;
     // The next edit's job runs again.
-    f.core.Jobs().SetThreadStarter([](std::function<void()> work) { return std::thread(std::move(work)); });
-    EXPECT_TRUE(f.core.StartOverlayJob(kSaveAllScenes));
+    f.core.Jobs().Runner().SetThreadStarter([](std::function<void()> work) { return std::thread(std::move(work)); });
+    EXPECT_TRUE(f.core.Jobs().StartOverlayJob(kSaveAllScenes));
     ASSERT_TRUE(f.WaitForEnd());
     EXPECT_FALSE(f.app.experiments.IsJobRunning(StoreJob::kSceneUpdate));
 }
@@ -170,21 +170,21 @@ TEST(FrameJobs, AThreadThatCannotStartIsReportedAndChangesNothing)
 {
     Fixture f;
     const auto before = Bytes(f.Scene(1));
-    f.core.Jobs().SetThreadStarter([](std::function<void()>) -> std::thread {
+    f.core.Jobs().Runner().SetThreadStarter([](std::function<void()>) -> std::thread {
         throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     });
     f.AddZone();
-    EXPECT_FALSE(f.core.StartOverlayJob(kAddZone));
-    EXPECT_FALSE(f.core.IsJobRunning());
+    EXPECT_FALSE(f.core.Jobs().StartOverlayJob(kAddZone));
+    EXPECT_FALSE(f.core.Jobs().IsJobRunning());
     EXPECT_FALSE(f.app.experiments.IsJobRunning(StoreJob::kSceneUpdate));
     EXPECT_EQ(f.ports.ended, 1);
     ASSERT_EQ(f.ports.messages.size(), 1u);
     EXPECT_EQ(f.app.log.GetRecordCode(f.app.log.Newest()), "C271");
     EXPECT_EQ(Bytes(f.Scene(1)), before);
     // Kinds outside the list and a frame without an experiment run nothing.
-    EXPECT_FALSE(f.core.StartOverlayJob(11));
+    EXPECT_FALSE(f.core.Jobs().StartOverlayJob(11));
     f.app.experiments.SetCurrentExperiment(-1);
-    EXPECT_FALSE(f.core.StartOverlayJob(kAddZone));
+    EXPECT_FALSE(f.core.Jobs().StartOverlayJob(kAddZone));
     EXPECT_EQ(f.ports.messages.size(), 1u);
 }
 

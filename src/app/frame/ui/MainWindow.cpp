@@ -610,7 +610,7 @@ FrameState MainWindow::Snapshot() const
     s.allPaused = c.AreAllPaused();
     s.signalLost = c.clockLost || c.videoLost;
     s.experimentListBusy = app_.experiments.IsBusy();
-    s.jobRunning = core_.IsJobRunning();
+    s.jobRunning = core_.Jobs().IsJobRunning();
     s.filesPlayOrRecord = core_.SourceModes().FilesPlayOrRecord();
     s.equipmentBlocksArm = !EquipmentAllowsArm(core_.EquipmentFlags());
     s.remoteControl = recording.RemoteControl();

@@ -750,10 +750,11 @@ TEST(SourceWindow, CalibrationChangesReachTheSessionsCalibrationFiles)
     FrameCore& core = rig.window.Core();
 
     grid.UserSpace(kSrcUseCalibration);
-    ASSERT_TRUE(test::WaitUntil([&] { return !core.IsJobRunning() && std::filesystem::exists(file); }, 5000));
+    ASSERT_TRUE(test::WaitUntil([&] { return !core.Jobs().IsJobRunning() && std::filesystem::exists(file); }, 5000));
     EXPECT_TRUE(StoredCalibration(file).useCalibration);
     grid.UserChooseEnum(kSrcUnits, 2);  // inches
-    ASSERT_TRUE(test::WaitUntil([&] { return !core.IsJobRunning() && StoredCalibration(file).units == 1; }, 5000));
+    ASSERT_TRUE(
+        test::WaitUntil([&] { return !core.Jobs().IsJobRunning() && StoredCalibration(file).units == 1; }, 5000));
 
     list.SetSessionMode(kAnalyzeSessionData);
     list.SetCurrentSession(0);

@@ -132,8 +132,8 @@ struct SceneRig {
     void WaitForJob()
     {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (window.Core().IsJobRunning() && std::chrono::steady_clock::now() < until) QTest::qWait(10);
-        EXPECT_FALSE(window.Core().IsJobRunning());
+        while (window.Core().Jobs().IsJobRunning() && std::chrono::steady_clock::now() < until) QTest::qWait(10);
+        EXPECT_FALSE(window.Core().Jobs().IsJobRunning());
     }
     void Move(int x, int y)
     {
@@ -388,7 +388,7 @@ TEST(SceneEditing, AZoneEditIsSavedInPlaceAndItsJobRewritesEverySessionOneJobAtA
     rig.Move(320, 210);
     rig.Move(340, 220);
     rig.Release(340, 220);
-    EXPECT_FALSE(core.IsJobRunning());
+    EXPECT_FALSE(core.Jobs().IsJobRunning());
     const std::vector<std::uint8_t> moved = ReadBytes(rig.settingsFile);
     EXPECT_EQ(moved.size(), before.size());
     EXPECT_NE(moved, before);
@@ -399,7 +399,7 @@ TEST(SceneEditing, AZoneEditIsSavedInPlaceAndItsJobRewritesEverySessionOneJobAtA
     std::mutex m;
     std::condition_variable cv;
     bool go = false;
-    core.Jobs().SetThreadStarter([&](std::function<void()> work) {
+    core.Jobs().Runner().SetThreadStarter([&](std::function<void()> work) {
         return std::thread([&, work = std::move(work)] {
             std::unique_lock<std::mutex> lock(m);
             cv.wait(lock, [&] { return go; });
@@ -419,7 +419,7 @@ TEST(SceneEditing, AZoneEditIsSavedInPlaceAndItsJobRewritesEverySessionOneJobAtA
     rig.Move(170, 300);
     rig.Release(180, 300);
     for (int s = 0; s < 3; ++s) EXPECT_EQ(zoneShapes(s), 2) << s;
-    EXPECT_TRUE(core.IsJobRunning());
+    EXPECT_TRUE(core.Jobs().IsJobRunning());
     auto* progress = qobject_cast<StatusTextPane*>(rig.window.StatusPane(50150));
     ASSERT_NE(progress, nullptr);
     EXPECT_TRUE(progress->isVisible());

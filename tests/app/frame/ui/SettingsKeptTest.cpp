@@ -232,7 +232,7 @@ TEST(SettingsKept, TheSourceWindowIsReadOnlyWhileAJobRewritesTheSessions)
     std::mutex m;
     std::condition_variable cv;
     bool go = false;
-    core.Jobs().SetThreadStarter([&](std::function<void()> work) {
+    core.Jobs().Runner().SetThreadStarter([&](std::function<void()> work) {
         return std::thread([&, work = std::move(work)] {
             std::unique_lock<std::mutex> lock(m);
             cv.wait(lock, [&] { return go; });
@@ -245,7 +245,7 @@ TEST(SettingsKept, TheSourceWindowIsReadOnlyWhileAJobRewritesTheSessions)
     EngineCalibration& engine = rig.Engine(0).Calibration();
     ASSERT_FALSE(engine.IsUseCalibration());
     ClickValue(*pane.Widget(), kSrcUseCalibration, 5);
-    ASSERT_TRUE(core.IsJobRunning());
+    ASSERT_TRUE(core.Jobs().IsJobRunning());
     EXPECT_TRUE(engine.IsUseCalibration());
     EXPECT_TRUE(grid.Find(kSrcUseCalibration)->IsReadOnly());
     EXPECT_TRUE(grid.Find(kSrcUnits)->IsReadOnly());
@@ -267,7 +267,7 @@ TEST(SettingsKept, TheSourceWindowIsReadOnlyWhileAJobRewritesTheSessions)
         go = true;
     }
     cv.notify_all();
-    ASSERT_TRUE(test::WaitUntil([&] { return !core.IsJobRunning(); }, 10000));
+    ASSERT_TRUE(test::WaitUntil([&] { return !core.Jobs().IsJobRunning(); }, 10000));
     EXPECT_FALSE(grid.Find(kSrcUseCalibration)->IsReadOnly());
     std::vector<std::uint8_t> bytes = Bytes(calibration);
     SessionCalibration stored;
@@ -275,7 +275,7 @@ TEST(SettingsKept, TheSourceWindowIsReadOnlyWhileAJobRewritesTheSessions)
     EXPECT_TRUE(stored.useCalibration);
     ClickValue(*pane.Widget(), kSrcUseCalibration, 5);
     EXPECT_FALSE(engine.IsUseCalibration());
-    ASSERT_TRUE(test::WaitUntil([&] { return !core.IsJobRunning(); }, 10000));
+    ASSERT_TRUE(test::WaitUntil([&] { return !core.Jobs().IsJobRunning(); }, 10000));
 }
 
 // The outside equipment chosen and named in Global Config: after the

@@ -379,7 +379,7 @@ TEST(SettingsRoundTrip, EveryGlobalAndSourceItemComesBackAfterARestart)
             EXPECT_EQ(Shown(*grid->Find(r.id), r), Expected(r)) << r.id << " did not take its value";
             // A calibration change has the sessions' files rewritten: the
             // Source window takes the next change once that job has ended.
-            ASSERT_TRUE(test::WaitUntil([&] { return !first.program.Window().Core().IsJobRunning(); }, 10000));
+            ASSERT_TRUE(test::WaitUntil([&] { return !first.program.Window().Core().Jobs().IsJobRunning(); }, 10000));
         }
     }
     Started again(dir.path());

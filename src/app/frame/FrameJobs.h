@@ -1,0 +1,52 @@
+#pragma once
+// The background jobs of the experiment list that the main frame starts: the
+// overlay jobs that rewrite the current experiment's session files after an
+// edit changed what the recorded sessions mean, one at a time, on a worker
+// thread, with their progress in the status bar.
+//
+// Threading: user-interface thread only.
+
+#include "app/frame/OverlayJobRunner.h"
+#include <cstdint>
+
+namespace brennot::frame {
+
+class AppContext;
+class FrameCore;
+class FramePorts;
+
+class FrameJobs {
+public:
+    FrameJobs(FrameCore& core, AppContext& app, FramePorts& ports);
+
+    /// After an edit that changes what the current experiment's recorded
+    /// sessions mean: rewrites every session file for it on a worker thread
+    /// (`kind` a SceneJob, `zone` and `shape` the edit's indices, -1 unused),
+    /// with the progress in the status bar. Nothing without an experiment
+    /// whose version keeps session scenes, or while its settings load; a
+    /// job asked for while another runs is refused and said, as is one whose
+    /// thread cannot be started. True when the job started.
+    bool StartOverlayJob(int kind, int zone = -1, int shape = -1);
+    bool IsJobRunning() const;
+    /// While a job rewrites the session files, a change that would need
+    /// another is refused before anything of it is made: said, and true.
+    bool RefuseWhileJobRuns();
+    /// Every behaviour source rebuilds its working arena.
+    void RebuildSourceArenas();
+    /// The worker of the jobs (tests give it a refusing system).
+    OverlayJobRunner& Runner();
+    void OnJobProgress(bool save, std::uint64_t kind, std::int64_t payload);
+
+private:
+    void OnOverlayJobEnded();
+    /// The Source windows take their items' states again (a job started or ended).
+    void RefreshSourceWindows();
+
+    FrameCore& core_;
+    AppContext& app_;
+    FramePorts& ports_;
+    /// The worker of the jobs.
+    OverlayJobRunner runner_;
+};
+
+}  // namespace brennot::frame
