@@ -14,7 +14,7 @@ namespace {
 // storage stay usable until the very end of the process.
 std::mutex& eventMutex()
 {
-    static std::mutex* m = new std::mutex;
+    static std::mutex* m = new std::mutex;  // a leaf lock: nothing else is taken under it
     return *m;
 }
 

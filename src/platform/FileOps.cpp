@@ -34,7 +34,7 @@ bool report(std::string* error, std::string message)
 
 std::mutex& hookMutex()
 {
-    static std::mutex m;
+    static std::mutex m;  // a leaf lock: only the hook is copied under it
     return m;
 }
 std::function<void(AtomicWriteStep)>& stepHook()

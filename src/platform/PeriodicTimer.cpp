@@ -9,7 +9,7 @@
 namespace brennot::platform {
 
 struct PeriodicTimer::State {
-    std::mutex mutex;
+    std::mutex mutex;  // a leaf lock: the tick runs after it is released
     std::condition_variable cv;
     bool stopping = false;  // guarded by mutex
     bool finished = false;  // guarded by mutex
@@ -28,7 +28,7 @@ PeriodicTimer::~PeriodicTimer()
 bool PeriodicTimer::Start(std::chrono::microseconds period, std::function<void()> tick)
 {
     if (period.count() <= 0 || !tick) return false;
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<RecursiveLock> lock(mutex_);
     if (state_) {
         std::lock_guard<std::mutex> stateLock(state_->mutex);
         if (!state_->stopping) return false;
@@ -88,7 +88,7 @@ void PeriodicTimer::RequestStop(bool wait)
     std::shared_ptr<State> state;
     std::thread worker;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<RecursiveLock> lock(mutex_);
         if (!state_) return;
         state = state_;
         const bool onWorker = std::this_thread::get_id() == thread_.get_id();
@@ -108,7 +108,7 @@ void PeriodicTimer::RequestStop(bool wait)
 
 bool PeriodicTimer::Running() const
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<RecursiveLock> lock(mutex_);
     if (!state_) return false;
     std::lock_guard<std::mutex> stateLock(state_->mutex);
     return !state_->stopping;
@@ -116,7 +116,7 @@ bool PeriodicTimer::Running() const
 
 std::uint64_t PeriodicTimer::MissedTicks() const
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<RecursiveLock> lock(mutex_);
     return state_ ? state_->missed.load() : 0;
 }
 

@@ -19,6 +19,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/RecursiveLock.h"
+
 namespace brennot::platform {
 
 class PeriodicTimer {
@@ -46,7 +48,9 @@ private:
     void RequestStop(bool wait);
 
     const std::string threadName_;
-    mutable std::mutex mutex_;      // guards the members below
+    // Ranked: the run's state lock (a leaf) is taken under it. Guards the
+    // members below.
+    mutable RecursiveLock mutex_{LockRank::kTimer, "periodic timer"};
     std::shared_ptr<State> state_;  // the current run, if any
     std::thread thread_;            // its worker
 };

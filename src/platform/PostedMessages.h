@@ -56,7 +56,7 @@ public:
     std::size_t size() const;
 
 private:
-    mutable std::mutex mutex_;
+    mutable std::mutex mutex_;  // a leaf lock: the wake-up runs after it is released
     std::condition_variable cv_;
     std::deque<PostedMessage> queue_;
     std::shared_ptr<const std::function<void()>> wakeUp_;

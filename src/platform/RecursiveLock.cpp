@@ -19,7 +19,7 @@ thread_local int heldRankedOverflow = 0;
 
 std::mutex& handlerMutex()
 {
-    static std::mutex* m = new std::mutex;
+    static std::mutex* m = new std::mutex;  // a leaf lock: only the handlers are copied under it
     return *m;
 }
 std::function<void(const RecursiveLock&, const RecursiveLock&)>& handler()

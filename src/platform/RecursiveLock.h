@@ -11,6 +11,9 @@
 // holding an engine lock, nor an engine lock while holding a recorder or
 // trigger-box lock; the recorder and the trigger box are not held together
 // (the ranks let a recorder lock come first, never the box's).
+// The object locks that take another lock under them are ranked after those
+// (LockRank below); every other lock of the program is a plain std::mutex
+// under which no other lock is taken (a leaf), and its declaration says so.
 // A lock built with a LockRank checks this order: taking a ranked lock while
 // the same thread holds another ranked lock of a higher rank calls the
 // lock-order handler (by default: a message on standard error, then abort
@@ -31,17 +34,22 @@
 namespace brennot::platform {
 
 enum class LockRank : int {
-    kNone = 0,            // not checked
-    kExperimentList = 5,  // the experiment list (its jobs take engine locks under it)
-    kPlaybackClock = 7,   // the file playback clock (its tick takes engine locks under it)
-    kEngineRegistry = 8,  // the engines by channel index (the render thread holds it around an engine lock)
-    kEngine = 10,         // one per source engine
-    kRigFirst = 12,       // the camera rig's calibration state, first lock
-    kRigSecond = 13,      // and second lock
-    kProgramEvents = 15,  // the program-wide event lists (after an engine, before the trigger box)
-    kRecorder = 20,       // one per recorder
-    kTriggerBox = 25,     // the trigger and photometry box
-    kLeaf = 100,          // locks under which no other ranked lock is taken
+    kNone = 0,             // not checked
+    kExperimentList = 5,   // the experiment list (its jobs take engine locks under it)
+    kRealTimeSender = 6,   // the real-time UDP sender (takes the registry, the result rings, the program events)
+    kPlaybackClock = 7,    // the file playback clock (its tick takes engine locks under it)
+    kEngineRegistry = 8,   // the engines by channel index (the render thread holds it around an engine lock)
+    kEngine = 10,          // one per source engine
+    kRigFirst = 12,        // the camera rig's calibration state, first lock
+    kRigSecond = 13,       // and second lock
+    kProgramEvents = 15,   // the program-wide event lists (after an engine, before the trigger box)
+    kRecorder = 20,        // one per recorder
+    kTriggerBox = 25,      // the trigger and photometry box
+    kComposition = 30,     // the video views' compositor, one composition at a time (takes its layer locks)
+    kEventWords = 40,      // an event-word sender (takes the recording client's peer lock)
+    kProgramThreads = 45,  // the engines' program threads, started and stopped (takes the render window lock)
+    kTimer = 50,           // a periodic timer's run (takes the run's own state lock)
+    kLeaf = 100,           // locks under which no other ranked lock is taken
 };
 
 class RecursiveLock {

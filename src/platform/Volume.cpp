@@ -20,7 +20,7 @@ constexpr long kMsdosMagic = 0x4d44;
 
 std::mutex& hookMutex()
 {
-    static std::mutex m;
+    static std::mutex m;  // a leaf lock: only the hook is copied under it
     return m;
 }
 std::function<std::optional<VolumeInfo>(const std::filesystem::path&)>& hook()

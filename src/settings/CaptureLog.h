@@ -43,7 +43,7 @@ public:
     void SetClockForTesting(std::function<zorvui::ZorvLocalTime()> clock);
 
 private:
-    mutable std::mutex mutex_;
+    mutable std::mutex mutex_;  // a leaf lock: nothing else is taken under it
     std::FILE* file_ = nullptr;
     std::filesystem::path path_;
     std::function<zorvui::ZorvLocalTime()> clock_;

@@ -199,7 +199,8 @@ private:
     std::array<ChannelEngine*, kMaxSources> engines_{};
     std::array<EngineSlot, kMaxSources> slots_{};
 
-    std::mutex threadMutex_;
+    // Ranked: the render thread's window lock (a leaf) is taken under it.
+    platform::RecursiveLock threadMutex_{platform::LockRank::kProgramThreads, "program threads"};
     std::atomic<bool> stopping_{false};
     RenderThread renderThread_;
     std::atomic<std::uint64_t> renderWakeUps_{0};
@@ -208,7 +209,7 @@ private:
     platform::Thread resultThread_;
     std::atomic<bool> resultStarted_{false};
     std::atomic<std::uint64_t> resultReadySignals_{0};
-    std::mutex handlerMutex_;
+    std::mutex handlerMutex_;  // a leaf lock: the handler is copied under it and runs outside it
     std::function<void()> resultHandler_;
 };
 

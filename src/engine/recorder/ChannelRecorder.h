@@ -448,7 +448,7 @@ private:
 
     // The pipe: a queue of commands guarded by its own mutex (never held
     // while writing or while taking the recorder lock).
-    mutable std::mutex pipeMutex_;
+    mutable std::mutex pipeMutex_;    // a leaf lock: nothing else is taken under it
     std::condition_variable pipeCv_;  // commands queued
     std::condition_variable slotCv_;  // a slot was freed / the video closed
     std::deque<Command> pipe_;

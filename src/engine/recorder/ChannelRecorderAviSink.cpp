@@ -43,7 +43,7 @@ private:
 
 std::mutex& sinkHookMutex()
 {
-    static std::mutex m;
+    static std::mutex m;  // a leaf lock: only the hook is copied under it
     return m;
 }
 
@@ -59,11 +59,13 @@ std::unique_ptr<RecorderVideoSink> makeAviWriterSink() { return std::make_unique
 
 std::unique_ptr<RecorderVideoSink> makeRecorderSink(int channel)
 {
+    RecorderSinkHook hook;
     {
         std::lock_guard<std::mutex> l(sinkHookMutex());
-        if (sinkHook())
-            if (std::unique_ptr<RecorderVideoSink> sink = sinkHook()(channel)) return sink;
+        hook = sinkHook();
     }
+    if (hook)
+        if (std::unique_ptr<RecorderVideoSink> sink = hook(channel)) return sink;
     return makeAviWriterSink();
 }
 

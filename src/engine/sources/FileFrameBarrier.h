@@ -39,7 +39,7 @@ public:
 private:
     void CompleteIfDone();  // mutex held
 
-    mutable std::mutex mutex_;
+    mutable std::mutex mutex_;  // a leaf lock: nothing else is taken under it
     std::condition_variable changed_;
     std::uint64_t generation_ = 0;
     std::uint32_t participants_ = 0;

@@ -111,7 +111,7 @@ private:
         std::atomic<bool> silenceReported{false};
         // The newest complete image (guarded by swapMutex) and the one the
         // capture thread is handing over (that thread's own).
-        std::mutex swapMutex;
+        std::mutex swapMutex;  // a leaf lock: nothing else is taken under it
         CameraFrame newest;
         CameraFrame working;
         std::size_t capacity = 0;  // the camera's image buffer size (callback thread)

@@ -129,13 +129,13 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<std::uint64_t> delivered_{0};
     // Stepped cameras: frames released and not yet delivered.
-    mutable std::mutex stepMutex_;
+    mutable std::mutex stepMutex_;  // a leaf lock: nothing else is taken under it
     mutable std::condition_variable stepCv_;
     std::uint64_t released_ = 0;
-    mutable std::mutex stateMutex_;
+    mutable std::mutex stateMutex_;  // a leaf lock: nothing else is taken under it
     Settings settings_;
     std::set<std::string> failing_;
-    std::mutex captureMutex_;
+    std::mutex captureMutex_;  // a leaf lock: the capture thread it joins never takes it
     CameraImageCallback callback_;
     platform::Thread thread_;
 };

@@ -217,20 +217,23 @@ void RecordingServerChannel::Accept()
                                         : "Recording system connection refused: its user cannot be told");
         return;
     }
+    bool connected = false;
     {
         std::lock_guard guard(peerMutex_);
         if (peerFd_ >= 0) {
             peersRefused_.fetch_add(1);
             ::close(fd);
-            // Noted below, outside the lock.
         } else {
             peerFd_ = fd;
             closed_ = false;
-            Note(linklog::kConnected, "Recording system connected");
-            return;
+            connected = true;
         }
     }
-    Note(linklog::kPeerRefused, "Second recording system connection refused: one is connected");
+    // Noted outside the lock.
+    if (connected)
+        Note(linklog::kConnected, "Recording system connected");
+    else
+        Note(linklog::kPeerRefused, "Second recording system connection refused: one is connected");
 }
 
 void RecordingServerChannel::ReadPeer()

@@ -116,15 +116,15 @@ private:
     std::atomic<bool> stopping_{false};
     platform::Thread thread_;
 
-    mutable std::mutex peerMutex_;
+    mutable std::mutex peerMutex_;  // a leaf lock: notes and posts go out after it is released
     int peerFd_ = -1;
     bool closed_ = false;
 
-    std::mutex inboxMutex_;
+    std::mutex inboxMutex_;  // a leaf lock: nothing else is taken under it
     std::vector<ServerBlock> blocks_;
     std::vector<LinkNote> notes_;
 
-    std::mutex handlerMutex_;
+    std::mutex handlerMutex_;  // a leaf lock: the handlers are copied under it and run outside it
     std::function<void(RemoteCommand)> commandHandler_;
     PeerUidSource peerUid_;
 

@@ -60,7 +60,7 @@ private:
 
     int fd_ = -1;
     platform::Thread thread_;
-    mutable std::mutex mutex_;
+    mutable std::mutex mutex_;  // a leaf lock: nothing else is taken under it
     mutable std::condition_variable changed_;
     std::vector<ReceivedWord> words_;
     bool connected_ = false;

@@ -123,7 +123,7 @@ private:
     void SetFirmwareIdLocked(const std::string& id);
     void Log(Kind kind, int endpoint, std::uint32_t value);
 
-    mutable std::mutex mutex_;
+    mutable std::mutex mutex_;  // a leaf lock: nothing else is taken under it
     std::string deviceId_;
     FpgaDeviceInfo info_{34, "XEM7001-A15"};
     int frontPanelEnabled_ = 1;

@@ -16,6 +16,7 @@
 
 #include "platform/Event.h"
 #include "platform/PostedMessages.h"
+#include "platform/RecursiveLock.h"
 #include "platform/Thread.h"
 #include "recording/udp/FramePacket.h"
 
@@ -92,7 +93,9 @@ private:
 
     EngineContext& engines_;
     platform::MessagePoster* frame_;
-    mutable std::mutex udpMutex_;
+    // Ranked: the engine registry, the engines' result rings and the program
+    // events are taken under it.
+    mutable platform::RecursiveLock udpMutex_{platform::LockRank::kRealTimeSender, "real-time sender"};
     int socket_ = -1;
     sockaddr_in destination_{};
     std::string address_ = "0.0.0.0";

@@ -30,7 +30,7 @@ public:
     bool StartFlagsSet() const;
 
 private:
-    mutable std::mutex mutex_;
+    mutable std::mutex mutex_;  // a leaf lock: nothing else is taken under it
     std::vector<Word> words_;
     std::uint64_t sent_ = 0;
     int restarts_ = 0;

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "engine/channel/outputs/EventWordSenderInterface.h"
+#include "platform/RecursiveLock.h"
 
 namespace brennot {
 
@@ -92,7 +93,8 @@ private:
     std::uint64_t TicksLocked(double seconds) const;
     void SendOneLocked(std::uint16_t word, std::uint64_t ticks);
 
-    mutable std::mutex mutex_;
+    // Ranked: the recording client's peer lock (a leaf) is taken under it.
+    mutable platform::RecursiveLock mutex_{platform::LockRank::kEventWords, "event words"};
     EventWordMode mode_ = EventWordMode::kNone;
     RecordingClient* client_ = nullptr;
     Callback callback_;
@@ -125,7 +127,8 @@ public:
     void SetCounter(std::uint64_t counter);
 
 private:
-    mutable std::mutex mutex_;
+    // Ranked: the recording client's peer lock (a leaf) is taken under it.
+    mutable platform::RecursiveLock mutex_{platform::LockRank::kEventWords, "event words"};
     EventWordMode mode_ = EventWordMode::kNone;
     RecordingClient* client_ = nullptr;
     Callback callback_;

@@ -72,7 +72,7 @@ public:
     void SetLastSentFrame(int frame);
 
 private:
-    mutable std::mutex mutex_;
+    mutable std::mutex mutex_;  // a leaf lock: nothing else is taken under it
     std::atomic<int> channel_{-1};
     TrackingType trackingType_ = TrackingType::kNone;
     std::vector<FrameResult> slots_;

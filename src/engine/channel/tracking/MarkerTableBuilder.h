@@ -37,7 +37,7 @@ private:
     void Run(std::stop_token stop);
 
     Job job_;
-    mutable std::mutex mutex_;
+    mutable std::mutex mutex_;  // a leaf lock: the job runs, and the thread is joined, outside it
     std::condition_variable_any wake_;
     bool requested_ = false;  // guarded by mutex_
     bool stopped_ = false;    // guarded by mutex_
