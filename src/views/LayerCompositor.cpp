@@ -63,11 +63,8 @@ void LayerCompositor::SetCellSize(int width, int height)
         std::lock_guard<std::mutex> guard(PlaneLock(static_cast<Plane>(p)));
         planes_[p].assign(bytes, 0);
     }
-    {
-        std::lock_guard<std::mutex> guard(shownArenaLock_);
-        shownArena_.assign(bytes, 0);
-    }
-    std::lock_guard<std::mutex> compose(composeMutex_);
+    std::lock_guard<platform::RecursiveLock> compose(composeLock_);
+    shownArena_.assign(bytes, 0);
     composite_.assign(bytes, 0);
     std::lock_guard<std::mutex> picture(pictureLock_);
     picture_.assign(bytes, 0);
@@ -96,8 +93,10 @@ bool LayerCompositor::IsViewPresent(int view) const { return ValidView(view) && 
 
 void LayerCompositor::SetPresentHook(std::function<void(int)> hook)
 {
-    std::lock_guard<std::mutex> guard(hookMutex_);
+    std::unique_lock<std::mutex> lock(hookMutex_);
     presentHook_ = std::move(hook);
+    // A present that copied the previous hook ends without waiting for a lock.
+    hookIdle_.wait(lock, [this] { return hookCalls_ == 0; });
 }
 
 bool LayerCompositor::IsDeviceReady() const { return ready_.load() && cellWidth_ > 0 && cellHeight_ > 0; }
@@ -283,14 +282,13 @@ void BlendOver(std::uint8_t* colour, const std::uint8_t* layer, std::size_t pixe
 
 }  // namespace
 
-void LayerCompositor::RenderViews(bool updateArena)
+void LayerCompositor::ComposeViews(bool updateArena)
 {
     if (!IsDeviceReady()) return;
-    std::lock_guard<std::mutex> compose(composeMutex_);
+    std::lock_guard<platform::RecursiveLock> compose(composeLock_);
     if (firstRender_.exchange(false)) {
         // The first composition starts from black cells in every layer.
         for (int view = 0; view < viewCount_; ++view) ClearViewLayers(view);
-        std::lock_guard<std::mutex> guard(shownArenaLock_);
         std::fill(shownArena_.begin(), shownArena_.end(), 0);
     }
     const float kA = arenaK_.load();
@@ -302,14 +300,11 @@ void LayerCompositor::RenderViews(bool updateArena)
         if (planes_[kStage].size() != composite_.size()) return;
         std::memcpy(composite_.data(), planes_[kStage].data(), composite_.size());
     }
-    {
-        std::lock_guard<std::mutex> shown(shownArenaLock_);
-        if (updateArena) {
-            std::lock_guard<std::mutex> guard(arenaLock_);
-            shownArena_ = planes_[kArena];
-        }
-        BlendOver(composite_.data(), shownArena_.data(), pixels, kA);
+    if (updateArena) {
+        std::lock_guard<std::mutex> guard(arenaLock_);
+        shownArena_ = planes_[kArena];
     }
+    BlendOver(composite_.data(), shownArena_.data(), pixels, kA);
     {
         std::lock_guard<std::mutex> guard(PlaneLock(kTrajectory));
         BlendOver(composite_.data(), planes_[kTrajectory].data(), pixels, kT);
@@ -324,10 +319,26 @@ void LayerCompositor::RenderViews(bool updateArena)
     }
     composite_.resize(picture_.size());
     compositions_.fetch_add(1);
-    std::lock_guard<std::mutex> hook(hookMutex_);
-    if (!presentHook_) return;
+    composed_.store(true);
+}
+
+void LayerCompositor::PresentViews()
+{
+    if (!composed_.exchange(false)) return;
+    std::function<void(int)> hook;
+    {
+        std::lock_guard<std::mutex> guard(hookMutex_);
+        if (!presentHook_) return;
+        hook = presentHook_;
+        ++hookCalls_;
+    }
     for (int view = 0; view < viewCount_; ++view)
-        if (present_[view].load()) presentHook_(view);
+        if (present_[view].load()) hook(view);
+    {
+        std::lock_guard<std::mutex> guard(hookMutex_);
+        --hookCalls_;
+    }
+    hookIdle_.notify_all();
 }
 
 bool LayerCompositor::CopyComposedCell(int view, std::vector<std::uint8_t>& out, int* width, int* height) const

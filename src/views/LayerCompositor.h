@@ -5,28 +5,31 @@
 // transparency coefficients. The engines write their cells from their frame
 // threads; the video views write the arena layer from the user-interface
 // thread; the render thread composes. A presenter (the Qt video views) reads
-// the composed picture; it is told which views changed, never called with a
-// lock of this class held by the caller's thread beyond the picture lock.
+// the composed picture; it is told which views changed, with no lock held.
 //
 // Threading:
 // - copy*Layer run on frame threads with the engine lock and the layer's
 //   lock (ViewCompositor::LayerLock) held, as PresentFrame does.
 // - The arena layer has a lock of its own, held by ArenaCellLock for as long
 //   as the caller draws into the cell.
-// - RenderViews runs on the render thread (or the user-interface thread): it
+// - ComposeViews runs on the render thread (or the user-interface thread): it
 //   takes each layer's lock in turn, never two at once, then the picture lock.
+// - PresentViews runs after it with no lock held and calls the present hook
+//   outside every lock of this class.
 // - The coefficients are atomics, read once per composition.
 // - Set-up (SetCellSize, SetFrameSize) must not run while frames flow: the
 //   main frame takes every engine lock around it.
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <vector>
 
 #include "engine/channel/display/ViewCompositor.h"
+#include "platform/RecursiveLock.h"
 
 namespace brennot::views {
 
@@ -108,8 +111,9 @@ public:
     void SetReady(bool ready) { ready_.store(ready); }
 
     /// Called after a composition for every view whose present flag is set,
-    /// on the composing thread; must not block (the Qt presenter schedules
-    /// a repaint).
+    /// on the presenting thread with no lock held; must not block (the Qt
+    /// presenter schedules a repaint). Once this returns, the previous hook
+    /// no longer runs.
     void SetPresentHook(std::function<void(int view)> hook);
 
     // ViewCompositor.
@@ -120,7 +124,9 @@ public:
     int CopyContourLayer(int channel, const std::uint8_t* pixels, int width, int height) override;
     /// Composes every layer; the arena layer's changes are taken over only
     /// when updateArena is true.
-    void RenderViews(bool updateArena) override;
+    void ComposeViews(bool updateArena) override;
+    /// Calls the present hook for the present views after a composition.
+    void PresentViews() override;
 
     // Arena layer (user-interface thread).
     ArenaCellLock LockArenaCell(int view);
@@ -168,19 +174,25 @@ private:
     std::atomic<float> contourK_{0.0f};
 
     std::array<std::vector<std::uint8_t>, kPlanes> planes_;
-    std::mutex arenaLock_;
-    std::mutex shownArenaLock_;
-    std::vector<std::uint8_t> shownArena_;  // the arena as last taken over
+    std::mutex arenaLock_;  // a leaf lock: the arena layer's; nothing else is taken under it
     std::atomic<bool> firstRender_{true};
 
-    std::mutex composeMutex_;  // one composition at a time
+    // One composition at a time. Ranked: the layer locks and the picture lock
+    // (leaves) are taken under it. Guards the two members below.
+    platform::RecursiveLock composeLock_{platform::LockRank::kComposition, "composition"};
+    std::vector<std::uint8_t> shownArena_;  // the arena as last taken over
     std::vector<std::uint8_t> composite_;
-    mutable std::mutex pictureLock_;
+    mutable std::mutex pictureLock_;  // a leaf lock: nothing else is taken under it
     std::vector<std::uint8_t> picture_;
     std::atomic<std::uint64_t> compositions_{0};
+    std::atomic<bool> composed_{false};  // a composition not yet presented
 
+    // A leaf lock: the hook is copied under it and runs outside it. Guards
+    // the members below.
     std::mutex hookMutex_;
+    std::condition_variable hookIdle_;  // no present runs the hook
     std::function<void(int)> presentHook_;
+    int hookCalls_ = 0;  // presents running the hook
 };
 
 }  // namespace brennot::views

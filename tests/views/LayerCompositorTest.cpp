@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 #include <tuple>
 #include <vector>
 
+#include "engine/channel/display/RenderThread.h"
+#include "support/WaitUntil.h"
 #include "views/LayerCompositor.h"
 
 namespace brennot::views {
@@ -237,6 +242,53 @@ TEST(LayerCompositor, PresentHookNamesOnlyPresentedViews)
     EXPECT_EQ(shown, std::vector<int>{2});
     EXPECT_TRUE(c.HasView(0));
     EXPECT_FALSE(c.HasView(1));
+}
+
+TEST(LayerCompositor, TheRenderThreadPresentsWithNoLockHeld)
+{
+    // The presenter (the user interface) is told after the render thread has
+    // released the engine lock and every lock of the compositor: a frame
+    // thread can take its engine and write a layer meanwhile, and another
+    // composition can run.
+    struct Source : RenderSource {
+        void LockEngine() override { lock.lock(); }
+        void UnlockEngine() override { lock.unlock(); }
+        bool TakeViewReset() override { return false; }
+        std::recursive_mutex lock;
+    } source;
+    Ready c(1, 1, 2, 2);
+    c.RegisterView(0, true);
+    c.SetViewPresent(0, true);
+    std::atomic<int> presents{0};
+    std::atomic<bool> engineFree{false}, layerFree{false}, composed{false};
+    c.SetPresentHook([&](int) {
+        std::thread frameThread([&] {
+            engineFree = source.lock.try_lock();
+            if (engineFree) source.lock.unlock();
+            layerFree = c.LayerLock(ViewCompositor::Layer::kVideo).try_lock();
+            if (layerFree) c.LayerLock(ViewCompositor::Layer::kVideo).unlock();
+            const std::uint64_t before = c.Compositions();
+            c.ComposeViews(false);
+            composed = c.Compositions() == before + 1;
+        });
+        frameThread.join();
+        ++presents;
+    });
+    RenderThread thread;
+    thread.SetWindow(&c);
+    thread.SetCurrentSource(0);
+    ASSERT_TRUE(thread.Start([&](int ch) -> RenderSource* { return ch == 0 ? &source : nullptr; }));
+    thread.Wake();
+    EXPECT_TRUE(test::WaitUntil([&] { return presents.load() > 0; }, std::chrono::seconds(60)));
+    thread.Stop();
+    ASSERT_EQ(presents.load(), 1);
+    EXPECT_TRUE(engineFree.load());
+    EXPECT_TRUE(layerFree.load());
+    EXPECT_TRUE(composed.load());
+    // Once the hook is replaced, the old one no longer runs.
+    c.SetPresentHook({});
+    c.RenderViews(false);
+    EXPECT_EQ(presents.load(), 1);
 }
 
 }  // namespace

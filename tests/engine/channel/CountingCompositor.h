@@ -59,11 +59,15 @@ public:
         ++stats_[channel].contourCopies;
         return kCopied;
     }
-    void RenderViews(bool reset) override
+    void ComposeViews(bool reset) override
     {
         ++renders_;
         if (reset) ++resetRenders_;
         if (onRender) onRender(reset);
+    }
+    void PresentViews() override
+    {
+        if (onPresent) onPresent();
     }
 
     ChannelStats Stats(int channel) const
@@ -75,8 +79,10 @@ public:
     std::uint64_t RenderCount() const { return renders_.load(); }
     std::uint64_t ResetRenders() const { return resetRenders_.load(); }
 
-    /// Called inside RenderViews, on the render thread (set before it starts).
+    /// Called inside ComposeViews and PresentViews, on the render thread (set
+    /// before it starts).
     std::function<void(bool reset)> onRender;
+    std::function<void()> onPresent;
 
 private:
     mutable std::mutex mutex_;

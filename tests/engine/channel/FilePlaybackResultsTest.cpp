@@ -61,7 +61,8 @@ public:
     int CopyVideoLayer(int, const std::uint8_t* pixels, int w, int h) override { return Take(0, pixels, w, h); }
     int CopyTrajectoryLayer(int, const std::uint8_t* pixels, int w, int h) override { return Take(1, pixels, w, h); }
     int CopyContourLayer(int, const std::uint8_t* pixels, int w, int h) override { return Take(2, pixels, w, h); }
-    void RenderViews(bool) override {}
+    void ComposeViews(bool) override {}
+    void PresentViews() override {}
 
     /// What was copied since the last call, and nothing kept.
     std::array<std::uint64_t, 3> TakeLayers()

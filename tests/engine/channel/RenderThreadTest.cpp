@@ -140,6 +140,17 @@ TEST(RenderThread, RendersOncePerWakeUnderTheCurrentEngineLock)
         probe.join();
         EXPECT_FALSE(other);
     };
+    std::atomic<int> presentsWithEngineFree{0};
+    window.onPresent = [&] {
+        // The window is told to present after the engine lock is released.
+        bool other = false;
+        std::thread probe([&] {
+            other = sources[1].lock.try_lock();
+            if (other) sources[1].lock.unlock();
+        });
+        probe.join();
+        if (other) ++presentsWithEngineFree;
+    };
     ASSERT_TRUE(thread.Start([&](int ch) -> RenderSource* { return ch >= 0 && ch < 2 ? &sources[ch] : nullptr; }));
 
     EXPECT_FALSE(thread.WakeFrom(0));  // not the current source
@@ -154,6 +165,7 @@ TEST(RenderThread, RendersOncePerWakeUnderTheCurrentEngineLock)
     EXPECT_EQ(window.ResetRenders(), 1);
     thread.Stop();
     EXPECT_FALSE(thread.IsRunning());
+    EXPECT_EQ(presentsWithEngineFree.load(), 2);
 }
 
 TEST(RenderThread, SeveralWakesBeforeItRunsGiveOneRender)

@@ -24,8 +24,12 @@ void RenderThread::Stop()
 
 void RenderThread::SetWindow(ViewCompositor* window)
 {
-    std::lock_guard<std::mutex> guard(windowMutex_);
+    std::unique_lock<std::mutex> lock(windowMutex_);
     window_ = window;
+    // A render that took the previous window ends without waiting for any
+    // lock; the render thread itself never waits for its own render.
+    if (std::this_thread::get_id() == renderThreadId_.load()) return;
+    windowFree_.wait(lock, [this] { return !windowInUse_; });
 }
 
 void RenderThread::Wake() { rendEvent_.Set(); }
@@ -39,6 +43,7 @@ bool RenderThread::WakeFrom(int channel)
 
 void RenderThread::Run()
 {
+    renderThreadId_.store(std::this_thread::get_id());
     platform::Event* const events[] = {&stopEvent_, &rendEvent_};
     for (;;) {
         // On a time-out the thread simply waits again.
@@ -57,16 +62,30 @@ void RenderThread::RenderOnce()
         std::lock_guard<std::mutex> guard(windowMutex_);
         if (window_ == nullptr || !window_->IsDeviceReady()) return;
     }
-    struct EngineGuard {
-        RenderSource* s;
-        explicit EngineGuard(RenderSource* source) : s(source) { s->LockEngine(); }
-        ~EngineGuard() { s->UnlockEngine(); }
-    } engineGuard(source);
-    std::lock_guard<std::mutex> guard(windowMutex_);
-    if (window_ == nullptr || !window_->IsDeviceReady()) return;
-    const bool reset = source->TakeViewReset();
-    window_->RenderViews(reset);
+    ViewCompositor* window = nullptr;
+    {
+        // Composed under the engine lock into the window's own picture.
+        struct EngineGuard {
+            RenderSource* s;
+            explicit EngineGuard(RenderSource* source) : s(source) { s->LockEngine(); }
+            ~EngineGuard() { s->UnlockEngine(); }
+        } engineGuard(source);
+        {
+            std::lock_guard<std::mutex> guard(windowMutex_);
+            if (window_ == nullptr || !window_->IsDeviceReady()) return;
+            window = window_;
+            windowInUse_ = true;
+        }
+        window->ComposeViews(source->TakeViewReset());
+    }
+    // Presented with no lock held: the presenter is the user interface.
+    window->PresentViews();
     renders_.fetch_add(1);
+    {
+        std::lock_guard<std::mutex> guard(windowMutex_);
+        windowInUse_ = false;
+    }
+    windowFree_.notify_all();
 }
 
 }  // namespace brennot

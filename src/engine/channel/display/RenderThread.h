@@ -2,10 +2,11 @@
 
 // The single render thread shared by all channels. The engine of the
 // current source (the source whose view is being shown) wakes it after each
-// refreshed frame; the thread then renders all views once, holding that
-// engine's lock so that its frame thread cannot copy into the layers
-// meanwhile. Other sources copy into their tiles and are shown at the rate
-// of the current source.
+// refreshed frame; the thread then composes all views once into the window's
+// own picture, holding that engine's lock so that its frame thread cannot
+// copy into the layers meanwhile, and tells the window's presenter (the user
+// interface) only after it has released every lock. Other sources copy into
+// their tiles and are shown at the rate of the current source.
 //
 // Threading:
 // - Wake(), WakeFrom(), SetCurrentSource() and CurrentSource() may be called
@@ -13,7 +14,9 @@
 // - SetWindow() may be called from any thread, also with an engine lock
 //   held (the render thread never waits for an engine lock while it holds
 //   the window); after it returns, the render thread no longer uses the
-//   previous window.
+//   previous window: it waits for a render that took that window to end
+//   (its composition and its presenting, neither of which waits for a lock
+//   the caller may hold).
 // - The wake event is auto-reset: several wakes before the thread runs give
 //   one render.
 // - The source lookup is called on the render thread; the RenderSource it
@@ -21,9 +24,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 #include "engine/channel/display/ViewCompositor.h"
 #include "platform/Event.h"
@@ -94,8 +99,13 @@ private:
     platform::Event rendEvent_{platform::EventReset::kAuto};
     platform::Event stopEvent_{platform::EventReset::kManual};
 
+    // A leaf lock: nothing else is taken under it (the window composes and
+    // presents outside it). Guards the members below.
     std::mutex windowMutex_;
+    std::condition_variable windowFree_;  // the window in use by a render no more
     ViewCompositor* window_ = nullptr;
+    bool windowInUse_ = false;  // a render took window_ and has not ended
+    std::atomic<std::thread::id> renderThreadId_{};
 };
 
 }  // namespace brennot

@@ -10,9 +10,11 @@
 // - copy*Layer is called on frame threads with the channel's engine lock
 //   held, and with the layer's lock (LayerLock) held: engine lock first, then
 //   the layer lock. Implementations must not take an engine lock.
-// - RenderViews is called only on the render thread, with the current
-//   source's engine lock held; it takes the layer locks itself while it
-//   reads the layers.
+// - ComposeViews is called on the render thread with the current source's
+//   engine lock held; it takes the layer locks itself while it reads the
+//   layers, and composes into the window's own picture.
+// - PresentViews is called after ComposeViews with no lock held: it hands
+//   the composed picture to the presenter (the user interface).
 // - IsDeviceReady and HasView may be called from any thread.
 
 #include <cstdint>
@@ -43,15 +45,24 @@ public:
     virtual int CopyTrajectoryLayer(int channel, const std::uint8_t* pixels, int width, int height) = 0;
     virtual int CopyContourLayer(int channel, const std::uint8_t* pixels, int width, int height) = 0;
 
-    /// Renders and presents all views; reset is the current source's
-    /// view-reset flag (a camera was opened or changed its mode).
-    virtual void RenderViews(bool reset) = 0;
+    /// Composes all views into the window's own picture; reset is the current
+    /// source's view-reset flag (a camera was opened or changed its mode).
+    virtual void ComposeViews(bool reset) = 0;
+    /// Tells the presenter of the last composition; nothing when none came
+    /// since the last call. Called with no lock held.
+    virtual void PresentViews() = 0;
+    /// Composes, then presents (callers that hold no engine lock).
+    void RenderViews(bool reset)
+    {
+        ComposeViews(reset);
+        PresentViews();
+    }
 
     /// The lock of one layer (a plain mutex: never taken recursively).
     std::mutex& LayerLock(Layer layer) { return layerLocks_[static_cast<int>(layer)]; }
 
 private:
-    std::mutex layerLocks_[3];
+    std::mutex layerLocks_[3];  // leaf locks: nothing else is taken under one of them
 };
 
 /// The images of one channel that PresentFrame hands to the window.
