@@ -273,4 +273,129 @@ bool WriteExperimentCommentInPlace(const fs::path& root, const HZN_Experiment& e
                       TextField(e.descriptors.comments.front()->GetTextValue(), kCommentChars), error);
 }
 
+std::int64_t SessionVariableOffset(const HZN_Experiment& e, int t)
+{
+    const std::vector<std::int32_t>& types = e.templates.types;
+    if (t < 0 || t >= static_cast<int>(types.size())) return -1;
+    // Number, status and source; the photometry sources; the time; the
+    // video and track names; the photometry name pairs; scene, calibration
+    // and display names (as EncodeSessionRecord writes them).
+    std::int64_t at = 4 + 2 + 2;
+    if (e.IsVersionAtLeast4_1_4()) at += 4;
+    if (e.IsVersionAtLeast4_1_5()) at += 8;
+    at += 14 + 2 * static_cast<std::int64_t>(kNameChars);
+    const int pairs = e.IsVersionAtLeast4_1_5() ? 3 : e.IsVersionAtLeast4_1_4() ? 1 : 0;
+    at += pairs * 2 * static_cast<std::int64_t>(kNameChars);
+    if (e.version >= DatabaseVersion{4, 1, 1}) at += kNameChars;
+    if (e.IsVersionAtLeast4_1_2()) at += kNameChars;
+    if (e.IsVersionAtLeast4_1_6()) at += kNameChars;
+    for (int i = 0; i < t; ++i) at += ValueBytes(types[static_cast<std::size_t>(i)]);
+    return at;
+}
+
+int SessionCommentTemplate(const HZN_Experiment& e)
+{
+    const std::vector<std::int32_t>& types = e.templates.types;
+    for (std::size_t i = 0; i < types.size(); ++i)
+        if (types[i] == kDescrComment) return static_cast<int>(i);
+    return -1;
+}
+
+namespace {
+
+/// Entry `t` (in the order of `types`) of a set whose values and comments
+/// are kept in two lists, each in that order.
+const HZN_BasicDescr* EntryOf(const std::vector<std::int32_t>& types, const DescriptorSet& set, int t)
+{
+    if (t < 0 || t >= static_cast<int>(types.size())) return nullptr;
+    const bool comment = types[static_cast<std::size_t>(t)] == kDescrComment;
+    std::size_t n = 0;
+    for (int i = 0; i < t; ++i) n += (types[static_cast<std::size_t>(i)] == kDescrComment) == comment ? 1 : 0;
+    const DescriptorList& list = comment ? set.comments : set.values;
+    if (n >= list.size() || list[n]->GetType() != types[static_cast<std::size_t>(t)]) return nullptr;
+    return list[n].get();
+}
+
+}  // namespace
+
+const HZN_BasicDescr* SessionTemplate(const HZN_Experiment& e, int t)
+{
+    return EntryOf(e.templates.types, e.templates, t);
+}
+
+const HZN_BasicDescr* SessionVariable(const HZN_Experiment& e, const HZN_Trial& s, int t)
+{
+    return EntryOf(e.templates.types, s.variables, t);
+}
+
+HZN_BasicDescr* SessionVariable(const HZN_Experiment& e, HZN_Trial& s, int t)
+{
+    return const_cast<HZN_BasicDescr*>(SessionVariable(e, static_cast<const HZN_Trial&>(s), t));
+}
+
+bool WriteSessionVariableInPlace(const fs::path& root, const HZN_Experiment& e, int k, int t, std::string* error)
+{
+    if (k < 0 || k >= static_cast<int>(e.sessions.size())) return Fail(error, "the experiment has no such session");
+    const HZN_Trial& s = *e.sessions[static_cast<std::size_t>(k)];
+    const HZN_BasicDescr* d = SessionVariable(e, s, t);
+    const std::int64_t offset = SessionVariableOffset(e, t);
+    if (!d || offset < 0) return Fail(error, "the session has no such variable");
+    if (!IsSafePathComponent(e.name, kNameChars)) return Fail(error, "\"" + e.name + "\" does not name a folder");
+    platform::ByteWriter w;
+    switch (d->GetType()) {
+    case kDescrInt: w.I32(d->GetIntValue()); break;
+    case kDescrFloat: w.F32(d->GetFloatValue()); break;
+    case kDescrText: WriteTextField(w, d->GetTextValue(), kTextChars); break;
+    default: WriteTextField(w, d->GetTextValue(), kCommentChars); break;
+    }
+    const ExperimentPaths paths(root, e.name);
+    // The index entry of the session: its identifier and its record's place.
+    std::vector<std::uint8_t> index;
+    if (!ReadWholeFile(paths.index, index, error)) return false;
+    const std::size_t entry = 4 + kIndexEntryBytes * static_cast<std::size_t>(k);
+    if (entry + kIndexEntryBytes > index.size())
+        return Fail(error, paths.index.string() + " has no entry for the session");
+    platform::ByteReader ri(std::span<const std::uint8_t>(index).subspan(entry));
+    const std::int32_t identifier = ri.I32();
+    const std::int64_t start = ri.I64();
+    if (identifier != s.identifier || start < 0 || (s.recordPosition >= 0 && start != s.recordPosition))
+        return Fail(error, paths.index.string() + " no longer names the session at its place");
+    const bool wasReadOnly = platform::isReadOnly(paths.experiment);
+    if (wasReadOnly && !platform::markWritable(paths.experiment, error)) return false;
+    std::string why;
+    {
+        std::fstream f(paths.experiment, std::ios::in | std::ios::out | std::ios::binary);
+        std::uint8_t head[6] = {};
+        if (!f) {
+            why = "cannot open " + paths.experiment.string() + " for update";
+        } else if (!f.seekg(start) || !f.read(reinterpret_cast<char*>(head), sizeof head)) {
+            why = paths.experiment.string() + " is shorter than the session's record";
+        } else {
+            platform::ByteReader rh(head);
+            const std::int32_t number = rh.I32();
+            const std::int16_t status = rh.I16();
+            if (number != s.sessionNumber || status != 1) {
+                why = paths.experiment.string() + " no longer holds the session's record at its place";
+            } else {
+                f.seekg(0, std::ios::end);
+                const std::int64_t size = static_cast<std::int64_t>(f.tellg());
+                const std::int64_t at = start + offset;
+                const auto bytes = static_cast<std::int64_t>(w.size());
+                if (at + bytes > size) {
+                    why = paths.experiment.string() + " is shorter than the session's record";
+                } else {
+                    f.seekp(at);
+                    f.write(reinterpret_cast<const char*>(w.data().data()), static_cast<std::streamsize>(bytes));
+                    f.flush();
+                    // A write that fell short is not done.
+                    if (!f || static_cast<std::int64_t>(f.tellp()) != at + bytes)
+                        why = "cannot write " + paths.experiment.string();
+                }
+            }
+        }
+    }
+    if (wasReadOnly) platform::markReadOnly(paths.experiment);
+    return why.empty() || Fail(error, why);
+}
+
 }  // namespace brennot

@@ -63,4 +63,25 @@ bool WriteDescriptorNameInPlace(const std::filesystem::path& root, const HZN_Exp
 bool WriteDescriptorValueInPlace(const std::filesystem::path& root, const HZN_Experiment& e, int k, std::string* error);
 bool WriteExperimentCommentInPlace(const std::filesystem::path& root, const HZN_Experiment& e, std::string* error);
 
+/// Where a session record's variable `t` (in template order) lies from the
+/// record's start, in the layout the store writes and reads for the
+/// experiment's version (the fixed fields, then every template's value:
+/// integer and float 4 bytes, text 30, comment 200). -1 for no such template.
+std::int64_t SessionVariableOffset(const HZN_Experiment& e, int t);
+/// Writes session `k`'s value of variable `t` into its record in the
+/// experiment file, in place. The session index must still name the
+/// session at its position, and the record there must be its live record
+/// (number and status 1); otherwise, or when the file cannot be opened for
+/// update or the write falls short, nothing is taken as written: false with
+/// the reason. The file is read-only again afterwards.
+bool WriteSessionVariableInPlace(const std::filesystem::path& root, const HZN_Experiment& e, int k, int t,
+                                 std::string* error);
+/// The template index of the first comment variable (-1 for none).
+int SessionCommentTemplate(const HZN_Experiment& e);
+/// The session variable `t` of the experiment (its name and kind; null for none).
+const HZN_BasicDescr* SessionTemplate(const HZN_Experiment& e, int t);
+/// Session `s`'s variable of template `t` (null when it has none).
+HZN_BasicDescr* SessionVariable(const HZN_Experiment& e, HZN_Trial& s, int t);
+const HZN_BasicDescr* SessionVariable(const HZN_Experiment& e, const HZN_Trial& s, int t);
+
 }  // namespace brennot

@@ -26,7 +26,7 @@ bool OpenSessionDataFile(const std::filesystem::path& path, DataFileReader& read
 double HZN_Experiment::ReadSessionDuration(int session, const std::filesystem::path& folder) const
 {
     if (session < 0 || session >= static_cast<int>(sessions.size())) return -1.0;
-    const auto path = StorePath(folder, sessions[static_cast<std::size_t>(session)]->trackFile, kNameChars);
+    const auto path = FindStoreFile(folder, sessions[static_cast<std::size_t>(session)]->trackFile, kNameChars);
     DataFileReader reader;
     if (!path || !OpenSessionDataFile(*path, reader)) return -1.0;
     const std::int32_t kind = reader.Objects().kind;

@@ -1,5 +1,8 @@
 #include "experiments/StoreNames.h"
 
+#include <cctype>
+#include <system_error>
+
 namespace brennot {
 
 bool IsSafePathComponent(std::string_view name, std::size_t maxBytes)
@@ -29,6 +32,26 @@ std::optional<std::filesystem::path> StorePath(const std::filesystem::path& fold
 {
     if (!IsSafePathComponent(name, maxBytes)) return std::nullopt;
     return folder / std::filesystem::path(std::string(name));
+}
+
+std::optional<std::filesystem::path> FindStoreFile(const std::filesystem::path& folder, std::string_view name,
+                                                   std::size_t maxBytes)
+{
+    std::optional<std::filesystem::path> path = StorePath(folder, name, maxBytes);
+    if (!path) return std::nullopt;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(*path, ec)) return path;
+    const auto same = [&](const std::string& other) {
+        if (other.size() != name.size()) return false;
+        for (std::size_t i = 0; i < other.size(); ++i) {
+            const auto a = static_cast<unsigned char>(other[i]), b = static_cast<unsigned char>(name[i]);
+            if (std::tolower(a) != std::tolower(b) || (a >= 0x80 && a != b)) return false;
+        }
+        return true;
+    };
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (same(it->path().filename().string()) && it->is_regular_file(ec)) return it->path();
+    return std::nullopt;
 }
 
 namespace {

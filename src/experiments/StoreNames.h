@@ -26,6 +26,14 @@ bool IsRefusedNameCharacter(char c);
 std::optional<std::filesystem::path> StorePath(const std::filesystem::path& folder, std::string_view name,
                                                std::size_t maxBytes = 40);
 
+/// An existing file the stored name names in `folder`: folder / name when
+/// it is there, else the one entry of the folder whose name differs from it
+/// only in the case of ASCII letters (names written where case does not
+/// count: "Session1.AVI" for "Session1.avi"). Nothing for an unsafe name or
+/// no such file.
+std::optional<std::filesystem::path> FindStoreFile(const std::filesystem::path& folder, std::string_view name,
+                                                   std::size_t maxBytes = 40);
+
 /// Whether every link below `folder` (the folder itself, its subfolders and
 /// files, to a depth of four) leads to a place inside `root`: a folder
 /// received from elsewhere may hold a link that would have the store write

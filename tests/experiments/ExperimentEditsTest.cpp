@@ -296,5 +296,76 @@ TEST(NewExperiment, BasedOnASettingsFileTakesItsBytesAndNoAnalysisParameters)
     EXPECT_EQ(Read(root / "Field" / "Overlays" / "0" / "Field.bnst"), Bytes{'F'});
 }
 
+// A session's value and comment are written into its record where the store
+// writes and reads them, in every record layout: the file afterwards equals
+// a fresh encoding, and the store reads the new values back.
+TEST(InPlaceEdits, SessionValuesAndCommentInEveryRecordLayout)
+{
+    const DatabaseVersion versions[] = {{4, 0, 0}, {4, 1, 0}, {4, 1, 1}, {4, 1, 2},
+                                        {4, 1, 3}, {4, 1, 4}, {4, 1, 5}, {4, 1, 6}};
+    for (const DatabaseVersion& v : versions) {
+        SCOPED_TRACE(v.ToString());
+        test::TempDir dir("brennot-session-inplace");
+        auto e = test::TypicalExperiment("Maze", v);
+        // Integer, text, comment: a float after the text too.
+        e->templates.types.insert(e->templates.types.begin() + 2, kDescrFloat);
+        e->templates.values.push_back(test::Descr(kDescrFloat, "Weight", ""));
+        ASSERT_TRUE(CreateExperimentFolder(dir.path(), *e, nullptr));
+        const ExperimentPaths paths(dir.path(), "Maze");
+        for (int k = 0; k < 2; ++k) {
+            auto s = test::TypicalSession(k, 0, 10 + k, "ctrl");
+            s->variables.types.insert(s->variables.types.begin() + 2, kDescrFloat);
+            s->variables.values.push_back(test::Descr(kDescrFloat, "Weight", "", 20.5));
+            ASSERT_TRUE(AppendSessionRecord(paths, *e, *s, nullptr));
+            e->sessions.push_back(std::move(s));
+        }
+        HZN_Trial& second = *e->sessions[1];
+        static_cast<HZN_IntDescr&>(*second.variables.values[0]).SetValue(-7);
+        static_cast<HZN_StringDescr&>(*second.variables.values[1]).SetValue(std::string(40, 'g'));
+        static_cast<HZN_FloatDescr&>(*second.variables.values[2]).SetValue(31.25f);
+        static_cast<HZN_CommentDescr&>(*second.variables.comments[0]).SetValue("limped");
+        for (int t = 0; t < 4; ++t) ASSERT_TRUE(WriteSessionVariableInPlace(dir.path(), *e, 1, t, nullptr)) << t;
+        EXPECT_EQ(Read(paths.experiment), EncodeExperimentFile(*e, nullptr));
+        EXPECT_TRUE(platform::isReadOnly(paths.experiment));
+
+        HZN_ExperimentList list;
+        ASSERT_TRUE(list.ReadExperiment(paths.folder, "Maze", paths.experiment, paths.index, {}));
+        const HZN_Trial& back = *list.Experiment(0)->sessions.at(1);
+        EXPECT_EQ(back.variables.values.at(0)->GetIntValue(), -7);
+        EXPECT_EQ(back.variables.values.at(1)->GetTextValue(), std::string(30, 'g'));
+        EXPECT_EQ(back.variables.values.at(2)->GetFloatValue(), 31.25f);
+        EXPECT_EQ(back.variables.comments.at(0)->GetTextValue(), "limped");
+        EXPECT_EQ(list.Experiment(0)->sessions.at(0)->variables.values.at(0)->GetIntValue(), 10);
+    }
+}
+
+// A record the index no longer names at its place, or a file cut short, is
+// not written, and the write says why.
+TEST(InPlaceEdits, SessionWriteRefusesARecordThatMovedOrAShortFile)
+{
+    test::TempDir dir("brennot-session-refusal");
+    auto e = test::TypicalExperiment("Maze", {4, 1, 6});
+    ASSERT_TRUE(CreateExperimentFolder(dir.path(), *e, nullptr));
+    const ExperimentPaths paths(dir.path(), "Maze");
+    e->sessions.push_back(test::TypicalSession(0, 0, 1, "a"));
+    ASSERT_TRUE(AppendSessionRecord(paths, *e, *e->sessions[0], nullptr));
+    const Bytes before = Read(paths.experiment);
+    std::string error;
+    e->sessions[0]->identifier += 1;
+    EXPECT_FALSE(WriteSessionVariableInPlace(dir.path(), *e, 0, 0, &error));
+    EXPECT_FALSE(error.empty());
+    e->sessions[0]->identifier -= 1;
+    e->sessions[0]->sessionNumber = 5;
+    EXPECT_FALSE(WriteSessionVariableInPlace(dir.path(), *e, 0, 0, &error));
+    e->sessions[0]->sessionNumber = 0;
+    EXPECT_EQ(Read(paths.experiment), before);
+    platform::markWritable(paths.experiment);
+    fs::resize_file(paths.experiment, before.size() - 100);
+    error.clear();
+    EXPECT_FALSE(WriteSessionVariableInPlace(dir.path(), *e, 0, 2, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(fs::file_size(paths.experiment), before.size() - 100);
+}
+
 }  // namespace
 }  // namespace brennot

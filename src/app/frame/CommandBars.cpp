@@ -185,6 +185,9 @@ IconLook IconLookOf(int commandId)
         {33359, {G::kOriginalOverlay}},
         {33354, {G::kExperimentOptions}},
         {1144, {G::kExperimentComment}},
+        {33300, {G::kSessions}},
+        {33301, {G::kVideoEdit}},
+        {33355, {G::kExperimentComment}},
         {33360, {G::kConvertExperiment}},
     };
     const auto it = looks.find(commandId);

@@ -75,6 +75,7 @@ FrameCore::FrameCore(AppContext& app, FramePorts& ports)
       playback_(std::make_unique<FramePlayback>(app, ports, *this)),
       status_(std::make_unique<FrameStatusRefresh>(*this, app, ports)),
       modes_(std::make_unique<FrameSourceModes>(*this, app, ports)),
+      sessions_(std::make_unique<FrameSessions>(*this, app, ports)),
       recording_(std::make_unique<FrameRecordingControl>(*this, app, ports)),
       settingsFiles_(std::make_unique<FrameSettingsFiles>(*this, app, ports)),
       jobs_(std::make_unique<FrameJobs>(*this, app, ports)),

@@ -23,6 +23,7 @@
 #include "app/frame/FrameMessages.h"
 #include "app/frame/FramePlayback.h"
 #include "app/frame/FramePorts.h"
+#include "app/frame/FrameSessions.h"
 #include "app/frame/FrameRemoteLink.h"
 #include "app/frame/FrameSettingsFiles.h"
 #include "app/frame/FrameSourceModes.h"
@@ -130,6 +131,8 @@ public:
     std::filesystem::path HomeFolder() const;
     /// The video configuration, the sources in use and the source modes.
     FrameSourceModes& SourceModes() { return *modes_; }
+    /// The sessions of the current experiment brought into the sources.
+    FrameSessions& Sessions() { return *sessions_; }
     const FrameSourceModes& SourceModes() const { return *modes_; }
 
     // ---- The camera rig (FrameCalibration.cpp) ---------------------------
@@ -305,6 +308,7 @@ private:
     std::unique_ptr<FramePlayback> playback_;
     std::unique_ptr<FrameStatusRefresh> status_;
     std::unique_ptr<FrameSourceModes> modes_;
+    std::unique_ptr<FrameSessions> sessions_;
     int frameWidth_ = 640;
     int frameHeight_ = 480;
     int videoConfig_ = 0;

@@ -142,12 +142,22 @@ void FrameRecordingControl::OnRecorderEvent(std::uint64_t code, std::int64_t sou
         if (signedCode == recording::kEventClosed) {
             remote->Control().OnRecorderClosed(static_cast<int>(source));
             RefreshSettingsWindows();
+            RefreshSessionDurations();
             return;
         }
     }
     controller_.OnRecorderEvent(signedCode, static_cast<int>(source));
-    // The windows unlocked at the stop still showed the recorder writing.
-    if (signedCode == recording::kEventClosed) RefreshSettingsWindows();
+    // The windows unlocked at the stop still showed the recorder writing;
+    // the session's duration is in its closed track file.
+    if (signedCode == recording::kEventClosed) {
+        RefreshSettingsWindows();
+        RefreshSessionDurations();
+    }
+}
+
+void FrameRecordingControl::RefreshSessionDurations()
+{
+    if (ports_.IsPaneOpen(kPaneSessions)) ports_.RefreshPane(kPaneSessions);
 }
 
 void FrameRecordingControl::OnRecorderEventWhileClosing(std::uint64_t code, std::int64_t source)

@@ -179,6 +179,8 @@ public:
     void AddSessions(int source) override;
     void DropSessions(int source) override;
     void AddRecordedSessions();
+    /// The sessions view reads the durations of the track files just closed.
+    void RefreshSessionDurations();
     /// The source's fill-all drawing into the recording's setting, once a
     /// start; and back when its windows unlock.
     void CopyFillAll(int source);

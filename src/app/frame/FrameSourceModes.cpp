@@ -744,6 +744,7 @@ void FrameSourceModes::SwitchToViewSessions()
 {
     app_.experiments.SetSessionMode(kViewSessionsAsRecorded);
     for (int i = 0; i < kSlots; ++i) core_.CloseVideoFileOfSource(i);
+    core_.Sessions().ResetSessionOutputState();
     SwitchToRetrackAvi();
     SetEnginesShowRecorded(app_.channels, true);
     ports_.RefreshPane(kPaneExperiments);
@@ -756,6 +757,7 @@ void FrameSourceModes::SwitchToAnalyzeSessionData()
 {
     app_.experiments.SetSessionMode(kAnalyzeSessionData);
     for (int i = 0; i < kSlots; ++i) core_.CloseVideoFileOfSource(i);
+    core_.Sessions().ResetSessionOutputState();
     ports_.RefreshPane(kPaneAnalysisParameters);
     ports_.ForgetEditSelections();
     SwitchToRetrackAvi();
@@ -767,31 +769,15 @@ void FrameSourceModes::SwitchToAnalyzeSessionData()
 
 void FrameSourceModes::LoadCurrentSession()
 {
-    // The current session's videos go back onto the sources in use they
-    // were recorded from.
-    HZN_ExperimentList& list = app_.experiments;
-    const HZN_Experiment* e = list.CurrentExperiment();
-    const int k = list.GetCurrentSession();
-    if (!e || k < 0 || k >= static_cast<int>(e->sessions.size())) return;
-    const HZN_Trial& session = *e->sessions[static_cast<std::size_t>(k)];
-    const ExperimentPaths paths(list.Root(), e->name);
-    auto open = [&](int source, const std::string& name) {
-        if (source < 0 || source >= kSlots || name.empty() || !app_.channels.IsFileEnabled(source)) return;
-        std::error_code ec;
-        const std::filesystem::path file = paths.folder / name;
-        if (!std::filesystem::is_regular_file(file, ec) || !core_.OpenFileOnSource(source, file.string())) return;
-        if (SourceChannel* slot = app_.channels.Slot(source); slot && slot->Engine())
-            slot->Engine()->Files().SetFileTrialIndex(k);
-    };
-    open(session.sourceIndex, session.videoFile);
-    for (std::size_t w = 0; w < session.photometrySources.size(); ++w)
-        open(session.photometrySources[w], session.photometryFiles[w][0]);
+    // The current session goes back into the sources as the new mode says.
+    core_.Sessions().LoadSession(app_.experiments.GetCurrentSession());
 }
 
 void FrameSourceModes::SwitchToAddNewSessions()
 {
     app_.experiments.SetSessionMode(kAddNewSessions);
     for (int i = 0; i < kSlots; ++i) core_.CloseVideoFileOfSource(i);
+    core_.Sessions().ResetSessionOutputState();
     SwitchToRetrackAvi();
     SetEnginesShowRecorded(app_.channels, false);
     ports_.RefreshPane(kPaneAnalysisParameters);

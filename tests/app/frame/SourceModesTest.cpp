@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -507,9 +508,158 @@ TEST(SourceModes, ASessionModeResetsTheEventsAndLoadsTheCurrentSessionButNotUnde
     engine.Files().SetFilePlayState(kPlayStopped);
     ASSERT_TRUE(modes.ChooseSessionMode(kViewSessionsAsRecorded));
     EXPECT_EQ(event->computeBasic.occurrences, 0);
-    EXPECT_TRUE(engine.Files().IsFileOpen());
-    EXPECT_EQ(engine.Files().GetVideoFileName(), video.string());
-    EXPECT_EQ(engine.Files().GetFileTrialIndex(), 0);
+    // As recorded, the behaviour video plays on source 0.
+    ChannelEngine& first = *rig.app.channels.Slot(0)->Engine();
+    EXPECT_TRUE(first.Files().IsFileOpen());
+    EXPECT_EQ(first.Files().GetVideoFileName(), video.string());
+    EXPECT_EQ(first.Files().GetFileTrialIndex(), 0);
+    EXPECT_FALSE(engine.Files().IsFileOpen());
+}
+
+TEST(SessionLoading, AVideoJustOpenedAgainstTheOthersAndTheExperimentsFrameSize)
+{
+    const OpenedVideo recorded{"465nm Source", "/d/Session1_2.avi", true, 30, 640, 480};
+    struct Case {
+        const char* name;
+        OpenedVideo video;
+        std::vector<OpenedVideo> others;
+        bool review;
+        std::string box;  // empty: kept
+        bool logged;
+    };
+    OpenedVideo plain = recorded, rate25 = recorded, rate0 = recorded, small = recorded;
+    plain.sourceName = "Behavioral Source";
+    plain.file = "/d/plain.avi";
+    plain.recordedData = false;
+    rate25.rate = 25;
+    rate0.rate = 0;
+    small.width = 320;
+    small.height = 240;
+    OpenedVideo rate0Small = small;
+    rate0Small.rate = 0;
+    const Case cases[] = {
+        {"kept", recorded, {recorded}, true, "", false},
+        {"plain beside recorded, review",
+         recorded,
+         {plain},
+         true,
+         "C815 Cannot load video file for Behavioral Source. File \"/d/plain.avi\" seems to be corrupted.",
+         true},
+        {"plain itself, review",
+         plain,
+         {recorded},
+         true,
+         "C815 Cannot load video file for Behavioral Source. File \"/d/plain.avi\" seems to be corrupted.",
+         true},
+        {"plain beside recorded, adding",
+         recorded,
+         {plain},
+         false,
+         "C815 Cannot open Brennot-generated video file together with non-Brennot video.",
+         true},
+        {"rates differ",
+         recorded,
+         {rate25},
+         true,
+         "C956 Video files opened have different frame rate. Record, Play, Pause and Stop will be disabled.",
+         true},
+        {"rate 0 is not compared", recorded, {rate0}, true, "", false},
+        {"rate 0 beside another size",
+         recorded,
+         {rate0Small},
+         true,
+         "C974 Video files opened have different frame resolution. Record, Play, Pause and Stop will be disabled.",
+         true},
+        {"alone at another size than the experiment's", small, {}, true, kSessionResolutionText, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<VideoRefusal> r = CompareOpenedVideo(c.video, c.others, c.review, 640, 480);
+        EXPECT_EQ(r ? r->box : std::string(), c.box);
+        if (r) {
+            EXPECT_EQ(r->logged, c.logged);
+        }
+    }
+}
+
+/// An experiment "Maze" in the rig's data folder with one session recorded
+/// by source 1 (a 100-frame video at 30 fps), current in `mode`.
+struct SessionRig {
+    explicit SessionRig(int mode)
+    {
+        rig.core.FirstActivation();
+        auto e = std::make_unique<HZN_Experiment>();
+        e->name = "Maze";
+        e->number = 0;
+        EXPECT_TRUE(CreateExperimentFolder(rig.dir.path() / "data", *e, nullptr));
+        test::MovingDisc scene;
+        scene.frames = 100;
+        scene.fps = 30;
+        // Stored in another case than the session names it, as recorded elsewhere.
+        video = rig.dir.path() / "data" / "Maze" / "SESSION1.MP4";
+        EXPECT_EQ(test::EncodeVideo(video, scene, "libx264", AV_PIX_FMT_YUV420P), "");
+        auto session = std::make_unique<HZN_Trial>();
+        session->sourceIndex = 1;
+        session->videoFile = "Session1.mp4";
+        session->displayFile = "Session1.bndi";
+        e->sessions.push_back(std::move(session));
+        list.SetRoot(rig.dir.path() / "data");
+        list.AddExperiment(std::move(e));
+        EXPECT_TRUE(list.SelectExperiment(0));
+        list.SetCurrentSession(0);
+        list.SetSessionMode(mode);
+    }
+    ChannelEngine& Engine(int i) { return *rig.app.channels.Slot(i)->Engine(); }
+    ModeRig rig{{}, Box::Supported, 0};
+    HZN_ExperimentList& list = rig.app.experiments;
+    std::filesystem::path video;
+};
+
+TEST(SessionLoading, EachModePutsTheSessionWhereItSaysAndADamagedEventFileLeavesTheVideo)
+{
+    {
+        SessionRig s(kAnalyzeSessionData);
+        // The input events of a damaged file are not taken; the video loads.
+        std::ofstream(s.video.parent_path() / "Session1.bndi", std::ios::binary) << "not an input-event file";
+        {
+            std::lock_guard<platform::RecursiveLock> guard(s.rig.app.engine.events.Lock());
+            s.rig.app.engine.events.AddInputEvent()->name = "Lever";
+        }
+        const std::size_t before = s.rig.ports.messages.size();
+        s.rig.core.Sessions().LoadSession(0);
+        EXPECT_TRUE(s.Engine(1).Files().IsFileOpen());
+        EXPECT_EQ(s.Engine(1).Files().GetVideoFileName(), s.video.string());
+        EXPECT_EQ(s.Engine(1).Files().GetFileTrialIndex(), 0);
+        EXPECT_TRUE(s.Engine(1).Source().IsViewSessionsAsRecorded());
+        EXPECT_FALSE(s.Engine(0).Files().IsFileOpen());
+        ASSERT_EQ(s.rig.ports.messages.size(), before + 1);
+        EXPECT_NE(s.rig.ports.messages.back().find("input events"), std::string::npos);
+        std::lock_guard<platform::RecursiveLock> guard(s.rig.app.engine.events.Lock());
+        ASSERT_EQ(s.rig.app.engine.events.InputEventCount(), 1);
+        EXPECT_EQ(s.rig.app.engine.events.InputEvent(0)->name, "Lever");
+    }
+    {
+        SessionRig s(kViewSessionsAsRecorded);
+        s.rig.core.Sessions().LoadSession(0);
+        EXPECT_TRUE(s.Engine(0).Files().IsFileOpen());
+        EXPECT_FALSE(s.Engine(1).Files().IsFileOpen());
+        EXPECT_EQ(s.Engine(0).Files().GetFileTrialIndex(), 0);
+    }
+    {
+        SessionRig s(kAddNewSessions);
+        s.rig.core.Sessions().LoadSession(0);
+        EXPECT_FALSE(s.Engine(0).Files().IsFileOpen());
+        EXPECT_FALSE(s.Engine(1).Files().IsFileOpen());
+    }
+    {
+        // A session without its video says so and changes nothing.
+        SessionRig s(kAnalyzeSessionData);
+        s.list.CurrentExperiment()->sessions[0]->videoFile.clear();
+        s.rig.core.Sessions().LoadSession(0);
+        EXPECT_FALSE(s.Engine(1).Files().IsFileOpen());
+        ASSERT_FALSE(s.rig.ports.messages.empty());
+        EXPECT_EQ(s.rig.ports.messages.back(), kNoSessionVideoText);
+    }
 }
 
 }  // namespace

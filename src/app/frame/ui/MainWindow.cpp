@@ -55,6 +55,7 @@
 #include "zorvui/ui/MessagesPane.h"
 #include "zorvui/ui/QueuedCall.h"
 #include "app/frame/ui/ExperimentsPane.h"
+#include "app/frame/ui/SessionsPane.h"
 #include "app/frame/ui/PlayerPane.h"
 #include "app/frame/ui/PropertyPanes.h"
 
@@ -502,6 +503,8 @@ void MainWindow::RefreshPane(int paneId)
         player->Player()->UpdateControls();
     else if (auto* experiments = dynamic_cast<ExperimentsPane*>(FindPane(paneId)))
         experiments->Refresh();
+    else if (auto* sessions = dynamic_cast<SessionsPane*>(FindPane(paneId)))
+        sessions->Refresh();
     else if (paneId == kPaneReport)
         ShowAnalysisReport(false);
     else if (paneId == kPaneAnalysisChart)
@@ -811,6 +814,7 @@ bool MainWindow::HandleFrameCommand(int id)
         return true;
     case 33016:
         for (int i = 0; i < FrameCore::kSourceCount; ++i) core_.CloseVideoFileOfSource(i);
+        core_.Sessions().CloseInputEventFile();
         return true;
     case 32891: {
         const std::filesystem::path exe = zorvui::ProgramFile();
@@ -1283,6 +1287,7 @@ ZorvPane* MainWindow::MakePane(int paneId)
         if (paneId == kPaneGlobalConfig) return new GlobalConfigPane(*this);
         if (paneId == kPaneVideoEdit) return new PlayerPane(*this);
         if (paneId == kPaneExperiments) return new ExperimentsPane(*this);
+        if (paneId == kPaneSessions) return new SessionsPane(*this);
         if (d.source >= 0 && kSourcePanes[static_cast<std::size_t>(d.source)] == paneId)
             return new SourcePane(*this, paneId, d.source);
         return new zorvui::PlaceholderPane(paneId, QString::fromStdString(d.title));

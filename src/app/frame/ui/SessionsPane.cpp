@@ -1,0 +1,208 @@
+#include "app/frame/ui/SessionsPane.h"
+
+#include <QAction>
+#include <QFontMetrics>
+#include <QMenu>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QToolBar>
+
+#include "app/frame/CommandBars.h"
+#include "app/frame/PaneIds.h"
+#include "app/frame/ui/CommandIcons.h"
+#include "app/frame/ui/MainWindow.h"
+#include "engine/channel/ChannelEngine.h"
+#include "engine/sources/SourceChannel.h"
+#include "experiments/HZN_ExperimentList.h"
+#include "experiments/ui/CommentDialog.h"
+
+namespace brennot::frame {
+
+using experviews::TrialsView;
+
+namespace {
+
+class SessionsClient : public QWidget {
+public:
+    SessionsClient(QWidget* parent, std::function<void()> layOut) : QWidget(parent), layOut_(std::move(layOut))
+    {
+        setObjectName(QStringLiteral("TrialsView"));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        if (layOut_) layOut_();
+    }
+
+private:
+    std::function<void()> layOut_;
+};
+
+}  // namespace
+
+// ---- The frame side of the view --------------------------------------------------
+
+class SessionsPane::Host : public experviews::TrialsViewHost {
+public:
+    Host(MainWindow& main, SessionsPane& pane) : main_(main), pane_(pane) {}
+
+    AppContext& App() const { return main_.Core().App(); }
+    HZN_ExperimentList& List() override { return App().experiments; }
+    bool SourceTracks() const override
+    {
+        SourceChannel* slot = App().channels.Slot(0);
+        return slot && slot->Engine() && slot->Engine()->Source().GetTrackingType() != TrackingType::kNone;
+    }
+    bool JobRunning() const override
+    {
+        const HZN_ExperimentList& list = App().experiments;
+        bool busy = list.IsBusy() || main_.Core().Jobs().IsJobRunning();
+        for (StoreJob job : {StoreJob::kSessionExport, StoreJob::kGroupExport, StoreJob::kFrameExport})
+            busy = busy || list.IsJobRunning(job);
+        return busy;
+    }
+    int VideoConfiguration() const override { return main_.Core().VideoConfiguration(); }
+    bool IsArmed() const override { return App().control.IsArmed(); }
+    bool AllCamerasStarted() const override { return App().control.AreAllCamerasStarted(); }
+    bool AllSourcesRecording() const override { return App().control.AreAllSourcesRecording(); }
+    void LoadSession(int session) override { main_.Core().Sessions().LoadSession(session); }
+    void LoadSessionVideos() override { main_.Core().Sessions().LoadSessionVideos(); }
+    void ShowSingleTrackView() override { main_.BringPaneForward(kPaneSingleTrack); }
+    void RegroupSessions() override
+    {
+        if (main_.IsPaneOpen(kPaneGroupTrack)) main_.ShowGroupVariableView();
+    }
+    void SaveInclusion() override
+    {
+        if (List().CurrentExperiment()) main_.Core().SettingsFiles().SaveExcludedSessions();
+    }
+    void ShowMessage(const std::string& text) override { main_.ShowMessage(text); }
+    std::optional<std::string> EditComment(const std::string& current) override
+    {
+        if (pane_.editComment) return pane_.editComment(current);
+        CommentDialog dialog(true, current, &main_);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.Text();
+    }
+    int TextWidth(const std::string& text) const override
+    {
+        const QWidget* w = pane_.gridView_ ? static_cast<const QWidget*>(pane_.gridView_) : &main_;
+        return QFontMetrics(w->font()).horizontalAdvance(QString::fromStdString(text));
+    }
+    /// Recording, playing or exporting: the Analyze boxes take no change.
+    bool AnalyzeLocked() const
+    {
+        const FrameState s = main_.Snapshot();
+        return s.anySourceRecording || main_.Core().SourceModes().FilesPlayOrRecord() || JobRunning();
+    }
+
+private:
+    MainWindow& main_;
+    SessionsPane& pane_;
+};
+
+// ---- The pane ------------------------------------------------------------------------
+
+SessionsPane::SessionsPane(MainWindow& main)
+    : ZorvPane(kPaneSessions), main_(main), host_(std::make_unique<Host>(main, *this))
+{
+    SetToolbar(370, QStringLiteral("Sessions"));
+}
+
+SessionsPane::~SessionsPane()
+{
+    // The grid's window goes before the grid it shows.
+    delete client_.data();
+}
+
+QWidget* SessionsPane::CreateClientWindow(QWidget* parent)
+{
+    view_ = std::make_unique<TrialsView>(*host_);
+    client_ = new SessionsClient(parent, [this] { LayOut(); });
+    gridView_ = new zorvui::GridView(view_->Grid(), client_);
+    gridView_->setObjectName(QStringLiteral("c1234"));
+    gridView_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(gridView_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (!view_->Grid().OnMenuStart(0, 0, 0)) return;
+        QMenu* menu = MakeGridMenu(gridView_);
+        menu->exec(gridView_->viewport()->mapToGlobal(at));
+        menu->deleteLater();
+    });
+    view_->InitialUpdate(GetDefaultSize().width());
+    struct Tool {
+        int id;
+        const char* caption;
+        const char* tip;
+    };
+    const Tool tools[] = {
+        {experviews::kCmdSingleTrackView, "Trajectory", "View trajectory for one session"},
+        {experviews::kCmdOpenSessionVideo, "Video", "Open session video"},
+        {experviews::kCmdSessionComment, "Comment", "View or edit session comment"},
+    };
+    for (const Tool& t : tools) {
+        if (QAction* a = AddToolbarCommand(t.id, QString::fromLatin1(t.caption))) {
+            a->setIcon(CommandIcon(IconLookOf(t.id)));
+            a->setToolTip(QString::fromLatin1(t.tip));
+        }
+    }
+    if (QToolBar* bar = Toolbar()) {
+        bar->setIconSize(QSize(24, 24));
+        bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
+    return client_;
+}
+
+QMenu* SessionsPane::MakeGridMenu(QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    const std::pair<int, const char*> items[] = {
+        {experviews::kMenuIncludeAll, "Mark All Sessions as Included to Analysis"},
+        {experviews::kMenuExcludeAll, "Mark All Sessions as Excluded from Analysis"},
+    };
+    for (const auto& [id, text] : items) {
+        QAction* a = menu->addAction(QString::fromLatin1(text));
+        a->setData(id);
+        a->setEnabled(view_ && view_->Grid().MenuItemEnabled(id));
+        connect(a, &QAction::triggered, this, [this, id = id] {
+            if (view_) view_->Grid().OnMenuCommand(0, 0, 0, id);
+        });
+    }
+    return menu;
+}
+
+void SessionsPane::LayOut()
+{
+    if (!client_ || !gridView_) return;
+    gridView_->setGeometry(client_->rect());
+    view_->FitColumns(client_->width() - 2 * gridView_->frameWidth(),
+                      gridView_->verticalScrollBar()->sizeHint().width());
+    gridView_->ApplyShape();
+}
+
+void SessionsPane::Refresh()
+{
+    if (!view_) return;
+    view_->RefreshSessionList();
+    LayOut();
+}
+
+bool SessionsPane::HandleCommand(int id) { return view_ && view_->HandleCommand(id); }
+
+bool SessionsPane::UpdateCommand(int id, CommandState& state)
+{
+    if (!view_) return false;
+    // The Analyze boxes follow the recording, the playback and the jobs.
+    if (host_->AnalyzeLocked())
+        view_->DisableAnalyzeCheckBoxes();
+    else
+        view_->EnableAnalyzeCheckBoxes();
+    experviews::CommandUiState s{state.visible, state.enabled};
+    if (!view_->UpdateCommand(id, s)) return false;
+    state.visible = s.visible;
+    state.enabled = s.enabled;
+    return true;
+}
+
+}  // namespace brennot::frame

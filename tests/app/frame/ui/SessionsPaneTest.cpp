@@ -1,0 +1,255 @@
+// The Sessions pane of the program as main() assembles it, offscreen, as a
+// new user meets it: three sessions recorded from the simulated camera into
+// an experiment with two session variables appear in the open pane one by
+// one; in the file configuration a click on a row plays the session's video
+// as recorded on source 0, or on the source that recorded it with its scene
+// for analysis, and loads nothing while adding sessions; a session left out
+// of the analysis stays out after a restart. A PNG of the pane goes to
+// $BRENNOT_PNG_DIR, else to the test's output folder under the build.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QMenu>
+#include <QTableWidget>
+#include <QTest>
+
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+
+#include "app/frame/CommandBars.h"
+#include "app/frame/PaneIds.h"
+#include "app/frame/RecordingForms.h"
+#include "app/frame/ui/MainWindow.h"
+#include "app/frame/ui/RecordingDialogs.h"
+#include "app/frame/ui/SessionsPane.h"
+#include "engine/channel/ChannelEngine.h"
+#include "engine/sources/SourceChannel.h"
+#include "experiments/ExperimentFiles.h"
+#include "experiments/HZN_ExperimentList.h"
+#include "platform/FileOps.h"
+#include "settings/BinarySettingsWriter.h"
+#include "support/AssembledProgram.h"
+#include "support/QtWait.h"
+#include "support/RecordingVolume.h"
+#include "support/TempDir.h"
+#include "zorvui/ui/GridView.h"
+
+namespace brennot::frame {
+namespace {
+
+namespace fs = std::filesystem;
+using experviews::kColAnalyze;
+
+fs::path PngFolder()
+{
+    const char* env = std::getenv("BRENNOT_PNG_DIR");
+    const fs::path folder = env && *env ? fs::path(env) : fs::path(BRENNOT_TEST_OUTPUT_DIR);
+    fs::create_directories(folder);
+    return folder;
+}
+
+bool WaitFor(const std::function<bool()>& done) { return test::WaitUntil(done, 60000); }
+
+/// One run of the program on the configuration folder of `dir`.
+struct ProgramRun {
+    explicit ProgramRun(const fs::path& dir) : program(test::UserOptions(dir / "config"))
+    {
+        EXPECT_TRUE(program.Assembled()) << program.BoxMessages();
+        window().SetMessageBoxesShown(false);
+        // The values dialog before each recording: the rows typed, OK.
+        window().runRecordingDialog = [this](QDialog& dialog) {
+            if (auto* values = dynamic_cast<SessionValuesDialog*>(&dialog)) {
+                ++recordings;
+                values->Grid()->item(0, 1)->setText(QString::number(recordings));
+                values->Grid()->item(1, 1)->setText(recordings == 2 ? QStringLiteral("saline")
+                                                                    : QStringLiteral("drug"));
+            }
+            dialog.accept();
+            return true;
+        };
+    }
+    MainWindow& window() { return program.Window(); }
+    AppContext& app() { return program.App(); }
+    HZN_ExperimentList& list() { return app().experiments; }
+    SessionsPane* OpenPane()
+    {
+        program.Press(kPaneSessions);  // View > Sessions
+        auto* pane = dynamic_cast<SessionsPane*>(window().FindPane(kPaneSessions));
+        EXPECT_NE(pane, nullptr);
+        if (pane) pane->EnsureWindow();
+        return pane;
+    }
+    ChannelEngine& Engine(int i) { return *app().channels.Slot(i)->Engine(); }
+    void Click(SessionsPane& pane, int col, int row)
+    {
+        zorvui::GridView& view = *pane.GridView();
+        const QRect r = view.visualRect(view.TableModel()->IndexOf(col, row));
+        ASSERT_TRUE(r.isValid()) << col << " " << row;
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, r.center());
+        QCoreApplication::processEvents();
+    }
+    void ChooseCombo(int combo, const char* text)
+    {
+        QComboBox* c = window().Combo(combo);
+        ASSERT_NE(c, nullptr);
+        const int item = c->findText(QString::fromLatin1(text));
+        ASSERT_GE(item, 0) << text;
+        window().comboSelected(combo, item);
+        window().UpdateCommands();
+    }
+
+    test::AssembledProgram program;
+    int recordings = 0;
+};
+
+/// The experiment "Maze" with the session variables "Animal" and "Group",
+/// made current with its master overlay holding the program's settings.
+void MakeExperiment(ProgramRun& run, const fs::path& root)
+{
+    auto e = std::make_unique<HZN_Experiment>();
+    e->name = "Maze";
+    e->number = 0;
+    auto animal = std::make_unique<HZN_IntDescr>();
+    animal->SetName("Animal");
+    e->templates.Add(std::move(animal));
+    auto group = std::make_unique<HZN_StringDescr>();
+    group->SetName("Group");
+    e->templates.Add(std::move(group));
+    auto comment = std::make_unique<HZN_CommentDescr>();
+    comment->SetName("Comment 1");
+    e->templates.Add(std::move(comment));
+    ASSERT_TRUE(CreateExperimentFolder(root, *e, nullptr));
+    run.window().Core().ChangeRecordingFolder(root);
+    ASSERT_EQ(run.list().ExperimentCount(), 1);
+    ASSERT_TRUE(run.list().SelectExperiment(0));
+    run.list().SetCurrentOverlay(0);
+    const fs::path file = run.window().Core().SettingsFiles().ExperimentSettingsFile();
+    ASSERT_TRUE(settings::WriteBinarySettingsFile(file, run.window().Core().Settings(), run.app().settingsIndex));
+    ASSERT_TRUE(platform::markReadOnly(file));
+    ASSERT_TRUE(run.window().Core().Experiments().SelectExperiment(0));
+    run.window().UpdateCommands();
+}
+
+void Record(ProgramRun& run)
+{
+    QTest::qWait(60);
+    run.program.Press(32813);
+    ChannelEngine& e = run.Engine(0);
+    ASSERT_TRUE(WaitFor([&] { return e.Recording().IsRecorderWriting(); })) << run.program.Log();
+    ChannelRecorder* recorder = e.Recording().Recorder();
+    ASSERT_NE(recorder, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return recorder->GetVideoFramesWritten() >= 20; }));
+    QTest::qWait(60);
+    run.program.Press(32815);
+    ASSERT_TRUE(WaitFor([&] { return !e.Recording().IsRecorderWriting(); })) << run.program.Log();
+    ASSERT_TRUE(recorder->WaitUntilWriterIdle(60000));
+}
+
+TEST(SessionsPane, RecordedSessionsAppearAndPlayAsEachModeSaysAndAnExclusionIsKept)
+{
+    test::TempDir dir("brennot-sessions-pane");
+    test::RoomyRecordingVolume volume;
+    const fs::path root = dir.path() / "data";
+    fs::create_directories(root);
+    {
+        ProgramRun run(dir.path());
+        ASSERT_NO_FATAL_FAILURE(MakeExperiment(run, root));
+        SessionsPane* pane = run.OpenPane();
+        ASSERT_NE(pane, nullptr);
+        zorvui::GridModel& grid = pane->View()->Grid().Model();
+        EXPECT_EQ(grid.GetNumberRows(), 0);
+        // Each recording's session appears in the open pane.
+        for (int k = 1; k <= 3; ++k) {
+            ASSERT_NO_FATAL_FAILURE(Record(run));
+            ASSERT_TRUE(WaitFor([&] {
+                return grid.GetNumberRows() == k && grid.QuickGetText(experviews::kColDuration, k - 1) != "N/A";
+            })) << k
+                << "\n"
+                << run.program.Log();
+        }
+        EXPECT_EQ(grid.QuickGetText(0, -1), "Animal");
+        EXPECT_EQ(grid.QuickGetText(1, -1), "Group");
+        EXPECT_EQ(grid.QuickGetText(0, 1), "2");
+        EXPECT_EQ(grid.QuickGetText(1, 1), "saline");
+        EXPECT_NE(grid.QuickGetText(experviews::kColDuration, 2), "N/A");
+        EXPECT_EQ(grid.Resolved(kColAnalyze, 0).Type(), zorvui::kCellCheckBox);
+        // The pane floated at a size that shows the three rows.
+        pane->setFloating(true);
+        pane->resize(900, 200);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(pane->grab().save(QString::fromStdString((PngFolder() / "sessions_pane.png").string())));
+        pane->setFloating(false);
+
+        // The file configuration: a session shows its video as recorded on source 0.
+        run.ChooseCombo(kComboVideoSource, "Files");
+        ASSERT_EQ(run.window().Core().VideoConfiguration(), kVideoConfigFiles);
+        // The experiment picked again in the Experiments pane; the layout of
+        // the files has its own Sessions pane.
+        ASSERT_TRUE(run.window().Core().Experiments().SelectExperiment(0)) << run.program.Log();
+        run.window().UpdateCommands();
+        pane = run.OpenPane();
+        ASSERT_NE(pane, nullptr);
+        ASSERT_EQ(pane->View()->Grid().Model().GetNumberRows(), 3);
+        // Source 1 takes files (its button on the Video Sources bar).
+        if (!run.app().channels.IsFileEnabled(0)) run.program.Press(33041);
+        ASSERT_TRUE(run.app().channels.IsFileEnabled(0));
+        run.ChooseCombo(kComboSessionMode, "View Sessions As Recorded");
+        ASSERT_EQ(run.list().GetSessionMode(), kViewSessionsAsRecorded);
+        const HZN_Experiment& e = *run.list().CurrentExperiment();
+        for (int row : {1, 0}) {
+            const int opened = run.program.Logged("C108");
+            run.Click(*pane, 0, row);
+            EXPECT_EQ(run.list().GetCurrentSession(), row);
+            ASSERT_TRUE(run.Engine(0).Files().IsFileOpen()) << run.program.Log();
+            EXPECT_EQ(fs::path(run.Engine(0).Files().GetVideoFileName()).filename(),
+                      e.sessions[static_cast<std::size_t>(row)]->videoFile);
+            EXPECT_EQ(run.Engine(0).Files().GetFileTrialIndex(), row);
+            EXPECT_TRUE(run.Engine(0).Source().IsViewSessionsAsRecorded());
+            EXPECT_EQ(run.program.Logged("C108"), opened + 1);
+        }
+
+        // Session 2 left out of the analysis: the overlay's excluded sessions.
+        run.Click(*pane, kColAnalyze, 1);
+        EXPECT_FALSE(e.sessions[1]->included);
+        EXPECT_TRUE(fs::exists(root / "Maze" / "Overlays" / "0" / "Maze.bnes"));
+
+        // For analysis the session goes onto the source that recorded it, its
+        // scene read from the overlay.
+        run.ChooseCombo(kComboSessionMode, "Analyze Session Data");
+        ASSERT_EQ(run.list().GetSessionMode(), kAnalyzeSessionData);
+        run.Click(*pane, 0, 2);
+        EXPECT_EQ(run.list().GetCurrentSession(), 2);
+        ASSERT_TRUE(run.Engine(0).Files().IsFileOpen()) << run.program.Log();
+        EXPECT_EQ(run.Engine(0).Files().GetFileTrialIndex(), 2);
+        EXPECT_FALSE(e.sessions[2]->sceneMissing);
+        EXPECT_TRUE(run.Engine(0).Source().IsViewSessionsAsRecorded());
+
+        // Adding sessions loads nothing.
+        run.ChooseCombo(kComboSessionMode, "Add New Sessions");
+        ASSERT_EQ(run.list().GetSessionMode(), kAddNewSessions);
+        run.Click(*pane, 0, 0);
+        EXPECT_FALSE(run.Engine(0).Files().IsFileOpen());
+        EXPECT_FALSE(run.Engine(0).Source().IsViewSessionsAsRecorded());
+
+        // The menu while nothing runs: both items there.
+        std::unique_ptr<QMenu> menu(pane->MakeGridMenu(nullptr));
+        ASSERT_EQ(menu->actions().size(), 2);
+        EXPECT_TRUE(menu->actions()[1]->isEnabled());
+    }
+    // After a restart the experiment keeps session 2 out of the analysis.
+    ProgramRun again(dir.path());
+    ASSERT_EQ(again.list().ExperimentCount(), 1) << again.program.Log();
+    ASSERT_TRUE(again.window().Core().Experiments().SelectExperiment(0)) << again.program.Log();
+    const HZN_Experiment& e = *again.list().CurrentExperiment();
+    ASSERT_EQ(e.sessions.size(), 3u);
+    EXPECT_TRUE(e.sessions[0]->included);
+    EXPECT_FALSE(e.sessions[1]->included);
+    SessionsPane* pane = again.OpenPane();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->View()->Grid().Model().QuickGetText(kColAnalyze, 1), "0");
+}
+
+}  // namespace
+}  // namespace brennot::frame
