@@ -69,7 +69,7 @@ ZoneCopy ReadZone(const HZN_BasicZOI& z, int channel)
 
 ZoneColor CopiedColor(ZoneColor c)
 {
-    if (c.red == 0 && c.green == 0 && c.blue == 0) c.blue = 1;
+    if (c.red == 0 && c.green == 0 && c.blue == 0) c.red = 1;
     c.alpha = 255;
     return c;
 }

@@ -24,7 +24,8 @@ class HZN_Shape;
 namespace brennot::frame {
 
 /// Pure black cannot be drawn (the compositor takes it for "no pixel"): a
-/// copied colour whose three channels are 0 becomes 0, 0, 1 (blue 1);
+/// copied colour whose three channels are 0 becomes 1, 0, 0 (red 1, the
+/// rule of the arena's new zone colours and of the scene windows' colours);
 /// alpha is always 255.
 ZoneColor CopiedColor(ZoneColor c);
 

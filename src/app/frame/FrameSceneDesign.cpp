@@ -13,6 +13,7 @@
 #include "engine/design/HZN_FreehandShape.h"
 #include "engine/events/HZN_TrackEvent.h"
 #include "engine/sources/SourceChannel.h"
+#include "properties/SceneZones.h"
 
 namespace brennot::frame {
 
@@ -57,7 +58,7 @@ ChannelEngine* FrameSceneDesign::Engine(int source) const
     return slot ? slot->Engine() : nullptr;
 }
 
-int FrameSceneDesign::ReservedBandHeight(int frameHeight) { return frameHeight >= 480 ? 30 : 20; }
+int FrameSceneDesign::ReservedBandHeight(int frameHeight) { return properties::ReservedBandHeight(frameHeight); }
 
 std::vector<int> FrameSceneDesign::OtherTrackingSources(int source) const
 {

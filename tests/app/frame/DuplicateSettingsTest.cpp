@@ -125,7 +125,7 @@ TEST(DuplicateSettings, CamerasTakeTheDesignRenamedWithItsCombinationsResolved)
         const HZN_BasicZOI& zone = *arena->Zone(0);
         EXPECT_EQ(zone.name, "Zone " + std::to_string(t + 1) + ".1");
         EXPECT_EQ(zone.shortName, "ZS" + std::to_string(t + 1) + ".1");
-        EXPECT_EQ(zone.outlineColor, (ZoneColor{1, 0, 0, 255}));  // black arrives as 0, 0, 1
+        EXPECT_EQ(zone.outlineColor, (ZoneColor{0, 0, 1, 255}));  // black arrives as red 1 (blue, green, red, alpha)
         EXPECT_EQ(zone.ShapeCount(), 1);
         ASSERT_EQ(e.Events().GetZoneSeqCount(), 1);
         EXPECT_EQ(e.Events().GetZoneSeq(0)->name, "Sequence " + std::to_string(t + 1) + ".1");

@@ -182,8 +182,8 @@ TEST(SceneDesign, CopyZoneNamesTheCopyAndHandsItToSourcesWithFewerZones)
     EXPECT_EQ(copy.number, 1);
     EXPECT_EQ(copy.name, "Zone 1.2");
     EXPECT_EQ(copy.shortName, "ZS1.2");
-    EXPECT_EQ(copy.outlineColor, (ZoneColor{1, 0, 0, 255}));
-    EXPECT_TRUE(copy.grouped);  // two shapes: the region shows
+    EXPECT_EQ(copy.outlineColor, (ZoneColor{0, 0, 1, 255}));  // black as red 1 (blue, green, red, alpha)
+    EXPECT_TRUE(copy.grouped);                                // two shapes: the region shows
     // Moved to the frame's centre: the pair spanned 80..180, now centred at 320.
     EXPECT_NEAR((copy.boundsLeft + copy.boundsRight) / 2, 320, 2);
     EXPECT_EQ(f.app.log.GetRecordCode(f.app.log.Newest()), "C225");

@@ -10,6 +10,7 @@
 #include "app/frame/ui/MainWindow.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/sources/SourceChannel.h"
+#include "properties/PropWndScene.h"
 #include "properties/PropWndTracker.h"
 #include "properties/ui/BackgroundImageDialog.h"
 #include "views/ui/ColorPick.h"
@@ -84,6 +85,12 @@ std::optional<properties::Rgb> FrameTrackerHost::ChooseColor(properties::Rgb ini
 }
 
 void FrameTrackerHost::Beep() { QApplication::beep(); }
+
+void FrameTrackerHost::RefreshObjectChoices(int source)
+{
+    // The dynamic zones' objects follow the LEDs and markers tracked.
+    if (properties::PropWndScene* w = window_.SceneHost().SceneWindow(source)) w->RefreshObjectChoices();
+}
 
 std::optional<properties::Rgb> FrameTrackerHost::PickColorFromVideo(int source, properties::Rgb initial,
                                                                     std::function<void(properties::Rgb)> show)

@@ -63,6 +63,7 @@ public:
                                                       std::function<void(properties::Rgb)> show) override;
     void ShowBackgroundImage(int source) override;
     properties::PropWndTracker* TrackerWindow(int source) override { return windows_.At(source); }
+    void RefreshObjectChoices(int source) override;
 
 private:
     AppContext& app_;

@@ -36,6 +36,7 @@
 
 #include "BrennotVersion.h"
 #include "properties/TrackerItemIds.h"
+#include "properties/ui/PropPaneScene.h"
 #include "properties/ui/PropPaneTracker.h"
 #include "app/frame/ui/AboutDialog.h"
 #include "app/frame/ui/CommandIcons.h"
@@ -98,6 +99,8 @@ MainWindow::MainWindow(AppContext& app) : app_(app), core_(app, *this), registry
 {
     setWindowTitle(QString::fromLatin1(kProgramTitle));
     trackerHost_ = std::make_unique<FrameTrackerHost>(app_, core_, *this, *registry_);
+    sceneHost_ = std::make_unique<FrameSceneHost>(app_, core_, *this, *registry_, scene_);
+    scene_.SetEditor(sceneHost_.get());  // the scene windows hear of the views' edits
     SetLayoutNames(app_.configFolder, LayoutBaseName());
     if (!app_.configFolder.empty())
         stateStore_ = std::make_unique<IniFrameStateStore>(app_.configFolder /
@@ -485,6 +488,22 @@ void MainWindow::PlaybackPosition(int frame)
         player->Player()->ShowFrame(frame);
 }
 
+void MainWindow::RefreshTrackerWindows()
+{
+    trackerHost_->RefreshWindows();
+    sceneHost_->RefreshWindows();
+}
+
+void MainWindow::LockTrackerWindows(int source, bool locked)
+{
+    trackerHost_->LockWindows(source, locked);
+    for (int s = 0; s < FrameCore::kSourceCount; ++s) {
+        if (source >= 0 && s != source) continue;
+        if (properties::PropWndScene* w = sceneHost_->SceneWindows().At(s)) w->RebuildGrid();
+        if (properties::PropWndZoneSeq* w = sceneHost_->SequenceWindows().At(s)) w->RebuildGrid();
+    }
+}
+
 void MainWindow::RefreshPane(int paneId)
 {
     if (auto* global = dynamic_cast<GlobalConfigPane*>(FindPane(paneId)))
@@ -493,7 +512,14 @@ void MainWindow::RefreshPane(int paneId)
         source->Refresh();
     else if (auto* visual = dynamic_cast<PhotoVisualPane*>(FindPane(paneId)))
         visual->OnPaneEvent(nullptr, kPaneNotifyRefresh, 0);
-    else if (const std::optional<int> tracking = properties::TrackerPaneSource(paneId)) {
+    else if (const std::optional<int> scene = properties::ScenePaneSource(paneId)) {
+        if (properties::PropWndScene* w = sceneHost_->SceneWindows().At(*scene)) {
+            w->RebuildGrid();
+            w->RefreshObjectChoices();
+        }
+    } else if (const std::optional<int> sequence = properties::SequencePaneSource(paneId)) {
+        if (properties::PropWndZoneSeq* w = sceneHost_->SequenceWindows().At(*sequence)) w->RebuildGrid();
+    } else if (const std::optional<int> tracking = properties::TrackerPaneSource(paneId)) {
         // The connection blocks as the engine has them, then every value.
         if (properties::PropWndTracker* w = trackerHost_->Windows().At(*tracking)) {
             w->AddConnectionItems();
@@ -724,6 +750,14 @@ bool MainWindow::PresentPaneCommand(int commandId)
 
 bool MainWindow::HandleFrameCommand(int id)
 {
+    if (id == zorvui::kCmdTextBelowIcons) {
+        // The frame's bars, then the editor panes' own toolbars.
+        ZorvMainFrame::HandleFrameCommand(id);
+        for (const SourcePaneIds* table : {&kScenePanes, &kZoneSequencePanes})
+            for (int paneId : *table)
+                if (ZorvPane* pane = FindPane(paneId)) pane->SetTextBelowIcons(TextBelowIcons());
+        return true;
+    }
     const CommandEntry* entry = FindCommandEntry(id);
     if (entry && !entry->available) return true;  // listed, its handler comes later
     if (PresentPaneCommand(id)) return true;
@@ -920,6 +954,8 @@ void MainWindow::ShrinkWithoutLayout()
              {&kScenePanes, &kTrackingEventPanes, &kZoneSequencePanes, &kSourcePanes, &kTrackingPanes})
             closing.push_back((*table)[i]);
     for (int id : closing) ClosePane(id);
+    // The docks' sizes without the closed panes, before the window shrinks to them.
+    if (layout()) layout()->activate();
     const QRect g = geometry();
     setGeometry(QRect(g.right() + 1 - 445, g.bottom() + 1 - 460, 445, 460));
 }
@@ -1219,7 +1255,11 @@ views::VideoSources MainWindow::VideoSourceLinks()
                                           app->settingsRecords.contourTransparency};
     };
     FrameSceneDesign* scene = &scene_;
-    links.editContext = [scene](int source) { return scene->EditContextOf(source); };
+    FrameSceneHost* host = sceneHost_.get();
+    links.editContext = [scene, host](int source) {
+        host->ViewEditor(source);  // the view's editor tells the scene window of its edits
+        return scene->EditContextOf(source);
+    };
     links.editApplied = [scene](int source, const views::EditEffects& fx) { scene->OnEdit(source, fx); };
     links.sceneCommand = [scene](int source, int command, int zone, int shape) {
         scene->OnViewCommand(source, command, zone, shape);
@@ -1273,6 +1313,13 @@ ZorvPane* MainWindow::MakePane(int paneId)
     if (const std::optional<int> source = properties::TrackerPaneSource(paneId))
         return new properties::PropPaneTracker(paneId, *source, *trackerHost_, trackerHost_->Windows(),
                                                core_.photometryMode);
+    if (const std::optional<int> source = properties::ScenePaneSource(paneId))
+        return new properties::PropPaneScene(paneId, *source, *sceneHost_, sceneHost_->SceneWindows(),
+                                             core_.photometryMode, app_.channels.IsPhotometrySourceAt(*source),
+                                             TextBelowIcons());
+    if (const std::optional<int> source = properties::SequencePaneSource(paneId))
+        return new properties::PropPaneZoneSeq(paneId, *source, *sceneHost_, sceneHost_->SequenceWindows(),
+                                               core_.photometryMode, TextBelowIcons());
     if (views::FindPhotoGraphPane(paneId)) return new views::PhotoGraphPane(paneId, PhotoGraphLinks(), photoGraphs_);
     if (properties::PhotoVisualPaneSource(paneId) >= 0) return new PhotoVisualPane(*this, paneId);
     const PaneDescription d = DescribePane(paneId);

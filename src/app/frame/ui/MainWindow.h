@@ -16,6 +16,7 @@
 #include "app/frame/FrameCore.h"
 #include "app/frame/FrameSceneDesign.h"
 #include "app/frame/ui/ExperimentDialogs.h"
+#include "app/frame/ui/FrameSceneHost.h"
 #include "app/frame/ui/FrameTrackerHost.h"
 #include "app/frame/ui/WindowEnd.h"
 #include "views/PhotoGraph.h"
@@ -105,10 +106,12 @@ public:
     /// The open photometry graphs by kind.
     views::PhotoGraphTable& PhotoGraphs() { return *photoGraphs_; }
     void BackgroundReady(int source) override { trackerHost_->BackgroundReady(source); }
-    void RefreshTrackerWindows() override { trackerHost_->RefreshWindows(); }
-    void LockTrackerWindows(int source, bool locked) override { trackerHost_->LockWindows(source, locked); }
+    void RefreshTrackerWindows() override;
+    void LockTrackerWindows(int source, bool locked) override;
+    bool IsArenaBeingEdited(int source) const override { return sceneHost_->IsDrawing(source); }
     /// What the tracker windows are given, and the table of the open ones.
     FrameTrackerHost& TrackerHost() { return *trackerHost_; }
+    FrameSceneHost& SceneHost() { return *sceneHost_; }
     bool AskYesNo(const std::string& question) override { return askYesNo && askYesNo(question); }
     /// The frame state's INI file beside the layout files.
     FrameStateStore* StateStore() override { return stateStore_.get(); }
@@ -281,6 +284,7 @@ private:
     bool largeIconsBeforeShrink_ = true;
     std::unique_ptr<ExperimentDialogs> experimentDialogs_;
     std::unique_ptr<FrameTrackerHost> trackerHost_;
+    std::unique_ptr<FrameSceneHost> sceneHost_;
     std::unique_ptr<FrameStateStore> stateStore_;
     /// A window destroyed by another client closes as Exit does.
     std::unique_ptr<NativeWindowWatch> windowWatch_;

@@ -37,6 +37,7 @@
 #include "platform/FileOps.h"
 #include "properties/SourceWindow.h"
 #include "properties/TrackerItemIds.h"
+#include "properties/ui/PropPaneScene.h"
 #include "properties/ui/PropPaneTracker.h"
 #include "settings/BinarySettingsWriter.h"
 #include "settings/SettingsRecordIndex.h"
@@ -305,7 +306,7 @@ TEST(SceneEditing, DuplicateFromTheThirdFileNamesTheCopiesByTheirSource)
     ASSERT_EQ(e.Arena().GetArena()->ZoneCount(), 1);
     EXPECT_EQ(e.Arena().GetArena()->Zone(0)->name, "Zone 1.1");
     EXPECT_EQ(e.Arena().GetArena()->Zone(0)->shortName, "ZS1.1");
-    EXPECT_EQ(e.Arena().GetArena()->Zone(0)->outlineColor, (ZoneColor{1, 0, 0, 255}));
+    EXPECT_EQ(e.Arena().GetArena()->Zone(0)->outlineColor, (ZoneColor{0, 0, 1, 255}));  // black as red 1
     bool said = false;
     for (int i = std::max(0, rig.app.log.Newest() - 20); i <= rig.app.log.Newest(); ++i)
         said = said || rig.app.log.GetRecordMessage(i) ==
@@ -493,6 +494,83 @@ TEST(SceneEditing, TheOverlayManagerOpensOnTheCurrentExperimentWhileSessionsAreA
     EXPECT_TRUE(UpdateCommand(33363, rig.window.Snapshot()).enabled);
     ASSERT_TRUE(rig.window.RouteCommand(33363));
     EXPECT_EQ(opened, 1);
+}
+
+// The Scene pane of source 1 (View > Source 1 > Scene): a zone added with
+// its toolbar reaches every behaviour source, the settings file and every
+// session's scene; the pane's Circle tool draws the zone's boundary in the
+// video, and Arm is refused while the tool is on. The Zone Sequences pane
+// lists the zone for a step.
+TEST(SceneEditing, TheScenePaneAddsAZoneAndItsToolDrawsItsCircle)
+{
+    SceneRig rig;
+    ASSERT_NE(rig.view, nullptr);
+    rig.app.experiments.SetSessionMode(kAddNewSessions);  // scenes are not edited while sessions are viewed
+    ASSERT_TRUE(rig.window.RouteCommand(kScenePanes[0]));
+    auto* pane = qobject_cast<properties::PropPaneScene*>(rig.window.FindPane(kScenePanes[0]));
+    ASSERT_NE(pane, nullptr);
+    ASSERT_NE(pane->Window(), nullptr);
+    EXPECT_EQ(pane->GetPaneTitle(), "Scenes 1");
+    properties::PropWndScene& scene = *pane->Window();
+    ASSERT_NE(scene.Grid().Find(properties::ArenaItem(properties::kSfSceneCategory)), nullptr);
+
+    ASSERT_TRUE(scene.StateOf(properties::kCmdAddStaticZone).enabled);
+    ASSERT_TRUE(pane->HandleCommand(properties::kCmdAddStaticZone));
+    rig.WaitForJob();
+    settings::SettingsRecordIndex index;
+    ASSERT_TRUE(index.Scan(ReadBytes(rig.settingsFile)));
+    for (int s = 0; s < 3; ++s) {
+        EXPECT_NE(index.Find(10076, s, 0, -1), nullptr) << s;
+        ChannelEngine& e = *rig.app.channels.Slot(s)->Engine();
+        std::lock_guard<ChannelEngine> lock(e);
+        EXPECT_EQ(e.Arena().GetArena()->ZoneCount(), 1) << s;
+    }
+    for (int s = 0; s < 3; ++s) EXPECT_EQ(rig.StoredScene(s).zones.size(), 1u) << s;
+
+    // The zone selected in the grid is the view's target; the Circle tool draws.
+    rig.window.SetMessageBoxesShown(false);
+    scene.Grid().Select(properties::ZoneItem(0, properties::kSfCategory));
+    ASSERT_TRUE(pane->HandleCommand(properties::kCmdDrawCircle));
+    EXPECT_EQ(rig.view->Editor().State().mode, views::kCreateCircle);
+    const int logged = rig.app.log.Newest();
+    rig.window.Core().Recording().HandleCommand(32812);  // Arm
+    EXPECT_FALSE(rig.app.control.IsArmed());
+    bool refused = false;
+    for (int i = logged + 1; i <= rig.app.log.Newest(); ++i)
+        refused = refused || rig.app.log.GetRecordMessage(i) ==
+                                 "C905 Can not be armed for remote recording before arena definition is finished.";
+    EXPECT_TRUE(refused);
+    rig.Press(200, 200);
+    rig.Move(230, 200);
+    rig.Release(240, 200);
+    rig.WaitForJob();
+    for (int s = 0; s < 3; ++s) {
+        ChannelEngine& e = *rig.app.channels.Slot(s)->Engine();
+        std::lock_guard<ChannelEngine> lock(e);
+        EXPECT_EQ(e.Arena().GetArena()->Zone(0)->ShapeCount(), 1) << s;
+    }
+    // The grid shows the new shape with its size.
+    const properties::PropItem* shape = scene.Grid().Find(properties::ZoneItem(0, properties::kSfZoneShapes, 1));
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->Caption(), "1: Circle");
+    EXPECT_EQ(shape->ValueText().rfind("D = ", 0), 0u);
+
+    ASSERT_TRUE(rig.window.RouteCommand(kZoneSequencePanes[0]));
+    auto* sequences = qobject_cast<properties::PropPaneZoneSeq*>(rig.window.FindPane(kZoneSequencePanes[0]));
+    ASSERT_NE(sequences, nullptr);
+    ASSERT_TRUE(sequences->HandleCommand(properties::kCmdAddSequence));
+    ASSERT_TRUE(sequences->HandleCommand(properties::kCmdAddSequenceStep));
+    const properties::PropItem* step = sequences->Window()->Grid().Find(
+        properties::SequenceItem(0, properties::kSqStep, 1));
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(step->Options().size(), 2u);  // "Please Select" and the zone
+
+    ASSERT_TRUE(test::WaitUntilShown(rig.window));
+    QDir().mkpath(QStringLiteral(BRENNOT_TEST_OUTPUT_DIR "/../../screenshots"));
+    EXPECT_TRUE(
+        pane->grab().toImage().save(QStringLiteral(BRENNOT_TEST_OUTPUT_DIR "/../../screenshots/scene_pane.png")));
+    EXPECT_TRUE(sequences->grab().toImage().save(
+        QStringLiteral(BRENNOT_TEST_OUTPUT_DIR "/../../screenshots/sequences_pane.png")));
 }
 
 }  // namespace
