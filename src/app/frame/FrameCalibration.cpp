@@ -1,6 +1,4 @@
-// The frame's part of the camera rig's calibration: its start and end, the
-// steps of window timer 104, and the LED and marker colours the 3D
-// reconstruction connects.
+#include "app/frame/FrameCalibration.h"
 
 #include <cstdio>
 #include <mutex>
@@ -31,13 +29,13 @@ using RigCapture = EngineCalibration::RigCapture;
 
 }  // namespace
 
-void FrameCore::SetRigStatus(const std::string& text)
+void FrameCalibration::SetRigStatus(const std::string& text)
 {
     // Written only when it changes: the item is not redrawn for nothing.
     if (ports_.RigStatus() != text) ports_.SetRigStatus(text);
 }
 
-void FrameCore::RequestRigCapture(int source, EngineCalibration::RigCapture kind)
+void FrameCalibration::RequestRigCapture(int source, EngineCalibration::RigCapture kind)
 {
     SourceChannel* slot = app_.channels.Slot(source);
     if (!slot || !slot->Engine()) return;
@@ -49,20 +47,20 @@ void FrameCore::RequestRigCapture(int source, EngineCalibration::RigCapture kind
     slot->Engine()->Calibration().RequestRigCapture(kind);
 }
 
-void FrameCore::ForEachCameraInUse(const std::function<void(int source, ChannelEngine& engine)>& step)
+void FrameCalibration::ForEachCameraInUse(const std::function<void(int source, ChannelEngine& engine)>& step)
 {
-    for (int i = 0; i < kSourceCount; ++i) {
+    for (int i = 0; i < FrameCore::kSourceCount; ++i) {
         SourceChannel* slot = app_.channels.Slot(i);
         if (!slot || !slot->Engine() || !app_.channels.IsCameraEnabled(i)) continue;
         step(i, *slot->Engine());
     }
 }
 
-void FrameCore::Start3DCalibration()
+void FrameCalibration::Start3DCalibration()
 {
     CameraRigPort* r = rig;
     if (!r || calibrationStarting_) return;
-    LogBoth("C202", "3D calibration started");
+    core_.LogBoth("C202", "3D calibration started");
     ports_.Rig3DWindowBusy(true);
     const TrackingType mode = app_.control.GetTrackingMode();
     if (mode != TrackingType::kNone) {
@@ -84,7 +82,7 @@ void FrameCore::Start3DCalibration()
         e.Display().SetShowTimecode(false);
     });
     if (view3D) {
-        for (int i = 0; i < kSourceCount; ++i) ports_.Clear3DCell(i);
+        for (int i = 0; i < FrameCore::kSourceCount; ++i) ports_.Clear3DCell(i);
         ports_.RefreshVideoViews();
     }
     r->BeginCalibration();
@@ -99,7 +97,7 @@ void FrameCore::Start3DCalibration()
     });
 }
 
-void FrameCore::End3DCalibration()
+void FrameCalibration::End3DCalibration()
 {
     CameraRigPort* r = rig;
     if (!r) return;
@@ -128,7 +126,7 @@ void FrameCore::End3DCalibration()
     r->RearmSyncEvents();
 }
 
-void FrameCore::ServeFinishStep()
+void FrameCalibration::ServeFinishStep()
 {
     CameraRigPort& r = *rig;
     r.Steps().finish.store(false);
@@ -140,7 +138,7 @@ void FrameCore::ServeFinishStep()
     if (first >= 0) RequestRigCapture(first, RigCapture::kFinish);
 }
 
-void FrameCore::OnCalibrationTimer()
+void FrameCalibration::OnCalibrationTimer()
 {
     CameraRigPort* r = rig;
     if (!r) return;
@@ -149,7 +147,7 @@ void FrameCore::OnCalibrationTimer()
     char text[96];  // room for the longest status the formats below can write, whatever the numbers
     const auto firstPositionShown = [&] {
         if (r->PositionsTaken() == 0 && f.firstPositionShown.exchange(false)) {
-            for (int i = 0; i < kSourceCount; ++i) ports_.Clear3DCell(i);
+            for (int i = 0; i < FrameCore::kSourceCount; ++i) ports_.Clear3DCell(i);
             ports_.RefreshVideoViews();
         }
     };
@@ -165,7 +163,7 @@ void FrameCore::OnCalibrationTimer()
             r->AbandonCalibration();
             if (ports_.IsPaneOpen(kPane3DProperties)) ports_.RefreshPane(kPane3DProperties);
             End3DCalibration();
-            LogBoth("C205", "3D calibration interrupted and not ready");
+            core_.LogBoth("C205", "3D calibration interrupted and not ready");
         }
         return;
     }
@@ -221,7 +219,7 @@ void FrameCore::OnCalibrationTimer()
     if (f.finish.load()) ServeFinishStep();
 }
 
-void FrameCore::CopyMarkerColorsTo3D(int source)
+void FrameCalibration::CopyMarkerColorsTo3D(int source)
 {
     ReconstructionPort* rec = reconstruction;
     SourceChannel* slot = app_.channels.Slot(source);
@@ -251,6 +249,45 @@ void FrameCore::CopyMarkerColorsTo3D(int source)
     }
     for (int i = 0; i < items; ++i)
         rec->SetItemSelected(leds, source, i, leds ? e.Tracking().IsLedSelected(i) : e.Tracking().IsMarkerSelected(i));
+}
+
+FrameCalibration::FrameCalibration(FrameCore& core, AppContext& app, FramePorts& ports)
+    : core_(core), app_(app), ports_(ports)
+{
+}
+
+void FrameCalibration::OnCalibrationDone(std::uint64_t result)
+{
+    settings::CameraRigRecord& rig = app_.settingsRecords.threeD.rig;
+    if (result == 1) {
+        rig.calibrated = true;
+        if (rig.pairwiseCalibration && rig.pairwiseTrialsUsed > 0) rig.pairwiseCalibrated = true;
+        core_.LogBoth("C203", "3D calibration finished successfully");
+        ports_.CalibrationEnded(true);
+    } else if (result == 2) {
+        app_.log.SetLocation("mainfrm", __LINE__, 0);
+        app_.log.WriteCoded("C218", "3D calibration failed: there are cameras without reference frame");
+        app_.captureLog.LogCoded("C218", "3D calibration falied: there are cameras without reference frame");
+        ports_.ShowMessage("C218 3D calibration failed: there are cameras without reference frame");
+        ports_.CalibrationEnded(false);
+    }
+}
+
+void FrameCalibration::PushLedSelectionTo3D()
+{
+    if (!reconstruction) return;
+    for (int s = 0; s < FrameCore::kSourceCount; ++s) {
+        SourceChannel* slot = app_.channels.Slot(s);
+        if (!slot || !slot->Engine() || !app_.channels.IsBehaviorSourceAt(s)) continue;
+        bool selected[3] = {};
+        {
+            ChannelEngine& e = *slot->Engine();
+            std::lock_guard<ChannelEngine> guard(e);
+            for (int led = 0; led < 3; ++led) selected[led] = e.Tracking().IsLedSelected(led);
+        }
+        for (int marker = 0; marker < 12; ++marker) reconstruction->SetItemSelected(false, s, marker, false);
+        for (int led = 0; led < 3; ++led) reconstruction->SetItemSelected(true, s, led, selected[led]);
+    }
 }
 
 }  // namespace brennot::frame

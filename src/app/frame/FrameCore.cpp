@@ -78,6 +78,7 @@ FrameCore::FrameCore(AppContext& app, FramePorts& ports)
       sessions_(std::make_unique<FrameSessions>(*this, app, ports)),
       recording_(std::make_unique<FrameRecordingControl>(*this, app, ports)),
       settingsFiles_(std::make_unique<FrameSettingsFiles>(*this, app, ports)),
+      calibration_(std::make_unique<FrameCalibration>(*this, app, ports)),
       jobs_(std::make_unique<FrameJobs>(*this, app, ports)),
       experiments_(std::make_unique<FrameExperiments>(*this, app, ports))
 {
@@ -87,7 +88,7 @@ FrameCore::FrameCore(AppContext& app, FramePorts& ports)
     // The experiment list's jobs report their progress and end to the frame.
     app_.experiments.SetNotificationWindow(&app_.messages);
     // The calibration steps and the start countdowns tick on the window's timers.
-    timers_.OnCalibrationStep([this] { OnCalibrationTimer(); });
+    timers_.OnCalibrationStep([this] { calibration_->OnCalibrationTimer(); });
     timers_.OnStatusRefresh([this] { status_->Refresh(); });
     // A recording from files plays the files on the frame's clock; Stop (file)
     // stops a recording of every source.
@@ -427,7 +428,7 @@ void FrameCore::RefreshWindowsForTrackingMode(TrackingType commandMode)
             ports_.RefreshPane(pane);
         if (colours) ports_.RefreshPane(kScenePanes[k]);
     }
-    if (reconstruction && colours) reconstruction->RefreshSelections();
+    if (calibration_->reconstruction && colours) calibration_->reconstruction->RefreshSelections();
 }
 
 void FrameCore::ReportLayout(bool layoutFileExists, bool layoutObsolete)
@@ -643,7 +644,7 @@ void FrameCore::OnMessage(const platform::PostedMessage& message)
     case kMsgJobProgress: jobs_->OnJobProgress(false, w, l); break;
     case kMsgSaveProgress: jobs_->OnJobProgress(true, w, l); break;
     case kMsgBackgroundComputed: OnBackgroundComputed(static_cast<int>(l)); break;
-    case kMsgCalibrationDone: OnCalibrationDone(w); break;
+    case kMsgCalibrationDone: calibration_->OnCalibrationDone(w); break;
     case kMsgRedraw3D:
         if (ports_.IsPaneOpen(kPane3DView)) ports_.Redraw3D();
         break;
@@ -753,23 +754,6 @@ void FrameCore::OnBackgroundComputed(int source)
     if (engine.Background().SaveBackgroundFile(file.string(), &error)) return;
     LogBoth("C270", "Background of source %d could not be saved in \"%s\": %s", source + 1, file.string().c_str(),
             error.c_str());
-}
-
-void FrameCore::OnCalibrationDone(std::uint64_t result)
-{
-    settings::CameraRigRecord& rig = app_.settingsRecords.threeD.rig;
-    if (result == 1) {
-        rig.calibrated = true;
-        if (rig.pairwiseCalibration && rig.pairwiseTrialsUsed > 0) rig.pairwiseCalibrated = true;
-        LogBoth("C203", "3D calibration finished successfully");
-        ports_.CalibrationEnded(true);
-    } else if (result == 2) {
-        app_.log.SetLocation("mainfrm", __LINE__, 0);
-        app_.log.WriteCoded("C218", "3D calibration failed: there are cameras without reference frame");
-        app_.captureLog.LogCoded("C218", "3D calibration falied: there are cameras without reference frame");
-        ports_.ShowMessage("C218 3D calibration failed: there are cameras without reference frame");
-        ports_.CalibrationEnded(false);
-    }
 }
 
 void FrameCore::OnSelectExperiment(int index) { experiments_->SelectExperiment(index); }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/frame/CameraRig.h"
+#include "app/frame/FrameCalibration.h"
 #include "app/frame/FrameExperiments.h"
 #include "app/frame/FrameJobs.h"
 #include "app/frame/FrameMessages.h"
@@ -135,26 +136,6 @@ public:
     FrameSessions& Sessions() { return *sessions_; }
     const FrameSourceModes& SourceModes() const { return *modes_; }
 
-    // ---- The camera rig (FrameCalibration.cpp) ---------------------------
-    /// The rig and its reconstruction, when the 3D subsystem made them.
-    CameraRigPort* rig = nullptr;
-    ReconstructionPort* reconstruction = nullptr;
-    /// The calibration (called by the rig's property window): tracking
-    /// stopped and remembered, the file name and time code off, the rig
-    /// started, and 2 s later the steps of timer 104 begin.
-    void Start3DCalibration();
-    /// Everything given back as it was before the start.
-    void End3DCalibration();
-    /// The rig calibrates, or its start is pending.
-    bool IsRigCalibrationRunning() const { return calibrationStarting_ || (rig && rig->IsRunning()); }
-    /// Timer 104's tick: the step the rig asks for.
-    void OnCalibrationTimer();
-    /// The LED or marker colours (source 0) and selections of `source`
-    /// into the reconstruction, in the LED and marker modes.
-    void CopyMarkerColorsTo3D(int source);
-    /// Each behaviour source's LED choice into the reconstruction (its
-    /// marker choices cleared); at the start of a recording tracked by LEDs.
-    void PushLedSelectionTo3D();
     /// Stores the outside equipment choice (an unknown one becomes the
     /// default) and gives every engine its equipment flags; the Global
     /// Config window shows it again.
@@ -188,6 +169,9 @@ public:
     /// The background jobs that rewrite the session files, and their progress.
     FrameJobs& Jobs() { return *jobs_; }
     const FrameJobs& Jobs() const { return *jobs_; }
+    /// The 3D calibration of the camera rig and the reconstruction's colours.
+    FrameCalibration& Calibration() { return *calibration_; }
+    const FrameCalibration& Calibration() const { return *calibration_; }
     /// What the settings readers and writers work on.
     settings::SettingsContext Settings();
     /// What follows a video file opened on `source`: playback stopped; a
@@ -238,8 +222,6 @@ public:
     void StopCameraCapture();
     void StartCameraCapture();
 
-    // ---- Background jobs (FrameJobs.cpp) -------------------------------
-
     /// Re-computes the grid and (re)builds the compositor for it.
     void SetUpDisplayGrid();
 
@@ -272,7 +254,6 @@ private:
     void OnStatisticsRowReset(std::int64_t row);
     void OnPlaybackPosition();
     void OnBackgroundComputed(int source);
-    void OnCalibrationDone(std::uint64_t result);
     void OnSelectExperiment(int index);
     /// The recording system's link: its notes are logged, its blocks and
     /// notices handled in order (FrameRemoteLink.cpp).
@@ -284,14 +265,9 @@ public:
 
 private:
     friend class FrameSourceModes;
-    void SetRigStatus(const std::string& text);
-    void RequestRigCapture(int source, EngineCalibration::RigCapture kind);
-    void ForEachCameraInUse(const std::function<void(int source, ChannelEngine& engine)>& step);
-    void ServeFinishStep();
     /// The windows that show a tracking mode's items show them again after
     /// the command of `commandMode` started or stopped it.
     void RefreshWindowsForTrackingMode(TrackingType commandMode);
-    bool calibrationStarting_ = false;
     /// The window's timers reach the window through the ports.
     struct TimerPorts final : WindowTimerBackend {
         explicit TimerPorts(FramePorts& p) : ports(p) {}
@@ -321,6 +297,7 @@ private:
     /// What the start-up inhibition holds (the teardown gives it back).
     platform::Inhibition inhibition_;
     std::unique_ptr<FrameSettingsFiles> settingsFiles_;
+    std::unique_ptr<FrameCalibration> calibration_;
     std::unique_ptr<FrameJobs> jobs_;
     std::unique_ptr<FrameExperiments> experiments_;
     RemoteLinkState remoteLink_;

@@ -29,25 +29,8 @@ void FrameCore::BeginRecording()
     for (int s = 0; s < ctx.SourceCount(); ++s)
         if (ctx.IsSourceInUse(s)) settings::HandSettingsSetToRecorder(ctx, s);
     // A recording tracked by LEDs reconstructs the LEDs each source tracks.
-    if (app_.control.GetTrackingMode() == TrackingType::kLed) PushLedSelectionTo3D();
+    if (app_.control.GetTrackingMode() == TrackingType::kLed) calibration_->PushLedSelectionTo3D();
     app_.control.MarkRecordingBegin();
-}
-
-void FrameCore::PushLedSelectionTo3D()
-{
-    if (!reconstruction) return;
-    for (int s = 0; s < kSourceCount; ++s) {
-        SourceChannel* slot = app_.channels.Slot(s);
-        if (!slot || !slot->Engine() || !app_.channels.IsBehaviorSourceAt(s)) continue;
-        bool selected[3] = {};
-        {
-            ChannelEngine& e = *slot->Engine();
-            std::lock_guard<ChannelEngine> guard(e);
-            for (int led = 0; led < 3; ++led) selected[led] = e.Tracking().IsLedSelected(led);
-        }
-        for (int marker = 0; marker < 12; ++marker) reconstruction->SetItemSelected(false, s, marker, false);
-        for (int led = 0; led < 3; ++led) reconstruction->SetItemSelected(true, s, led, selected[led]);
-    }
 }
 
 bool FrameCore::RestoreRecordingSettings(int source, std::span<const std::uint8_t> block)
@@ -259,7 +242,7 @@ bool FrameCore::OnFileSourceOpened(int source)
     }
     if (kept) {
         // The file's LED and marker colours are the reconstruction's too.
-        CopyMarkerColorsTo3D(source);
+        calibration_->CopyMarkerColorsTo3D(source);
         int width = 0, height = 0;
         {
             std::lock_guard<ChannelEngine> guard(*engine);

@@ -47,7 +47,8 @@ void FrameSettingsFiles::ClearAllSourceDefinitions(int count, bool resetReconstr
     }
     // The records the next save writes hold none of them either.
     core_.Settings().records.ClearElements();
-    if (resetReconstruction && core_.reconstruction) core_.reconstruction->RefreshSelections();
+    if (resetReconstruction && core_.Calibration().reconstruction)
+        core_.Calibration().reconstruction->RefreshSelections();
     // The windows show what comes next once it is applied (the caller's refresh).
     ports_.ForgetEditSelections();
     ports_.ClearAllStatistics();

@@ -98,7 +98,7 @@ struct CalibrationRig {
         core.Construct();
         core.FirstActivation();
         core.SourceModes().ToggleCameraSource(1);
-        core.rig = &rig;
+        core.Calibration().rig = &rig;
     }
     static AppOptions Options(const test::TempDir& d)
     {
@@ -180,7 +180,7 @@ TEST(Calibration, EachTickServesTheStepTheRigAsksFor)
     };
     for (const Step& s : steps) {
         s.raise();
-        r.core.OnCalibrationTimer();
+        r.core.Calibration().OnCalibrationTimer();
         EXPECT_EQ(r.ports.status, s.status) << s.name;
         EXPECT_EQ(r.Requested(s.request), s.sources) << s.name;
     }
@@ -190,7 +190,7 @@ TEST(Calibration, EachTickServesTheStepTheRigAsksFor)
     // Every flag served was cleared; an unchanged text is not written again.
     EXPECT_FALSE(rig.steps.finish || rig.steps.pairPositionDue || rig.steps.positionDue);
     const int writes = r.ports.statusWrites;
-    r.core.OnCalibrationTimer();
+    r.core.Calibration().OnCalibrationTimer();
     EXPECT_EQ(r.ports.statusWrites, writes);
 }
 
@@ -203,10 +203,10 @@ TEST(Calibration, StartHoldsTrackingAndTheOverlayTextsUntilTheEndWithoutBlocking
         r.Engine(2).Display().SetShowFileName(true);
         r.Engine(2).Display().SetShowTimecode(true);
     }
-    r.core.Start3DCalibration();
+    r.core.Calibration().Start3DCalibration();
     EXPECT_EQ(r.app.log.GetRecordCode(r.app.log.Newest()), "C202");
     EXPECT_EQ(r.app.control.GetTrackingMode(), TrackingType::kNone);
-    EXPECT_TRUE(r.core.IsRigCalibrationRunning());
+    EXPECT_TRUE(r.core.Calibration().IsRigCalibrationRunning());
     {
         std::lock_guard<ChannelEngine> guard(r.Engine(2));
         EXPECT_FALSE(r.Engine(2).Display().IsFileNameVisible());
@@ -226,15 +226,15 @@ TEST(Calibration, StartHoldsTrackingAndTheOverlayTextsUntilTheEndWithoutBlocking
     r.rig.calibrating = false;
     r.rig.steps.interruption = true;
     const int before = r.app.log.Newest();
-    r.core.OnCalibrationTimer();
-    r.core.OnCalibrationTimer();
+    r.core.Calibration().OnCalibrationTimer();
+    r.core.Calibration().OnCalibrationTimer();
     int c205 = 0;
     for (int i = before + 1; i <= r.app.log.Newest(); ++i) c205 += r.app.log.GetRecordCode(i) == "C205";
     EXPECT_EQ(c205, 1);
     EXPECT_EQ(r.rig.abandoned, 1);
     EXPECT_EQ(r.ports.busy, (std::vector<bool>{true, false}));
     EXPECT_EQ(r.ports.timers.count(kCalibrationTimer), 0u);
-    EXPECT_FALSE(r.core.IsRigCalibrationRunning());
+    EXPECT_FALSE(r.core.Calibration().IsRigCalibrationRunning());
     EXPECT_EQ(r.app.control.GetTrackingMode(), TrackingType::kBody);
     std::lock_guard<ChannelEngine> guard(r.Engine(2));
     EXPECT_TRUE(r.Engine(2).Display().IsFileNameVisible());
@@ -245,9 +245,9 @@ TEST(Calibration, MarkerColoursComeFromSourceZeroAndSelectionsFromEachSource)
 {
     CalibrationRig r;
     FakeReconstruction rec;
-    r.core.reconstruction = &rec;
+    r.core.Calibration().reconstruction = &rec;
     r.app.control.SetTrackingMode(TrackingType::kBody);
-    r.core.CopyMarkerColorsTo3D(0);
+    r.core.Calibration().CopyMarkerColorsTo3D(0);
     EXPECT_TRUE(rec.colours.empty() && rec.selected.empty());
 
     r.app.control.SetTrackingMode(TrackingType::kLed);
@@ -260,11 +260,11 @@ TEST(Calibration, MarkerColoursComeFromSourceZeroAndSelectionsFromEachSource)
         std::lock_guard<ChannelEngine> guard(r.Engine(2));
         r.Engine(2).Tracking().SetLedSelected(2, true);
     }
-    r.core.CopyMarkerColorsTo3D(2);
+    r.core.Calibration().CopyMarkerColorsTo3D(2);
     EXPECT_TRUE(rec.colours.empty());
     EXPECT_EQ(rec.selected.size(), 3u);
     EXPECT_TRUE(rec.selected.at({2, 2}));
-    r.core.CopyMarkerColorsTo3D(0);
+    r.core.Calibration().CopyMarkerColorsTo3D(0);
     ASSERT_EQ(rec.colours.size(), 3u);
     EXPECT_EQ(rec.colours.at(1), std::make_pair(0x123456u, 0x010203u));
 }
@@ -281,7 +281,7 @@ TEST(Calibration, ARecordingTrackedByLedsGivesTheReconstructionEachSourcesLeds)
         void RefreshSelections() override {}
     } rec;
     CalibrationRig r;
-    r.core.reconstruction = &rec;
+    r.core.Calibration().reconstruction = &rec;
     {
         std::lock_guard<ChannelEngine> guard(r.Engine(2));
         r.Engine(2).Tracking().SetLedSelected(0, false);

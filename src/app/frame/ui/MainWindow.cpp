@@ -646,7 +646,7 @@ FrameState MainWindow::Snapshot() const
     s.allCamerasPrepared = c.AreAllCamerasStarted();
     s.allFilesOpen = app_.channels.AllFileSourcesOpen();
     s.startPending = s.startDelayAll;
-    s.rigCalibrating = core_.IsRigCalibrationRunning();
+    s.rigCalibrating = core_.Calibration().IsRigCalibrationRunning();
     for (int i = 0; i < FrameCore::kSourceCount; ++i) {
         FrameState::Source& src = s.sources[static_cast<std::size_t>(i)];
         SourceChannel* slot = app_.channels.Slot(i);
