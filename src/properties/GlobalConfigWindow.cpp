@@ -9,6 +9,7 @@
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineContext.h"
 #include "engine/sources/SourceChannel.h"
+#include "properties/SettingItems.h"
 #include "settings/SettingRecord.h"
 
 namespace brennot::properties {
@@ -32,15 +33,6 @@ std::string Format(const char* format, int a, int b)
     char buf[64];
     std::snprintf(buf, sizeof buf, format, a, b);
     return buf;
-}
-
-/// A declared setting's slider.
-PropItem& SettingSlider(PropGridModel& grid, PropItem* parent, const settings::SettingRecord& setting)
-{
-    PropItem& slider = grid.AddSlider(parent, setting.item, setting.caption, setting.minimum, setting.maximum, false);
-    slider.SetSliderRange(setting.minimum, setting.maximum);
-    slider.SetPageSize(setting.page);
-    return slider;
 }
 
 void Category(PropItem& c) { c.SetColors(kCategoryCaptionRgb, kCategoryValueRgb, 0x000000); }
@@ -135,7 +127,8 @@ void GlobalConfigWindow::Build()
     PropItem& comp = grid_.AddCategory(kGlobalCompression, "Compression");
     comp.SetDescription("Video compression");
     Category(comp);
-    PropItem& quality = SettingSlider(grid_, &comp, settings::setting::kMpeg4Quality);
+    PropItem& quality = AddSettingSlider(grid_, &comp, settings::setting::kMpeg4Quality.item,
+                                         settings::setting::kMpeg4Quality);
     std::string qualityText = settings::setting::kMpeg4Quality.description;
     if (photometry) {
         qualityText +=

@@ -12,6 +12,7 @@
 #include "engine/tracking/HZN_TrackingFunctionMarkers.h"
 #include "engine/tracking/HZN_VisualizStruct.h"
 #include "properties/PropWndTrackerQuiet.h"
+#include "properties/SettingItems.h"
 #include "properties/TrackerVisibility.h"
 
 namespace brennot::properties {
@@ -146,8 +147,9 @@ PropItem& PropWndTracker::AddSettingItem(PropItem* parent, std::uint32_t kind, c
 {
     const zorvui::PropItemId itemId = TrackerId(kind, 0, setting.item);
     settingItems_.push_back({&setting, itemId});
-    return Slider(grid_, parent, itemId, setting.caption, setting.minimum, setting.maximum, setting.page,
-                  setting.description);
+    PropItem& slider = AddSettingSlider(grid_, parent, itemId, setting);
+    slider.SetIntegerDisplay(true);
+    return slider;
 }
 
 PropItem* PropWndTracker::SettingItem(const settings::SettingRecord& setting) const

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <mutex>
 
 #include "engine/channel/ChannelEngine.h"
@@ -12,10 +13,14 @@
 #include "engine/sources/CameraDevice.h"
 #include "engine/sources/CameraModels.h"
 #include "engine/sources/SourceChannel.h"
+#include "properties/SettingItems.h"
+#include "settings/SettingRecord.h"
 
 namespace brennot::properties {
 
 namespace {
+
+using settings::setting::kSyncPulseInterval;
 
 constexpr std::uint32_t kPhotoCaptionRgb = 0xC6EEFF;  // 198, 238, 255
 constexpr std::uint32_t kPhotoValueRgb = 0x8ADDFF;    // 138, 221, 255
@@ -25,7 +30,6 @@ constexpr std::uint16_t kRecordCameraPhotometry = 10108;
 constexpr std::uint16_t kRecordLed = 10106;
 constexpr std::uint16_t kRecordFileImage = 10008;
 constexpr std::uint16_t kRecordOutputs = 10111;
-constexpr std::uint16_t kRecordSync = 10041;
 constexpr std::uint16_t kRecordCalibration = 10010;
 constexpr std::uint16_t kRecordBar = 10011;
 constexpr std::uint16_t kRecordBars = 10012;
@@ -351,12 +355,7 @@ void SourceWindow::BuildSyncCategory()
     PropItem& cat = grid_.AddCategory(kSrcSync, "Sync Outputs");
     cat.SetDescription("Settings for digital sync outputs.");
     Category(cat);
-    PropItem& nth = grid_.AddSlider(&cat, kSrcSyncEveryNth, "Pulse every Nth Frame", 0, 10, false);
-    nth.SetSliderRange(0, 10);
-    nth.SetPageSize(1);
-    nth.SetDescription(
-        "Output sync clock pulses will be sent out every Nth frame (during recording):  0 - no sync "
-        "pulses; 1 - sync pulse coming out every frame, 2 - every second frame, etc.");
+    AddSettingSlider(grid_, &cat, kSyncPulseInterval.item, kSyncPulseInterval);
     grid_.AddColorCheckBox(&cat, kSrcSyncTagInVideo, "In Video")
         .SetDescription(
             "If selected, Nth frame tag is displayed for every Nth frame in a corner of the video using "
@@ -601,8 +600,8 @@ void SourceWindow::UpdateOutputItems()
     grid_.Find(kSrcTimecodeCorner)->SetEnum(d.GetTimecodeLocation() + 1);
     grid_.Find(kSrcTimecodeFormat)->SetEnum(d.GetTimecodeFormat() + 1);
     grid_.Find(kSrcFrameNumber)->SetCheck(d.IsShowFrameNumber());
-    if (PropItem* nth = grid_.Find(kSrcSyncEveryNth)) {
-        nth->SetFloatValue(d.GetSyncPulseInterval());
+    if (PropItem* nth = grid_.Find(kSyncPulseInterval.item)) {
+        nth->SetFloatValue(GetSetting(kSyncPulseInterval, *engine));
         PropItem* tag = grid_.Find(kSrcSyncTagInVideo);
         tag->SetCheck(d.IsShowNthFrameTag());
         d.GetNthFrameTagColor(r, g, b);
@@ -665,10 +664,14 @@ void SourceWindow::SetItemsLocked(bool locked)
             SetReadOnly(kSrcDeviceShutter, locked);
             SetReadOnly(kSrcDeviceShutterView, true);
         }
-        for (PropItemId id : {kSrcSyncEveryNth, kSrcSyncTagInVideo, kSrcSyncTagCorner}) SetEnabled(id, enable);
+        for (PropItemId id :
+             std::initializer_list<PropItemId>{kSyncPulseInterval.item, kSrcSyncTagInVideo, kSrcSyncTagCorner})
+            SetEnabled(id, enable);
     } else {
         for (PropItemId id : {kSrcFileBrightness, kSrcFileContrast, kSrcResultsInImage}) SetEnabled(id, enable);
-        for (PropItemId id : {kSrcSyncEveryNth, kSrcSyncTagInVideo, kSrcSyncTagCorner}) SetEnabled(id, false);
+        for (PropItemId id :
+             std::initializer_list<PropItemId>{kSyncPulseInterval.item, kSrcSyncTagInVideo, kSrcSyncTagCorner})
+            SetEnabled(id, false);
     }
     for (PropItemId id : {kSrcAvi, kSrcDvt, kSrcTrackingCoords, kSrcCoordsType, kSrcFileNameInVideo, kSrcFileNameCorner,
                           kSrcTimecodeInVideo, kSrcTimecodeCorner, kSrcTimecodeFormat})
@@ -898,7 +901,7 @@ void SourceWindow::CopyOutputToTrackingSources(PropItemId id)
         v.frameNumber = d.IsShowFrameNumber();
         v.tag = d.IsShowNthFrameTag();
         v.format = d.GetTimecodeFormat();
-        v.nth = d.GetSyncPulseInterval();
+        v.nth = GetSetting(kSyncPulseInterval, *mine);
         d.GetFileNameColor(v.fileNameRgb[0], v.fileNameRgb[1], v.fileNameRgb[2]);
         d.GetTimecodeColor(v.timecodeRgb[0], v.timecodeRgb[1], v.timecodeRgb[2]);
         d.GetNthFrameTagColor(v.tagRgb[0], v.tagRgb[1], v.tagRgb[2]);
@@ -910,6 +913,7 @@ void SourceWindow::CopyOutputToTrackingSources(PropItemId id)
         {
             std::lock_guard<ChannelEngine> lock(*e);
             EngineDisplay& to = e->Display();
+            if (id == kSyncPulseInterval.item) SetSetting(kSyncPulseInterval, *e, v.nth);
             switch (id) {
             case kSrcTrackingCoords: e->Recording().SetRecordTrackingCoords(v.coords); break;
             case kSrcCoordsType: e->Recording().SetCoordsFileType(v.coordsType); break;
@@ -923,7 +927,6 @@ void SourceWindow::CopyOutputToTrackingSources(PropItemId id)
                 break;
             case kSrcTimecodeFormat: to.SetTimecodeFormat(v.format); break;
             case kSrcFrameNumber: to.SetShowFrameNumber(v.frameNumber); break;
-            case kSrcSyncEveryNth: to.SetSyncPulseEveryNthFrame(v.nth); break;
             case kSrcSyncTagInVideo:
                 to.SetShowNthFrameTag(v.tag);
                 to.SetNthFrameTagColor(v.tagRgb[0], v.tagRgb[1], v.tagRgb[2]);
@@ -931,7 +934,7 @@ void SourceWindow::CopyOutputToTrackingSources(PropItemId id)
             default: break;
             }
         }
-        ports_.SaveRecord(id == kSrcSyncEveryNth ? kRecordSync : kRecordOutputs, s);
+        ports_.SaveRecord(id == kSyncPulseInterval.item ? kSyncPulseInterval.binaryRecord : kRecordOutputs, s);
         ports_.RefreshSourceWindow(s);
     }
 }
@@ -950,8 +953,8 @@ void SourceWindow::OnSyncItem(PropItem& item)
     {
         std::lock_guard<ChannelEngine> lock(*engine);
         EngineDisplay& d = engine->Display();
-        if (id == kSrcSyncEveryNth) {
-            d.SetSyncPulseEveryNthFrame(static_cast<int>(std::lround(item.GetFloatValue())));
+        if (id == kSyncPulseInterval.item) {
+            SetSetting(kSyncPulseInterval, *engine, static_cast<int>(std::lround(item.GetFloatValue())));
         } else if (id == kSrcSyncTagInVideo) {
             if (chosen)
                 d.SetNthFrameTagColor(rgb[0], rgb[1], rgb[2]);
@@ -961,10 +964,10 @@ void SourceWindow::OnSyncItem(PropItem& item)
             d.SetNthFrameTagLocation(item.GetEnum() - 1);
         }
     }
-    if (id == kSrcSyncEveryNth) {
-        const int n = static_cast<int>(std::lround(item.GetFloatValue()));
+    if (id == kSyncPulseInterval.item) {
+        const int n = GetSetting(kSyncPulseInterval, *engine);
         CopyOutputToTrackingSources(id);
-        ports_.SaveRecord(kRecordSync, source_);
+        ports_.SaveRecord(kSyncPulseInterval.binaryRecord, source_);
         if (ports_.BoxOpen()) ports_.SetBoxSyncOutput(n);
     } else if (id == kSrcSyncTagInVideo) {
         CopyOutputToTrackingSources(id);

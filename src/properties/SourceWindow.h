@@ -116,7 +116,8 @@ enum SourceRow : PropItemId {
     kSrcFrameNumber = 613,
     kSrcResultsInImage = 614,
     kSrcSync = 650,
-    kSrcSyncEveryNth = 651,
+    // The sync pulse interval row (the first of the category) is declared as
+    // settings::setting::kSyncPulseInterval.
     kSrcSyncTagInVideo = 652,
     kSrcSyncTagCorner = 653,
     kSrcCalibration = 700,

@@ -161,7 +161,7 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
         break;
     }
     case 10008: p.Real(e->Files().GetFileBrightness()).Real(e->Files().GetFileContrast()); break;
-    case 10041: p.Int(e->Display().GetSyncPulseInterval()); break;
+    case 10041: p.Int(GetSetting(setting::kSyncPulseInterval, *e)); break;
     case 10111:
         p.Int(Flag(e->Recording().IsRecordTrackingCoords())).Int(e->Recording().GetCoordsFileType());
         p.Int(Flag(e->Display().IsShowTimecode())).Int(Flag(e->Display().IsShowFrameNumber()));

@@ -143,6 +143,28 @@ constinit const SettingRecord kLedCount{
     .get = [](const ChannelEngine&) { return settings::kLedCount; },
 };
 
+constinit const SettingRecord kSyncPulseInterval{
+    .name = "sync pulse interval",
+    .window = SettingWindow::kSource,
+    .item = 651,
+    .caption = "Pulse every Nth Frame",
+    .description =
+        "Output sync clock pulses will be sent out every Nth frame (during recording):  0 - no sync "
+        "pulses; 1 - sync pulse coming out every frame, 2 - every second frame, etc.",
+    .page = 1,
+    .minimum = 0,
+    .maximum = 10,
+    .defaultValue = 0,
+    .textKey = "//N frames between sync output pulses",
+    .text = {{{section::kSyncOutputs, 1}}},
+    .binaryRecord = 10041,
+    .binaryOffset = 4,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kSource,
+    .get = [](const ChannelEngine& e) { return e.Display().GetSyncPulseInterval(); },
+    .set = [](ChannelEngine& e, int v) { e.Display().SetSyncPulseEveryNthFrame(v); },
+};
+
 constinit const SettingRecord kMpeg4Quality{
     .name = "MPEG-4 quality",
     .window = SettingWindow::kGlobalConfig,
@@ -169,8 +191,8 @@ constinit const SettingRecord kMpeg4Quality{
 std::span<const SettingRecord* const> AllSettings()
 {
     static const SettingRecord* const kAll[] = {
-        &setting::kBodyThreshold, &setting::kBodyCloseContour, &setting::kBodyDetailFilter, &setting::kBodyMinArea,
-        &setting::kLedThreshold,  &setting::kLedCount,         &setting::kMpeg4Quality,
+        &setting::kBodyThreshold, &setting::kBodyCloseContour, &setting::kBodyDetailFilter,  &setting::kBodyMinArea,
+        &setting::kLedThreshold,  &setting::kLedCount,         &setting::kSyncPulseInterval, &setting::kMpeg4Quality,
     };
     return kAll;
 }

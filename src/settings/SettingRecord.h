@@ -130,6 +130,8 @@ extern const SettingRecord kBodyMinArea;
 extern const SettingRecord kLedThreshold;
 /// The LEDs a file's LED sections list (always 3); a reader refuses more.
 extern const SettingRecord kLedCount;
+/// Sync outputs: a sync pulse every Nth frame while recording (0: none).
+extern const SettingRecord kSyncPulseInterval;
 /// Recording: MPEG-4 quality 1-10 (bit rate = quality x 500,000).
 extern const SettingRecord kMpeg4Quality;
 }  // namespace setting

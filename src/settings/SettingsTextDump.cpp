@@ -106,7 +106,7 @@ const std::vector<DumpSection>& Sections()
           "//Timecode format", "//Timecode color", "//Filename visible", "//Filename location", "//Filename color"}},
         {1041,
          "//Sync digital outputs",
-         {"//Output sync pulse", "//N frames between sync output pulses", "//Output record level"}},
+         {"//Output sync pulse", setting::kSyncPulseInterval.textKey, "//Output record level"}},
         {1010, "//Calib settings", {"//Use calib", "//Calib units", "//Calib type", "//Calib bars color"}},
         {1011, "//One-bar calib", {"//Bar ends", "//Num units"}},
         {1012,

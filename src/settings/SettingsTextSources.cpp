@@ -53,7 +53,7 @@ bool SettingsTextReader::ReadSourceSection(int id)
         const int n = Int();
         Skip(1);
         if (e) {
-            e->Display().SetSyncPulseEveryNthFrame(std::clamp(n, 0, 10));
+            SetSetting(setting::kSyncPulseInterval, *e, n);
         }
         return true;
     }

@@ -302,7 +302,7 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
     case section::kSyncOutputs:
         out_.Section(id, "//Sync digital outputs");
         out_.Int(1, "//Output sync pulse");
-        out_.Int(e->Display().GetSyncPulseInterval(), "//N frames between sync output pulses");
+        out_.Setting(setting::kSyncPulseInterval, e);
         out_.Int(1, "//Output record level");
         return;
     case section::kCalib: {

@@ -237,8 +237,12 @@ void DesignCopier::CopySourceSettings(int target, int source, bool fileConfigura
     std::array<std::uint8_t, 3> barColor{};
     std::array<int, 4> bar{}, horizontal{}, vertical{};
     double barLength = 0, horizontalLength = 0, verticalLength = 0;
+    std::vector<std::pair<const settings::SettingRecord*, int>> declared;
     {
         std::lock_guard<ChannelEngine> lock(*s);
+        for (const settings::SettingRecord* setting : settings::AllSettings())
+            if (setting->copy == settings::SettingCopy::kSource)
+                declared.emplace_back(setting, GetSetting(*setting, *s));
         brightness = s->Files().GetFileBrightness();
         contrast = s->Files().GetFileContrast();
         avi = s->Source().IsRecordAviFile();
@@ -264,6 +268,7 @@ void DesignCopier::CopySourceSettings(int target, int source, bool fileConfigura
     t->Source().SetRecordAviFile(avi);
     t->Source().SetRecordDvtFile(dvt);
     t->Display().Params() = display;
+    for (const auto& [setting, value] : declared) SetSetting(*setting, *t, value);
     EngineCalibration& c = t->Calibration();
     c.SetCalibrated(false);
     c.SetUseCalibration(useCalibration);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -12,9 +13,11 @@
 
 #include "app/frame/DesignCopier.h"
 #include "engine/channel/ChannelEngine.h"
+#include "engine/sources/SourceChannel.h"
 #include "platform/BinaryIO.h"
 #include "properties/GlobalConfigWindow.h"
 #include "properties/PropWndTracker.h"
+#include "properties/SourceWindow.h"
 #include "settings/BinarySettingsReader.h"
 #include "settings/BinarySettingsWriter.h"
 #include "settings/SettingRecord.h"
@@ -87,6 +90,41 @@ struct GlobalPortsFake : properties::GlobalConfigPorts {
     bool SenderConnected() override { return false; }
     int ConnectSender(const std::string&) override { return 0; }
     void DisconnectSender() override {}
+
+    SettingsSetup& setup;
+    std::vector<std::pair<int, int>> saved;
+};
+
+struct SourcePortsFake : properties::SourceWindowPorts {
+    explicit SourcePortsFake(SettingsSetup& s) : setup(s) {}
+    settings::SettingsContext Settings() override { return setup.ctx(); }
+    bool Ready() const override { return true; }
+    bool PhotometryMode() const override { return false; }
+    bool CameraConfiguration() const override { return true; }
+    void SaveRecord(std::uint16_t type, int view, int) override { saved.push_back({type, view}); }
+    void SaveMpegQualityRecord() override {}
+    void LogBoth(const char*, const std::string&) override {}
+    void Beep() override {}
+    void Warn(const std::string&) override {}
+    bool BoxOpen() const override { return false; }
+    double LedMaximum(int) const override { return 0; }
+    double LedCurrent(int) const override { return 0; }
+    bool IsLedOn(int) const override { return false; }
+    void SetLedPower(int, double) override {}
+    void SetLedOn(int, bool) override {}
+    void SetBoxSyncOutput(int) override {}
+    bool ExperimentSelected() const override { return false; }
+    bool ReviewMode() const override { return false; }
+    bool OldFormatExperiment() const override { return false; }
+    std::string ChooseVideoFile(const std::string&) override { return {}; }
+    bool OpenFile(int, const std::string&) override { return false; }
+    void CloseFile(int) override {}
+    bool ChooseColor(std::array<std::uint8_t, 3>&) override { return false; }
+    bool IsSourceEditLocked(int) const override { return false; }
+    void RestartCameraCapture(int) override {}
+    void RefreshSourceWindow(int) override {}
+    bool StartBarAdjustment(int, int) override { return false; }
+    void StopBarAdjustment(int) override {}
 
     SettingsSetup& setup;
     std::vector<std::pair<int, int>> saved;
@@ -175,6 +213,8 @@ TEST(SettingRecord, TheWindowShowsAndSetsEachRecord)
         std::unique_ptr<properties::PropWndTracker> tracker;
         GlobalPortsFake ports(setup);
         std::unique_ptr<properties::GlobalConfigWindow> global;
+        SourcePortsFake sourcePorts(setup);
+        std::unique_ptr<properties::SourceWindow> source;
         properties::PropGridModel* grid = nullptr;
         if (s->window == SettingWindow::kTracker) {
             tracker = std::make_unique<properties::PropWndTracker>(0, trackerHost);
@@ -190,6 +230,14 @@ TEST(SettingRecord, TheWindowShowsAndSetsEachRecord)
             refill = [&] { global->Update(); };
             saved = &ports.saved;
             grid = &global->Grid();
+        } else if (s->window == SettingWindow::kSource) {
+            setup.channels.Slot(0)->SetSourceKind(kInputCamera);  // the sync outputs are a camera's
+            source = std::make_unique<properties::SourceWindow>(sourcePorts, 0);
+            source->BuildCategories();
+            item = source->Grid().Find(s->item);
+            refill = [&] { source->UpdateSourceProperties(); };
+            saved = &sourcePorts.saved;
+            grid = &source->Grid();
         }
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(item->Caption(), s->caption);
@@ -206,8 +254,11 @@ TEST(SettingRecord, TheWindowShowsAndSetsEachRecord)
         grid->UserMoveSlider(item->Id(), value);
         for (int k : SourcesOf(*s)) EXPECT_EQ(GetSetting(*s, setup.engine(k)), value) << "source " << k;
         EXPECT_FALSE(saved->empty());
+        if (s->window != SettingWindow::kGlobalConfig) {
+            EXPECT_NE(std::find(saved->begin(), saved->end(), std::make_pair(static_cast<int>(s->binaryRecord), 0)),
+                      saved->end());
+        }
         if (s->window == SettingWindow::kTracker) {
-            EXPECT_EQ(saved->back(), std::make_pair(static_cast<int>(s->binaryRecord), 0));
             EXPECT_EQ(GetSetting(*s, setup.engine(1)), s->minimum);  // not common: the other source keeps its own
         }
     }

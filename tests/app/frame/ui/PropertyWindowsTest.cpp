@@ -445,13 +445,13 @@ TEST(SourceWindow, PulseEveryNthFrameDrivesTheBoxSyncOutput)
     const std::uint32_t period = board.Register(6 * channelB);
     ASSERT_GT(period, 0u);
 
-    grid.UserMoveSlider(kSrcSyncEveryNth, 3);
+    grid.UserMoveSlider(settings::setting::kSyncPulseInterval.item, 3);
     EXPECT_EQ(rig.app.channels.Slot(0)->GetSyncPulseInterval(), 3);
     EXPECT_NE(board.ChannelOutputs() & syncBit, 0u);
     EXPECT_EQ(board.Register(6 * channelB + 3), 3 * period);
-    grid.UserMoveSlider(kSrcSyncEveryNth, 0);
+    grid.UserMoveSlider(settings::setting::kSyncPulseInterval.item, 0);
     EXPECT_EQ(board.ChannelOutputs() & syncBit, 0u);
-    grid.UserMoveSlider(kSrcSyncEveryNth, 5);
+    grid.UserMoveSlider(settings::setting::kSyncPulseInterval.item, 5);
     EXPECT_NE(board.ChannelOutputs() & syncBit, 0u);
     EXPECT_EQ(board.Register(6 * channelB + 3), 5 * period);
 }

@@ -268,7 +268,7 @@ const std::vector<Row>& Rows()
          {},
          [](Started& s) { return Locked(s, [](ChannelEngine& e) { return e.Display().IsShowFrameNumber(); }); }},
         // Its sync outputs.
-        {kSrcSyncEveryNth,
+        {settings::setting::kSyncPulseInterval.item,
          false,
          Kind::kSlider,
          4,

@@ -1,0 +1,14 @@
+#pragma once
+// The settings windows' items of declared settings (settings/SettingRecord.h).
+
+#include "properties/PropGridModel.h"
+#include "settings/SettingRecord.h"
+
+namespace brennot::properties {
+
+/// A declared setting's slider as item `id`: the record's caption, range,
+/// page step and description (when it has one).
+PropItem& AddSettingSlider(PropGridModel& grid, PropItem* parent, PropItemId id,
+                           const settings::SettingRecord& setting);
+
+}  // namespace brennot::properties
