@@ -147,6 +147,11 @@ PropItem& PropWndTracker::AddSettingItem(PropItem* parent, std::uint32_t kind, c
 {
     const zorvui::PropItemId itemId = TrackerId(kind, 0, setting.item);
     settingItems_.push_back({&setting, itemId});
+    if (setting.itemKind == settings::SettingItemKind::kCheckBox) {
+        PropItem& check = grid_.AddCheckBox(parent, itemId, setting.caption);
+        if (setting.description) check.SetDescription(setting.description);
+        return check;
+    }
     PropItem& slider = AddSettingSlider(grid_, parent, itemId, setting);
     slider.SetIntegerDisplay(true);
     return slider;
@@ -164,7 +169,7 @@ void PropWndTracker::RefreshSettingItems()
     ChannelEngine* e = Engine();
     if (!e) return;
     for (const BuiltSetting& b : settingItems_)
-        if (PropItem* item = SettingItem(*b.setting)) item->SetFloatValue(GetSetting(*b.setting, *e));
+        if (PropItem* item = SettingItem(*b.setting)) ShowSettingValue(*item, *b.setting, GetSetting(*b.setting, *e));
 }
 
 void PropWndTracker::PrepareSendButton(PropItem& item, const std::string& tooltip)
@@ -193,9 +198,7 @@ void PropWndTracker::BuildLedCategories()
     Slider(grid_, &props, id(853), "Max Object Size", 2, 10000, 100,
            "Select the biggest allowable size - in pixels - for trackable objects. Spurious tracking results are "
            "reduced because bigger objects are then ignored by tracking logic.");
-    grid_.AddCheckBox(&props, id(855), "Filter Details")
-        .SetDescription(
-            "Adjusts the fineness of detail removed from the tracked objects. Also helps to remove parasite objects.");
+    AddSettingItem(&props, kTrkLedProperties, settings::setting::kLedFilterDetails);
     AddSettingItem(&props, kTrkLedProperties, settings::setting::kLedThreshold);
 
     PropItem& colors = grid_.AddCategory(TrackerCategoryId(kTrkLedColors), "LED Colors");
@@ -583,7 +586,6 @@ void PropWndTracker::RefreshLedItems()
     std::array<bool, kTrackerLeds> repaired{};
     const bool pure = e->Tracking().IsLedPureColors();
     Item(kTrkLedProperties, 0, 851)->SetCheck(pure);
-    Item(kTrkLedProperties, 0, 855)->SetCheck(e->Tracking().GetLedFilterDetails());
     Item(kTrkLedProperties, 0, 852)->SetFloatValue(e->Tracking().GetLedMinObjectSize());
     Item(kTrkLedProperties, 0, 853)->SetFloatValue(e->Tracking().GetLedMaxObjectSize());
     for (int i = 0; i < kTrackerLeds; ++i) {

@@ -9,6 +9,7 @@
 #include "engine/tracking/HZN_VisualizStruct.h"
 #include "properties/PropWndTracker.h"
 #include "properties/PropWndTrackerQuiet.h"
+#include "properties/SettingItems.h"
 #include "properties/TrackerConnections.h"
 
 namespace brennot::properties {
@@ -111,7 +112,7 @@ bool PropWndTracker::OnSettingItemChanged(zorvui::PropItemId id)
         if (b.id != id) continue;
         PropItem* item = grid_.Find(id);
         if (!item) return true;
-        SetSetting(*b.setting, *Engine(), SliderInteger(item->GetFloatValue()));
+        SetSetting(*b.setting, *Engine(), SettingValueOf(*item, *b.setting));
         host_.SaveRecord(b.setting->binaryRecord, source_);
         return true;
     }
@@ -270,10 +271,6 @@ void PropWndTracker::OnLedPropertiesValueChanged(std::uint32_t property)
         e.Tracking().SetLedMaxObjectSize(s.maximum);
         Item(kTrkLedProperties, 0, 852)->SetFloatValue(s.minimum);
         Item(kTrkLedProperties, 0, 853)->SetFloatValue(s.maximum);
-        break;
-    }
-    case 855: {
-        e.Tracking().SetLedFilterDetails(item->GetCheck());
         break;
     }
     default: return;

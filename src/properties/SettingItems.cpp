@@ -11,4 +11,18 @@ PropItem& AddSettingSlider(PropGridModel& grid, PropItem* parent, PropItemId id,
     return slider;
 }
 
+int SettingValueOf(const PropItem& item, const settings::SettingRecord& setting)
+{
+    if (setting.itemKind == settings::SettingItemKind::kCheckBox) return item.GetCheck() ? 1 : 0;
+    return static_cast<int>(item.GetFloatValue());
+}
+
+void ShowSettingValue(PropItem& item, const settings::SettingRecord& setting, int value)
+{
+    if (setting.itemKind == settings::SettingItemKind::kCheckBox)
+        item.SetCheck(value != 0);
+    else
+        item.SetFloatValue(value);
+}
+
 }  // namespace brennot::properties

@@ -11,4 +11,9 @@ namespace brennot::properties {
 PropItem& AddSettingSlider(PropGridModel& grid, PropItem* parent, PropItemId id,
                            const settings::SettingRecord& setting);
 
+/// The value a declared setting's item shows (a check box: 0 or 1), and the
+/// item showing `value`.
+int SettingValueOf(const PropItem& item, const settings::SettingRecord& setting);
+void ShowSettingValue(PropItem& item, const settings::SettingRecord& setting, int value);
+
 }  // namespace brennot::properties

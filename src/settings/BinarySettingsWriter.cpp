@@ -212,7 +212,7 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
     case 10073:
         p.Int(GetSetting(setting::kLedCount, *e))
             .Int(Flag(e->Tracking().IsLedPureColors()))
-            .Int(Flag(e->Tracking().GetLedFilterDetails()));
+            .Int(GetSetting(setting::kLedFilterDetails, *e));
         p.Int(e->Tracking().GetLedMinObjectSize())
             .Int(e->Tracking().GetLedMaxObjectSize())
             .Int(GetSetting(setting::kLedThreshold, *e));

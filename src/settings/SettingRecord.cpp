@@ -126,6 +126,28 @@ constinit const SettingRecord kLedThreshold{
     .set = [](ChannelEngine& e, int v) { e.Tracking().SetAllLedThresholds(v); },
 };
 
+constinit const SettingRecord kLedFilterDetails{
+    .name = "LED filter details",
+    .window = SettingWindow::kTracker,
+    .itemKind = SettingItemKind::kCheckBox,
+    .item = 855,
+    .caption = "Filter Details",
+    .description =
+        "Adjusts the fineness of detail removed from the tracked objects. Also helps to remove parasite objects.",
+    .minimum = 0,
+    .maximum = 1,
+    .defaultValue = 0,
+    .textKey = "//Use detail filter LED",
+    .text = {{{section::kLedGeneral, 2}, {section::kLedGeneralOld, 2}}},
+    .binaryRecord = 10073,
+    .binaryOffset = 18,
+    .binaryBytes = 1,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kTracking,
+    .get = [](const ChannelEngine& e) { return e.Tracking().GetLedFilterDetails() ? 1 : 0; },
+    .set = [](ChannelEngine& e, int v) { e.Tracking().SetLedFilterDetails(v != 0); },
+};
+
 constinit const SettingRecord kLedCount{
     .name = "LED count",
     .minimum = 0,
@@ -191,8 +213,9 @@ constinit const SettingRecord kMpeg4Quality{
 std::span<const SettingRecord* const> AllSettings()
 {
     static const SettingRecord* const kAll[] = {
-        &setting::kBodyThreshold, &setting::kBodyCloseContour, &setting::kBodyDetailFilter,  &setting::kBodyMinArea,
-        &setting::kLedThreshold,  &setting::kLedCount,         &setting::kSyncPulseInterval, &setting::kMpeg4Quality,
+        &setting::kBodyThreshold, &setting::kBodyCloseContour,  &setting::kBodyDetailFilter,
+        &setting::kBodyMinArea,   &setting::kLedThreshold,      &setting::kLedFilterDetails,
+        &setting::kLedCount,      &setting::kSyncPulseInterval, &setting::kMpeg4Quality,
     };
     return kAll;
 }

@@ -1,10 +1,10 @@
 #pragma once
 // Settings declared once. A setting of the trackers, the display, the
 // calibration, the sources or the recording is one record: its item in a
-// settings window (id, caption, slider range and page), its range and
+// settings window (id, kind, caption, slider range and page), its range and
 // default, where the text settings file keeps it (section forms, line and
-// comment key), where the binary file keeps it (record type and payload
-// offset), and how an engine reads and writes it. The windows build, refill
+// comment key), where the binary file keeps it (record type, payload offset
+// and width), and how an engine reads and writes it. The windows build, refill
 // and apply their items from the record, both writers and both readers and
 // the text dump take the key and the place from it, and Duplicate All
 // Settings copies what the records mark as copied.
@@ -23,13 +23,18 @@
 //      count the files carry but nothing sets leaves `set` null).
 //   2. Add it to the list of AllSettings() in SettingRecord.cpp.
 //   3. Build the window's item from the record (the tracker window's
-//      AddSettingItem, Global Config's SettingSlider) and drop the item's own
-//      case from the window's change handler and refill: both walk the
-//      records they built.
-//   4. In the text writer write the line as `WriteSetting(out_, setting::kName,
-//      engine)`; in the text reader pass the value read to SetSetting; in the
-//      binary writer give the payload writer GetSetting(...); in the dump use
-//      `setting::kName.textKey`.
+//      AddSettingItem walks its change and refill for it; Global Config and
+//      the Source window build it with AddSettingSlider of
+//      properties/SettingItems.h and call GetSetting and SetSetting in their
+//      refill and handler) and drop the item's own id and calls.
+//   4. In the text writer write the line as `out_.Setting(setting::kName, e)`;
+//      in the text reader pass the value read to SetSetting (the binary
+//      reader reads most records through the text reader); in the binary
+//      writer give the payload writer GetSetting(setting::kName, *e); in the
+//      dump's table use `setting::kName.textKey`. Duplicate All Settings
+//      copies it by its `copy`.
+//   The text places, the binary offset and the default are checked by the
+//   record test, so a wrong line or offset shows there.
 //   5. The record test (tests/app/frame/SettingRecordTest.cpp) walks every
 //      record through the window, both files and the copier: nothing to add
 //      there unless the setting needs a fixture it lacks.
@@ -53,6 +58,13 @@ enum class SettingWindow : std::uint8_t {
     kTracker,       ///< `item` is the property part of the tracker window's item id
     kGlobalConfig,  ///< `item` is the row id
     kSource,
+};
+
+/// The kind of a setting's window item: a slider over the record's range,
+/// or a check box for a flag (range 0-1; the files keep it as 0 or 1).
+enum class SettingItemKind : std::uint8_t {
+    kSlider,
+    kCheckBox,
 };
 
 /// Which engines hold a setting and which engine a file's value is that of.
@@ -80,6 +92,7 @@ struct SettingRecord {
 
     // The window's item.
     SettingWindow window = SettingWindow::kNone;
+    SettingItemKind itemKind = SettingItemKind::kSlider;
     std::uint32_t item = 0;
     const char* caption = nullptr;
     const char* description = nullptr;
@@ -128,6 +141,8 @@ extern const SettingRecord kBodyDetailFilter;
 extern const SettingRecord kBodyMinArea;
 /// LED tracker: the brightness threshold of every LED.
 extern const SettingRecord kLedThreshold;
+/// LED tracker: small parasite objects are filtered away (a flag).
+extern const SettingRecord kLedFilterDetails;
 /// The LEDs a file's LED sections list (always 3); a reader refuses more.
 extern const SettingRecord kLedCount;
 /// Sync outputs: a sync pulse every Nth frame while recording (0: none).

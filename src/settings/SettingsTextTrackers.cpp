@@ -45,7 +45,7 @@ bool SettingsTextReader::ReadTrackerSection(int id)
         const int threshold = Int();
         if (e) {
             e->Tracking().SetLedPureColors(pure);
-            e->Tracking().SetLedFilterDetails(details);
+            SetSetting(setting::kLedFilterDetails, *e, details ? 1 : 0);
             e->Tracking().SetLedMinObjectSize(minArea);
             if (id == section::kLedGeneral) e->Tracking().SetLedMaxObjectSize(maxArea);
             SetSetting(setting::kLedThreshold, *e, threshold);

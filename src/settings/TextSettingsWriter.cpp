@@ -370,7 +370,7 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
         out_.Section(id, "//LED tracker - general settings");
         out_.Setting(setting::kLedCount, e);
         out_.Flag(e->Tracking().IsLedPureColors(), "//Use auto colors LED");
-        out_.Flag(e->Tracking().GetLedFilterDetails(), "//Use detail filter LED");
+        out_.Setting(setting::kLedFilterDetails, e);
         out_.Int(e->Tracking().GetLedMinObjectSize(), "//LED min area");
         if (id == section::kLedGeneral) out_.Int(e->Tracking().GetLedMaxObjectSize(), "//LED max area");
         out_.Setting(setting::kLedThreshold, e);

@@ -291,7 +291,7 @@ struct TrackerCopy {
     std::vector<std::pair<const settings::SettingRecord*, int>> declared;
     int bodyMax = 0, treatment = 0, objectVsBackground = 0;
     bool useBackground = false, motion = false;
-    bool ledPure = false, ledFilter = false;
+    bool ledPure = false;
     int ledMin = 0, ledMax = 0;
     std::array<bool, 3> ledSelected{}, ledAveraged{};
     std::array<std::array<std::uint8_t, 3>, 3> ledColor{};
@@ -339,7 +339,6 @@ void DesignCopier::CopyTrackingSettings(int target, int source)
         c.useBackground = s->Tracking().IsUseBackground();
         c.motion = s->Tracking().IsMotionMeasureOn();
         c.ledPure = s->Tracking().IsLedPureColors();
-        c.ledFilter = s->Tracking().GetLedFilterDetails();
         c.ledMin = s->Tracking().GetLedMinObjectSize();
         c.ledMax = s->Tracking().GetLedMaxObjectSize();
         for (int i = 0; i < 3; ++i) {
@@ -388,7 +387,6 @@ void DesignCopier::CopyTrackingSettings(int target, int source)
     t->Tracking().SetUseBackground(c.useBackground);
     t->Tracking().SetMotionMeasure(c.motion);
     t->Tracking().SetLedPureColors(c.ledPure);
-    t->Tracking().SetLedFilterDetails(c.ledFilter);
     t->Tracking().SetLedMinObjectSize(c.ledMin);
     t->Tracking().SetLedMaxObjectSize(c.ledMax);
     for (int i = 0; i < 3; ++i) {

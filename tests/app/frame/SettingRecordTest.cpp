@@ -17,6 +17,7 @@
 #include "platform/BinaryIO.h"
 #include "properties/GlobalConfigWindow.h"
 #include "properties/PropWndTracker.h"
+#include "properties/SettingItems.h"
 #include "properties/SourceWindow.h"
 #include "settings/BinarySettingsReader.h"
 #include "settings/BinarySettingsWriter.h"
@@ -241,17 +242,23 @@ TEST(SettingRecord, TheWindowShowsAndSetsEachRecord)
         }
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(item->Caption(), s->caption);
-        EXPECT_EQ(item->SliderMin(), s->minimum);
-        EXPECT_EQ(item->SliderMax(), s->maximum);
+        const bool check = s->itemKind == settings::SettingItemKind::kCheckBox;
+        if (!check) {
+            EXPECT_EQ(item->SliderMin(), s->minimum);
+            EXPECT_EQ(item->SliderMax(), s->maximum);
+        }
 
         // The refill shows the engine's value and saves nothing.
         SetSetting(*s, setup.engine(0), s->defaultValue);
         refill();
-        EXPECT_EQ(static_cast<int>(item->GetFloatValue()), s->defaultValue);
+        EXPECT_EQ(properties::SettingValueOf(*item, *s), s->defaultValue);
         EXPECT_TRUE(saved->empty());
 
         // The user's change reaches the engines and is saved.
-        grid->UserMoveSlider(item->Id(), value);
+        if (check)
+            grid->UserPress(item->Id(), 5, 5, properties::PropRect{0, 0, 200, 16});  // on its box
+        else
+            grid->UserMoveSlider(item->Id(), value);
         for (int k : SourcesOf(*s)) EXPECT_EQ(GetSetting(*s, setup.engine(k)), value) << "source " << k;
         EXPECT_FALSE(saved->empty());
         if (s->window != SettingWindow::kGlobalConfig) {
