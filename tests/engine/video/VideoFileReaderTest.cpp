@@ -8,6 +8,7 @@
 #include "engine/video/VideoFileReader.h"
 #include "engine/video/DynValuesHeader.h"
 #include "VideoTestSupport.h"
+#include "support/ThreadWakeups.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +17,6 @@
 #include <thread>
 #include <csignal>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <string>
 
 #include <sys/resource.h>
 
@@ -1272,23 +1270,6 @@ TEST(VideoFileReaderTest, DecodingAheadWithoutMemoryForPicturesDecodesOnTheCalle
     EXPECT_GT(ahead.GetDecodeAheadHits(), 0u);
 }
 
-/// Times the thread named `name` of this process gave up its core since it started.
-long ContextSwitchesOfThread(const std::string& name)
-{
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream comm(task.path() / "comm");
-        std::string taskName;
-        if (!std::getline(comm, taskName) || taskName != name) continue;
-        std::ifstream status(task.path() / "status");
-        long switches = -1;
-        for (std::string line; std::getline(status, line);) {
-            if (line.starts_with("voluntary_ctxt_switches:")) switches = std::stol(line.substr(line.find(':') + 1));
-        }
-        return switches;
-    }
-    return -1;
-}
-
 // Idle stretches are what this test is about: the thread, its pictures all
 // decoded while the caller shows a frame every few milliseconds (playback)
 // or none (paused), sleeps until a picture is taken; it never wakes on a
@@ -1305,18 +1286,18 @@ TEST(VideoFileReaderTest, DecodingAheadSleepsUntilAPictureIsTaken)
     std::vector<std::uint8_t> frame(r.FrameBytes());
     ASSERT_EQ(r.DecodeNextFrame(frame), VideoReadStatus::kOk);
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    const long before = ContextSwitchesOfThread("file decode");
-    ASSERT_GE(before, 0) << "no decode-ahead thread";
+    const std::uint64_t before = test::ThreadWakeups("file decode");
+    ASSERT_GT(before, 0u) << "no decode-ahead thread";
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    EXPECT_LE(ContextSwitchesOfThread("file decode") - before, 1) << "paused";
-    const long playing = ContextSwitchesOfThread("file decode");
+    EXPECT_LE(test::ThreadWakeups("file decode") - before, 1u) << "paused";
+    const std::uint64_t playing = test::ThreadWakeups("file decode");
     for (int n = 0; n < taken; ++n) {
         std::this_thread::sleep_for(std::chrono::milliseconds(4));
         ASSERT_EQ(r.DecodeNextFrame(frame), VideoReadStatus::kOk);
     }
     // Once to decode the picture that takes the place of the one taken; the
     // caller's lock may send it off once more.
-    EXPECT_LE(ContextSwitchesOfThread("file decode") - playing, 2 * taken) << "playing";
+    EXPECT_LE(test::ThreadWakeups("file decode") - playing, static_cast<std::uint64_t>(2 * taken)) << "playing";
 }
 
 }  // namespace
