@@ -50,8 +50,12 @@ struct AppOptions {
     /// the configuration folder when one was given (so a run with its own
     /// configuration leaves the user's home alone), else $HOME.
     std::filesystem::path homeFolder;
-    /// A simulated camera in source 0 (no hardware needed).
+    /// A simulated camera in source 0 (no hardware needed), of this picture
+    /// size (one of SimulatedCamera::kOfferedSizes; the frame takes it),
+    /// running at this rate until the program sets the camera's.
     bool simulatedCamera = false;
+    int simulatedWidth = 640;
+    int simulatedHeight = 480;
     int simulatedFps = 30;
     /// GenICam cameras (Aravis), looked for on USB3 Vision; also on GigE
     /// Vision only when asked, since its discovery broadcasts on every

@@ -1,10 +1,12 @@
 #include "app/frame/CommandLine.h"
 
 #include <array>
+#include <cstdio>
 #include <string_view>
 
 #include "app/frame/AboutText.h"
 #include "app/frame/StartupChecks.h"
+#include "engine/sources/SimulatedCameraBackend.h"
 #include "recording/remote/RecordingServerChannel.h"
 
 namespace brennot::frame {
@@ -25,6 +27,33 @@ bool Contains(const std::array<std::string_view, N>& names, std::string_view nam
     for (std::string_view n : names)
         if (n == name) return true;
     return false;
+}
+
+/// "--name" or "--name=VALUE".
+bool OptionWithValue(const std::string& a, std::string_view name)
+{
+    return a == name || (a.size() > name.size() && a.compare(0, name.size(), name) == 0 && a[name.size()] == '=');
+}
+
+/// The value of "--name VALUE" (the next argument, taken: empty when there
+/// is none) or of "--name=VALUE".
+std::string ValueOf(const std::string& a, std::string_view name, int argc, char** argv, int& i)
+{
+    if (a.size() > name.size()) return a.substr(name.size() + 1);
+    if (i + 1 >= argc || !argv[i + 1]) return {};
+    return argv[++i];
+}
+
+/// "640x480, 752x480, ... or 1920x1080".
+std::string OfferedSizes()
+{
+    std::string all;
+    const auto& sizes = SimulatedCamera::kOfferedSizes;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        if (i > 0) all += i + 1 == sizes.size() ? " or " : ", ";
+        all += std::to_string(sizes[i].first) + "x" + std::to_string(sizes[i].second);
+    }
+    return all;
 }
 
 }  // namespace
@@ -68,16 +97,19 @@ CommandLine CommandLine::Parse(int argc, char** argv)
             o.gigEVisionCameras = true;
         } else if (a == "--photometry") {
             o.photometryMode = true;
-        } else if (a == "--config" || a.rfind("--config=", 0) == 0) {
-            std::string folder;
-            if (a == "--config") {
-                if (i + 1 >= argc || !argv[i + 1]) return refuse("option '--config' requires a folder");
-                folder = argv[++i];
-            } else {
-                folder = a.substr(9);
-            }
+        } else if (OptionWithValue(a, "--config")) {
+            const std::string folder = ValueOf(a, "--config", argc, argv, i);
             if (folder.empty()) return refuse("option '--config' requires a folder");
             o.configFolder = folder;
+        } else if (OptionWithValue(a, "--simulated-camera-size")) {
+            const std::string size = ValueOf(a, "--simulated-camera-size", argc, argv, i);
+            int width = 0, height = 0;
+            char end = 0;
+            if (std::sscanf(size.c_str(), "%dx%d%c", &width, &height, &end) != 2 ||
+                !SimulatedCamera::IsOfferedSize(width, height))
+                return refuse("option '--simulated-camera-size' takes " + OfferedSizes() + ", not '" + size + "'");
+            o.simulatedWidth = width;
+            o.simulatedHeight = height;
         } else if (a == "--") {
             for (++i; i < argc; ++i) c.ignored.emplace_back(argv[i] ? argv[i] : "");
         } else if (a.size() > 1 && a[0] == '-' && a[1] != '-') {
@@ -105,6 +137,9 @@ CommandLine CommandLine::Parse(int argc, char** argv)
             c.ignored.push_back(a);
         }
     }
+    // The photometry rig's cameras are all run at 640 x 480.
+    if (o.photometryMode && (o.simulatedWidth != 640 || o.simulatedHeight != 480))
+        return refuse("the photometry installation runs its simulated camera at 640x480");
     return c;
 }
 
@@ -116,6 +151,12 @@ std::string UsageText(const std::string& programName)
            "\n"
            "  --simulated-camera      a simulated camera in source 1 (no hardware needed)\n"
            "  --no-simulated-camera   no simulated camera (the later of the two wins)\n"
+           "  --simulated-camera-size WxH\n"
+           "                          the simulated camera's picture, and so the frame's\n"
+           "                          (640x480 unless given):\n"
+           "                          " +
+           OfferedSizes() +
+           "\n"
            "  --no-genicam-cameras    leave GenICam cameras alone\n"
            "  --gige-cameras          look for GenICam cameras on GigE Vision too (its\n"
            "                          discovery broadcasts on every network interface)\n"

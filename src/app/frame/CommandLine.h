@@ -29,8 +29,9 @@ struct CommandLine {
     std::vector<std::string> ignored;
 
     /// Parses the arguments: --simulated-camera, --no-simulated-camera (the
-    /// later one wins), --no-genicam-cameras, --gige-cameras, --config DIR
-    /// (or --config=DIR), --help, --version, and Qt's own options (-platform
+    /// later one wins), --simulated-camera-size WxH, --no-genicam-cameras,
+    /// --gige-cameras, --config DIR (an option's value also after '='),
+    /// --help, --version, and Qt's own options (-platform
     /// NAME, -style NAME, -reverse, ...), which stay for Qt. The first of
     /// --help and --version wins over everything after it, an unknown
     /// option over everything.

@@ -149,7 +149,8 @@ void FrameCore::Construct()
     // the two LEDs, and the 560 nm camera.
     if (app_.options.simulatedCamera && app_.simulatedCameras.CameraCount().value_or(0) == 0) {
         const int fps = std::max(1, app_.options.simulatedFps);
-        SimulatedCamera::Description camera{std::string(kFireflyMvMono), kSimulatedCameraSerial, fps};
+        SimulatedCamera::Description camera = SimulatedCamera::MonoCamera(
+            app_.options.simulatedWidth, app_.options.simulatedHeight, kSimulatedCameraSerial, fps);
         camera.stepped = app_.simulatedBoard != nullptr && !photometryMode;
         app_.simulatedCameras.AddCamera(camera);
         if (photometryMode) {
@@ -164,8 +165,17 @@ void FrameCore::Construct()
     // (not the 752 columns of its sensor), a GenICam camera set to that size
     // or resized to it, a photometry camera's larger picture resized to it.
     // A frame of any other size would not match what the cameras deliver.
-    frameWidth_ = CameraDevice::kImageWidth;
-    frameHeight_ = CameraDevice::kImageHeight;
+    // The simulated camera's picture, of the size the user chose, is the
+    // frame's instead.
+    configuredWidth_ = CameraDevice::kImageWidth;
+    configuredHeight_ = CameraDevice::kImageHeight;
+    if (app_.options.simulatedCamera &&
+        SimulatedCamera::IsOfferedSize(app_.options.simulatedWidth, app_.options.simulatedHeight)) {
+        configuredWidth_ = app_.options.simulatedWidth;
+        configuredHeight_ = app_.options.simulatedHeight;
+    }
+    frameWidth_ = configuredWidth_;
+    frameHeight_ = configuredHeight_;
 
     RestoreFrameState(found);
     videoConfig_ = frameState.videoConfig;

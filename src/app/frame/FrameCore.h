@@ -109,6 +109,10 @@ public:
 
     int FrameWidth() const { return frameWidth_; }
     int FrameHeight() const { return frameHeight_; }
+    /// The frame size the program started with (the cameras' picture), to
+    /// which a settings reset returns.
+    int ConfiguredFrameWidth() const { return configuredWidth_; }
+    int ConfiguredFrameHeight() const { return configuredHeight_; }
     const views::DisplayGrid& Grid() const { return grid_; }
     int VideoConfiguration() const { return videoConfig_; }
     /// The state kept across runs, as restored by Construct and saved by
@@ -287,6 +291,8 @@ private:
     std::unique_ptr<FrameSessions> sessions_;
     int frameWidth_ = 640;
     int frameHeight_ = 480;
+    int configuredWidth_ = 640;
+    int configuredHeight_ = 480;
     int videoConfig_ = 0;
     views::DisplayGrid grid_;
     std::unique_ptr<FrameRecordingControl> recording_;

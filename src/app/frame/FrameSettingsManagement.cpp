@@ -13,7 +13,6 @@
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineConstants.h"
 #include "engine/design/HZN_Arena.h"
-#include "engine/sources/CameraDevice.h"
 #include "engine/sources/SourceChannel.h"
 #include "app/frame/SettingsConversionHooks.h"
 #include "experiments/AnalysisFiles.h"
@@ -91,8 +90,8 @@ bool FrameSettingsFiles::ApplyFactoryDefaults(bool forgetExperiment)
         for (int i = 0; i < FrameCore::kSourceCount; ++i) core_.CloseVideoFileOfSource(i);
     }
     // The reference source keeps the configured frame size.
-    if (core_.FrameWidth() != CameraDevice::kImageWidth || core_.FrameHeight() != CameraDevice::kImageHeight)
-        core_.ChangeFrameResolution(-1, CameraDevice::kImageWidth, CameraDevice::kImageHeight);
+    if (core_.FrameWidth() != core_.ConfiguredFrameWidth() || core_.FrameHeight() != core_.ConfiguredFrameHeight())
+        core_.ChangeFrameResolution(-1, core_.ConfiguredFrameWidth(), core_.ConfiguredFrameHeight());
     app_.engine.events.settings.ResetGlobalEventSettings();
     if (forgetExperiment) {
         app_.experiments.ClearOpenedMarks();

@@ -60,8 +60,10 @@ void ScopedCaptureGate::Set(bool raised)
 bool InstallationCamerasFound(const CameraList& cameras, bool photometryMode)
 {
     const int fireflies = cameras.GetSecondMember() + cameras.GetThirdMember();
-    if (fireflies < 1) return false;
-    return !photometryMode || cameras.GetFourthMember() >= 2;
+    // Outside the photometry rig a GenICam camera of another model (a
+    // larger picture than a Firefly MV's) is a behaviour camera too.
+    if (!photometryMode) return fireflies + cameras.GetGenICamCount() >= 1;
+    return fireflies >= 1 && cameras.GetFourthMember() >= 2;
 }
 
 std::vector<InstallationCamera> MissingPhotometryCameras(const CameraList& cameras)

@@ -72,8 +72,9 @@ private:
 };
 
 /// Whether the cameras an installation needs were found: a Firefly MV
-/// camera, and in photometry mode also two Grasshopper3 cameras (camera 1
-/// feeds the 465 nm and 410 nm sources, camera 2 the 560 nm source).
+/// camera or a GenICam camera of another model, and in photometry mode a
+/// Firefly MV and two Grasshopper3 cameras (camera 1 feeds the 465 nm and
+/// 410 nm sources, camera 2 the 560 nm source).
 bool InstallationCamerasFound(const CameraList& cameras, bool photometryMode);
 
 /// A camera of the photometry installation by what it feeds and its model.

@@ -297,14 +297,44 @@ bool SimulatedCamera::SetConfiguration(const CaptureConfiguration& config)
 
 SimulatedCamera::~SimulatedCamera() { StopCapture(); }
 
+namespace {
+/// A Firefly MV's whole sensor, its image mode 0's largest picture.
+constexpr int kFireflyMvSensorWidth = 752;
+constexpr int kFireflyMvSensorHeight = 480;
+}  // namespace
+
+bool SimulatedCamera::IsOfferedSize(int width, int height)
+{
+    return std::find(kOfferedSizes.begin(), kOfferedSizes.end(), std::pair{width, height}) != kOfferedSizes.end();
+}
+
+SimulatedCamera::Description SimulatedCamera::MonoCamera(int width, int height, int serialNumber, int framesPerSecond)
+{
+    Description d;
+    d.serialNumber = serialNumber;
+    d.framesPerSecond = std::clamp(framesPerSecond, 1, kMaxFramesPerSecond);
+    if (width <= kFireflyMvSensorWidth && height <= kFireflyMvSensorHeight) {
+        d.modelName = std::string(kFireflyMvMono);
+        return d;
+    }
+    d.modelName = "Simulated GenICam Mono";
+    d.genicam = true;
+    // A GenICam camera's rate property offers up to its rate: the top one.
+    d.framesPerSecond = kMaxFramesPerSecond;
+    d.maxWidth = width;
+    d.maxHeight = height;
+    d.pixelFormats = kPixelFormatMono8;
+    return d;
+}
+
 bool SimulatedCamera::GetImageModeInfo(int mode, ImageModeInfo* info) const
 {
     const std::string& m = description_.modelName;
     *info = ImageModeInfo{};
     if (IsFireflyMvModel(m) && mode == 0) {
         info->supported = true;
-        info->maxWidth = 752;
-        info->maxHeight = 480;
+        info->maxWidth = kFireflyMvSensorWidth;
+        info->maxHeight = kFireflyMvSensorHeight;
         info->pixelFormats = m == kFireflyMvColor ? (kPixelFormatRaw8 | kPixelFormatMono8) : kPixelFormatMono8;
     } else if (m == kGrasshopper3 && (mode == 0 || mode == 1)) {
         info->supported = true;

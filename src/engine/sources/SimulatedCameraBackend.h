@@ -4,6 +4,7 @@
 // deterministic frame counters and GPIO words. Lets the whole live frame
 // path run on any machine.
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -67,6 +68,19 @@ public:
         int imageNotifications = 0;
         std::uint32_t pixelFormat = 0;
     };
+
+    /// The picture sizes a lab's simulated camera offers, those of the
+    /// camera models the program supports: a Firefly MV's 640 x 480 mode and
+    /// its whole sensor, and the larger pictures of GenICam cameras; at up
+    /// to kMaxFramesPerSecond.
+    static constexpr std::array<std::pair<int, int>, 4> kOfferedSizes = {
+        {{640, 480}, {752, 480}, {1280, 1024}, {1920, 1080}}};
+    static constexpr int kMaxFramesPerSecond = 60;
+    static bool IsOfferedSize(int width, int height);
+    /// A grey camera whose picture is `width` x `height`: a Firefly MV up to
+    /// its sensor's size, running at `framesPerSecond` until told another
+    /// rate; a GenICam camera above it, whose rate goes up to the top one.
+    static Description MonoCamera(int width, int height, int serialNumber, int framesPerSecond);
 
     explicit SimulatedCamera(Description description);
     ~SimulatedCamera();

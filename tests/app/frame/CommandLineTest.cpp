@@ -38,6 +38,20 @@ TEST(CommandLine, HelpAndVersionPrintAndUnknownOptionsAreRefused)
         {{"--config"}, A::kRefuse, "option '--config' requires a folder"},
         {{"--config="}, A::kRefuse, "option '--config' requires a folder"},
         {{"-style"}, A::kRefuse, "option '-style' requires a value"},
+        {{"--simulated-camera-size", "1280x1024"}, A::kRun, ""},
+        {{"--simulated-camera-size=800x600"},
+         A::kRefuse,
+         "option '--simulated-camera-size' takes 640x480, 752x480, 1280x1024 or 1920x1080, not '800x600'"},
+        {{"--simulated-camera-size=1280x1024x"},
+         A::kRefuse,
+         "option '--simulated-camera-size' takes 640x480, 752x480, 1280x1024 or 1920x1080, not '1280x1024x'"},
+        {{"--simulated-camera-size"},
+         A::kRefuse,
+         "option '--simulated-camera-size' takes 640x480, 752x480, 1280x1024 or 1920x1080, not ''"},
+        {{"--simulated-camera-size=1920x1080", "--photometry"},
+         A::kRefuse,
+         "the photometry installation runs its simulated camera at 640x480"},
+        {{"--simulated-camera-sizes=640x480"}, A::kRefuse, "unrecognized option '--simulated-camera-sizes=640x480'"},
         // Qt's own options stay for Qt.
         {{"-platform", "offscreen", "-style=fusion", "-reverse"}, A::kRun, ""},
     };
@@ -65,10 +79,18 @@ TEST(CommandLine, OptionsAreTakenAndFileNamesOnlyPassedOver)
     EXPECT_FALSE(Parse({"--no-trigger-box"}).options.simulatedTriggerBox);
     EXPECT_FALSE(line.options.photometryMode);
     EXPECT_TRUE(Parse({"--photometry"}).options.photometryMode);
+    // The simulated camera's picture; 640 x 480 unless given.
+    EXPECT_EQ(line.options.simulatedWidth, 640);
+    EXPECT_EQ(line.options.simulatedHeight, 480);
+    const AppOptions sized = Parse({"--simulated-camera-size", "1920x1080"}).options;
+    EXPECT_EQ(sized.simulatedWidth, 1920);
+    EXPECT_EQ(sized.simulatedHeight, 1080);
+    EXPECT_EQ(Parse({"--simulated-camera-size=752x480"}).options.simulatedWidth, 752);
     // Every option the program takes is in its help.
     const std::string usage = UsageText("brennot");
-    for (const char* option : {"--simulated-camera", "--no-simulated-camera", "--no-genicam-cameras", "--gige-cameras",
-                               "--no-trigger-box", "--photometry", "--config DIR", "--help", "--version"})
+    for (const char* option :
+         {"--simulated-camera", "--no-simulated-camera", "--simulated-camera-size WxH", "--no-genicam-cameras",
+          "--gige-cameras", "--no-trigger-box", "--photometry", "--config DIR", "--help", "--version"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     EXPECT_EQ(usage.rfind("Usage: brennot [OPTION]...\n", 0), 0u);
     EXPECT_EQ(VersionLine().rfind("Brennot ", 0), 0u);
