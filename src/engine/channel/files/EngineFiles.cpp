@@ -208,8 +208,11 @@ bool EngineFiles::ReadFileFrame(int frameIndex, bool greyWillDo)
     const auto workingStep = static_cast<std::size_t>(geometry.workingStep);
     // A grey frame that the frame's steps can take as it is saves the
     // working frame's conversion; the working frame then keeps the frame
-    // converted last until EnsureColourFrame.
-    const bool read = direct ? (greyWillDo
+    // converted last until EnsureColourFrame. A grey frame recorded from a
+    // playing file (no tones over it) goes to the recorder as it is, as a
+    // grey camera's image does, and into the working frame as well.
+    const bool greyRecorded = !greyWillDo && direct && engine_.recording_.InProgress() && playState_ != kPlayStopped;
+    const bool read = direct ? (greyWillDo || greyRecorded
                                     ? reader_->ReadFrameBgrxOrGrey(frameIndex, working.data(), workingStep, greyFrame_)
                                     : reader_->ReadFrameBgrx(frameIndex, working.data(), workingStep))
                              : reader_->ReadFrame(frameIndex, engine_.decodeWorking_,
@@ -225,6 +228,15 @@ bool EngineFiles::ReadFileFrame(int frameIndex, bool greyWillDo)
         return false;
     }
     decodedFileFrame_ = frameIndex;
+    if (greyFrame_ && greyRecorded) {
+        const GreyFrame grey = greyFrame_;
+        greyFrame_ = {};
+        if (!reader_->ConvertGreyFrame(working.data(), workingStep) &&
+            !reader_->ReadFrameBgrx(frameIndex, working.data(), workingStep))
+            return false;
+        if (!engine_.recording_.TakeGreyFileRecorderFrame(grey)) engine_.recording_.ConvertToRecorderFrame();
+        return true;
+    }
     if (greyFrame_) return true;
     if (direct) {
         engine_.ApplyFileTones();

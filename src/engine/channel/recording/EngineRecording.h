@@ -12,6 +12,7 @@
 
 #include "engine/channel/EngineConcern.h"
 #include "engine/frames/AlignedBuffer.h"
+#include "engine/frames/FileFrameReader.h"
 #include "engine/recorder/ChannelRecorder.h"
 #include "engine/channel/recording/RecordingParams.h"
 #include "engine/channel/SettingsMemoryFile.h"
@@ -189,6 +190,12 @@ public:
     /// recorder's writer makes the video's frame from it, so only the pairs
     /// drawn over it are packed here (PrepareRecorderArea).
     void TakeGreyRecorderFrame(const std::uint8_t* grey, std::size_t step);
+    /// A file's grey picture (luma and the colours each value converts to)
+    /// as the recording frame, as TakeGreyRecorderFrame takes a grey image,
+    /// when its colours are grey themselves (chroma 128: B = G = R): the
+    /// same video as packing the colour frame it converts to. False, nothing
+    /// taken, otherwise or while nothing records.
+    bool TakeGreyFileRecorderFrame(const GreyFrame& grey);
     /// Makes the packed pixels of a rectangle of the recorder frame before
     /// something is drawn there (labels, lines); nothing when the recording
     /// frame is packed already.
