@@ -43,6 +43,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -238,6 +239,14 @@ const char* NameOf(std::int64_t which)
     static const char* const kNames[] = {"recorded MPEG-4", "H.264 4:2:0",           "H.264 4:4:4",
                                          "grey MPEG-4",     "grey H.264 chroma 127", "colour H.264"};
     return kNames[which];
+}
+
+/// The processor time of all the process's threads so far.
+double ProcessCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 /// One core for the image kernels and OpenCV, or as many as they like.
@@ -512,14 +521,18 @@ void BM_FileAgainstFfmpeg(benchmark::State& state)
     const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
     ffmpeg.DecodeFile();  // warm up
     for (int i = 0; i < kFrames; ++i) p.Step();
-    double ffmpegSeconds = 0.0, engineSeconds = 0.0;
+    double ffmpegSeconds = 0.0, engineSeconds = 0.0, ffmpegCpu = 0.0, engineCpu = 0.0;
     std::int64_t frames = 0;
     for (auto _ : state) {
+        const double c0 = ProcessCpuSeconds();
         const auto t0 = Clock::now();
         const std::int64_t n = ffmpeg.DecodeFile();
         const auto t1 = Clock::now();
+        const double c1 = ProcessCpuSeconds();
         for (int i = 0; i < kFrames; ++i) p.Step();
         const auto t2 = Clock::now();
+        ffmpegCpu += c1 - c0;
+        engineCpu += ProcessCpuSeconds() - c1;
         if (n != kFrames) {
             state.SkipWithError(("FFmpeg decoded " + std::to_string(n) + " frames").c_str());
             break;
@@ -538,6 +551,9 @@ void BM_FileAgainstFfmpeg(benchmark::State& state)
     state.counters["frames_per_second"] = engineRate;
     state.counters["ffmpeg_frames_per_second"] = ffmpegRate;
     state.counters["ratio"] = engineRate / ffmpegRate;
+    // The cores each kept busy on average (all the process's threads).
+    state.counters["ffmpeg_cores"] = ffmpegCpu / ffmpegSeconds;
+    state.counters["engine_cores"] = engineCpu / engineSeconds;
 }
 BENCHMARK(BM_FileAgainstFfmpeg)
     ->ArgNames({"footage", "threads"})
