@@ -55,8 +55,7 @@ bool ChannelEngine::InitLocked(int channelIndex, int width, int height)
     // report for it here.
     shutDown_ = false;
     files_.ResetForInit();
-    decodeBuffer_.Free();
-    decodeWorking_ = nullptr;
+    files_.ReleaseDecodeBuffer();
 
     context_.playbackSpeed = 0;
 
@@ -187,8 +186,7 @@ void ChannelEngine::Shutdown()
     rat_.reset();
     arena_.Release();
     display_.SizeFreezeCopy(0);
-    decodeBuffer_.Free();
-    decodeWorking_ = nullptr;
+    files_.ReleaseDecodeBuffer();
     recording_.DestroyRecorder();
     {
         TriggerBoxInterface& box = context_.TriggerBox();

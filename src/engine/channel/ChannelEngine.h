@@ -125,7 +125,6 @@ struct EngineFrameStats {
 /// Each section below names its file.
 class ChannelEngine {
     // The concerns reach the engine's own state that no concern holds yet.
-    friend class EngineFiles;
     friend class EngineRecording;
     friend class EngineTracking;
 
@@ -255,6 +254,8 @@ public:
         recordingStartTime_ = frameTime;
     }
     void ResetRecordedFrameIndex() { recordedFrameIndex_ = 0; }
+    /// The image noise measure starts a new window of frames.
+    void RestartNoiseWindow();
     /// Whether the frame being processed is a pulse frame (its strobe bit).
     bool IsPulseFrame() const { return frameStrobeBit_; }
     /// The frame counter of the last live frame (readable without the lock).
@@ -359,13 +360,6 @@ private:
     /// Bytes of the raw-camera store the conversion needs (0: none).
     std::size_t CameraStoreBytes() const;
     void ExpandGrayToWorking(const std::uint8_t* gray, int grayWidth, int grayHeight);
-    /// Decoded file frame (3 bytes per pixel) into the working frame, through
-    /// the tone tables when a setting differs from 1.0.
-    void ConvertFileFrame();
-    /// Brightness and contrast of the file settings over the working frame,
-    /// then the recorder's copy.
-    void ApplyFileTones();
-    void ApplyWorkingTone(const ToneTables::Row& row);
 
     // Steps by concern, filled by their own files.
     /// The path without tracking: labels, the recorder's requests and its
@@ -373,7 +367,6 @@ private:
     void ProcessNoTrackingFrame();
     void ProcessPhotometryFrame();
     void MeasureImageNoise();
-    void RestartNoiseWindow();
 
     // ---- Members ------------------------------------------------------------
     platform::RecursiveLock lock_{platform::LockRank::kEngine, "engine"};  // first member; destroyed last
@@ -414,8 +407,6 @@ private:
     AlignedBuffer recorderFrame_;
     AlignedBuffer photometryFrame_;
     AlignedBuffer rawStore4_;
-    AlignedBuffer decodeBuffer_;
-    std::uint8_t* decodeWorking_ = nullptr;  // 8 bytes into the decode buffer
 
     int channelIndex_ = 0;
     std::unique_ptr<HZN_OneRat> rat_;

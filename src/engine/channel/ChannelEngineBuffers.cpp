@@ -8,11 +8,6 @@
 namespace brennot {
 
 namespace {
-// The decode buffer holds one colour frame plus three 16-byte blocks; its
-// working pointer starts 8 bytes in.
-constexpr std::size_t kDecodeSlack = 48;
-constexpr std::size_t kDecodeOffset = 8;
-
 std::size_t Bytes(int n) { return n > 0 ? static_cast<std::size_t>(n) : 0; }
 }  // namespace
 
@@ -25,9 +20,7 @@ void ChannelEngine::SizeFrameBuffers(int w, int h)
     width_ = w;
     height_ = h;
 
-    decodeBuffer_.Allocate(Bytes(frame_.colourPlaneBytes) + kDecodeSlack);
-    decodeWorking_ = decodeBuffer_.data() + kDecodeOffset;
-    files_.ForgetDecodedFrame();
+    files_.SizeDecodeBuffer(Bytes(frame_.colourPlaneBytes));
     workingFrame_.Allocate(Bytes(frame_.workingFrameBytes));
     recorderFrame_.Allocate(Bytes(frame_.recorderFrameBytes));
     AllocateNoiseBuffers();

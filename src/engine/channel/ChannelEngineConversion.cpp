@@ -154,52 +154,6 @@ void ChannelEngine::ExpandGrayToWorking(const std::uint8_t* gray, int grayWidth,
         {workingFrame_.data(), w, h, static_cast<std::size_t>(frame_.workingStep), workingFrame_.size()});
 }
 
-void ChannelEngine::ConvertFileFrame()
-{
-    if (decodeWorking_ == nullptr || workingFrame_.empty()) return;
-    std::uint8_t* out = workingFrame_.data();
-    for (int y = 0; y < height_; ++y) {
-        const std::uint8_t* src = decodeWorking_ +
-                                  static_cast<std::size_t>(y) * static_cast<std::size_t>(frame_.colourStep);
-        std::uint8_t* dst = out + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame_.workingStep);
-        for (int x = 0; x < width_; ++x) {
-            dst[4 * x + 0] = src[3 * x + 0];
-            dst[4 * x + 1] = src[3 * x + 1];
-            dst[4 * x + 2] = src[3 * x + 2];
-            dst[4 * x + 3] = 0;
-        }
-    }
-    ApplyFileTones();
-}
-
-void ChannelEngine::ApplyWorkingTone(const ToneTables::Row& row)
-{
-    if (workingFrame_.empty()) return;
-    ApplyToneRow(row, workingFrame_.data(), width_, height_, static_cast<std::size_t>(frame_.workingStep), 4);
-}
-
-void ChannelEngine::ApplyFileTones()
-{
-    // The working frame already holds the decoded pixels (B, G, R, 0):
-    // brightness, then contrast, in one pass through the composed row. They
-    // help to look at a stopped file; frames that play or record are tracked
-    // and recorded as the file holds them.
-    if (files_.GetFilePlayState() != kPlayStopped) {
-        recording_.ConvertToRecorderFrame();
-        return;
-    }
-    const int bRow = ToneTables::RowForSetting(files_.Brightness());
-    const int cRow = ToneTables::RowForSetting(files_.Contrast());
-    if (bRow != ToneTables::kIdentityRow && cRow != ToneTables::kIdentityRow) {
-        ApplyWorkingTone(ToneTables::Compose(toneTables_.Brightness(bRow), toneTables_.Contrast(cRow)));
-    } else if (bRow != ToneTables::kIdentityRow) {
-        ApplyWorkingTone(toneTables_.Brightness(bRow));
-    } else if (cRow != ToneTables::kIdentityRow) {
-        ApplyWorkingTone(toneTables_.Contrast(cRow));
-    }
-    recording_.ConvertToRecorderFrame();
-}
-
 bool ChannelEngine::CameraFrameMayStayGrey() const
 {
     const int rawW = source_.Values().cameraRawWidth > 0 ? source_.Values().cameraRawWidth : width_;

@@ -7,11 +7,29 @@
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineContext.h"
 #include "engine/channel/SettingsMemoryFile.h"
+#include "engine/channel/display/ToneTables.h"
 #include "engine/frames/FileFrameReader.h"
 #include "engine/recorder/DataFileReader.h"
 #include "engine/video/StructSet.h"
 
 namespace brennot {
+
+namespace {
+
+// The decode buffer holds one colour frame plus three 16-byte blocks; its
+// working pointer starts 8 bytes in.
+constexpr std::size_t kDecodeSlack = 48;
+constexpr std::size_t kDecodeOffset = 8;
+
+void ApplyWorkingTone(ChannelEngine& engine, const ToneTables::Row& row)
+{
+    AlignedBuffer& working = engine.WorkingBuffer();
+    if (working.empty()) return;
+    ApplyToneRow(row, working.data(), engine.GetFrameWidth(), engine.GetFrameHeight(),
+                 static_cast<std::size_t>(engine.GetFrameGeometry().workingStep), 4);
+}
+
+}  // namespace
 
 EngineFiles::EngineFiles(ChannelEngine& engine, EngineContext& context, platform::RecursiveLock& lock)
     : EngineConcern(engine, context, lock), playState_(kPlayStopped)
@@ -67,9 +85,8 @@ bool EngineFiles::OpenVideoFile(std::unique_ptr<FileFrameReader> reader)
     endOfPlayback_ = false;
     engine_.RestartNoiseWindow();
     context.playback.targetFrame = 0;
-    engine_.recordedFrameIndex_ = 0;
-    engine_.recordingStartCounter_ = 0;
-    engine_.recordingStartTime_ = 0.0;
+    engine_.ResetRecordedFrameIndex();
+    engine_.StartRecordingClockAt(0, 0.0);
     fileOpen_ = true;
     engine_.SetupFrameBuffers(true);
     engine_.Photometry().OpenRecordedOfFile();
@@ -176,7 +193,7 @@ void EngineFiles::SetFileDecoderThreads(int threads)
 bool EngineFiles::ReadFileFrame(int frameIndex, bool greyWillDo)
 {
     BRENNOT_ASSERT_HELD(lock_);
-    if (!reader_ || engine_.decodeWorking_ == nullptr) return false;
+    if (!reader_ || decodeWorking_ == nullptr) return false;
     // A single file playing decodes ahead on its reader's own thread while
     // this one converts and tracks when kSingleFileReadAhead: our recordings
     // on kSingleRecordingDecoderThreads decoder threads, other files on
@@ -215,15 +232,14 @@ bool EngineFiles::ReadFileFrame(int frameIndex, bool greyWillDo)
     const bool read = direct ? (greyWillDo || greyRecorded
                                     ? reader_->ReadFrameBgrxOrGrey(frameIndex, working.data(), workingStep, greyFrame_)
                                     : reader_->ReadFrameBgrx(frameIndex, working.data(), workingStep))
-                             : reader_->ReadFrame(frameIndex, engine_.decodeWorking_,
+                             : reader_->ReadFrame(frameIndex, decodeWorking_,
                                                   static_cast<std::size_t>(geometry.colourStep));
     if (!read) {
         // Our own recordings decode; one that does not is damaged. Say so
         // once per file rather than once per frame.
         if (reader_->HasRecordedData() && !corruptionReported_) {
             corruptionReported_ = true;
-            engine_.PostToMain(engine_message::kFileCorrupted, static_cast<std::uint64_t>(engine_.GetChannelIndex()),
-                               0);
+            context_.Post(engine_message::kFileCorrupted, static_cast<std::uint64_t>(engine_.GetChannelIndex()), 0);
         }
         return false;
     }
@@ -239,11 +255,70 @@ bool EngineFiles::ReadFileFrame(int frameIndex, bool greyWillDo)
     }
     if (greyFrame_) return true;
     if (direct) {
-        engine_.ApplyFileTones();
+        ApplyFileTones();
     } else {
-        engine_.ConvertFileFrame();
+        ConvertDecodedFrame();
     }
     return true;
+}
+
+void EngineFiles::ConvertDecodedFrame()
+{
+    AlignedBuffer& working = engine_.WorkingBuffer();
+    if (decodeWorking_ == nullptr || working.empty()) return;
+    const HZN_Frame& frame = engine_.GetFrameGeometry();
+    const int width = engine_.GetFrameWidth(), height = engine_.GetFrameHeight();
+    std::uint8_t* out = working.data();
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* src = decodeWorking_ +
+                                  static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.colourStep);
+        std::uint8_t* dst = out + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.workingStep);
+        for (int x = 0; x < width; ++x) {
+            dst[4 * x + 0] = src[3 * x + 0];
+            dst[4 * x + 1] = src[3 * x + 1];
+            dst[4 * x + 2] = src[3 * x + 2];
+            dst[4 * x + 3] = 0;
+        }
+    }
+    ApplyFileTones();
+}
+
+void EngineFiles::ApplyFileTones()
+{
+    // The working frame already holds the decoded pixels (B, G, R, 0):
+    // brightness, then contrast, in one pass through the composed row. They
+    // help to look at a stopped file; frames that play or record are tracked
+    // and recorded as the file holds them.
+    if (GetFilePlayState() != kPlayStopped) {
+        engine_.Recording().ConvertToRecorderFrame();
+        return;
+    }
+    const ToneTables& tables = engine_.GetToneTables();
+    const int bRow = ToneTables::RowForSetting(Brightness());
+    const int cRow = ToneTables::RowForSetting(Contrast());
+    if (bRow != ToneTables::kIdentityRow && cRow != ToneTables::kIdentityRow) {
+        ApplyWorkingTone(engine_, ToneTables::Compose(tables.Brightness(bRow), tables.Contrast(cRow)));
+    } else if (bRow != ToneTables::kIdentityRow) {
+        ApplyWorkingTone(engine_, tables.Brightness(bRow));
+    } else if (cRow != ToneTables::kIdentityRow) {
+        ApplyWorkingTone(engine_, tables.Contrast(cRow));
+    }
+    engine_.Recording().ConvertToRecorderFrame();
+}
+
+void EngineFiles::SizeDecodeBuffer(std::size_t bytes)
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    decodeBuffer_.Allocate(bytes + kDecodeSlack);
+    decodeWorking_ = decodeBuffer_.data() + kDecodeOffset;
+    ForgetDecodedFrame();
+}
+
+void EngineFiles::ReleaseDecodeBuffer()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    decodeBuffer_.Free();
+    decodeWorking_ = nullptr;
 }
 
 const GreyFrame& EngineFiles::CurrentGreyFrame() const
@@ -260,7 +335,7 @@ void EngineFiles::EnsureColourFrame()
     AlignedBuffer& working = engine_.WorkingBuffer();
     if (reader_ && !working.empty() &&
         reader_->ConvertGreyFrame(working.data(), static_cast<std::size_t>(engine_.GetFrameGeometry().workingStep))) {
-        engine_.ApplyFileTones();
+        ApplyFileTones();
     } else if (decodedFileFrame_ >= 0) {
         // The reader has let go of the picture: decode it again.
         ReadFileFrame(decodedFileFrame_, false);
@@ -301,14 +376,14 @@ void EngineFiles::ApplyFileBrightness()
 {
     auto guard = Guard();
     const int row = ToneTables::RowForSetting(fileBrightness_);
-    if (row != ToneTables::kIdentityRow) engine_.ApplyWorkingTone(engine_.toneTables_.Brightness(row));
+    if (row != ToneTables::kIdentityRow) ApplyWorkingTone(engine_, engine_.GetToneTables().Brightness(row));
 }
 
 void EngineFiles::ApplyFileContrast()
 {
     auto guard = Guard();
     const int row = ToneTables::RowForSetting(fileContrast_);
-    if (row != ToneTables::kIdentityRow) engine_.ApplyWorkingTone(engine_.toneTables_.Contrast(row));
+    if (row != ToneTables::kIdentityRow) ApplyWorkingTone(engine_, engine_.GetToneTables().Contrast(row));
 }
 
 bool EngineFiles::IsRetrackMode() const

@@ -9,12 +9,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/channel/EngineConcern.h"
+#include "engine/frames/AlignedBuffer.h"
 #include "engine/frames/FileFrameReader.h"
 
 namespace brennot {
@@ -183,9 +185,20 @@ public:
     void ResetForInit();
     /// The file modes of a new engine (no export, no retracking).
     void ResetModes();
+    /// The buffer a file frame decodes into (3 bytes per pixel), for a
+    /// colour plane of `bytes` (the frame geometry's); the frame decoded last
+    /// is forgotten. ReleaseDecodeBuffer frees it.
+    void SizeDecodeBuffer(std::size_t bytes);
+    void ReleaseDecodeBuffer();
 
 private:
     static int FileRateOf(const FileFrameReader& reader);
+    /// The decoded frame (3 bytes per pixel) into the working frame, then
+    /// the tones (ApplyFileTones).
+    void ConvertDecodedFrame();
+    /// Brightness and contrast of the file settings over the working frame
+    /// (a stopped file only), then the recorder's copy.
+    void ApplyFileTones();
 
     std::string videoFilePath_;
     std::unique_ptr<FileFrameReader> reader_;
@@ -195,7 +208,9 @@ private:
     std::atomic<int> playState_;
     int lastFileFrame_ = -1;
     int decodedFileFrame_ = -1;
-    GreyFrame greyFrame_;  ///< the frame decoded last, kept grey
+    AlignedBuffer decodeBuffer_;
+    std::uint8_t* decodeWorking_ = nullptr;  // 8 bytes into the decode buffer
+    GreyFrame greyFrame_;                    ///< the frame decoded last, kept grey
     float fileContrast_ = 1.0f;
     float fileBrightness_ = 1.0f;
     int fileDecoderThreads_ = -1;  ///< asked for; -1 automatic
