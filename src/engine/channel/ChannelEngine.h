@@ -125,7 +125,6 @@ struct EngineFrameStats {
 /// Each section below names its file.
 class ChannelEngine {
     // The concerns reach the engine's own state that no concern holds yet.
-    friend class EngineRecording;
     friend class EngineTracking;
 
 public:

@@ -221,7 +221,7 @@ void EngineRecording::FillDataRecord()
     DynValuesHeader& h = rec_.layout;
     const RecordingFrameValues& v = rec_.values;
     h.SetTime(rec_.timeStamp);
-    h.SetFrameNumber(static_cast<std::int32_t>(engine_.recordedFrameIndex_));
+    h.SetFrameNumber(static_cast<std::int32_t>(engine_.GetRecordedFrameIndex()));
     for (int i = 0; i < h.PointCount(); ++i) {
         const auto k = static_cast<std::size_t>(i);
         if (k < v.points.size() && v.points[k].found) {
@@ -232,7 +232,7 @@ void EngineRecording::FillDataRecord()
         }
     }
     if (h.MotionCount() > 0) h.SetMotionMeasure(static_cast<std::int32_t>(std::lround(v.motionMeasure)));
-    if (h.InputStateCount() > 0) h.SetInputState(engine_.frameStrobeBit_ ? 1 : 0);
+    if (h.InputStateCount() > 0) h.SetInputState(engine_.IsPulseFrame() ? 1 : 0);
     int n2004 = 0, n2005 = 0, n2006 = 0, n2008 = 0, n2009 = 0;
     for (const auto& e : v.trackEvents) {
         switch (e.targetKind) {
@@ -437,8 +437,7 @@ bool EngineRecording::CheckFileRecordingTrigger(double frameTime, int frameIndex
     if (rec_.startArmedOnTrigger && !r.IsWriting()) {
         rec_.startArmedOnTrigger = false;
         engine_.Tracking().ResetTrackingState();
-        engine_.recordingStartCounter_ = static_cast<std::uint32_t>(std::max(frameIndex, 0));
-        engine_.recordingStartTime_ = frameTime;
+        engine_.StartRecordingClockAt(static_cast<std::uint32_t>(std::max(frameIndex, 0)), frameTime);
         StartRecorder(0);
         return true;
     }
@@ -555,17 +554,17 @@ void EngineRecording::ForwardRemoteRequests()
     if (rec_.remoteStartRequest) {
         rec_.remoteStartRequest = false;
         r.SetRemoteRequests(true, false, false);
-        engine_.PostToMain(kRemoteRequestMessage, kRemoteStart, 0);
+        context_.Post(kRemoteRequestMessage, kRemoteStart, 0);
     }
     if (rec_.remoteStopRequest) {
         rec_.remoteStopRequest = false;
         r.SetRemoteRequests(false, true, false);
-        engine_.PostToMain(kRemoteRequestMessage, kRemoteStop, 0);
+        context_.Post(kRemoteRequestMessage, kRemoteStop, 0);
     }
     if (rec_.remotePauseRequest) {
         rec_.remotePauseRequest = false;
         r.SetRemoteRequests(false, false, true);
-        engine_.PostToMain(kRemoteRequestMessage, kRemotePause, 0);
+        context_.Post(kRemoteRequestMessage, kRemotePause, 0);
     }
 }
 
@@ -604,9 +603,9 @@ void EngineRecording::ApplyRemoteRequests()
     if (rec_.remoteRequestsDropped) return;
     if (!engine_.Outputs().Armed()) {
         if (engine_.GetChannelIndex() != context_.firstEnabledCameraSourceIndex.load()) return;
-        if (start) engine_.PostToMain(kRemoteRequestMessage, kRemoteStart, 0);
-        if (pause) engine_.PostToMain(kRemoteRequestMessage, kRemotePause, 0);
-        if (stop) engine_.PostToMain(kRemoteRequestMessage, kRemoteStop, 0);
+        if (start) context_.Post(kRemoteRequestMessage, kRemoteStart, 0);
+        if (pause) context_.Post(kRemoteRequestMessage, kRemotePause, 0);
+        if (stop) context_.Post(kRemoteRequestMessage, kRemoteStop, 0);
         return;
     }
     if (!rec_.recorder) return;
@@ -640,11 +639,11 @@ void EngineRecording::ForwardIdleRemoteRequests()
     if (context_.MainWindow() == nullptr) return;  // stays pending
     if (rec_.remoteStopRequest && !rec_.remoteStartRequest) {
         rec_.remoteStopRequest = false;
-        engine_.PostToMain(kRemoteRequestMessage, kRemoteStop, 0);
+        context_.Post(kRemoteRequestMessage, kRemoteStop, 0);
     }
     if (rec_.remoteStartRequest && !rec_.remoteStopRequest) {
         rec_.remoteStartRequest = false;
-        engine_.PostToMain(kRemoteRequestMessage, kRemoteStart, 0);
+        context_.Post(kRemoteRequestMessage, kRemoteStart, 0);
     }
 }
 
