@@ -63,9 +63,14 @@ struct EngineFrameStats {
 /// runs every frame of the source through its path by processing mode
 /// (src/engine/sources/FRAME_PATH.md: the threads that bring the frames).
 ///
-/// Concerns. The engine's state and operations are being grouped by concern
-/// into objects of their own (EngineConcern.h), each with its header and
-/// source file. The engine owns them and hands them out by reference:
+/// Concerns. The engine's state and operations are grouped by concern into
+/// objects of their own (EngineConcern.h), each with its header and source
+/// file. A concern's fields are its own; no concern is a friend of the
+/// engine or of another concern: it reaches another through that one's
+/// public operations, the engine's frame state (geometry, frame buffers, the
+/// animal, the frame clocks) through the engine's public steps, and what the
+/// engines share through the EngineContext it is given. The engine owns them
+/// and hands them out by reference:
 ///   Arena()         EngineArena         the arena and its zones: shapes,
 ///                                       working copy, masks, zone layer
 ///   Background()    EngineBackground    the background image: learning,
@@ -124,9 +129,6 @@ struct EngineFrameStats {
 /// ChannelEngineSupport.cpp, Engine3DServices.cpp (the 3D code's view).
 /// Each section below names its file.
 class ChannelEngine {
-    // The concerns reach the engine's own state that no concern holds yet.
-    friend class EngineTracking;
-
 public:
     explicit ChannelEngine(EngineContext& context);
     /// Runs Shutdown. The caller has stopped every thread that enters the engine.
@@ -261,6 +263,9 @@ public:
     std::uint32_t GetLastCameraCounter() const { return statLastCounter_.load(); }
     /// Wakes the render thread when this source's view is current.
     void WakeRenderIfCurrent();
+    /// The frame being processed when it is kept grey (a file's frame or a
+    /// camera's image), else empty.
+    const GreyFrame& CurrentGreyFrame() const;
 
     // ---- Frame buffers: steps for the concerns (the caller holds the lock) ----
     /// The working frame (4 bytes per pixel) and the recording frame (UYVY),
@@ -329,9 +334,6 @@ private:
     /// The same for a mono camera's image of the frame's size: tracked as it
     /// is, the working frame would hold (v, v, v, 0) for its value v.
     bool CameraFrameMayStayGrey() const;
-    /// The frame being processed when it is kept grey (a file's frame or a
-    /// camera's image), else empty.
-    const GreyFrame& CurrentGreyFrame() const;
     void RunTrackingStep();
     void RunPhotometryStep();
     void PollTriggerBoxInputs();

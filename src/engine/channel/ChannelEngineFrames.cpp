@@ -205,7 +205,7 @@ void ChannelEngine::RunTrackingStep()
 {
     BRENNOT_ASSERT_HELD(lock_);
     statTrackingSteps_.fetch_add(1);
-    tracking_.ProcessTrackingStep();
+    if (!tracking_.ProcessTrackingStep()) ProcessNoTrackingFrame();
 }
 
 void ChannelEngine::ProcessNoTrackingFrame()

@@ -63,13 +63,10 @@ void EngineTracking::AttachColourTrackers()
 
 // ---- Per-frame steps ------------------------------------------------------------
 
-void EngineTracking::ProcessColourFrame(bool leds)
+bool EngineTracking::ProcessColourFrame(bool leds)
 {
     BRENNOT_ASSERT_HELD(lock_);
-    if (!engine_.GetAnimal()) {
-        engine_.ProcessNoTrackingFrame();
-        return;
-    }
+    if (!engine_.GetAnimal()) return false;
     HZN_OneRat& animal = *engine_.GetAnimal();
     engine_.GetTrackOverlay().trackImages.AttachColorFrame(engine_.WorkingBuffer().data());
     engine_.GetTrackOverlay().drawingEnabled = engine_.IsDisplayRefreshFrame();
@@ -106,6 +103,7 @@ void EngineTracking::ProcessColourFrame(bool leds)
     engine_.Display().ComposeCountdownLabel();
     engine_.Events().RunEventEvaluation();
     engine_.Recording().RecorderWriteFrameData();
+    return true;
 }
 
 void EngineTracking::StoreColourObjectValues(bool leds)

@@ -215,15 +215,15 @@ void EngineTracking::FillHalfSizeFrame()
 
 // ---- Per-frame steps ------------------------------------------------------------
 
-void EngineTracking::ProcessTrackingStep()
+bool EngineTracking::ProcessTrackingStep()
 {
     BRENNOT_ASSERT_HELD(lock_);
     switch (engine_.Source().Values().trackingType) {
-    case TrackingType::kBody: ProcessBodyFrame(); break;
-    case TrackingType::kLed: ProcessColourFrame(true); break;
+    case TrackingType::kBody: return ProcessBodyFrame();
+    case TrackingType::kLed: return ProcessColourFrame(true);
     case TrackingType::kMarkers:
-    case TrackingType::kExtendedMarkers: ProcessColourFrame(false); break;
-    default: engine_.ProcessNoTrackingFrame(); break;
+    case TrackingType::kExtendedMarkers: return ProcessColourFrame(false);
+    default: return false;
     }
 }
 
@@ -242,12 +242,9 @@ bool EngineTracking::TracksFromGreyFrame() const
            body_->TracksFromGreyFrame(*engine_.GetAnimal());
 }
 
-void EngineTracking::ProcessBodyFrame()
+bool EngineTracking::ProcessBodyFrame()
 {
-    if (!engine_.GetAnimal()) {
-        engine_.ProcessNoTrackingFrame();
-        return;
-    }
+    if (!engine_.GetAnimal()) return false;
     HZN_OneRat& animal = *engine_.GetAnimal();
     engine_.GetTrackOverlay().trackImages.AttachColorFrame(engine_.WorkingBuffer().data());
     // A frame kept grey is tracked as it is.
@@ -280,6 +277,7 @@ void EngineTracking::ProcessBodyFrame()
     engine_.Events().RunEventEvaluation();
     engine_.Recording().RecorderWriteFrameData();
     engine_.GetTrackOverlay().trackImages.AttachGreyFrame(nullptr, 0, nullptr);
+    return true;
 }
 
 void EngineTracking::StoreBodyValues(bool tracked)

@@ -249,8 +249,10 @@ public:
     /// a ready background kept at the same size, and the trackers attached
     /// to the current buffers; the objects' areas the whole frame.
     void AttachTrackingBuffers(bool resetOverlay);
-    /// The per-frame step of the tracking type.
-    void ProcessTrackingStep();
+    /// The per-frame step of the tracking type; false, with nothing done,
+    /// when nothing is tracked (no tracking type, no animal): the frame then
+    /// takes the path without tracking.
+    bool ProcessTrackingStep();
     /// The tracks, trails and motion state start afresh.
     void ResetTrackingState();
     /// Whether the next frame is tracked from a grey frame as well as from
@@ -266,8 +268,8 @@ private:
     void FitAnimalToFrame();
     void AttachColourTrackers();
     void FillHalfSizeFrame();
-    void ProcessBodyFrame();
-    void ProcessColourFrame(bool leds);
+    bool ProcessBodyFrame();
+    bool ProcessColourFrame(bool leds);
     void StoreBodyValues(bool tracked);
     void StoreColourObjectValues(bool leds);
     /// Draws the shown marker connections into the recording frame; false
