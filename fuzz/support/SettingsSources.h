@@ -8,6 +8,7 @@
 #include "engine/sources/SourceChannel.h"
 #include "engine/sources/SourceChannels.h"
 #include "settings/SettingsContext.h"
+#include "support/SettingsState.h"
 
 namespace brennot::fuzz {
 
@@ -39,9 +40,14 @@ struct SettingsSources {
 };
 
 /// The process's sources for one target; the options of its first call hold.
+/// Made with the check that the settings state tells their changes.
 inline SettingsSources& SharedSettingsSources(const SettingsSourcesOptions& options)
 {
-    static std::unique_ptr<SettingsSources> sources = std::make_unique<SettingsSources>(options);
+    static std::unique_ptr<SettingsSources> sources = [&options] {
+        auto made = std::make_unique<SettingsSources>(options);
+        SettingsStateSeesChanges(settings::SettingsContext{made->channels, made->records});
+        return made;
+    }();
     return *sources;
 }
 
