@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "engine/channel/EngineConstants.h"
 #include "engine/channel/EngineContext.h"
@@ -35,10 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Recorded sessions under review: the photometry LEDs take what the file holds.
     brennot::settings::BinaryLoadOptions review;
     review.reviewMode = true;
-    // A refused file changes nothing.
-    const std::string before = brennot::fuzz::SettingsState(ctx);
-    if (!brennot::settings::LoadBinarySettings(bytes, ctx, &index, review).ok &&
-        brennot::fuzz::SettingsState(ctx) != before)
-        std::abort();
+    // A refused file changes nothing. The state before is the one the last
+    // input left: kept while inputs are refused (they leave it as it was),
+    // taken again after one was loaded.
+    static std::string before;
+    static bool known = false;
+    if (!known) before = brennot::fuzz::SettingsState(ctx);
+    known = !brennot::settings::LoadBinarySettings(bytes, ctx, &index, review).ok;
+    if (known && brennot::fuzz::SettingsState(ctx) != before) std::abort();
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <span>
+#include <string>
 
 #include "engine/channel/EngineConstants.h"
 #include "engine/sources/SourceChannel.h"
@@ -61,12 +62,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     auto& s = Sources();
     const brennot::settings::SettingsContext ctx{s.channels, s.records};
-    const std::string before = brennot::fuzz::SettingsState(ctx);
+    // A set refused as damaged changes nothing. The state before is the one
+    // the last input left: kept while sets are refused, taken again after
+    // one was applied.
+    static std::string before;
+    static bool known = false;
+    if (!known) before = brennot::fuzz::SettingsState(ctx);
     brennot::settings::RecordingSettingsOptions options;
     options.experimentOpen = true;
     const brennot::settings::RecordingSettingsResult r = brennot::settings::ApplyRecordingSettings(ctx, 0, block,
                                                                                                    options);
-    if (r.result == brennot::settings::StructSetApplyResult::kDamaged && brennot::fuzz::SettingsState(ctx) != before)
-        std::abort();
+    known = r.result == brennot::settings::StructSetApplyResult::kDamaged;
+    if (known && brennot::fuzz::SettingsState(ctx) != before) std::abort();
     return 0;
 }
