@@ -77,7 +77,7 @@ properties::SceneEditInputs FrameSceneHost::EditInputs(int source) const
     in.armed = app_.control.IsArmed();
     in.allRecording = app_.control.AreAllSourcesRecording();
     in.sceneEditAllowed = core_.Experiments().HasCurrentExperiment() && app_.control.IsNoOtherSourceRecording(source) &&
-                          !(files && list.IsViewSessionsMode()) && !core_.IsJobRunning() &&
+                          !(files && list.IsViewSessionsMode()) && !core_.Jobs().IsJobRunning() &&
                           !list.IsJobRunning(StoreJob::kSceneUpdate);
     in.sourceEditLocked = !core_.Experiments().HasCurrentExperiment() || in.allRecording || in.armed ||
                           (files && list.IsViewSessionsMode() && list.CurrentExperimentHasSessions());
@@ -111,7 +111,7 @@ void FrameSceneHost::SaveZoneAdded(bool dynamic, bool behavioural)
 {
     core_.SettingsFiles().SaveZoneRecords(dynamic, behavioural);
 }
-void FrameSceneHost::StartSceneJob(int kind, int zone) { core_.StartOverlayJob(kind, zone); }
+void FrameSceneHost::StartSceneJob(int kind, int zone) { core_.Jobs().StartOverlayJob(kind, zone); }
 void FrameSceneHost::Log(const char* code, const std::string& text) { core_.LogBoth(code, "%s", text.c_str()); }
 void FrameSceneHost::Warn(const std::string& text) { window_.ShowMessage(text); }
 bool FrameSceneHost::AskYesNo(const std::string& text) { return window_.AskYesNo(text); }
