@@ -228,7 +228,7 @@ bool EngineFiles::ReadFileFrame(int frameIndex, bool greyWillDo)
     // converted last until EnsureColourFrame. A grey frame recorded from a
     // playing file (no tones over it) goes to the recorder as it is, as a
     // grey camera's image does, and into the working frame as well.
-    const bool greyRecorded = !greyWillDo && direct && engine_.recording_.InProgress() && playState_ != kPlayStopped;
+    const bool greyRecorded = !greyWillDo && direct && engine_.Recording().InProgress() && playState_ != kPlayStopped;
     const bool read = direct ? (greyWillDo || greyRecorded
                                     ? reader_->ReadFrameBgrxOrGrey(frameIndex, working.data(), workingStep, greyFrame_)
                                     : reader_->ReadFrameBgrx(frameIndex, working.data(), workingStep))
@@ -250,7 +250,7 @@ bool EngineFiles::ReadFileFrame(int frameIndex, bool greyWillDo)
         if (!reader_->ConvertGreyFrame(working.data(), workingStep) &&
             !reader_->ReadFrameBgrx(frameIndex, working.data(), workingStep))
             return false;
-        if (!engine_.recording_.TakeGreyFileRecorderFrame(grey)) engine_.recording_.ConvertToRecorderFrame();
+        if (!engine_.Recording().TakeGreyFileRecorderFrame(grey)) engine_.Recording().ConvertToRecorderFrame();
         return true;
     }
     if (greyFrame_) return true;

@@ -744,14 +744,14 @@ void EngineRecording::TakeGreyRecorderFrame(const std::uint8_t* grey, std::size_
 bool EngineRecording::TakeGreyFileRecorderFrame(const GreyFrame& grey)
 {
     BRENNOT_ASSERT_HELD(lock_);
-    if (!InProgress() || !grey || grey.step < engine_.width_) return false;
+    if (!InProgress() || !grey || grey.step < engine_.GetFrameWidth()) return false;
     const GreyFrame::Colours& colours = *grey.colours;
     for (std::size_t v = 0; v < 256; ++v) {
         if (colours[4 * v] != colours[4 * v + 1] || colours[4 * v] != colours[4 * v + 2]) return false;
     }
-    const int w = engine_.width_, h = engine_.height_;
+    const int w = engine_.GetFrameWidth(), h = engine_.GetFrameHeight();
     const std::size_t pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-    if (w < 2 || h < 1 || engine_.recorderFrame_.size() < pixels * 2) return false;
+    if (w < 2 || h < 1 || engine_.RecorderBuffer().size() < pixels * 2) return false;
     if (greyImage_.size() < pixels) greyImage_.Allocate(pixels);
     for (int y = 0; y < h; ++y) {
         const std::uint8_t* luma = grey.values + static_cast<std::size_t>(y) * static_cast<std::size_t>(grey.step);
