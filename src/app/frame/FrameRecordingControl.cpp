@@ -131,6 +131,18 @@ void FrameRecordingControl::OnRecorderEvent(std::uint64_t code, std::int64_t sou
     const std::int64_t signedCode = code == recorder_message::kSmallVolumeCapReached ? -1
                                                                                      : static_cast<std::int64_t>(code);
     if (source < 0 || source >= FrameCore::kSourceCount) return;
+    // A close is handled in the configuration its recording ran in, even
+    // when it is told after a switch (a stop, then at once Files).
+    const auto k = static_cast<std::size_t>(source);
+    if (signedCode == recording::kEventStarted) recordedIn_[k] = app_.channels.VideoConfiguration();
+    struct ClosingIn {
+        int& slot;
+        ~ClosingIn() { slot = -1; }
+    } closing{closingIn_};
+    if (signedCode == recording::kEventClosed) {
+        closingIn_ = recordedIn_[k];
+        recordedIn_[k] = -1;
+    }
     // Under the recording system's control the starts and closes take the
     // remote steps.
     if (FrameRemoteControl* remote = core_.RemoteControl()) {
@@ -386,7 +398,10 @@ bool FrameRecordingControl::ExperimentHasSessions() const { return app_.experime
 
 // ---- Engines -------------------------------------------------------------------------------
 
-int FrameRecordingControl::VideoConfiguration() const { return app_.channels.VideoConfiguration(); }
+int FrameRecordingControl::VideoConfiguration() const
+{
+    return closingIn_ >= 0 ? closingIn_ : app_.channels.VideoConfiguration();
+}
 
 bool FrameRecordingControl::IsEnabled(int source) const
 {

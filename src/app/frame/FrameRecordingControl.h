@@ -209,6 +209,11 @@ private:
     std::array<std::unique_ptr<HZN_Trial>, 8> sessions_{};
     std::array<bool, 8> fillAllCopied_{};
     std::array<bool, 8> engineArmed_{};
+    /// The configuration each source's recording started in (-1: none), and
+    /// the one a recorder's close is handled in: a camera recording whose
+    /// close arrives after the switch to files ends as a camera recording.
+    std::array<int, 8> recordedIn_{-1, -1, -1, -1, -1, -1, -1, -1};
+    int closingIn_ = -1;
     /// The values of the last values dialog, for the session named after it.
     DescriptorSet dialogValues_;
     bool windowsLocked_ = false;

@@ -23,7 +23,9 @@
 #include "app/frame/RecordingForms.h"
 #include "app/frame/ui/MainWindow.h"
 #include "app/frame/ui/RecordingDialogs.h"
+#include "app/frame/ui/PropertyPanes.h"
 #include "app/frame/ui/SessionsPane.h"
+#include "properties/SourceWindow.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/sources/SourceChannel.h"
 #include "experiments/ExperimentFiles.h"
@@ -132,7 +134,7 @@ void MakeExperiment(ProgramRun& run, const fs::path& root)
     run.window().UpdateCommands();
 }
 
-void Record(ProgramRun& run)
+void Record(ProgramRun& run, std::uint32_t frames = 20)
 {
     QTest::qWait(60);
     run.program.Press(32813);
@@ -140,7 +142,7 @@ void Record(ProgramRun& run)
     ASSERT_TRUE(WaitFor([&] { return e.Recording().IsRecorderWriting(); })) << run.program.Log();
     ChannelRecorder* recorder = e.Recording().Recorder();
     ASSERT_NE(recorder, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return recorder->GetVideoFramesWritten() >= 20; }));
+    ASSERT_TRUE(WaitFor([&] { return recorder->GetVideoFramesWritten() >= frames; }));
     QTest::qWait(60);
     run.program.Press(32815);
     ASSERT_TRUE(WaitFor([&] { return !e.Recording().IsRecorderWriting(); })) << run.program.Log();
@@ -249,6 +251,46 @@ TEST(SessionsPane, RecordedSessionsAppearAndPlayAsEachModeSaysAndAnExclusionIsKe
     SessionsPane* pane = again.OpenPane();
     ASSERT_NE(pane, nullptr);
     EXPECT_EQ(pane->View()->Grid().Model().QuickGetText(kColAnalyze, 1), "0");
+}
+
+// Play clicked at once after a file opened from the Source window (a user
+// can click that fast) plays the file, and Pause is there to stop it.
+TEST(SessionsPane, PlayClickedAtOnceAfterAFileOpenedPlaysIt)
+{
+    test::TempDir dir("brennot-play-at-once");
+    test::RoomyRecordingVolume volume;
+    const fs::path root = dir.path() / "data";
+    fs::create_directories(root);
+    ProgramRun run(dir.path());
+    ASSERT_NO_FATAL_FAILURE(MakeExperiment(run, root));
+    ASSERT_NO_FATAL_FAILURE(Record(run, 300));
+    ASSERT_TRUE(WaitFor([&] { return run.list().CurrentExperiment()->sessions.size() == 1; }));
+    const fs::path avi = root / "Maze" / run.list().CurrentExperiment()->sessions[0]->videoFile;
+    run.ChooseCombo(kComboVideoSource, "Files");
+    ASSERT_TRUE(run.window().Core().Experiments().SelectExperiment(0)) << run.program.Log();
+    run.ChooseCombo(kComboSessionMode, "Add New Sessions");
+    ASSERT_EQ(run.list().GetSessionMode(), kAddNewSessions);
+    if (!run.app().channels.IsFileEnabled(0)) run.program.Press(33041);
+    run.window().BringPaneForward(kSourcePanes[0]);
+    auto* source = dynamic_cast<SourcePane*>(run.window().FindPane(kSourcePanes[0]));
+    ASSERT_NE(source, nullptr);
+    source->EnsureWindow();
+    ASSERT_NE(source->Window(), nullptr);
+    source->Ports().chooseFile = [&](const std::string&, const std::string&) { return avi.string(); };
+    source->Window()->Grid().UserClickButton(properties::kSrcFileName, 1);
+    ASSERT_TRUE(run.Engine(0).Files().IsFileOpen()) << run.program.Log();
+    run.program.Press(32939);
+    ChannelEngine& e = run.Engine(0);
+    EXPECT_TRUE(WaitFor([&] { return e.Files().GetFilePosition() > 3; })) << run.program.Log();
+    EXPECT_LT(e.Files().GetFilePosition(), e.Files().GetFileFrameCount() - 1);
+    EXPECT_EQ(e.Files().GetFilePlayState(), kPlayPlaying) << run.program.Log();
+    EXPECT_EQ(run.program.Logged("C141"), 1);  // the one recording, none from the file
+    QAction* pause = run.window().FindCommand(32940);
+    ASSERT_NE(pause, nullptr);
+    EXPECT_TRUE(WaitFor([&] {
+        run.window().UpdateCommands();
+        return pause->isEnabled();
+    }));
 }
 
 }  // namespace

@@ -61,15 +61,8 @@ struct UserRig {
         ASSERT_TRUE(window.Core().Experiments().SelectExperiment(0)) << Dump();
         window.UpdateCommands();
     }
-    /// The user's click, a moment after the last step. Without the moment,
-    /// Play pressed at once after the file opened records from the file and
-    /// Pause stays disabled: what the window settles in it shows in no state
-    /// a test can wait for yet.
-    void Press(int id)
-    {
-        QTest::qWait(60);
-        program.Press(id);
-    }
+    /// The user's click, as soon as the window shows the command.
+    void Press(int id) { program.Press(id); }
     int Count(const std::string& code) const
     {
         int n = 0;
