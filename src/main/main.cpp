@@ -48,6 +48,15 @@ void StartupMessageHandler(QtMsgType type, const QMessageLogContext& context, co
 int main(int argc, char** argv)
 {
     using namespace brennot;
+    // libgomp takes its wait policy from the environment once, when it is
+    // loaded, and without one its idle workers spin after every parallel
+    // region. A start without a policy starts again, as the same process,
+    // with the passive one; a policy the user set is kept. When the program
+    // cannot be started again it carries on as it was started.
+    if (!std::getenv("OMP_WAIT_POLICY") && argc > 0) {
+        ::setenv("OMP_WAIT_POLICY", "PASSIVE", 1);
+        ::execv("/proc/self/exe", argv);
+    }
     // The crash path covers everything from here on.
     const std::string programFile = argc > 0 && argv[0] ? argv[0] : "brennot";
     frame::InstallCrashHandlers(

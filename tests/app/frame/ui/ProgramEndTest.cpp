@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -283,11 +284,18 @@ TEST(ProgramEnd, ARefusedSecondStartAndADestroyedWindowEndTheirProcessAsExitDoes
     VirtualDisplay display;
     if (display.Name().empty()) GTEST_SKIP() << "Xvfb did not start";
     RunFolders folders;
-    const auto env = folders.Env({{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", display.Name()}, {"WAYLAND_DISPLAY", ""}});
+    // Started as a user starts it, without an OpenMP wait policy.
+    const auto env = folders.Env(
+        {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", display.Name()}, {"WAYLAND_DISPLAY", ""}, {"OMP_WAIT_POLICY", ""}});
     const std::vector<std::string> args = {"--config", folders.config.path().string()};
     Child first(args, env, folders.home / "first.txt");
     const auto capture = folders.config / "HZNCaptureLog1.txt";
     ASSERT_TRUE(WaitFor([&] { return ReadFile(capture).find("C812") != std::string::npos; })) << first.Output();
+    // Its OpenMP workers sleep when idle: it runs with the passive policy.
+    std::string variables = ReadFile("/proc/" + std::to_string(first.Pid()) + "/environ");
+    std::replace(variables.begin(), variables.end(), '\0', '\n');
+    variables.insert(0, "\n");
+    EXPECT_NE(variables.find("\nOMP_WAIT_POLICY=PASSIVE\n"), std::string::npos) << variables;
     xcb_window_t window = 0;
     ASSERT_TRUE(WaitFor([&] { return (window = display.WindowOf(first.Pid())) != 0; }));
 
