@@ -192,12 +192,8 @@ void PropWndTracker::BuildLedCategories()
         .SetDescription(
             "When checked, Capture automatically finds LEDs using pure red, green, and/or blue hues. The user can "
             "not select other colors.");
-    Slider(grid_, &props, id(852), "Min Object Size", 1, 300, 10,
-           "Select the smallest allowable size - in pixels - for trackable objects. Spurious tracking results are "
-           "reduced because smaller objects are then ignored by tracking logic.");
-    Slider(grid_, &props, id(853), "Max Object Size", 2, 10000, 100,
-           "Select the biggest allowable size - in pixels - for trackable objects. Spurious tracking results are "
-           "reduced because bigger objects are then ignored by tracking logic.");
+    AddSettingItem(&props, kTrkLedProperties, settings::setting::kLedMinArea);
+    AddSettingItem(&props, kTrkLedProperties, settings::setting::kLedMaxArea);
     AddSettingItem(&props, kTrkLedProperties, settings::setting::kLedFilterDetails);
     AddSettingItem(&props, kTrkLedProperties, settings::setting::kLedThreshold);
 
@@ -586,8 +582,6 @@ void PropWndTracker::RefreshLedItems()
     std::array<bool, kTrackerLeds> repaired{};
     const bool pure = e->Tracking().IsLedPureColors();
     Item(kTrkLedProperties, 0, 851)->SetCheck(pure);
-    Item(kTrkLedProperties, 0, 852)->SetFloatValue(e->Tracking().GetLedMinObjectSize());
-    Item(kTrkLedProperties, 0, 853)->SetFloatValue(e->Tracking().GetLedMaxObjectSize());
     for (int i = 0; i < kTrackerLeds; ++i) {
         PropItem* led = Item(kTrkLedColors, i, 857);
         SetSwatch(led, pure ? PureLedColor(i)

@@ -112,7 +112,23 @@ bool PropWndTracker::OnSettingItemChanged(zorvui::PropItemId id)
         if (b.id != id) continue;
         PropItem* item = grid_.Find(id);
         if (!item) return true;
-        SetSetting(*b.setting, *Engine(), SettingValueOf(*item, *b.setting));
+        ChannelEngine& e = *Engine();
+        const int value = SettingValueOf(*item, *b.setting);
+        using settings::setting::kLedMaxArea;
+        using settings::setting::kLedMinArea;
+        if (b.setting == &kLedMinArea || b.setting == &kLedMaxArea) {
+            // The smallest stays at most the largest: the other one follows.
+            const bool minimum = b.setting == &kLedMinArea;
+            const SizeLimits s = KeepMinBelowMax(minimum ? value : GetSetting(kLedMinArea, e),
+                                                 minimum ? GetSetting(kLedMaxArea, e) : value, minimum);
+            SetSetting(kLedMinArea, e, s.minimum);
+            SetSetting(kLedMaxArea, e, s.maximum);
+            Quiet quiet(*this);
+            for (const settings::SettingRecord* size : {&kLedMinArea, &kLedMaxArea})
+                if (PropItem* shown = SettingItem(*size)) ShowSettingValue(*shown, *size, GetSetting(*size, e));
+        } else {
+            SetSetting(*b.setting, e, value);
+        }
         host_.SaveRecord(b.setting->binaryRecord, source_);
         return true;
     }
@@ -245,7 +261,6 @@ void PropWndTracker::OnLedPropertiesValueChanged(std::uint32_t property)
     ChannelEngine& e = *Engine();
     PropItem* item = Item(kTrkLedProperties, 0, property);
     if (!item) return;
-    const int value = SliderInteger(item->GetFloatValue());
     Quiet quiet(*this);
     switch (property) {
     case 851: {
@@ -260,17 +275,6 @@ void PropWndTracker::OnLedPropertiesValueChanged(std::uint32_t property)
             led->SetColor(c.r, c.g, c.b);
         }
         e.Tracking().UpdateLedColorVectors();
-        break;
-    }
-    case 852:
-    case 853: {
-        const SizeLimits s = KeepMinBelowMax(property == 852 ? value : e.Tracking().GetLedMinObjectSize(),
-                                             property == 853 ? value : e.Tracking().GetLedMaxObjectSize(),
-                                             property == 852);
-        e.Tracking().SetLedMinObjectSize(s.minimum);
-        e.Tracking().SetLedMaxObjectSize(s.maximum);
-        Item(kTrkLedProperties, 0, 852)->SetFloatValue(s.minimum);
-        Item(kTrkLedProperties, 0, 853)->SetFloatValue(s.maximum);
         break;
     }
     default: return;

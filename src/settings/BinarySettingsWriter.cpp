@@ -213,8 +213,8 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
         p.Int(GetSetting(setting::kLedCount, *e))
             .Int(Flag(e->Tracking().IsLedPureColors()))
             .Int(GetSetting(setting::kLedFilterDetails, *e));
-        p.Int(e->Tracking().GetLedMinObjectSize())
-            .Int(e->Tracking().GetLedMaxObjectSize())
+        p.Int(GetSetting(setting::kLedMinArea, *e))
+            .Int(GetSetting(setting::kLedMaxArea, *e))
             .Int(GetSetting(setting::kLedThreshold, *e));
         break;
     case 10092:

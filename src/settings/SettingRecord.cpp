@@ -126,6 +126,50 @@ constinit const SettingRecord kLedThreshold{
     .set = [](ChannelEngine& e, int v) { e.Tracking().SetAllLedThresholds(v); },
 };
 
+constinit const SettingRecord kLedMinArea{
+    .name = "LED minimum area",
+    .window = SettingWindow::kTracker,
+    .item = 852,
+    .caption = "Min Object Size",
+    .description =
+        "Select the smallest allowable size - in pixels - for trackable objects. Spurious tracking "
+        "results are reduced because smaller objects are then ignored by tracking logic.",
+    .page = 10,
+    .minimum = 1,
+    .maximum = 300,
+    .defaultValue = 5,
+    .textKey = "//LED min area",
+    .text = {{{section::kLedGeneral, 3}, {section::kLedGeneralOld, 3}}},
+    .binaryRecord = 10073,
+    .binaryOffset = 8,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kTracking,
+    .get = [](const ChannelEngine& e) { return e.Tracking().GetLedMinObjectSize(); },
+    .set = [](ChannelEngine& e, int v) { e.Tracking().SetLedMinObjectSize(v); },
+};
+
+constinit const SettingRecord kLedMaxArea{
+    .name = "LED maximum area",
+    .window = SettingWindow::kTracker,
+    .item = 853,
+    .caption = "Max Object Size",
+    .description =
+        "Select the biggest allowable size - in pixels - for trackable objects. Spurious tracking "
+        "results are reduced because bigger objects are then ignored by tracking logic.",
+    .page = 100,
+    .minimum = 2,
+    .maximum = 10000,
+    .defaultValue = 10000,
+    .textKey = "//LED max area",
+    .text = {{{section::kLedGeneral, 4}}},
+    .binaryRecord = 10073,
+    .binaryOffset = 12,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kTracking,
+    .get = [](const ChannelEngine& e) { return e.Tracking().GetLedMaxObjectSize(); },
+    .set = [](ChannelEngine& e, int v) { e.Tracking().SetLedMaxObjectSize(v); },
+};
+
 constinit const SettingRecord kLedFilterDetails{
     .name = "LED filter details",
     .window = SettingWindow::kTracker,
@@ -213,9 +257,10 @@ constinit const SettingRecord kMpeg4Quality{
 std::span<const SettingRecord* const> AllSettings()
 {
     static const SettingRecord* const kAll[] = {
-        &setting::kBodyThreshold, &setting::kBodyCloseContour,  &setting::kBodyDetailFilter,
-        &setting::kBodyMinArea,   &setting::kLedThreshold,      &setting::kLedFilterDetails,
-        &setting::kLedCount,      &setting::kSyncPulseInterval, &setting::kMpeg4Quality,
+        &setting::kBodyThreshold,     &setting::kBodyCloseContour, &setting::kBodyDetailFilter,
+        &setting::kBodyMinArea,       &setting::kLedThreshold,     &setting::kLedMinArea,
+        &setting::kLedMaxArea,        &setting::kLedFilterDetails, &setting::kLedCount,
+        &setting::kSyncPulseInterval, &setting::kMpeg4Quality,
     };
     return kAll;
 }

@@ -141,6 +141,10 @@ extern const SettingRecord kBodyDetailFilter;
 extern const SettingRecord kBodyMinArea;
 /// LED tracker: the brightness threshold of every LED.
 extern const SettingRecord kLedThreshold;
+/// LED tracker: the smallest and the largest object, in pixels (the tracker
+/// window keeps the smallest at most the largest).
+extern const SettingRecord kLedMinArea;
+extern const SettingRecord kLedMaxArea;
 /// LED tracker: small parasite objects are filtered away (a flag).
 extern const SettingRecord kLedFilterDetails;
 /// The LEDs a file's LED sections list (always 3); a reader refuses more.

@@ -46,8 +46,8 @@ bool SettingsTextReader::ReadTrackerSection(int id)
         if (e) {
             e->Tracking().SetLedPureColors(pure);
             SetSetting(setting::kLedFilterDetails, *e, details ? 1 : 0);
-            e->Tracking().SetLedMinObjectSize(minArea);
-            if (id == section::kLedGeneral) e->Tracking().SetLedMaxObjectSize(maxArea);
+            SetSetting(setting::kLedMinArea, *e, minArea);
+            if (id == section::kLedGeneral) SetSetting(setting::kLedMaxArea, *e, maxArea);
             SetSetting(setting::kLedThreshold, *e, threshold);
         }
         return true;

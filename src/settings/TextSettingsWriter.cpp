@@ -371,8 +371,8 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
         out_.Setting(setting::kLedCount, e);
         out_.Flag(e->Tracking().IsLedPureColors(), "//Use auto colors LED");
         out_.Setting(setting::kLedFilterDetails, e);
-        out_.Int(e->Tracking().GetLedMinObjectSize(), "//LED min area");
-        if (id == section::kLedGeneral) out_.Int(e->Tracking().GetLedMaxObjectSize(), "//LED max area");
+        out_.Setting(setting::kLedMinArea, e);
+        if (id == section::kLedGeneral) out_.Setting(setting::kLedMaxArea, e);
         out_.Setting(setting::kLedThreshold, e);
         return;
     case section::kLedSingle: {

@@ -292,7 +292,6 @@ struct TrackerCopy {
     int bodyMax = 0, treatment = 0, objectVsBackground = 0;
     bool useBackground = false, motion = false;
     bool ledPure = false;
-    int ledMin = 0, ledMax = 0;
     std::array<bool, 3> ledSelected{}, ledAveraged{};
     std::array<std::array<std::uint8_t, 3>, 3> ledColor{};
     bool markerDefault = false;
@@ -339,8 +338,6 @@ void DesignCopier::CopyTrackingSettings(int target, int source)
         c.useBackground = s->Tracking().IsUseBackground();
         c.motion = s->Tracking().IsMotionMeasureOn();
         c.ledPure = s->Tracking().IsLedPureColors();
-        c.ledMin = s->Tracking().GetLedMinObjectSize();
-        c.ledMax = s->Tracking().GetLedMaxObjectSize();
         for (int i = 0; i < 3; ++i) {
             c.ledSelected[i] = s->Tracking().IsLedSelected(i);
             c.ledAveraged[i] = s->Tracking().IsLedUsedForAveragedCentGrav(i);
@@ -387,8 +384,6 @@ void DesignCopier::CopyTrackingSettings(int target, int source)
     t->Tracking().SetUseBackground(c.useBackground);
     t->Tracking().SetMotionMeasure(c.motion);
     t->Tracking().SetLedPureColors(c.ledPure);
-    t->Tracking().SetLedMinObjectSize(c.ledMin);
-    t->Tracking().SetLedMaxObjectSize(c.ledMax);
     for (int i = 0; i < 3; ++i) {
         t->Tracking().SetLedSelected(i, c.ledSelected[i]);
         t->Tracking().SetLedColor(i, c.ledColor[i][0], c.ledColor[i][1], c.ledColor[i][2]);
