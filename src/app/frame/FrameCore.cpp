@@ -619,7 +619,7 @@ void FrameCore::OnMessage(const platform::PostedMessage& message)
     }
     case recording::link_message::kBlocks:
     case kMsgServerFileName:
-    case kMsgServerTimeZero: OnRecordingLink(); break;
+    case kMsgServerTimeZero: recording_->OnRecordingLink(); break;
     case kMsgWizardFinished:
         ports_.ClosePane(kPaneWizard);
         LogBoth("C164", "Wizard finished");
@@ -767,11 +767,6 @@ void FrameCore::OnBackgroundComputed(int source)
 }
 
 void FrameCore::OnSelectExperiment(int index) { experiments_->SelectExperiment(index); }
-
-int FrameCore::OnServerBlock(char kind, std::span<const std::uint8_t> block)
-{
-    return recording_->Controller().OnServerBlock(kind, block);
-}
 
 void FrameCore::OnTimer(int id) { timers_.OnTimer(id); }
 

@@ -25,7 +25,6 @@
 #include "app/frame/FramePlayback.h"
 #include "app/frame/FramePorts.h"
 #include "app/frame/FrameSessions.h"
-#include "app/frame/FrameRemoteLink.h"
 #include "app/frame/FrameSettingsFiles.h"
 #include "app/frame/FrameSourceModes.h"
 #include "app/frame/FrameState.h"
@@ -43,10 +42,6 @@ namespace brennot {
 class ChannelEngine;
 class StructSet;
 }  // namespace brennot
-namespace brennot::recording {
-struct ServerBlock;
-}  // namespace brennot::recording
-
 namespace brennot::frame {
 
 class OverlayJobRunner;
@@ -101,9 +96,6 @@ public:
     /// recording system's control, else null.
     FrameRemoteControl* RemoteControl() { return remote_.get(); }
     const FrameRecordingControl& Recording() const { return *recording_; }
-    /// A block the recording server sends ('<' its file name, '=' the time
-    /// zero); answers 1.
-    int OnServerBlock(char kind, std::span<const std::uint8_t> block);
     /// A tick of window timer `id`.
     void OnTimer(int id);
 
@@ -204,13 +196,6 @@ public:
     bool CloseVideoFileOfSource(int source);
     /// Some file source has a file open that holds no recorded data.
     bool AnyOpenFileWithoutRecordedData();
-    /// Starts recording on every source in use; each recorder first gets the
-    /// record set of its source's current settings, which its video carries.
-    void BeginRecording();
-    /// Restores a recording's settings on `source` from the record set its
-    /// video carries. A recording of another source is refused with its
-    /// message and changes nothing; false then.
-    bool RestoreRecordingSettings(int source, std::span<const std::uint8_t> block);
 
     /// The embedded default design of live cameras: the contour of camera
     /// source `source` tracked inside an arena over the frame.
@@ -259,10 +244,6 @@ private:
     void OnPlaybackPosition();
     void OnBackgroundComputed(int source);
     void OnSelectExperiment(int index);
-    /// The recording system's link: its notes are logged, its blocks and
-    /// notices handled in order (FrameRemoteLink.cpp).
-    void OnRecordingLink();
-    void OnServerBlock(const recording::ServerBlock& block);
 
 public:
     void LogBoth(const char* code, const char* format, ...) __attribute__((format(printf, 3, 4)));
@@ -306,13 +287,8 @@ private:
     std::unique_ptr<FrameCalibration> calibration_;
     std::unique_ptr<FrameJobs> jobs_;
     std::unique_ptr<FrameExperiments> experiments_;
-    RemoteLinkState remoteLink_;
 
 public:
-    const RemoteLinkState& RemoteLink() const { return remoteLink_; }
-    /// Source k took final names from the recording system (or gave them
-    /// up): its files are renamed at their close while set.
-    void SetRenamePending(int source, bool pending);
 };
 
 }  // namespace brennot::frame

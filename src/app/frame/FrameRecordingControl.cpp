@@ -16,6 +16,7 @@
 #include "engine/sources/SourceChannel.h"
 #include "experiments/ExperimentFiles.h"
 #include "settings/StructSetSettingsBuilder.h"
+#include "settings/StructSetSettingsReader.h"
 
 namespace brennot::frame {
 
@@ -481,7 +482,7 @@ void FrameRecordingControl::DiscardPrepared(int source)
     if (ChannelEngine* e = EngineOf(source)) e->Recording().DropPreparedRecording();
 }
 
-void FrameRecordingControl::RequestStartAll() { core_.BeginRecording(); }
+void FrameRecordingControl::RequestStartAll() { core_.Recording().BeginRecording(); }
 
 void FrameRecordingControl::RequestStart(int source)
 {
@@ -581,7 +582,10 @@ void FrameRecordingControl::StoreTimeZero(int source, std::uint64_t timeZero)
     if (ChannelEngine* e = EngineOf(source)) e->Recording().SetTimeZero(timeZero);
 }
 
-std::string FrameRecordingControl::ServerFileName(int /*source*/) const { return core_.RemoteLink().serverFileName; }
+std::string FrameRecordingControl::ServerFileName(int /*source*/) const
+{
+    return core_.Recording().RemoteLink().serverFileName;
+}
 
 bool FrameRecordingControl::UdpHeaderWanted() const { return app_.realTime.IsOpen(); }
 
@@ -860,7 +864,45 @@ void FrameRecordingControl::SetFinalNames(int source, const recording::Recording
     }
     // The source's files are renamed at their close exactly while it has
     // final names: a name that named nothing leaves nothing pending.
-    core_.SetRenamePending(source, !names.video.empty() || !names.dvt.empty());
+    core_.Recording().SetRenamePending(source, !names.video.empty() || !names.dvt.empty());
+}
+
+void FrameRecordingControl::BeginRecording()
+{
+    const settings::SettingsContext ctx = core_.Settings();
+    for (int s = 0; s < ctx.SourceCount(); ++s)
+        if (ctx.IsSourceInUse(s)) settings::HandSettingsSetToRecorder(ctx, s);
+    // A recording tracked by LEDs reconstructs the LEDs each source tracks.
+    if (app_.control.GetTrackingMode() == TrackingType::kLed) core_.Calibration().PushLedSelectionTo3D();
+    app_.control.MarkRecordingBegin();
+}
+
+bool FrameRecordingControl::RestoreRecordingSettings(int source, std::span<const std::uint8_t> block)
+{
+    settings::RecordingSettingsOptions options;
+    options.experimentOpen = core_.Experiments().experimentSelected;
+    options.filesWithExperiment = core_.Experiments().experimentSelected &&
+                                  core_.VideoConfiguration() == kVideoConfigFiles;
+    // Every source tracks as the recording did before the source's own
+    // settings arrive (tracking by contour, LEDs or markers decides what
+    // they mean); a recording that names no tracking type leaves tracking off.
+    options.prepareSource = [this](std::optional<TrackingType> trackingType) {
+        app_.control.SetTrackingMode(trackingType.value_or(TrackingType::kNone));
+    };
+    const settings::RecordingSettingsResult r = settings::ApplyRecordingSettings(core_.Settings(), source, block,
+                                                                                 options);
+    for (const std::string& note : r.notes) core_.LogBoth("C229", "Recording settings: %s", note.c_str());
+    for (const settings::CodedNote& line : r.coded) core_.LogBoth(line.code.c_str(), "%s", line.text.c_str());
+    if (r.result != settings::StructSetApplyResult::kApplied) {
+        ports_.ShowMessage(r.message);
+        return false;
+    }
+    return true;
+}
+
+int FrameRecordingControl::OnServerBlock(char kind, std::span<const std::uint8_t> block)
+{
+    return controller_.OnServerBlock(kind, block);
 }
 
 }  // namespace brennot::frame

@@ -17,9 +17,14 @@
 #include <string>
 
 #include "app/frame/FrameCore.h"
+#include "app/frame/FrameRemoteLink.h"
 #include "experiments/HZN_Experiment.h"
 #include "recording/control/RecordingController.h"
 #include "recording/control/RecordingNaming.h"
+
+namespace brennot::recording {
+struct ServerBlock;
+}  // namespace brennot::recording
 
 namespace brennot::frame {
 
@@ -37,6 +42,24 @@ public:
     void SetRemoteControl(bool remote);
     bool RemoteControl() const { return controller_.remoteControl; }
 
+    /// Starts recording on every source in use; each recorder first gets the
+    /// record set of its source's current settings, which its video carries.
+    void BeginRecording();
+    /// Restores a recording's settings on `source` from the record set its
+    /// video carries. A recording of another source is refused with its
+    /// message and changes nothing; false then.
+    bool RestoreRecordingSettings(int source, std::span<const std::uint8_t> block);
+    /// The recording system's link: its notes are logged, its blocks and
+    /// notices handled in order (FrameRemoteLinkHandlers.cpp).
+    void OnRecordingLink();
+    void OnServerBlock(const recording::ServerBlock& block);
+    const RemoteLinkState& RemoteLink() const { return remoteLink_; }
+    /// Source k took final names from the recording system (or gave them
+    /// up): its files are renamed at their close while set.
+    void SetRenamePending(int source, bool pending);
+    /// A block the recording server sends ('<' its file name, '=' the time
+    /// zero); answers 1.
+    int OnServerBlock(char kind, std::span<const std::uint8_t> block);
     /// The DVR, per-source recording, conditions and equipment commands;
     /// false for any other command.
     bool HandleCommand(int id);
@@ -199,6 +222,7 @@ private:
     /// control, the data folder under the recording system.
     std::filesystem::path RecordingFolder() const;
 
+    RemoteLinkState remoteLink_;
     FrameCore& core_;
     AppContext& app_;
     FramePorts& ports_;

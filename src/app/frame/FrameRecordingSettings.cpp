@@ -9,6 +9,7 @@
 
 #include "app/frame/FrameCore.h"
 #include "app/frame/AppContext.h"
+#include "app/frame/FrameRecordingControl.h"
 #include "app/frame/PaneIds.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineConstants.h"
@@ -22,37 +23,6 @@ namespace {
 constexpr const char* kUnreadableFileText =
     "Cannot read selected file. Please contact Vantor support at support@vantor.com";
 }  // namespace
-
-void FrameCore::BeginRecording()
-{
-    const settings::SettingsContext ctx = Settings();
-    for (int s = 0; s < ctx.SourceCount(); ++s)
-        if (ctx.IsSourceInUse(s)) settings::HandSettingsSetToRecorder(ctx, s);
-    // A recording tracked by LEDs reconstructs the LEDs each source tracks.
-    if (app_.control.GetTrackingMode() == TrackingType::kLed) calibration_->PushLedSelectionTo3D();
-    app_.control.MarkRecordingBegin();
-}
-
-bool FrameCore::RestoreRecordingSettings(int source, std::span<const std::uint8_t> block)
-{
-    settings::RecordingSettingsOptions options;
-    options.experimentOpen = experiments_->experimentSelected;
-    options.filesWithExperiment = experiments_->experimentSelected && videoConfig_ == kVideoConfigFiles;
-    // Every source tracks as the recording did before the source's own
-    // settings arrive (tracking by contour, LEDs or markers decides what
-    // they mean); a recording that names no tracking type leaves tracking off.
-    options.prepareSource = [this](std::optional<TrackingType> trackingType) {
-        app_.control.SetTrackingMode(trackingType.value_or(TrackingType::kNone));
-    };
-    const settings::RecordingSettingsResult r = settings::ApplyRecordingSettings(Settings(), source, block, options);
-    for (const std::string& note : r.notes) LogBoth("C229", "Recording settings: %s", note.c_str());
-    for (const settings::CodedNote& line : r.coded) LogBoth(line.code.c_str(), "%s", line.text.c_str());
-    if (r.result != settings::StructSetApplyResult::kApplied) {
-        ports_.ShowMessage(r.message);
-        return false;
-    }
-    return true;
-}
 
 bool FrameCore::OpenFileOnSource(int source, const std::string& path)
 {
@@ -233,7 +203,7 @@ bool FrameCore::OnFileSourceOpened(int source)
     if (recorded) {
         // A recording without its settings holds no source number either: it
         // is refused like one of another source.
-        if (RestoreRecordingSettings(source, block)) {
+        if (recording_->RestoreRecordingSettings(source, block)) {
             engine->Files().LoadDynValuesHeader();
         } else {
             CloseVideoFileOfSource(source);

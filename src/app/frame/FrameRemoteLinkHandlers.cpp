@@ -11,13 +11,14 @@
 
 namespace brennot::frame {
 
-void FrameCore::OnRecordingLink()
+void FrameRecordingControl::OnRecordingLink()
 {
-    for (const recording::LinkNote& n : app_.recordingLink.TakeNotes()) LogBoth(n.code.c_str(), "%s", n.text.c_str());
+    for (const recording::LinkNote& n : app_.recordingLink.TakeNotes())
+        core_.LogBoth(n.code.c_str(), "%s", n.text.c_str());
     for (const recording::ServerBlock& b : app_.recordingLink.TakeBlocks()) OnServerBlock(b);
 }
 
-void FrameCore::OnServerBlock(const recording::ServerBlock& block)
+void FrameRecordingControl::OnServerBlock(const recording::ServerBlock& block)
 {
     using Kind = recording::ServerBlock::Kind;
     const bool notice = block.kind == Kind::kFileNameNotice || block.kind == Kind::kTimeZeroNotice;
@@ -26,22 +27,23 @@ void FrameCore::OnServerBlock(const recording::ServerBlock& block)
         // name only, never a path. A refused name changes nothing.
         std::string reason;
         if (!recording::link::IsPlainFileName(block.name, &reason)) {
-            LogBoth(recording::linklog::kNameRefused, "File name \"%s\" received from %s Server refused: %s",
-                    recording::link::NameForLog(block.name).c_str(), notice ? "Pelmar" : "Vantor", reason.c_str());
+            core_.LogBoth(recording::linklog::kNameRefused, "File name \"%s\" received from %s Server refused: %s",
+                          recording::link::NameForLog(block.name).c_str(), notice ? "Pelmar" : "Vantor",
+                          reason.c_str());
             return;
         }
         // The sources that take it as their final names wait to be renamed
         // (`SetRenamePending`, through the naming).
         remoteLink_.serverFileName = block.name;
         if (notice)
-            recording_->Controller().OnServerFileNameNotice();
+            Controller().OnServerFileNameNotice();
         else
             OnServerBlock('<', block.bytes);
         return;
     }
     if (notice) {
         // The notice says the time zero of the last block is in effect.
-        recording_->Controller().OnServerTimeZeroNotice();
+        Controller().OnServerTimeZeroNotice();
         return;
     }
     remoteLink_.timeZero = block.timeZero;
@@ -57,11 +59,11 @@ void FrameCore::OnServerBlock(const recording::ServerBlock& block)
     OnServerBlock('=', block.bytes);
 }
 
-void FrameCore::SetRenamePending(int source, bool pending)
+void FrameRecordingControl::SetRenamePending(int source, bool pending)
 {
-    if (source < 0 || source >= kSourceCount) return;
+    if (source < 0 || source >= FrameCore::kSourceCount) return;
     remoteLink_.renamePending[static_cast<std::size_t>(source)] = pending;
-    if (remote_) remote_->Control().SetRenamePending(source, pending);
+    if (FrameRemoteControl* remote = core_.RemoteControl()) remote->Control().SetRenamePending(source, pending);
 }
 
 }  // namespace brennot::frame

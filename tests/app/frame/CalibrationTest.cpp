@@ -10,6 +10,7 @@
 #include "app/frame/CameraRig.h"
 #include "app/frame/AppContext.h"
 #include "app/frame/FrameCore.h"
+#include "app/frame/FrameRecordingControl.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/sources/CameraModels.h"
 #include "engine/sources/SourceChannel.h"
@@ -289,11 +290,11 @@ TEST(Calibration, ARecordingTrackedByLedsGivesTheReconstructionEachSourcesLeds)
     }
     rec.selected[{false, 2, 5}] = true;
     r.app.control.SetTrackingMode(TrackingType::kBody);
-    r.core.BeginRecording();
+    r.core.Recording().BeginRecording();
     EXPECT_EQ(rec.selected.size(), 1u);
 
     r.app.control.SetTrackingMode(TrackingType::kLed);
-    r.core.BeginRecording();
+    r.core.Recording().BeginRecording();
     EXPECT_FALSE(rec.selected.at({false, 2, 5}));
     EXPECT_FALSE(rec.selected.at({false, 0, 11}));
     EXPECT_FALSE(rec.selected.at({true, 2, 0}));

@@ -13,6 +13,7 @@
 #include "../../recording/control/FakeSources.h"
 #include "app/frame/AppContext.h"
 #include "app/frame/FrameCore.h"
+#include "app/frame/FrameRecordingControl.h"
 #include "app/frame/StartupChecks.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineConstants.h"
@@ -1086,17 +1087,17 @@ TEST(FrameCore, RecordingStartHandsOverTheSettingsAndARefusedRestoreIsShown)
     fake.Use(0);
     ChannelEngine& first = *app.channels.Slot(0)->Engine();
     ASSERT_EQ(first.Recording().SettingsRecordSetSize(), 0u);
-    core.BeginRecording();
+    core.Recording().BeginRecording();
     EXPECT_GT(first.Recording().SettingsRecordSetSize(), 100u);
     EXPECT_EQ(fake.calls.front(), "begin 0 " + std::to_string(app.control.RecordingBeginMark()));
 
     // Source 1's recording opened on source 2 is refused and shown; on its
     // own source it is restored.
     const std::vector<std::uint8_t> block = settings::BuildRecordingSettingsSet(core.Settings(), 0);
-    EXPECT_FALSE(core.RestoreRecordingSettings(1, block));
+    EXPECT_FALSE(core.Recording().RestoreRecordingSettings(1, block));
     ASSERT_EQ(ports.messages.size(), 1u);
     EXPECT_NE(ports.messages[0].find("mathcing number"), std::string::npos);
-    EXPECT_TRUE(core.RestoreRecordingSettings(0, block));
+    EXPECT_TRUE(core.Recording().RestoreRecordingSettings(0, block));
     EXPECT_EQ(ports.messages.size(), 1u);
     core.Teardown();
 }

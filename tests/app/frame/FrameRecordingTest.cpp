@@ -385,7 +385,7 @@ TEST(FrameRecording, AFileIsTrackedAndRecordedAtItsOwnRate)
         std::lock_guard<ChannelEngine> guard(engine);
         engine.OnFileFrame();
     };
-    rig.core.BeginRecording();
+    rig.core.Recording().BeginRecording();
     constexpr int kRecorded = 8;
     for (int n = 0; n < kRecorded; ++n) play(n);
     rig.StopAndWait(0, [&] { play(kRecorded); });
@@ -419,7 +419,7 @@ TEST(FrameRecording, ClosingTheFileOfARecordingSourceEndsItsRecordingWithItsFile
         ASSERT_TRUE(engine.Recording().SetOutputFileNames("Closed.AVI", "Closed.bntk", ""));
         engine.Files().SetFilePlayState(kPlayRecordingFromFile);
     }
-    rig.core.BeginRecording();
+    rig.core.Recording().BeginRecording();
     constexpr int kRecorded = 5;
     for (int n = 0; n < kRecorded; ++n) {
         rig.app.engine.playback.targetFrame = n;

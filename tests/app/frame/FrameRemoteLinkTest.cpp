@@ -8,6 +8,7 @@
 #include "app/frame/Equipment.h"
 #include "app/frame/AppContext.h"
 #include "app/frame/FrameCore.h"
+#include "app/frame/FrameRecordingControl.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/sources/SourceChannel.h"
 #include "recording/remote/RecordingSystemSimulator.h"
@@ -82,8 +83,8 @@ TEST(FrameRemoteLink, TimeZeroAndAFileNameFromTheRecordingSystemAreTakenAndLogge
     sim.SendFileName("rat12.avi");
     EXPECT_EQ(rig.WaitForCode("C186"),
               "File name rat12.avi received from Vantor Server to rename temp files at the end of recording");
-    EXPECT_EQ(rig.core.RemoteLink().serverFileName, "rat12.avi");
-    EXPECT_TRUE(rig.core.RemoteLink().renamePending[0]);
+    EXPECT_EQ(rig.core.Recording().RemoteLink().serverFileName, "rat12.avi");
+    EXPECT_TRUE(rig.core.Recording().RemoteLink().renamePending[0]);
     sim.SendTimeZeroNotice(7);  // the notice reports the time zero in effect
     EXPECT_EQ(rig.WaitForCode("C187"), "Recording time zero 4294967296 received from Pelmar Server");
 }
@@ -102,8 +103,8 @@ TEST(FrameRemoteLink, HostileNamesAreRefusedAndChangeNothing)
         SCOPED_TRACE(name);
         sim.SendFileName(name);
         EXPECT_NE(rig.WaitForCode("C515").find("refused"), std::string::npos);
-        EXPECT_EQ(rig.core.RemoteLink().serverFileName, "good.avi");
-        EXPECT_TRUE(rig.core.RemoteLink().renamePending[0]);  // still good.avi's
+        EXPECT_EQ(rig.core.Recording().RemoteLink().serverFileName, "good.avi");
+        EXPECT_TRUE(rig.core.Recording().RemoteLink().renamePending[0]);  // still good.avi's
     }
 }
 

@@ -258,7 +258,7 @@ TEST(RecordingStart, TheTimeZeroBlockReachesTheEnginesOfTheCamerasInUse)
     rig.app.channels.SetCameraEnabled(1, true);
     rig.app.channels.CountEnabledSources();
     const std::uint8_t block[32] = {0, 0, 0, 0, 1};
-    EXPECT_EQ(rig.core.OnServerBlock('=', block), 1);
+    EXPECT_EQ(rig.core.Recording().OnServerBlock('=', block), 1);
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         ChannelEngine& e = *rig.app.channels.Slot(i)->Engine();

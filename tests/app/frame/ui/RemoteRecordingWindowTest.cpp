@@ -126,7 +126,7 @@ TEST(RemoteRecordingWindow, NoNameFromTheRecordingSystemRenamesAFileOntoAnother)
     ASSERT_TRUE(WaitFor([&] { return w.Count("C515") == 1; }));
     for (int i = 0; i < 2; ++i) {
         EXPECT_FALSE(w.Remote().IsRenamePending(i));
-        EXPECT_FALSE(w.window.Core().RemoteLink().renamePending[static_cast<std::size_t>(i)]);
+        EXPECT_FALSE(w.window.Core().Recording().RemoteLink().renamePending[static_cast<std::size_t>(i)]);
     }
     record(2);  // kept its numbered names
     EXPECT_FALSE(std::filesystem::exists(w.Folder() / "rat..13_1.AVI"));
