@@ -637,7 +637,7 @@ void FrameCore::OnMessage(const platform::PostedMessage& message)
         ResetAllEvents(app_.engine, true);
         ports_.ClearAllStatistics();
         break;
-    case kMsgPlaybackPosition: OnPlaybackPosition(); break;
+    case kMsgPlaybackPosition: playback_->OnPlaybackPosition(); break;
     case kMsgBoardDriverError: {
         // No part of this program posts it: it comes from an I/O board
         // driver outside.
@@ -727,25 +727,6 @@ void FrameCore::OnStatisticsRowReset(std::int64_t row)
     else
         slot->Engine()->Events().ResetComboEvent(item->item, false);
     ports_.ClearStatistics(*item);
-}
-
-void FrameCore::OnPlaybackPosition()
-{
-    if (!ports_.IsPaneOpen(kPaneVideoEdit)) return;
-    // The playback frame number counts the frames shown so far: the player
-    // takes the 0-based frame shown.
-    int frame = std::max(0, app_.channels.PlaybackFrameNumber() - 1);
-    if (app_.channels.AnyFileSourceAtEnd()) {
-        // The last frame: of the one file, or where the files end together.
-        if (app_.channels.EnabledFileCount() >= 2) {
-            // Never past the longest file (no end may be set).
-            frame = std::max(0, std::min(app_.engine.playback.endFrame.load(), app_.channels.MaxFileFrameCount() - 1));
-        } else if (SourceChannel* slot = app_.channels.Slot(app_.channels.FindOpenFileSource());
-                   slot && slot->Engine()) {
-            frame = slot->Engine()->Files().GetFileFrameCount() - 1;
-        }
-    }
-    ports_.PlaybackPosition(frame);
 }
 
 void FrameCore::OnBackgroundComputed(int source)

@@ -110,7 +110,7 @@ void FramePlayback::OnFilePlayback()
     if (clock_.GetState() == PlaybackClock::kPlaying) {
         OnFilePause();
         // A recording of this program steps on to the next frame.
-        if (!core_.AnyOpenFileWithoutRecordedData()) SeekPlaybackFrame(clock_.CurrentFrame() + 1);
+        if (!core_.Playback().AnyOpenFileWithoutRecordedData()) SeekPlaybackFrame(clock_.CurrentFrame() + 1);
         ports_.RefreshPane(kPaneVideoEdit);
         return;
     }
@@ -166,7 +166,8 @@ bool FramePlayback::StartPlaying()
 void FramePlayback::OnFilePause()
 {
     SetFileStates(PlaybackClock::kPaused, false);
-    if (app_.channels.VideoConfiguration() != kVideoConfigFiles || core_.AnyOpenFileWithoutRecordedData()) return;
+    if (app_.channels.VideoConfiguration() != kVideoConfigFiles || core_.Playback().AnyOpenFileWithoutRecordedData())
+        return;
     // A recording of this program shows the frame it paused on again.
     SeekPlaybackFrame(clock_.CurrentFrame());
     ports_.RefreshPane(kPaneVideoEdit);
@@ -183,7 +184,8 @@ void FramePlayback::OnFileStop()
         SetFileStates(PlaybackClock::kStopped, true);
     }
     SeekPlaybackFrame(clock_.CurrentFrame());
-    if (ports_.IsPaneOpen(kPaneVideoEdit)) ports_.EnableVideoEditControls(core_.AnyOpenFileWithoutRecordedData());
+    if (ports_.IsPaneOpen(kPaneVideoEdit))
+        ports_.EnableVideoEditControls(core_.Playback().AnyOpenFileWithoutRecordedData());
 }
 
 void FramePlayback::SeekPlaybackFrame(int frame)

@@ -64,6 +64,33 @@ public:
     /// over (the loop option), else every file source stops.
     bool OnPlaybackEnd();
 
+    /// What follows a video file opened on `source`: playback stopped; a
+    /// recording of this program has its settings restored and its per-frame
+    /// values read, and when they cannot be restored the file is closed
+    /// again (C109); the display takes the file's frame size when it differs;
+    /// every file source then shows the recorded data ("Data from
+    /// AVI", C206) or, for a file without them, tracks the video again
+    /// ("Retrack AVI", C207). False when the source keeps no file.
+    bool OnFileSourceOpened(int source);
+    /// Opens the video file `path` on `source` (a file source, stopped) and
+    /// follows with OnFileSourceOpened; C108 when the file stays open. Before
+    /// the file's frame size is taken it is checked: unreadable (a box and
+    /// C109), and while the experiment holds sessions, another frame size
+    /// (C802) or rate (C803) than the experiment's, and in photometry mode a
+    /// photometry file not of 640 x 480 (C814, C109); a refused file is
+    /// closed again. False when the source keeps no file.
+    bool OpenFileOnSource(int source, const std::string& path);
+    /// Closes the video file of file source `source` under its engine lock
+    /// and logs C109 with the file's name; false (nothing done) for a source
+    /// that is not a file source with an engine and an open file. A
+    /// recording of every source is stopped first; afterwards the source's
+    /// view is cleared and redrawn, another source playing a file becomes
+    /// the current one, the source's window is refreshed and an open Video
+    /// Edit view enables its controls.
+    bool CloseVideoFileOfSource(int source);
+    /// Some file source has a file open that holds no recorded data.
+    bool AnyOpenFileWithoutRecordedData();
+    void OnPlaybackPosition();
     /// The shared play state (PlaybackClock::State).
     int State() const { return clock_.GetState(); }
     bool IsPlaying() const { return clock_.IsPlaying(); }

@@ -252,9 +252,12 @@ std::string FrameSourcePorts::ChooseVideoFile(const std::string& startFolder)
     return chooseFile ? chooseFile(VideoFileFilter(), startFolder) : std::string();
 }
 
-bool FrameSourcePorts::OpenFile(int source, const std::string& path) { return core_.OpenFileOnSource(source, path); }
+bool FrameSourcePorts::OpenFile(int source, const std::string& path)
+{
+    return core_.Playback().OpenFileOnSource(source, path);
+}
 
-void FrameSourcePorts::CloseFile(int source) { core_.CloseVideoFileOfSource(source); }
+void FrameSourcePorts::CloseFile(int source) { core_.Playback().CloseVideoFileOfSource(source); }
 
 bool FrameSourcePorts::ChooseColor(std::array<std::uint8_t, 3>& rgb) { return chooseColor && chooseColor(rgb); }
 

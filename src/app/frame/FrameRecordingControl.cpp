@@ -384,7 +384,8 @@ void FrameRecordingControl::FileRecordingEnded(int source)
         e->Files().SetFilePlayState(kPlayStopped);
         e->Files().SetFileRunning(false);
     }
-    if (ports_.IsPaneOpen(kPaneVideoEdit)) ports_.EnableVideoEditControls(core_.AnyOpenFileWithoutRecordedData());
+    if (ports_.IsPaneOpen(kPaneVideoEdit))
+        ports_.EnableVideoEditControls(core_.Playback().AnyOpenFileWithoutRecordedData());
 }
 
 void FrameRecordingControl::StartTimer(int id, int milliseconds) { ports_.StartFrameTimer(id, milliseconds); }

@@ -1,5 +1,6 @@
-// The settings a recording carries: handed to the recorders as recording
-// starts, restored from a recorded video when it is opened.
+// The video files of the file sources, opened and closed, and what follows
+// an open: the settings a recording of this program carries restored from
+// its video, the frame size, the file data mode and the player's position.
 
 #include <cmath>
 #include <cstdio>
@@ -24,7 +25,7 @@ constexpr const char* kUnreadableFileText =
     "Cannot read selected file. Please contact Vantor support at support@vantor.com";
 }  // namespace
 
-bool FrameCore::OpenFileOnSource(int source, const std::string& path)
+bool FramePlayback::OpenFileOnSource(int source, const std::string& path)
 {
     SourceChannel* slot = app_.channels.Slot(source);
     ChannelEngine* engine = slot ? slot->Engine() : nullptr;
@@ -33,7 +34,7 @@ bool FrameCore::OpenFileOnSource(int source, const std::string& path)
     if (app_.control.AreAllSourcesRecording()) app_.control.MarkStop();
     // The frame size and rate the experiment's sessions were recorded at,
     // taken before the file can change them.
-    const int width = frameWidth_, height = frameHeight_;
+    const int width = core_.FrameWidth(), height = core_.FrameHeight();
     int rate = 0;
     // The background the contour tracker uses, and the frame size it was
     // made at, before the file can change either.
@@ -54,8 +55,8 @@ bool FrameCore::OpenFileOnSource(int source, const std::string& path)
         {
             if (running) p.StartPlaybackTimer();
         }
-    } timerHold{*playback_};
-    playback_->StopPlaybackTimer();
+    } timerHold{*this};
+    StopPlaybackTimer();
     {
         std::lock_guard<ChannelEngine> guard(*engine);
         rate = engine->Source().GetFrameRate();
@@ -73,7 +74,7 @@ bool FrameCore::OpenFileOnSource(int source, const std::string& path)
         }
         if (ports_.IsPaneOpen(kPaneVideoEdit)) ports_.EnableVideoEditControls(AnyOpenFileWithoutRecordedData());
         ports_.ShowMessage(box);
-        LogBoth(code, "%s", line.c_str());
+        core_.LogBoth(code, "%s", line.c_str());
         return false;
     };
     // The reader refuses a path that names no readable video.
@@ -109,7 +110,7 @@ bool FrameCore::OpenFileOnSource(int source, const std::string& path)
             "its frame parameters don't match frame size for this video file.",
             "C109", closed);
     }
-    if (photometryMode && slot->IsPhotometrySource() && (fileWidth != 640 || fileHeight != 480)) {
+    if (core_.photometryMode && slot->IsPhotometrySource() && (fileWidth != 640 || fileHeight != 480)) {
         char text[260];
         std::snprintf(text, sizeof text,
                       "C814 Only resolution 640x480 is supported in Brennot with Photometry option. This file has "
@@ -119,26 +120,27 @@ bool FrameCore::OpenFileOnSource(int source, const std::string& path)
     }
     // Each recording of the photometry system goes to the source that
     // recorded its wavelength, before anything of it is applied.
-    if (photometryMode) {
+    if (core_.photometryMode) {
         std::string refusal;
         {
             std::lock_guard<ChannelEngine> guard(*engine);
             const bool set = engine->Files().LoadFileSettingsSet();
-            experiments_->CheckVideoFileSource(source, set ? engine->Files().GetFileSettingsSet() : nullptr, refusal);
+            core_.Experiments().CheckVideoFileSource(source, set ? engine->Files().GetFileSettingsSet() : nullptr,
+                                                     refusal);
         }
         if (!refusal.empty()) return refuse(refusal, "C109", closed);
     }
     // A file source not given a role yet tracks the animal in its video
     // (a recording's settings may give it another).
-    if (!photometryMode && slot->GetSourceRole() == kRolePlain) slot->SetSourceRole(kRoleBehavior);
+    if (!core_.photometryMode && slot->GetSourceRole() == kRolePlain) slot->SetSourceRole(kRoleBehavior);
     // The files stand at their first frame afterwards.
     if (!OnFileSourceOpened(source)) return false;
-    LogBoth("C108", "File %s opened for View %d", path.c_str(), source + 1);
+    core_.LogBoth("C108", "File %s opened for View %d", path.c_str(), source + 1);
     if (ports_.IsPaneOpen(kPaneVideoEdit)) ports_.RefreshPane(kPaneVideoEdit);
     return true;
 }
 
-bool FrameCore::CloseVideoFileOfSource(int source)
+bool FramePlayback::CloseVideoFileOfSource(int source)
 {
     SourceChannel* slot = app_.channels.Slot(source);
     ChannelEngine* engine = slot ? slot->Engine() : nullptr;
@@ -158,7 +160,7 @@ bool FrameCore::CloseVideoFileOfSource(int source)
         }
         engine->Files().CloseVideoFile();
     }
-    LogBoth("C109", "File %s closed for View %d", name.c_str(), source + 1);
+    core_.LogBoth("C109", "File %s closed for View %d", name.c_str(), source + 1);
     // The closed file's picture, track and overlays leave its view; the
     // source's arena, which the engine keeps, stays. The file thread draws
     // nothing more for a closed file, so nothing puts them back.
@@ -167,16 +169,16 @@ bool FrameCore::CloseVideoFileOfSource(int source)
         app_.compositor->RenderViews(true);
     }
     // Another source that still plays a file draws the views now.
-    modes_->SettleCurrentSource();
+    core_.SourceModes().SettleCurrentSource();
     // The source's window names no file and offers no close.
     ports_.RefreshPane(kSourcePanes[static_cast<std::size_t>(source)]);
     if (ports_.IsPaneOpen(kPaneVideoEdit)) ports_.EnableVideoEditControls(AnyOpenFileWithoutRecordedData());
     return true;
 }
 
-bool FrameCore::AnyOpenFileWithoutRecordedData()
+bool FramePlayback::AnyOpenFileWithoutRecordedData()
 {
-    for (int i = 0; i < kSourceCount; ++i) {
+    for (int i = 0; i < FrameCore::kSourceCount; ++i) {
         SourceChannel* slot = app_.channels.Slot(i);
         ChannelEngine* engine = slot ? slot->Engine() : nullptr;
         if (!engine || slot->GetInputKind() != kInputFile) continue;
@@ -185,7 +187,7 @@ bool FrameCore::AnyOpenFileWithoutRecordedData()
     return false;
 }
 
-bool FrameCore::OnFileSourceOpened(int source)
+bool FramePlayback::OnFileSourceOpened(int source)
 {
     SourceChannel* slot = app_.channels.Slot(source);
     ChannelEngine* engine = slot ? slot->Engine() : nullptr;
@@ -203,7 +205,7 @@ bool FrameCore::OnFileSourceOpened(int source)
     if (recorded) {
         // A recording without its settings holds no source number either: it
         // is refused like one of another source.
-        if (recording_->RestoreRecordingSettings(source, block)) {
+        if (core_.Recording().RestoreRecordingSettings(source, block)) {
             engine->Files().LoadDynValuesHeader();
         } else {
             CloseVideoFileOfSource(source);
@@ -212,7 +214,7 @@ bool FrameCore::OnFileSourceOpened(int source)
     }
     if (kept) {
         // The file's LED and marker colours are the reconstruction's too.
-        calibration_->CopyMarkerColorsTo3D(source);
+        core_.Calibration().CopyMarkerColorsTo3D(source);
         int width = 0, height = 0;
         {
             std::lock_guard<ChannelEngine> guard(*engine);
@@ -223,33 +225,53 @@ bool FrameCore::OnFileSourceOpened(int source)
             engine->Recording().SetRecordingRate(rate);
             width = engine->GetFrameWidth();
             height = engine->GetFrameHeight();
-            if (width == frameWidth_ && height == frameHeight_) engine->SetupFrameBuffers(false);
+            if (width == core_.FrameWidth() && height == core_.FrameHeight()) engine->SetupFrameBuffers(false);
         }
-        if (width != frameWidth_ || height != frameHeight_) ChangeFrameResolution(source, width, height);
+        if (width != core_.FrameWidth() || height != core_.FrameHeight())
+            core_.ChangeFrameResolution(source, width, height);
     }
 
     // The file data mode of every file source follows the file just opened:
     // what it carries, whether or not its settings could be restored here.
-    if (videoConfig_ != kVideoConfigCameras) {
+    if (core_.VideoConfiguration() != kVideoConfigCameras) {
         // File playback stops with the change.
-        for (int i = 0; i < kSourceCount; ++i) {
+        for (int i = 0; i < FrameCore::kSourceCount; ++i) {
             SourceChannel* s = app_.channels.Slot(i);
             if (!s || !s->Engine()) continue;
             if (s->Engine()->Files().IsFileOpen()) s->Engine()->Files().SetFilePlayState(kPlayStopped);
         }
         if (recorded)
-            modes_->SwitchToDataFromAvi();
+            core_.SourceModes().SwitchToDataFromAvi();
         else
-            modes_->SwitchToRetrackAvi();
+            core_.SourceModes().SwitchToRetrackAvi();
     }
     // The files stand stopped, showing their first frames; a file opened
     // while no source plays one makes its source the current one, whose
     // frames draw the views.
     if (kept) {
-        modes_->SettleCurrentSource();
-        playback_->OnFileOpened();
+        core_.SourceModes().SettleCurrentSource();
+        OnFileOpened();
     }
     return kept;
+}
+
+void FramePlayback::OnPlaybackPosition()
+{
+    if (!ports_.IsPaneOpen(kPaneVideoEdit)) return;
+    // The playback frame number counts the frames shown so far: the player
+    // takes the 0-based frame shown.
+    int frame = std::max(0, app_.channels.PlaybackFrameNumber() - 1);
+    if (app_.channels.AnyFileSourceAtEnd()) {
+        // The last frame: of the one file, or where the files end together.
+        if (app_.channels.EnabledFileCount() >= 2) {
+            // Never past the longest file (no end may be set).
+            frame = std::max(0, std::min(app_.engine.playback.endFrame.load(), app_.channels.MaxFileFrameCount() - 1));
+        } else if (SourceChannel* slot = app_.channels.Slot(app_.channels.FindOpenFileSource());
+                   slot && slot->Engine()) {
+            frame = slot->Engine()->Files().GetFileFrameCount() - 1;
+        }
+    }
+    ports_.PlaybackPosition(frame);
 }
 
 }  // namespace brennot::frame

@@ -206,7 +206,7 @@ bool FrameExperiments::SelectExperiment(int index, bool startup)
         return refuse({});
     }
     if (core_.VideoConfiguration() == kVideoConfigFiles)
-        for (int i = 0; i < FrameCore::kSourceCount; ++i) core_.CloseVideoFileOfSource(i);
+        for (int i = 0; i < FrameCore::kSourceCount; ++i) core_.Playback().CloseVideoFileOfSource(i);
     list.ClearOpenedMarks();
     list.MarkExperimentOpened(index);
     list.SetCurrentSession(e->HasSessions() ? 0 : -1);

@@ -103,12 +103,12 @@ void FrameSessions::LoadSession(int session)
     const HZN_Trial& s = *e->sessions[static_cast<std::size_t>(session)];
     const int count = app_.channels.SourceCount();
     if (core_.photometryMode || list.IsViewSessionsMode()) {
-        for (int i = 0; i < FrameCore::kSourceCount; ++i) core_.CloseVideoFileOfSource(i);
+        for (int i = 0; i < FrameCore::kSourceCount; ++i) core_.Playback().CloseVideoFileOfSource(i);
         CloseInputEventFile();
     } else if (list.IsAnalyzeSessionDataMode()) {
-        if (s.sourceIndex < count) core_.CloseVideoFileOfSource(s.sourceIndex);
+        if (s.sourceIndex < count) core_.Playback().CloseVideoFileOfSource(s.sourceIndex);
         for (std::int32_t p : s.photometrySources)
-            if (p >= 0 && p < count) core_.CloseVideoFileOfSource(p);
+            if (p >= 0 && p < count) core_.Playback().CloseVideoFileOfSource(p);
     }
     // The engines show what was recorded in the two review modes (an
     // experiment chosen at start-up enters its mode without telling them).
@@ -219,7 +219,7 @@ bool FrameSessions::OpenSessionVideo(const HZN_Trial& s, int session, int target
         ports_.ShowMessage(formatC("Video source %d is not active. Please activate it first.", s.sourceIndex + 1));
         return false;
     }
-    if (!core_.OpenFileOnSource(target, path->string())) return false;
+    if (!core_.Playback().OpenFileOnSource(target, path->string())) return false;
     if (analysis && !CheckOpenedVideoCompatibility(target)) return false;
     if (SourceChannel* slot = app_.channels.Slot(target); slot && slot->Engine())
         slot->Engine()->Files().SetFileTrialIndex(session);
@@ -257,7 +257,7 @@ int FrameSessions::LoadPhotometryVideo(int wavelength, int source, const HZN_Tri
         ports_.ShowMessage(formatC("Video source %d is not active. Please activate it first.", source + 1));
         return -1;
     }
-    if (!core_.OpenFileOnSource(source, path->string()) || !CheckOpenedVideoCompatibility(source)) return -1;
+    if (!core_.Playback().OpenFileOnSource(source, path->string()) || !CheckOpenedVideoCompatibility(source)) return -1;
     ChannelEngine* engine = app_.channels.Slot(source)->Engine();
     engine->Files().SetFileTrialIndex(session);
     if (const std::optional<std::filesystem::path> data = FindStoreFile(Folder(), names[1], kNameChars)) {
@@ -294,7 +294,7 @@ bool FrameSessions::CheckOpenedVideoCompatibility(int source)
                                                                    core_.FrameWidth(), core_.FrameHeight());
     if (!refusal) return true;
     ports_.ShowCaptionedMessage(refusal->box, kProgram);
-    core_.CloseVideoFileOfSource(source);
+    core_.Playback().CloseVideoFileOfSource(source);
     if (refusal->logged)
         core_.LogBoth("C109", "Video file %s closed for %s", video.file.c_str(), video.sourceName.c_str());
     return false;

@@ -77,7 +77,7 @@ bool FrameSettingsFiles::ApplyFactoryDefaults(bool forgetExperiment)
     // Every source's design and the program's records as fresh sources have them.
     const settings::BinaryLoadResult r = settings::LoadBinarySettings(defaults, core_.Settings());
     if (core_.VideoConfiguration() == kVideoConfigFiles) {
-        const bool retrack = core_.AnyOpenFileWithoutRecordedData();
+        const bool retrack = core_.Playback().AnyOpenFileWithoutRecordedData();
         for (int i = 0; i < FrameCore::kSourceCount; ++i) {
             SourceChannel* s = ch.Slot(i);
             if (!s || !s->Engine()) continue;
@@ -87,7 +87,7 @@ bool FrameSettingsFiles::ApplyFactoryDefaults(bool forgetExperiment)
             core_.LogBoth("C207", "Switched to 'Retrack AVI' mode");
         else
             core_.LogBoth("C206", "Switched to 'Data from AVI' mode");
-        for (int i = 0; i < FrameCore::kSourceCount; ++i) core_.CloseVideoFileOfSource(i);
+        for (int i = 0; i < FrameCore::kSourceCount; ++i) core_.Playback().CloseVideoFileOfSource(i);
     }
     // The reference source keeps the configured frame size.
     if (core_.FrameWidth() != core_.ConfiguredFrameWidth() || core_.FrameHeight() != core_.ConfiguredFrameHeight())

@@ -745,7 +745,7 @@ bool FrameSourceModes::ChooseSessionMode(int item)
 void FrameSourceModes::SwitchToViewSessions()
 {
     app_.experiments.SetSessionMode(kViewSessionsAsRecorded);
-    for (int i = 0; i < kSlots; ++i) core_.CloseVideoFileOfSource(i);
+    for (int i = 0; i < kSlots; ++i) core_.Playback().CloseVideoFileOfSource(i);
     core_.Sessions().ResetSessionOutputState();
     SwitchToRetrackAvi();
     SetEnginesShowRecorded(app_.channels, true);
@@ -758,7 +758,7 @@ void FrameSourceModes::SwitchToViewSessions()
 void FrameSourceModes::SwitchToAnalyzeSessionData()
 {
     app_.experiments.SetSessionMode(kAnalyzeSessionData);
-    for (int i = 0; i < kSlots; ++i) core_.CloseVideoFileOfSource(i);
+    for (int i = 0; i < kSlots; ++i) core_.Playback().CloseVideoFileOfSource(i);
     core_.Sessions().ResetSessionOutputState();
     ports_.RefreshPane(kPaneAnalysisParameters);
     ports_.ForgetEditSelections();
@@ -778,7 +778,7 @@ void FrameSourceModes::LoadCurrentSession()
 void FrameSourceModes::SwitchToAddNewSessions()
 {
     app_.experiments.SetSessionMode(kAddNewSessions);
-    for (int i = 0; i < kSlots; ++i) core_.CloseVideoFileOfSource(i);
+    for (int i = 0; i < kSlots; ++i) core_.Playback().CloseVideoFileOfSource(i);
     core_.Sessions().ResetSessionOutputState();
     SwitchToRetrackAvi();
     SetEnginesShowRecorded(app_.channels, false);

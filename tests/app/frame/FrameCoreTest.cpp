@@ -1149,7 +1149,7 @@ TEST(FrameCore, AnOpenedRecordingBringsItsSettingsOrIsClosedAgain)
     // per-frame values are read and every file source shows them.
     ASSERT_TRUE(open(0, std::make_unique<RecordedFile>(block, true)));
     int before = app.log.Newest();
-    EXPECT_TRUE(core.OnFileSourceOpened(0));
+    EXPECT_TRUE(core.Playback().OnFileSourceOpened(0));
     {
         std::lock_guard<ChannelEngine> guard(engineOf(0));
         EXPECT_TRUE(engineOf(0).Files().IsFileOpen());
@@ -1166,7 +1166,7 @@ TEST(FrameCore, AnOpenedRecordingBringsItsSettingsOrIsClosedAgain)
     // On another source: refused, shown, closed again, nothing of it applied.
     ASSERT_TRUE(open(1, std::make_unique<RecordedFile>(block, true)));
     before = app.log.Newest();
-    EXPECT_FALSE(core.OnFileSourceOpened(1));
+    EXPECT_FALSE(core.Playback().OnFileSourceOpened(1));
     ASSERT_EQ(ports.messages.size(), 1u);
     EXPECT_NE(ports.messages[0].find("mathcing number"), std::string::npos);
     EXPECT_FALSE(engineOf(1).Files().IsFileOpen());
@@ -1178,7 +1178,7 @@ TEST(FrameCore, AnOpenedRecordingBringsItsSettingsOrIsClosedAgain)
 
     // A recording without its settings cannot say which source it is from.
     ASSERT_TRUE(open(1, std::make_unique<RecordedFile>(std::vector<std::uint8_t>{}, true)));
-    EXPECT_FALSE(core.OnFileSourceOpened(1));
+    EXPECT_FALSE(core.Playback().OnFileSourceOpened(1));
     ASSERT_EQ(ports.messages.size(), 2u);
     EXPECT_EQ(ports.messages[1], "This file doesn't have information on source number.");
 
@@ -1186,14 +1186,14 @@ TEST(FrameCore, AnOpenedRecordingBringsItsSettingsOrIsClosedAgain)
     // size and every file source tracks its video again.
     ASSERT_TRUE(open(1, std::make_unique<RecordedFile>(std::vector<std::uint8_t>{}, false, 752)));
     before = app.log.Newest();
-    EXPECT_TRUE(core.OnFileSourceOpened(1));
+    EXPECT_TRUE(core.Playback().OnFileSourceOpened(1));
     EXPECT_TRUE(engineOf(1).Files().IsFileOpen());
     EXPECT_EQ(core.FrameWidth(), 752);
     EXPECT_TRUE(engineOf(0).Files().IsRetrackMode());
     EXPECT_EQ(app.log.GetRecordCode(app.log.Newest()), "C207");
     EXPECT_EQ(ports.messages.size(), 2u);
     // No file, nothing to follow.
-    EXPECT_FALSE(core.OnFileSourceOpened(2));
+    EXPECT_FALSE(core.Playback().OnFileSourceOpened(2));
     core.Teardown();
 }
 
@@ -1238,12 +1238,12 @@ TEST(FrameCore, AVideoFileOpenedOnASourceRestoresItsRecordedSettings)
     }
 
     // A file that cannot be read is said and logged as closed again.
-    EXPECT_FALSE(core.OpenFileOnSource(0, (dir / "Missing.AVI").string()));
+    EXPECT_FALSE(core.Playback().OpenFileOnSource(0, (dir / "Missing.AVI").string()));
     ASSERT_EQ(ports.messages.size(), 1u);
     EXPECT_EQ(ports.messages[0].rfind("Cannot read selected file.", 0), 0u);
     EXPECT_EQ(app.log.GetRecordCode(app.log.Newest()), "C109");
     ports.messages.clear();
-    ASSERT_TRUE(core.OpenFileOnSource(0, path.string()));
+    ASSERT_TRUE(core.Playback().OpenFileOnSource(0, path.string()));
     EXPECT_EQ(app.log.GetRecordCode(app.log.Newest()), "C108");
     {
         std::lock_guard<ChannelEngine> guard(engine);
@@ -1258,11 +1258,11 @@ TEST(FrameCore, AVideoFileOpenedOnASourceRestoresItsRecordedSettings)
 
     // Close Video Files closes it again with its line; a source without an
     // engine is passed over.
-    EXPECT_TRUE(core.CloseVideoFileOfSource(0));
+    EXPECT_TRUE(core.Playback().CloseVideoFileOfSource(0));
     EXPECT_EQ(app.log.GetRecordCode(app.log.Newest()), "C109");
     EXPECT_EQ(app.log.GetRecordMessage(app.log.Newest()), "File " + path.string() + " closed for View 1");
     EXPECT_FALSE(engine.Files().IsFileOpen());
-    EXPECT_FALSE(core.CloseVideoFileOfSource(FrameCore::kSourceCount));
+    EXPECT_FALSE(core.Playback().CloseVideoFileOfSource(FrameCore::kSourceCount));
 }
 
 struct VideoEditPorts : FakePorts {
@@ -1318,7 +1318,7 @@ TEST(FrameCore, AClosedVideoFileLeavesItsViewBlack)
     };
     ASSERT_GT(lit(0), 1);
 
-    ASSERT_TRUE(core.CloseVideoFileOfSource(0));
+    ASSERT_TRUE(core.Playback().CloseVideoFileOfSource(0));
     EXPECT_EQ(lit(0), 1);  // only the arena
     EXPECT_GT(lit(1), 0);
     ASSERT_GE(sources.calls.size(), 2u);
@@ -1333,7 +1333,7 @@ TEST(FrameCore, AClosedVideoFileLeavesItsViewBlack)
 
     // A file refused on source 2 takes the one it showed from its view too.
     ASSERT_GT(lit(1), 0);
-    EXPECT_FALSE(core.OpenFileOnSource(1, (dir / "Missing.AVI").string()));
+    EXPECT_FALSE(core.Playback().OpenFileOnSource(1, (dir / "Missing.AVI").string()));
     EXPECT_EQ(lit(1), 0);
     EXPECT_EQ(ports.videoEditPlayOnly, (std::vector<bool>{true, false}));
 
@@ -1341,7 +1341,7 @@ TEST(FrameCore, AClosedVideoFileLeavesItsViewBlack)
     // C109), stops nothing and leaves the view black.
     const std::size_t calls = sources.calls.size();
     const int newest = app.log.Newest();
-    EXPECT_FALSE(core.CloseVideoFileOfSource(1));
+    EXPECT_FALSE(core.Playback().CloseVideoFileOfSource(1));
     EXPECT_EQ(sources.calls.size(), calls);
     EXPECT_EQ(app.log.Newest(), newest);
     EXPECT_EQ(lit(1), 0);

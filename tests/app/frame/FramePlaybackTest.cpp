@@ -108,11 +108,11 @@ TEST(FramePlayback, TwoRecordingsPlayInStepAtTheirRateWithOnePositionATick)
     rig.core.Playback().Clock().StopAndWait();
     ASSERT_NO_FATAL_FAILURE(rig.WriteRecording(0, rig.dir / "A.AVI", 12));
     ASSERT_NO_FATAL_FAILURE(rig.WriteRecording(1, rig.dir / "B.AVI", 12));
-    ASSERT_TRUE(rig.core.OpenFileOnSource(0, (rig.dir / "A.AVI").string()));
+    ASSERT_TRUE(rig.core.Playback().OpenFileOnSource(0, (rig.dir / "A.AVI").string()));
     EXPECT_FALSE(rig.core.Playback().AllFilesOpen());
     rig.core.Playback().OnFilePlayback();  // refused: file 2 is missing
     EXPECT_EQ(rig.ports.messages.back(), "Cannot play until video files are loaded for all active sources.");
-    ASSERT_TRUE(rig.core.OpenFileOnSource(1, (rig.dir / "B.AVI").string()));
+    ASSERT_TRUE(rig.core.Playback().OpenFileOnSource(1, (rig.dir / "B.AVI").string()));
     ASSERT_TRUE(rig.core.Playback().AllFilesOpen());
 
     // Opened, both show their first frame at the next tick.
@@ -167,7 +167,7 @@ TEST(FramePlayback, FilesBelowTwentyOneFramesASecondTickAtTheirOwnPeriod)
     for (int i = 0; i < 2; ++i) {
         const auto path = rig.dir / ("Slow" + std::to_string(i) + ".AVI");
         ASSERT_NO_FATAL_FAILURE(test::WriteProgramRecording(rig.core.Settings(), i, path, 5, 10.0, kW, kH));
-        ASSERT_TRUE(rig.core.OpenFileOnSource(i, path.string()));
+        ASSERT_TRUE(rig.core.Playback().OpenFileOnSource(i, path.string()));
     }
     EXPECT_EQ(rig.core.Playback().Period(), std::chrono::milliseconds(50));
     rig.core.Playback().OnFilePlayback();

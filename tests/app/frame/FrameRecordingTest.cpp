@@ -367,7 +367,7 @@ TEST(FrameRecording, AFileIsTrackedAndRecordedAtItsOwnRate)
     ASSERT_NO_FATAL_FAILURE(WriteSession25(rig, source, kFrames));
     ASSERT_EQ(engine.Source().GetFrameRate(), 30);
     rig.app.channels.Slot(0)->SetSourceRole(kRoleBehavior);
-    ASSERT_TRUE(rig.core.OpenFileOnSource(0, source.string()));
+    ASSERT_TRUE(rig.core.Playback().OpenFileOnSource(0, source.string()));
     {
         std::lock_guard<ChannelEngine> guard(engine);
         ASSERT_TRUE(engine.Files().IsFileOpen());
@@ -411,7 +411,7 @@ TEST(FrameRecording, ClosingTheFileOfARecordingSourceEndsItsRecordingWithItsFile
     const auto source = rig.dir / "Session25.AVI";
     ASSERT_NO_FATAL_FAILURE(WriteSession25(rig, source, 12));
     rig.app.channels.Slot(0)->SetSourceRole(kRoleBehavior);
-    ASSERT_TRUE(rig.core.OpenFileOnSource(0, source.string()));
+    ASSERT_TRUE(rig.core.Playback().OpenFileOnSource(0, source.string()));
     std::filesystem::create_directories(rig.dir / "out");
     {
         std::lock_guard<ChannelEngine> guard(engine);
@@ -431,7 +431,7 @@ TEST(FrameRecording, ClosingTheFileOfARecordingSourceEndsItsRecordingWithItsFile
         ASSERT_TRUE(engine.Recording().IsRecorderWriting());
     }
     // No frame follows the close: the recording must end with it.
-    ASSERT_TRUE(rig.core.CloseVideoFileOfSource(0));
+    ASSERT_TRUE(rig.core.Playback().CloseVideoFileOfSource(0));
     ChannelRecorder* rec = engine.Recording().Recorder();
     ASSERT_NE(rec, nullptr);
     ASSERT_TRUE(rec->WaitUntilWriterIdle(60000));

@@ -390,7 +390,7 @@ TEST(FrameSettingsLoad, SettingsOfAnotherSizeAreScaledToTheOpenVideoWithOneC112)
     ASSERT_TRUE(settings::WriteTextSettingsFile(file, rig.core.Settings(), &error)) << error;
     const fs::path video = rig.dir.path() / "wide.avi";
     ASSERT_NO_FATAL_FAILURE(WriteVideo(video, 752));
-    ASSERT_TRUE(rig.core.OpenFileOnSource(0, video.string()));
+    ASSERT_TRUE(rig.core.Playback().OpenFileOnSource(0, video.string()));
     {
         std::lock_guard<ChannelEngine> lock(rig.Engine());
         ASSERT_EQ(rig.Engine().GetFrameWidth(), 752);

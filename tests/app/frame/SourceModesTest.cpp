@@ -329,13 +329,13 @@ TEST(SourceModes, TheCurrentSourceFollowsTheSourcesInUseAndTheirFiles)
     scene.frames = 3;
     const std::filesystem::path file = rig.dir.path() / "disc.mp4";
     ASSERT_EQ(test::EncodeVideo(file, scene, "libx264", AV_PIX_FMT_YUV420P), "");
-    for (int source : {2, 5}) ASSERT_TRUE(rig.core.OpenFileOnSource(source, file.string())) << source;
+    for (int source : {2, 5}) ASSERT_TRUE(rig.core.Playback().OpenFileOnSource(source, file.string())) << source;
     EXPECT_EQ(rig.app.engine.CurrentSource(), 2);
-    ASSERT_TRUE(rig.core.CloseVideoFileOfSource(2));
+    ASSERT_TRUE(rig.core.Playback().CloseVideoFileOfSource(2));
     EXPECT_EQ(rig.app.engine.CurrentSource(), 5);
     // Closed already: nothing is closed or logged again.
     const int newest = rig.app.log.Newest();
-    EXPECT_FALSE(rig.core.CloseVideoFileOfSource(2));
+    EXPECT_FALSE(rig.core.Playback().CloseVideoFileOfSource(2));
     EXPECT_EQ(rig.app.log.Newest(), newest);
     ASSERT_TRUE(rig.core.SourceModes().ToggleFileSource(5));
     EXPECT_EQ(rig.app.engine.CurrentSource(), 0);

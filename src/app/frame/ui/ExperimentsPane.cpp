@@ -141,7 +141,7 @@ public:
     }
     void CloseVideoFiles() override
     {
-        for (int i = 0; i < FrameCore::kSourceCount; ++i) main_.Core().CloseVideoFileOfSource(i);
+        for (int i = 0; i < FrameCore::kSourceCount; ++i) main_.Core().Playback().CloseVideoFileOfSource(i);
     }
     void ShowMessage(const std::string& text) override { main_.ShowMessage(text); }
     bool AskYesNo(const std::string& question) override { return main_.AskYesNo(question); }

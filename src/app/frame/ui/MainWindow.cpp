@@ -847,7 +847,7 @@ bool MainWindow::HandleFrameCommand(int id)
         core_.StartCameraCapture();
         return true;
     case 33016:
-        for (int i = 0; i < FrameCore::kSourceCount; ++i) core_.CloseVideoFileOfSource(i);
+        for (int i = 0; i < FrameCore::kSourceCount; ++i) core_.Playback().CloseVideoFileOfSource(i);
         core_.Sessions().CloseInputEventFile();
         return true;
     case 32891: {

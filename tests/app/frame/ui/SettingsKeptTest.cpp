@@ -418,7 +418,7 @@ TEST(SettingsKept, APhotometryVideoGoesToTheSourceOfItsWavelength)
         EXPECT_EQ(said, c.refusal != nullptr);
         EXPECT_EQ(rig.Engine(c.source).Files().IsFileOpen(), c.refusal == nullptr);
         EXPECT_EQ(pane.Window()->Grid().Find(kSrcFileName)->ValueText(), c.refusal ? "" : c.file.string());
-        if (!c.refusal) core.CloseVideoFileOfSource(c.source);
+        if (!c.refusal) core.Playback().CloseVideoFileOfSource(c.source);
     }
 }
 
