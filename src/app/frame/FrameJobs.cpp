@@ -81,6 +81,8 @@ void FrameJobs::OnOverlayJobEnded()
     app_.experiments.FinishJob(StoreJob::kSceneUpdate);
     ports_.JobEnded();
     RefreshSourceWindows();
+    // The sessions' rows show their rewritten scenes' marks.
+    if (ports_.IsPaneOpen(kPaneSessions)) ports_.RefreshPane(kPaneSessions);
 }
 
 FrameJobs::FrameJobs(FrameCore& core, AppContext& app, FramePorts& ports) : core_(core), app_(app), ports_(ports) {}

@@ -18,6 +18,7 @@
 #include "engine/channel/EngineConstants.h"
 #include "engine/sources/SourceChannel.h"
 #include "experiments/ExperimentFiles.h"
+#include "app/frame/PaneIds.h"
 #include "experiments/StoreFixtures.h"
 #include "support/TempDir.h"
 
@@ -41,6 +42,9 @@ public:
     void EndProgress() override { ++progressEnded; }
     void JobStarted() override { ++started; }
     void JobEnded() override { ++ended; }
+    bool IsPaneOpen(int pane) const override { return pane == kPaneSessions; }
+    void RefreshPane(int pane) override { sessionsRefreshed += pane == kPaneSessions; }
+    int sessionsRefreshed = 0;
 };
 
 std::vector<std::uint8_t> Bytes(const fs::path& p)
@@ -153,6 +157,7 @@ TEST(FrameJobs, AZoneAddedRewritesEverySessionWithProgressAndASecondJobWaits)
     cv.notify_all();
     ASSERT_TRUE(f.WaitForEnd());
     EXPECT_EQ(f.ports.ended, 1);
+    EXPECT_EQ(f.ports.sessionsRefreshed, 1);  // the rows show the new scenes' marks
     EXPECT_FALSE(f.app.experiments.IsJobRunning(StoreJob::kSceneUpdate));
     // Progress from 0 to the whole, one step a session.
     EXPECT_EQ(f.ports.progress, (std::vector<int>{0, 33, 66, 100}));
