@@ -126,7 +126,7 @@ void PropWndScene::RebuildGrid()
     grid_.Clear();
     if (ChannelEngine* e = Engine()) {
         std::lock_guard<ChannelEngine> guard(*e);
-        if (const HZN_Arena* arena = e->Arena().GetArena()) {
+        if (HZN_Arena* arena = e->Arena().GetArena()) {
             if (Photometry()) {
                 PropItem* cat = nullptr;
                 const std::string caption = FiberCategoryCaption(source_);
@@ -137,6 +137,8 @@ void PropWndScene::RebuildGrid()
                 for (int i = 0; i < arena->ZoneCount(); ++i) BuildZoneItems(*arena, i, cat, cal);
             } else {
                 BuildArenaItems(*arena, cal);
+                // A dynamic zone's objects by the tracking mode (none without LEDs or markers).
+                for (int i = 0; i < arena->ZoneCount(); ++i) FillObjectChoices(*arena, i, false);
             }
         }
     }

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QDockWidget>
 #include <QImage>
 #include <QMenu>
 #include <QTableView>
@@ -37,6 +38,7 @@
 #include "platform/FileOps.h"
 #include "properties/SourceWindow.h"
 #include "properties/TrackerItemIds.h"
+#include "properties/SceneZones.h"
 #include "properties/ui/PropPaneScene.h"
 #include "properties/ui/PropPaneTracker.h"
 #include "settings/BinarySettingsWriter.h"
@@ -565,6 +567,14 @@ TEST(SceneEditing, TheScenePaneAddsAZoneAndItsToolDrawsItsCircle)
     ASSERT_NE(step, nullptr);
     EXPECT_EQ(step->Options().size(), 2u);  // "Please Select" and the zone
 
+    // A dynamic zone beside the static one for the picture, the panes floated to a readable size.
+    ASSERT_GE(properties::AddDynamicZoneTo(*rig.app.channels.Slot(0)->Engine(), 0), 0);
+    scene.RebuildGrid();
+    for (QDockWidget* shown : {static_cast<QDockWidget*>(pane), static_cast<QDockWidget*>(sequences)}) {
+        shown->setFloating(true);
+        shown->resize(380, 640);
+    }
+    QTest::qWait(50);
     ASSERT_TRUE(test::WaitUntilShown(rig.window));
     QDir().mkpath(QStringLiteral(BRENNOT_TEST_OUTPUT_DIR "/../../screenshots"));
     EXPECT_TRUE(
