@@ -56,7 +56,7 @@ enum SceneRecord : int {
     kRecordDynamicZone = 10077,
     kRecordFiberWindows = 10098,
     kRecordSequence = 10030,
-    kRecordSequenceCount = 10004,
+    kRecordSequenceCount = 10103,  ///< the source's view record, which counts its sequences
     kRecordSequenceStep = 10090,
 };
 

@@ -566,6 +566,14 @@ TEST(SceneEditing, TheScenePaneAddsAZoneAndItsToolDrawsItsCircle)
         properties::SequenceItem(0, properties::kSqStep, 1));
     ASSERT_NE(step, nullptr);
     EXPECT_EQ(step->Options().size(), 2u);  // "Please Select" and the zone
+    // The sequence's records, the step's and the sources' view records (their sequence counts) are saved.
+    settings::SettingsRecordIndex saved;
+    ASSERT_TRUE(saved.Scan(ReadBytes(rig.settingsFile)));
+    for (int s = 0; s < 3; ++s) {
+        EXPECT_NE(saved.Find(10030, s, 0, -1), nullptr) << s;
+        EXPECT_NE(saved.Find(10090, s, 0, 0), nullptr) << s;
+    }
+    for (int i = logged; i <= rig.app.log.Newest(); ++i) EXPECT_NE(rig.app.log.GetRecordCode(i), "C270") << i;
 
     // A dynamic zone beside the static one for the picture, the panes floated to a readable size.
     ASSERT_GE(properties::AddDynamicZoneTo(*rig.app.channels.Slot(0)->Engine(), 0), 0);
