@@ -1,6 +1,8 @@
 #include "settings/TextSettingsWriter.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdarg>
 #include <mutex>
 
 #include "engine/channel/ChannelEngine.h"
@@ -38,55 +40,109 @@ RgbValue ZoneRgb(const ZoneColor& c) { return RgbValue{c.red, c.green, c.blue}; 
 
 // ---- line builder --------------------------------------------------------
 
+void TextSettingsOutput::Format(const char* format, ...)
+{
+    char small[512];
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    const int n = platform::vsnprintfC(small, sizeof small, format, copy);
+    va_end(copy);
+    if (n >= 0 && static_cast<std::size_t>(n) < sizeof small)
+        text_.append(small, static_cast<std::size_t>(n));
+    else
+        text_ += platform::vformatC(format, args);
+    va_end(args);
+}
+
+void TextSettingsOutput::AddPart(int number)
+{
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    label_.append(digits, end);
+}
+
+void TextSettingsOutput::Number(int value)
+{
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    text_.append(digits, end);
+}
+
+void TextSettingsOutput::Comment(std::string_view comment)
+{
+    text_ += '\t';
+    text_ += comment.substr(0, comment.find('\0'));
+    text_ += '\n';
+}
+
 void TextSettingsOutput::HeaderLine()
 {
     text_ += kTextFileHeader;
     text_ += '\n';
 }
 
-void TextSettingsOutput::Section(int id, const std::string& title)
+void TextSettingsOutput::Section(int id, std::string_view title)
 {
-    text_ += formatC("HZN_%d\t%s\n", id, title.c_str());
+    text_ += "HZN_";
+    Number(id);
+    Comment(title);
 }
 
-void TextSettingsOutput::Int(int value, const std::string& comment)
+void TextSettingsOutput::Int(int value, std::string_view comment)
 {
-    text_ += formatC("%d\t%s\n", value, comment.c_str());
+    Number(value);
+    Comment(comment);
 }
 
-void TextSettingsOutput::Real(double value, const std::string& comment, int decimals)
+void TextSettingsOutput::Real(double value, std::string_view comment, int decimals)
 {
     switch (decimals) {
-    case 1: text_ += formatC("%.1f\t%s\n", value, comment.c_str()); break;
-    case 2: text_ += formatC("%.2f\t%s\n", value, comment.c_str()); break;
-    case 3: text_ += formatC("%.3f\t%s\n", value, comment.c_str()); break;
-    default: text_ += formatC("%f\t%s\n", value, comment.c_str()); break;
+    case 1: Format("%.1f", value); break;
+    case 2: Format("%.2f", value); break;
+    case 3: Format("%.3f", value); break;
+    default: Format("%f", value); break;
     }
+    Comment(comment);
 }
 
-void TextSettingsOutput::Text(const std::string& value, const std::string& comment)
+void TextSettingsOutput::Text(std::string_view value, std::string_view comment)
 {
-    text_ += formatC("%s\t%s\n", value.c_str(), comment.c_str());
+    text_ += value.substr(0, value.find('\0'));
+    Comment(comment);
 }
 
-void TextSettingsOutput::Pair(int a, int b, const std::string& comment)
+void TextSettingsOutput::Pair(int a, int b, std::string_view comment)
 {
-    text_ += formatC("%d\t%d\t%s\n", a, b, comment.c_str());
+    Number(a);
+    text_ += '\t';
+    Int(b, comment);
 }
 
-void TextSettingsOutput::Colour(const RgbValue& c, const std::string& comment)
+void TextSettingsOutput::Colour(const RgbValue& c, std::string_view comment)
 {
     Colour(c.red, c.green, c.blue, comment);
 }
 
-void TextSettingsOutput::Colour(std::uint8_t r, std::uint8_t g, std::uint8_t b, const std::string& comment)
+void TextSettingsOutput::Colour(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::string_view comment)
 {
-    text_ += formatC("%d\t%d\t%d\t%s\n", r, g, b, comment.c_str());
+    Number(r);
+    text_ += '\t';
+    Number(g);
+    text_ += '\t';
+    Int(b, comment);
 }
 
-void TextSettingsOutput::Quad(int a, int b, int c, int d, const std::string& comment)
+void TextSettingsOutput::Quad(int a, int b, int c, int d, std::string_view comment)
 {
-    text_ += formatC("%d\t%d\t%d\t%d\t%s\n", a, b, c, d, comment.c_str());
+    Number(a);
+    text_ += '\t';
+    Number(b);
+    text_ += '\t';
+    Number(c);
+    text_ += '\t';
+    Int(d, comment);
 }
 
 // ---- sections ------------------------------------------------------------
@@ -379,29 +435,29 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
         out_.Section(id, "//LED tracker - single LED settings");
         out_.Setting(setting::kLedCount, e);
         const std::string p = "//LED ";
-        for (int i = 0; i < kLedCount; ++i) out_.Flag(e->Tracking().IsLedSelected(i), p + N(i + 1) + " active");
+        for (int i = 0; i < kLedCount; ++i) out_.Flag(e->Tracking().IsLedSelected(i), out_.Label(p, i + 1, " active"));
         for (int i = 0; i < kLedCount; ++i)
             out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Tracking().GetLedColor(i, r, g, b); }),
-                        p + N(i + 1) + " target color");
+                        out_.Label(p, i + 1, " target color"));
         for (int i = 0; i < kLedCount; ++i)
             out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetLedTrackColor(i, r, g, b); }),
-                        p + N(i + 1) + " track color");
+                        out_.Label(p, i + 1, " track color"));
         for (int i = 0; i < kLedCount; ++i)
             out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetLedCentGravColor(i, r, g, b); }),
-                        p + N(i + 1) + " cent. grav. color");
+                        out_.Label(p, i + 1, " cent. grav. color"));
         for (int i = 0; i < kLedCount; ++i)
             out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetLedContourColor(i, r, g, b); }),
-                        p + N(i + 1) + " contour color");
+                        out_.Label(p, i + 1, " contour color"));
         for (int i = 0; i < kLedCount; ++i)
             out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetLedFillColor(i, r, g, b); }),
-                        p + N(i + 1) + " contour fill color");
+                        out_.Label(p, i + 1, " contour fill color"));
         return;
     }
     case section::kLedOutputs:
         out_.Section(id, "//MMF data for LED tracking");
         out_.Setting(setting::kLedCount, e);
         for (int i = 0; i < kLedCount; ++i)
-            out_.Flag(rat && rat->leds[i].sendCoordinates, "//LED " + N(i + 1) + " cent. grav. to MMF");
+            out_.Flag(rat && rat->leds[i].sendCoordinates, out_.Label("//LED ", i + 1, " cent. grav. to MMF"));
         return;
     case section::kMarkerGeneral:
         out_.Section(id, "//Marker tracker - general settings");
@@ -413,58 +469,59 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
         out_.Section(id, "//Marker tracker - single marker settings");
         out_.Int(kMarkerCount, "//Max num markers");
         const std::string p = "//Marker ";
-        for (int i = 0; i < kMarkerCount; ++i) out_.Flag(e->Tracking().IsMarkerSelected(i), p + N(i + 1) + " active");
+        for (int i = 0; i < kMarkerCount; ++i)
+            out_.Flag(e->Tracking().IsMarkerSelected(i), out_.Label(p, i + 1, " active"));
         for (int i = 0; i < kMarkerCount; ++i)
             out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Tracking().GetMarkerColor(i, r, g, b); }),
-                        p + N(i + 1) + " target color");
+                        out_.Label(p, i + 1, " target color"));
         for (int i = 0; i < kMarkerCount; ++i)
-            out_.Int(e->Tracking().GetMarkerThreshold(i), p + N(i + 1) + " threshold");
+            out_.Int(e->Tracking().GetMarkerThreshold(i), out_.Label(p, i + 1, " threshold"));
         for (int i = 0; i < kMarkerCount; ++i)
             out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetMarkerTrackColor(i, r, g, b); }),
-                        p + N(i + 1) + " track color");
+                        out_.Label(p, i + 1, " track color"));
         for (int i = 0; i < kMarkerCount; ++i)
             out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetMarkerCentGravColor(i, r, g, b); }),
-                        p + N(i + 1) + " cent. grav. color");
+                        out_.Label(p, i + 1, " cent. grav. color"));
         for (int i = 0; i < kMarkerCount; ++i)
             out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetMarkerContourColor(i, r, g, b); }),
-                        p + N(i + 1) + " contour color");
+                        out_.Label(p, i + 1, " contour color"));
         for (int i = 0; i < kMarkerCount; ++i)
             out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetMarkerFillColor(i, r, g, b); }),
-                        p + N(i + 1) + " contour fill color");
+                        out_.Label(p, i + 1, " contour fill color"));
         return;
     }
     case section::kMarkerSensitivity:
         out_.Section(id, "//Marker tracker - single marker sensitivity settings");
         out_.Int(kMarkerCount, "//Max num markers");
         for (int i = 0; i < kMarkerCount; ++i)
-            out_.Int(e->Tracking().GetMarkerSensitivity(i), "//Marker " + N(i + 1) + " sensitivity threshold");
+            out_.Int(e->Tracking().GetMarkerSensitivity(i), out_.Label("//Marker ", i + 1, " sensitivity threshold"));
         return;
     case section::kMarkerColorRanges:
         out_.Section(id, "//Marker tracker - single marker advanced tracking settings");
         out_.Int(kMarkerCount, "//Max num markers");
         for (int i = 0; i < kMarkerCount; ++i) {
             const std::string p = "//Marker " + N(i + 1);
-            out_.Int(static_cast<std::int16_t>(e->Tracking().GetMarkerHue(i)), p + " H threshold");
-            out_.Int(e->Tracking().GetMarkerHueTolerance(i), p + " DH threshold");
-            out_.Int(e->Tracking().GetMarkerSaturation(i), p + " S threshold");
-            out_.Int(e->Tracking().GetMarkerSaturationTolerance(i), p + " DS threshold");
-            out_.Int(e->Tracking().GetMarkerValue(i), p + " V threshold");
-            out_.Int(e->Tracking().GetMarkerValueTolerance(i), p + " DV threshold");
+            out_.Int(static_cast<std::int16_t>(e->Tracking().GetMarkerHue(i)), out_.Label(p, " H threshold"));
+            out_.Int(e->Tracking().GetMarkerHueTolerance(i), out_.Label(p, " DH threshold"));
+            out_.Int(e->Tracking().GetMarkerSaturation(i), out_.Label(p, " S threshold"));
+            out_.Int(e->Tracking().GetMarkerSaturationTolerance(i), out_.Label(p, " DS threshold"));
+            out_.Int(e->Tracking().GetMarkerValue(i), out_.Label(p, " V threshold"));
+            out_.Int(e->Tracking().GetMarkerValueTolerance(i), out_.Label(p, " DV threshold"));
         }
         return;
     case section::kMarkerSizes:
         out_.Section(id, "//Marker tracker - single marker size settings");
         out_.Int(kMarkerCount, "//Max num markers");
         for (int i = 0; i < kMarkerCount; ++i) {
-            out_.Int(e->Tracking().GetMarkerMinObjectSize(i), "//Marker " + N(i + 1) + " min size");
-            out_.Int(e->Tracking().GetMarkerMaxObjectSize(i), "//Marker " + N(i + 1) + " max size");
+            out_.Int(e->Tracking().GetMarkerMinObjectSize(i), out_.Label("//Marker ", i + 1, " min size"));
+            out_.Int(e->Tracking().GetMarkerMaxObjectSize(i), out_.Label("//Marker ", i + 1, " max size"));
         }
         return;
     case section::kMarkerOutputs:
         out_.Section(id, "//MMF data for for marker tracking");
         out_.Int(kMarkerCount, "//Max num markers");
         for (int i = 0; i < kMarkerCount; ++i)
-            out_.Flag(rat && rat->markers[i].sendCoordinates, "//Marker " + N(i + 1) + " cent. grav. to MMF");
+            out_.Flag(rat && rat->markers[i].sendCoordinates, out_.Label("//Marker ", i + 1, " cent. grav. to MMF"));
         return;
     case section::kDrawing:
     case section::kDrawingOld1095:
@@ -510,14 +567,14 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
         out_.Setting(setting::kLedCount, e);
         for (int i = 0; i < kLedCount; ++i)
             out_.Flag(e->Tracking().IsLedUsedForAveragedCentGrav(i),
-                      "//LED " + N(i + 1) + " selected for computation of Averaged CG");
+                      out_.Label("//LED ", i + 1, " selected for computation of Averaged CG"));
         return;
     case section::kMarkerAvgCentGrav:
         out_.Section(id, "//Markers for averaged cent. grav.");
         out_.Int(kMarkerCount, "//Max num markers");
         for (int i = 0; i < kMarkerCount; ++i)
             out_.Flag(e->Tracking().IsMarkerUsedForAveragedCentGrav(i),
-                      "//marker " + N(i + 1) + " selected for computation of Averaged CG");
+                      out_.Label("//marker ", i + 1, " selected for computation of Averaged CG"));
         return;
     case section::kArena: {
         const HZN_Arena* a = e->Arena().GetArena();
@@ -547,9 +604,9 @@ void TextSettingsWriter::WriteShapeSection(const HZN_Shape& s, int owner, bool d
     out_.Int(s.combineOperation, "//Operation");
     if (s.kind < 3) {
         const bool zeroed = dynamicZone && s.kind == 0;
-        out_.Raw(formatC("%f\t%f\t%f\t%f\t%f\n", zeroed ? 0.0 : static_cast<double>(s.centerX),
-                         zeroed ? 0.0 : static_cast<double>(s.centerY), static_cast<double>(s.halfWidth),
-                         static_cast<double>(s.halfHeight), zeroed ? 0.0 : static_cast<double>(s.angle)));
+        out_.Format("%f\t%f\t%f\t%f\t%f\n", zeroed ? 0.0 : static_cast<double>(s.centerX),
+                    zeroed ? 0.0 : static_cast<double>(s.centerY), static_cast<double>(s.halfWidth),
+                    static_cast<double>(s.halfHeight), zeroed ? 0.0 : static_cast<double>(s.angle));
         return;
     }
     const auto& f = static_cast<const HZN_FreehandShape&>(s);
@@ -562,7 +619,7 @@ void TextSettingsWriter::WriteShapeSection(const HZN_Shape& s, int owner, bool d
     for (const PointF& p : f.points) {
         const double x = normalised ? f.centerX + p.x * f.halfWidth : p.x;
         const double y = normalised ? f.centerY + p.y * f.halfHeight : p.y;
-        out_.Raw(formatC("%f\t%f\n", x, y));
+        out_.Format("%f\t%f\n", x, y);
     }
 }
 
@@ -581,26 +638,26 @@ void TextSettingsWriter::WriteZoneSection(const HZN_BasicZOI& z, int /*source*/)
     const std::string p = "//Zone " + z.shortName;
     const bool dynamic = z.kind == kZoneDynamic;
     if (dynamic)
-        out_.Section(section::kDynamicZone, "Zone " + z.shortName);
+        out_.Section(section::kDynamicZone, out_.Label("Zone ", z.shortName));
     else
-        out_.Section(section::kZone, "//Zone " + z.shortName);
-    out_.Int(z.number, p + " index");
-    out_.Text(z.name, p + " name");
-    out_.Flag(z.outline, p + " outline");
-    out_.Flag(z.fill, p + " fill");
-    out_.Colour(ZoneRgb(z.outlineColor), p + " outline color");
-    out_.Colour(ZoneRgb(z.fillColor), p + " fill color");
+        out_.Section(section::kZone, out_.Label("//Zone ", z.shortName));
+    out_.Int(z.number, out_.Label(p, " index"));
+    out_.Text(z.name, out_.Label(p, " name"));
+    out_.Flag(z.outline, out_.Label(p, " outline"));
+    out_.Flag(z.fill, out_.Label(p, " fill"));
+    out_.Colour(ZoneRgb(z.outlineColor), out_.Label(p, " outline color"));
+    out_.Colour(ZoneRgb(z.fillColor), out_.Label(p, " fill color"));
     if (dynamic) {
         const auto& d = static_cast<const HZN_DynamicZOI&>(z);
-        out_.Int(d.threshold, p + " threshold");
-        out_.Int(d.ledIndex, p + " LED num");
-        out_.Int(d.markerIndex, p + " Marker num");
+        out_.Int(d.threshold, out_.Label(p, " threshold"));
+        out_.Int(d.ledIndex, out_.Label(p, " LED num"));
+        out_.Int(d.markerIndex, out_.Label(p, " Marker num"));
     } else {
-        out_.Flag(z.grouped, p + " grouped");
-        out_.Flag(z.hidden, p + " hidden");
-        out_.Int(z.threshold, p + " threshold");
+        out_.Flag(z.grouped, out_.Label(p, " grouped"));
+        out_.Flag(z.hidden, out_.Label(p, " hidden"));
+        out_.Int(z.threshold, out_.Label(p, " threshold"));
     }
-    out_.Int(z.ShapeCount(), "//Num shapes in zone " + z.shortName);
+    out_.Int(z.ShapeCount(), out_.Label("//Num shapes in zone ", z.shortName));
     for (const auto& s : z.shapes) WriteShapeSection(*s, 1, dynamic);
 }
 
@@ -626,10 +683,10 @@ void TextSettingsWriter::WriteFiberLines(int source)
     for (int i = 0; i < a->ZoneCount(); ++i) {
         const std::string p = "//Fiber " + a->zones[i]->shortName;
         const FibreRecord f = i < static_cast<int>(fibres.size()) ? fibres[i] : FibreRecord{};
-        out_.Int(i, p + " number");
-        out_.Real(f.tau0, p + " Tau0", 2);
-        out_.Real(f.tau1, p + " Tau1", 2);
-        out_.Real(f.tau2, p + " Tau2", 2);
+        out_.Int(i, out_.Label(p, " number"));
+        out_.Real(f.tau0, out_.Label(p, " Tau0"), 2);
+        out_.Real(f.tau1, out_.Label(p, " Tau1"), 2);
+        out_.Real(f.tau2, out_.Label(p, " Tau2"), 2);
     }
 }
 
@@ -639,16 +696,15 @@ void TextSettingsWriter::WriteZoneSeqSections(int source)
     for (const ZoneSequenceRecord& q : ctx_.records.sources[source].sequences) {
         const std::string p = "//Seq " + q.shortName;
         out_.Section(section::kZoneSequence, "//Zone sequence");
-        out_.Int(static_cast<int>(q.zones.size()), p + " number of zones");
-        out_.Int(q.number, p + " index");
-        out_.Text(q.name, p + " name");
-        out_.Flag(q.outline, p + " outline");
-        out_.Flag(q.fill, p + " fill");
-        out_.Colour(q.outlineColor, p + " outline color");
-        out_.Colour(q.fillColor, p + " fill color");
+        out_.Int(static_cast<int>(q.zones.size()), out_.Label(p, " number of zones"));
+        out_.Int(q.number, out_.Label(p, " index"));
+        out_.Text(q.name, out_.Label(p, " name"));
+        out_.Flag(q.outline, out_.Label(p, " outline"));
+        out_.Flag(q.fill, out_.Label(p, " fill"));
+        out_.Colour(q.outlineColor, out_.Label(p, " outline color"));
+        out_.Colour(q.fillColor, out_.Label(p, " fill color"));
         for (std::size_t j = 0; j < q.zones.size(); ++j)
-            out_.Raw(formatC("%d\t%s%d%s%s\n", q.zones[j], "//Zone ", static_cast<int>(j) + 1, " of sequence ",
-                             q.shortName.c_str()));
+            out_.Int(q.zones[j], out_.Label("//Zone ", static_cast<int>(j) + 1, " of sequence ", q.shortName));
     }
 }
 
@@ -658,46 +714,47 @@ void TextSettingsWriter::WriteTrackingEventSections(int source)
     for (const TrackingEventRecord& ev : ctx_.records.sources[source].events) {
         const std::string p = "//Event " + ev.shortName;
         out_.Section(section::kTrackEvent, "//Tracking event");
-        out_.Int(ev.number, p + " index");
-        out_.Text(ev.name, p + " name");
-        out_.Colour(ev.color, p + " color");
-        out_.Flag(ev.animate, p + " animation");
-        out_.Int(ev.target, p + " target");
+        out_.Int(ev.number, out_.Label(p, " index"));
+        out_.Text(ev.name, out_.Label(p, " name"));
+        out_.Colour(ev.color, out_.Label(p, " color"));
+        out_.Flag(ev.animate, out_.Label(p, " animation"));
+        out_.Int(ev.target, out_.Label(p, " target"));
         switch (ev.target) {
-        case 0: out_.Int(ev.zone, p + " zone number"); break;
-        case 1: out_.Int(ev.zone, p + " zone sequence"); break;
-        case 2: out_.Real(ev.value, p + " speed threshold"); break;
+        case 0: out_.Int(ev.zone, out_.Label(p, " zone number")); break;
+        case 1: out_.Int(ev.zone, out_.Label(p, " zone sequence")); break;
+        case 2: out_.Real(ev.value, out_.Label(p, " speed threshold")); break;
         case 3:
-        case 4: out_.Real(WholeDegrees(ev.value), p + " angle threshold"); break;
+        case 4: out_.Real(WholeDegrees(ev.value), out_.Label(p, " angle threshold")); break;
         case 6:
-            out_.Real(ev.rawThreshold, p + " photometry threshold for raw data");
-            out_.Real(ev.dffThreshold, p + " photometry threshold for computed data");
+            out_.Real(ev.rawThreshold, out_.Label(p, " photometry threshold for raw data"));
+            out_.Real(ev.dffThreshold, out_.Label(p, " photometry threshold for computed data"));
             break;
         default: break;
         }
-        out_.Real(WholeDegrees(ev.tolerance), p + " angle tolerance");
-        out_.Int(ev.timeThreshold, p + " time threshold in frames");
-        out_.Int(ev.condition, p + " condition");
-        out_.Flag(ev.useAvgCentGrav, p + " use averaged cent.grav.");
-        out_.Int(ev.activeLed, p + " active LED");
-        out_.Int(ev.activeMarker, p + " active marker");
-        out_.Int(ev.target == 6 ? ev.dataSource : 0, "//Photo event data source source for View " + N(source + 1));
-        out_.Pair(ev.ledVectorStart, ev.ledVectorEnd, p + " vector points for LED");
-        out_.Pair(ev.markerVectorStart, ev.markerVectorEnd, p + " vector points for markers");
-        out_.Pair(ev.ledConnection1, ev.ledConnection2, p + " LED connections");
-        out_.Pair(ev.markerConnection1, ev.markerConnection2, p + " Markers connections");
-        out_.Int(ev.headMode, p + " Head direction to zone - type");
-        out_.Int(ev.headZone, p + " Head direction zone");
-        out_.Real(ev.headCorrection, p + " Head direction zone - correction angle", 1);
+        out_.Real(WholeDegrees(ev.tolerance), out_.Label(p, " angle tolerance"));
+        out_.Int(ev.timeThreshold, out_.Label(p, " time threshold in frames"));
+        out_.Int(ev.condition, out_.Label(p, " condition"));
+        out_.Flag(ev.useAvgCentGrav, out_.Label(p, " use averaged cent.grav."));
+        out_.Int(ev.activeLed, out_.Label(p, " active LED"));
+        out_.Int(ev.activeMarker, out_.Label(p, " active marker"));
+        out_.Int(ev.target == 6 ? ev.dataSource : 0,
+                 out_.Label("//Photo event data source source for View ", source + 1));
+        out_.Pair(ev.ledVectorStart, ev.ledVectorEnd, out_.Label(p, " vector points for LED"));
+        out_.Pair(ev.markerVectorStart, ev.markerVectorEnd, out_.Label(p, " vector points for markers"));
+        out_.Pair(ev.ledConnection1, ev.ledConnection2, out_.Label(p, " LED connections"));
+        out_.Pair(ev.markerConnection1, ev.markerConnection2, out_.Label(p, " Markers connections"));
+        out_.Int(ev.headMode, out_.Label(p, " Head direction to zone - type"));
+        out_.Int(ev.headZone, out_.Label(p, " Head direction zone"));
+        out_.Real(ev.headCorrection, out_.Label(p, " Head direction zone - correction angle"), 1);
         static const char* const kParts[] = {" Head direction Left LED", " Head direction Right LED",
                                              " Head direction Neck LED", " Head direction Nose LED",
                                              " Head direction Left Mrk", " Head direction Right Mrk",
                                              " Head direction Neck Mrk", " Head direction Nose Mrk"};
-        for (int i = 0; i < 4; ++i) out_.Int(ev.ledHead[i], p + kParts[i]);
-        for (int i = 0; i < 4; ++i) out_.Int(ev.markerHead[i], p + kParts[4 + i]);
-        out_.Int(ev.outputLine, p + " bit number");
-        out_.Int(ev.signalType, p + " signal type");
-        out_.Real(ev.pulseDuration, p + " pulse duration");
+        for (int i = 0; i < 4; ++i) out_.Int(ev.ledHead[i], out_.Label(p, kParts[i]));
+        for (int i = 0; i < 4; ++i) out_.Int(ev.markerHead[i], out_.Label(p, kParts[4 + i]));
+        out_.Int(ev.outputLine, out_.Label(p, " bit number"));
+        out_.Int(ev.signalType, out_.Label(p, " signal type"));
+        out_.Real(ev.pulseDuration, out_.Label(p, " pulse duration"));
     }
 }
 
@@ -708,24 +765,24 @@ void WriteCombination(TextSettingsOutput& out, const CombinationRecord& c, int v
     const std::string p = "//Comb " + c.shortName;
     if (view >= 0) {
         out.Section(section::kSourceComb, "//Event combination for one camera");
-        out.Int(view, p + " View N");
+        out.Int(view, out.Label(p, " View N"));
     } else {
         out.Section(section::kGlobalComb, "//Event combination");
     }
-    out.Int(c.number, p + " index");
-    out.Text(c.name, p + " name");
-    out.Colour(c.color, p + " color");
-    out.Flag(c.animate, p + " animation");
-    out.Int(c.operation, p + " operation");
-    out.Int(c.first.event, p + " Ev1 N");
-    out.Int(c.first.view, p + " Ev1 View N");
-    out.Int(c.first.type, p + " Ev1 Type");
-    out.Int(c.second.event, p + " Ev2 N");
-    out.Int(c.second.view, p + " Ev2 View N");
-    out.Int(c.second.type, p + " Ev2 Type");
-    out.Int(c.outputLine, p + " bit number");
-    out.Int(c.signalType, "//Event " + c.shortName + " signal type");
-    out.Real(c.pulseDuration, "//Event " + c.shortName + " pulse duration");
+    out.Int(c.number, out.Label(p, " index"));
+    out.Text(c.name, out.Label(p, " name"));
+    out.Colour(c.color, out.Label(p, " color"));
+    out.Flag(c.animate, out.Label(p, " animation"));
+    out.Int(c.operation, out.Label(p, " operation"));
+    out.Int(c.first.event, out.Label(p, " Ev1 N"));
+    out.Int(c.first.view, out.Label(p, " Ev1 View N"));
+    out.Int(c.first.type, out.Label(p, " Ev1 Type"));
+    out.Int(c.second.event, out.Label(p, " Ev2 N"));
+    out.Int(c.second.view, out.Label(p, " Ev2 View N"));
+    out.Int(c.second.type, out.Label(p, " Ev2 Type"));
+    out.Int(c.outputLine, out.Label(p, " bit number"));
+    out.Int(c.signalType, out.Label("//Event ", c.shortName, " signal type"));
+    out.Real(c.pulseDuration, out.Label("//Event ", c.shortName, " pulse duration"));
 }
 
 }  // namespace
@@ -750,11 +807,11 @@ void WriteConnections(TextSettingsOutput& out, const std::vector<ConnectionRecor
         const std::string title = formatC(leds ? "//LED Connection %d.%d" : "//Mrk Connection %d.%d", source + 1,
                                           static_cast<int>(k) + 1);
         out.Section(leds ? section::kLedConnection : section::kMarkerConnection, title);
-        out.Int(c.id, title + " Index");
-        out.Text(c.name, title + " name");
-        out.Int(c.first + 1, title + (leds ? " LED 1" : " Mrk 1"));
-        out.Int(c.second + 1, title + (leds ? " LED 2" : " Mrk 2"));
-        out.Colour(c.color, title + " color");
+        out.Int(c.id, out.Label(title, " Index"));
+        out.Text(c.name, out.Label(title, " name"));
+        out.Int(c.first + 1, out.Label(title, (leds ? " LED 1" : " Mrk 1")));
+        out.Int(c.second + 1, out.Label(title, (leds ? " LED 2" : " Mrk 2")));
+        out.Colour(c.color, out.Label(title, " color"));
     }
 }
 
@@ -780,11 +837,11 @@ void TextSettingsWriter::Write3DConnectionSections()
         const Connection3DRecord& c = d.connections[k];
         const std::string title = formatC("//3D Connection %d", static_cast<int>(k) + 1);
         out_.Section(section::kConnection3D, title);
-        out_.Int(c.index, title + " Index");
-        out_.Text(c.name, title + " Name");
-        out_.Int(c.first + 1, title + " Mrk 1");
-        out_.Int(c.second + 1, title + " Mrk 2");
-        out_.Colour(c.color, title + " color");
+        out_.Int(c.index, out_.Label(title, " Index"));
+        out_.Text(c.name, out_.Label(title, " Name"));
+        out_.Int(c.first + 1, out_.Label(title, " Mrk 1"));
+        out_.Int(c.second + 1, out_.Label(title, " Mrk 2"));
+        out_.Colour(c.color, out_.Label(title, " color"));
     }
 }
 
@@ -806,10 +863,10 @@ void TextSettingsWriter::WritePhotoLedSections()
         const PhotoLedRecord& led = ctx_.records.photoLeds[i];
         out_.Section(section::kPhotoLed, "//Photo LED info");
         out_.Int(i + 1, "//LED number");
-        out_.Text(led.name, formatC("//LED %d name", i + 1));
-        out_.Real(led.current, formatC("//LED %d current", i + 1), 1);
-        out_.Real(led.maxCurrent, formatC("//LED %d Max current", i + 1), 1);
-        out_.Raw(formatC(led.enabled ? "1\t%s\n" : "0\t%s\n", formatC("//LED %d enabled", i + 1).c_str()));
+        out_.Text(led.name, out_.Label("//LED ", i + 1, " name"));
+        out_.Real(led.current, out_.Label("//LED ", i + 1, " current"), 1);
+        out_.Real(led.maxCurrent, out_.Label("//LED ", i + 1, " Max current"), 1);
+        out_.Flag(led.enabled, out_.Label("//LED ", i + 1, " enabled"));
     }
 }
 
@@ -821,18 +878,18 @@ void TextSettingsWriter::WritePhotoVisualizSection(int source)
     const HZN_VisualizPhotoStruct& v = VisualizPhotoSettings(source);
     const std::string n = N(source + 1);
     out_.Section(section::kPhotoVisualiz, "//Photo visualiz settings");
-    out_.Int(source + 1, "//View " + n);
-    out_.Flag(v.flag1, "//Show heat maps for View " + n);
-    out_.Int(v.displayKind, "//Heat maps source for View " + n);
-    out_.Flag(v.flag2, "//Show baseline for View " + n);
-    out_.Real(v.value1, "//Photo image brightness coef in View " + n);
-    out_.Real(v.value2, "//Photo image contrast coef in View " + n);
-    out_.Flag(v.autoRawRange, "//Photo auto Y axis for raw data in View " + n);
-    out_.Real(v.rawLow, "//Photo min Y axis for raw data in View " + n);
-    out_.Real(v.rawHigh, "//Photo max Y axis for raw data in View " + n);
-    out_.Flag(v.autoNormalisedRange, "//Photo auto Y axis for computed F data in View " + n);
-    out_.Real(v.normalisedLow, "//Photo min Y axis for computed F data in View " + n);
-    out_.Real(v.normalisedHigh, "//Photo max Y axis for raw computed F in View " + n);
+    out_.Int(source + 1, out_.Label("//View ", n));
+    out_.Flag(v.flag1, out_.Label("//Show heat maps for View ", n));
+    out_.Int(v.displayKind, out_.Label("//Heat maps source for View ", n));
+    out_.Flag(v.flag2, out_.Label("//Show baseline for View ", n));
+    out_.Real(v.value1, out_.Label("//Photo image brightness coef in View ", n));
+    out_.Real(v.value2, out_.Label("//Photo image contrast coef in View ", n));
+    out_.Flag(v.autoRawRange, out_.Label("//Photo auto Y axis for raw data in View ", n));
+    out_.Real(v.rawLow, out_.Label("//Photo min Y axis for raw data in View ", n));
+    out_.Real(v.rawHigh, out_.Label("//Photo max Y axis for raw data in View ", n));
+    out_.Flag(v.autoNormalisedRange, out_.Label("//Photo auto Y axis for computed F data in View ", n));
+    out_.Real(v.normalisedLow, out_.Label("//Photo min Y axis for computed F data in View ", n));
+    out_.Real(v.normalisedHigh, out_.Label("//Photo max Y axis for raw computed F in View ", n));
 }
 
 void TextSettingsWriter::WriteBehaviorSourceSections(int source)

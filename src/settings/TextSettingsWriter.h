@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "settings/SettingRecord.h"
 #include "settings/SettingsContext.h"
@@ -20,20 +21,24 @@ class HZN_Shape;
 
 namespace brennot::settings {
 
-/// Line builder of the text format.
+/// Line builder of the text format. Lines are formatted straight into the
+/// file's text, and composed comments into one buffer kept from line to line,
+/// so that writing a line allocates nothing once the text has grown. A comment
+/// ends at its first NUL character.
 class TextSettingsOutput {
 public:
+    TextSettingsOutput() { text_.reserve(kInitialCapacity); }
     void HeaderLine();
-    void Section(int id, const std::string& title);
-    void Int(int value, const std::string& comment);
-    void Flag(bool value, const std::string& comment) { Int(value ? 1 : 0, comment); }
+    void Section(int id, std::string_view title);
+    void Int(int value, std::string_view comment);
+    void Flag(bool value, std::string_view comment) { Int(value ? 1 : 0, comment); }
     /// "%f"; `decimals` -1 for the default six, else 1, 2 or 3.
-    void Real(double value, const std::string& comment, int decimals = -1);
-    void Text(const std::string& value, const std::string& comment);
-    void Pair(int a, int b, const std::string& comment);
-    void Colour(const RgbValue& c, const std::string& comment);
-    void Colour(std::uint8_t r, std::uint8_t g, std::uint8_t b, const std::string& comment);
-    void Quad(int a, int b, int c, int d, const std::string& comment);
+    void Real(double value, std::string_view comment, int decimals = -1);
+    void Text(std::string_view value, std::string_view comment);
+    void Pair(int a, int b, std::string_view comment);
+    void Colour(const RgbValue& c, std::string_view comment);
+    void Colour(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::string_view comment);
+    void Quad(int a, int b, int c, int d, std::string_view comment);
     /// A declared setting's line: the engine's value (0 without an engine)
     /// under the record's key.
     void Setting(const SettingRecord& setting, const ChannelEngine* engine)
@@ -41,11 +46,30 @@ public:
         Int(engine ? GetSetting(setting, *engine) : 0, setting.textKey);
     }
     /// Text as it is (special lines).
-    void Raw(const std::string& text) { text_ += text; }
+    void Raw(std::string_view text) { text_ += text; }
+    /// printf-formatted text in the C locale, as it is (special lines).
+    void Format(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    /// The parts (texts and whole numbers) joined, for a comment: valid until
+    /// the next Label().
+    template <typename... Parts>
+    std::string_view Label(const Parts&... parts)
+    {
+        label_.clear();
+        (AddPart(parts), ...);
+        return label_;
+    }
     const std::string& Text() const { return text_; }
 
 private:
+    static constexpr std::size_t kInitialCapacity = 64 * 1024;
+    void AddPart(std::string_view part) { label_ += part; }
+    void AddPart(int number);
+    void Number(int value);
+    /// The comment up to its first NUL, a TAB before it and the line end.
+    void Comment(std::string_view comment);
+
     std::string text_;
+    std::string label_;
 };
 
 class TextSettingsWriter {

@@ -915,5 +915,32 @@ TEST(TextSettingsReader, AnalysisElementSettingsApplyOnlyToTheirOwnElementList)
     }
 }
 
+// The line builder formats into the file's text in place; each line is what
+// printf's "%d\t%s\n" forms gave before, in the C locale whatever the global
+// one: a comment (and a text value) ends at its first NUL, as "%s" ended it,
+// and a formatted line longer than the builder's stack buffer is kept whole.
+TEST(TextSettingsOutput, LinesKeepThePrintfForm)
+{
+    brennot::test::CommaLocale comma;
+    const std::string nul("//Zone a\0b", 11);
+    const std::string longName(700, 'n');
+    TextSettingsOutput out;
+    out.Section(1076, "//Zone z");
+    out.Int(-2147483647 - 1, nul);
+    out.Real(1.5, out.Label(nul, " name"), 1);
+    out.Real(-0.125, "//r");
+    out.Real(1e20, "//big", 3);
+    out.Text(std::string("ab\0cd", 5), "//t");
+    out.Pair(3, -4, "//p");
+    out.Colour(255, 0, 7, out.Label("//LED ", 12, " color"));
+    out.Quad(1, 2, 3, 4, "");
+    out.Format("%s\n", longName.c_str());
+    EXPECT_EQ(out.Text(),
+              "HZN_1076\t//Zone z\n-2147483648\t//Zone a\n1.5\t//Zone a\n-0.125000\t//r\n"
+              "100000000000000000000.000\t//big\nab\t//t\n3\t-4\t//p\n255\t0\t7\t//LED 12 color\n"
+              "1\t2\t3\t4\t\n" +
+                  longName + "\n");
+}
+
 }  // namespace
 }  // namespace brennot::settings::test
