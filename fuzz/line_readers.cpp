@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "settings/TextLineSource.h"
 #include "settings/TextValues.h"
@@ -15,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size == 0) return 0;
     const unsigned order = data[0];
-    TextLineSource in(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
+    TextLineSource in(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
     std::string line;
     for (unsigned step = 0; in.Next(line); ++step) {
         if (line.size() > TextLineSource::kMaxLineLength) std::abort();

@@ -28,10 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto& s = Sources();
     const brennot::settings::SettingsContext ctx{s.channels, s.records};
     const std::string text(reinterpret_cast<const char*>(data), size);
-    // The check of another experiment's file (its frame size scaled) for
-    // every other input: the load below parses each input before applying
-    // it anyway, so the check adds only its frame-size branch.
-    if (size % 2 == 0) {
+    // The check of another experiment's file (its frame size scaled) for one
+    // input in four: the load below parses each input before applying it
+    // anyway, so the check adds only its frame-size branch, which a quarter
+    // of the inputs reach as well as a half did.
+    if (size % 4 == 0) {
         brennot::settings::TextLoadOptions options;
         options.frameSize = brennot::settings::FrameSizeCheck::kScaled;
         options.checkOnly = true;

@@ -72,60 +72,33 @@ bool SettingsTextReader::NextValueLine(std::string& line)
     return false;
 }
 
-int SettingsTextReader::Int()
-{
-    std::string line;
-    return NextValueLine(line) ? ParseInt(line) : 0;
-}
+int SettingsTextReader::Int() { return NextValueLine(value_) ? ParseInt(value_) : 0; }
 
-float SettingsTextReader::Float()
-{
-    std::string line;
-    return NextValueLine(line) ? ParseFloat(line) : 0.0f;
-}
+float SettingsTextReader::Float() { return NextValueLine(value_) ? ParseFloat(value_) : 0.0f; }
 
-double SettingsTextReader::Double()
-{
-    std::string line;
-    return NextValueLine(line) ? ParseDouble(line) : 0.0;
-}
+double SettingsTextReader::Double() { return NextValueLine(value_) ? ParseDouble(value_) : 0.0; }
 
-std::string SettingsTextReader::Word()
-{
-    std::string line;
-    return NextValueLine(line) ? ParseWord(line) : std::string();
-}
+std::string SettingsTextReader::Word() { return NextValueLine(value_) ? ParseWord(value_) : std::string(); }
 
-std::string SettingsTextReader::Name()
-{
-    std::string line;
-    return NextValueLine(line) ? ParseName(line) : std::string();
-}
+std::string SettingsTextReader::Name() { return NextValueLine(value_) ? ParseName(value_) : std::string(); }
 
-RgbValue SettingsTextReader::Colour()
-{
-    std::string line;
-    return NextValueLine(line) ? ParseColour(line) : RgbValue{};
-}
+RgbValue SettingsTextReader::Colour() { return NextValueLine(value_) ? ParseColour(value_) : RgbValue{}; }
 
 void SettingsTextReader::Pair(int& a, int& b)
 {
     a = b = 0;
-    std::string line;
-    if (NextValueLine(line)) ParsePair(line, a, b);
+    if (NextValueLine(value_)) ParsePair(value_, a, b);
 }
 
 void SettingsTextReader::Quad(int& a, int& b, int& c, int& d)
 {
     a = b = c = d = 0;
-    std::string line;
-    if (NextValueLine(line)) ParseQuad(line, a, b, c, d);
+    if (NextValueLine(value_)) ParseQuad(value_, a, b, c, d);
 }
 
 void SettingsTextReader::Skip(int lines)
 {
-    std::string line;
-    for (int i = 0; i < lines && NextValueLine(line); ++i) {}
+    for (int i = 0; i < lines && NextValueLine(value_); ++i) {}
 }
 
 int SettingsTextReader::Count(const char* what, int limit)

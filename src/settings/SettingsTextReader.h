@@ -169,6 +169,7 @@ private:
     bool cutInside_ = false;
     std::string damage_;
     std::vector<std::string> notes_;
+    std::string value_;  // the value readers' line, kept from line to line
 };
 
 }  // namespace brennot::settings

@@ -4,6 +4,9 @@
 // is not cut into pieces: it makes the source fail, so the file is refused
 // instead of being read out of step.
 //
+// The source reads the caller's text in place (it copies nothing), so the
+// text outlives the source.
+//
 // Threading: one source is used by one thread at a time.
 
 #include <cstddef>
@@ -16,7 +19,9 @@ class TextLineSource {
 public:
     static constexpr std::size_t kMaxLineLength = 1023;
 
-    explicit TextLineSource(std::string text) : text_(std::move(text)) {}
+    explicit TextLineSource(std::string_view text) : text_(text) {}
+    /// A temporary text would end before its source.
+    explicit TextLineSource(std::string&&) = delete;
 
     /// The next line without its line break. False at the end, or when the
     /// line is too long (then Failed() is set and the source stays at its end).
@@ -36,7 +41,7 @@ public:
     }
 
 private:
-    std::string text_;
+    std::string_view text_;
     std::size_t pos_ = 0;
     int line_ = 0;
     bool failed_ = false;

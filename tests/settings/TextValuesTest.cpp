@@ -121,14 +121,16 @@ TEST(TextValues, MissingValuesAndOddLines)
 TEST(TextValues, ALineLongerThanTheFormatFailsTheSource)
 {
     const std::string longest(TextLineSource::kMaxLineLength, '7');
-    TextLineSource fits(longest + "\r\n5\n");
+    const std::string text = longest + "\r\n5\n";
+    TextLineSource fits(text);
     std::string line;
     ASSERT_TRUE(fits.Next(line));
     EXPECT_EQ(line.size(), TextLineSource::kMaxLineLength);
     ASSERT_TRUE(fits.Next(line));
     EXPECT_EQ(ParseInt(line), 5);
 
-    TextLineSource tooLong("1\n" + longest + "7\n5\n");
+    const std::string tooLongText = "1\n" + longest + "7\n5\n";
+    TextLineSource tooLong(tooLongText);
     ASSERT_TRUE(tooLong.Next(line));
     EXPECT_FALSE(tooLong.Next(line));
     EXPECT_TRUE(tooLong.Failed());
