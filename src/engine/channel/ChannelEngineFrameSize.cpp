@@ -54,7 +54,7 @@ bool ChannelEngine::ChangeFrameSize(int width, int height, bool scaleDesign)
     // Trackers start again on the new frames, inside the tracking area. Only
     // their running state starts again: their settings are the user's, or
     // those a recording of this size just restored.
-    tracking_.BodyTracker().backgroundAvailable = background_.Ready();
+    tracking_.SetBodyBackgroundAvailable(background_.Ready());
     tracking_.ApplyTrackingAreaToLeds();
     tracking_.UpdateLedColorVectors();
     tracking_.ApplyTrackingAreaToMarkers();

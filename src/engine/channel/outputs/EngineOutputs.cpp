@@ -74,9 +74,9 @@ void EngineOutputs::WriteResultSlot(std::uint32_t frameNumber)
         for (const RecordingFrameValues::Point& p : engine_.Recording().RecordingValues().points)
             r.points.push_back(p.found ? FrameResult::Point{p.x, p.y} : FrameResult::Point{-1.0f, -1.0f});
         if (engine_.Source().Values().trackingType == TrackingType::kBody &&
-            engine_.Tracking().BodyTracker().motionEnabled) {
+            engine_.Tracking().GetBodyTracker().motionEnabled) {
             r.motionFlag = true;
-            r.motionValue = static_cast<std::int32_t>(engine_.Tracking().BodyTracker().motionMeasure);
+            r.motionValue = static_cast<std::int32_t>(engine_.Tracking().GetBodyTracker().motionMeasure);
         }
         const auto& events = engine_.Events().TrackEventList();
         r.eventStates.reserve(events.size());
@@ -98,7 +98,8 @@ void EngineOutputs::UpdateEventWordCount()
         switch (engine_.Source().Values().trackingType) {
         case TrackingType::kBody:
             words = (engine_.GetAnimal()->body.sendCoordinates ? 2 : 0) +
-                    (engine_.Tracking().BodyTracker().motionEnabled && engine_.GetAnimal()->sendMotionMeasure ? 1 : 0);
+                    (engine_.Tracking().GetBodyTracker().motionEnabled && engine_.GetAnimal()->sendMotionMeasure ? 1
+                                                                                                                 : 0);
             break;
         case TrackingType::kLed: words = 2 * SentObjects(*engine_.GetAnimal(), true); break;
         case TrackingType::kMarkers:
@@ -119,7 +120,8 @@ int EngineOutputs::CountSentValues()
         switch (engine_.Source().Values().trackingType) {
         case TrackingType::kBody:
             values = (engine_.GetAnimal()->body.sendCoordinates ? 1 : 0) +
-                     (engine_.Tracking().BodyTracker().motionEnabled && engine_.GetAnimal()->sendMotionMeasure ? 1 : 0);
+                     (engine_.Tracking().GetBodyTracker().motionEnabled && engine_.GetAnimal()->sendMotionMeasure ? 1
+                                                                                                                  : 0);
             break;
         case TrackingType::kLed: values = SentObjects(*engine_.GetAnimal(), true); break;
         case TrackingType::kMarkers:
@@ -145,7 +147,7 @@ void EngineOutputs::UpdateFramePacketItems()
         if (engine_.Source().Values().trackingType != TrackingType::kNone)
             items += 2 * static_cast<int>(v.points.size());
         if (engine_.Source().Values().trackingType == TrackingType::kBody &&
-            engine_.Tracking().BodyTracker().motionEnabled)
+            engine_.Tracking().GetBodyTracker().motionEnabled)
             items += 1;
         items += static_cast<int>(engine_.Events().TrackEventList().size());
         if (engine_.GetChannelIndex() == context_.firstEnabledCameraSourceIndex.load()) {

@@ -163,7 +163,7 @@ void EngineRecording::BuildDataRecordLayout()
     h.AddFrameNumber();
     // One point per recorded object, in the order the trackers hand them on.
     const RecordedObjects objects = RecordedObjectsOf(engine_.Source().Values().trackingType, engine_.GetAnimal(),
-                                                      engine_.Tracking().BodyTracker().motionEnabled);
+                                                      engine_.Tracking().GetBodyTracker().motionEnabled);
     h.AddPoints(objects.activeCount);
     if (objects.motionMeasure) h.AddMotionMeasure();
     // The strobe bit of the Nth-frame pulse is stored as the record's input state.
@@ -1163,7 +1163,7 @@ void EngineRecording::UpdateRecordedObjects()
     // Taken from the trackers at every preparation: the selection may have
     // changed since the last recording.
     rec_.objects = RecordedObjectsOf(engine_.Source().Values().trackingType, engine_.GetAnimal(),
-                                     engine_.Tracking().BodyTracker().motionEnabled);
+                                     engine_.Tracking().GetBodyTracker().motionEnabled);
     if (rec_.recorder) rec_.recorder->SetRecordedObjects(rec_.objects);
 }
 

@@ -69,7 +69,7 @@ void EngineBackground::SetReady(bool ready)
 {
     BRENNOT_ASSERT_HELD(lock_);
     ready_ = ready;
-    engine_.Tracking().BodyTracker().backgroundAvailable = ready;
+    engine_.Tracking().SetBodyBackgroundAvailable(ready);
 }
 
 bool EngineBackground::Learning() const

@@ -20,7 +20,7 @@ void EngineSource::SetProcessingMode(ProcessingMode mode)
     auto guard = Guard();
     const bool entering = mode != values_.processingMode;
     values_.processingMode = mode;
-    if (entering && IsFullPath(mode)) engine_.Tracking().BodyTracker().motionEnabled = true;
+    if (entering && IsFullPath(mode)) engine_.Tracking().EnableBodyMotion();
 }
 
 ProcessingMode EngineSource::GetProcessingMode() const

@@ -51,6 +51,18 @@ HZN_TrackingFunctionBody& EngineTracking::BodyTracker()
     return *body_;
 }
 
+void EngineTracking::EnableBodyMotion()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    body_->motionEnabled = true;
+}
+
+void EngineTracking::SetBodyBackgroundAvailable(bool available)
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    body_->backgroundAvailable = available;
+}
+
 const HZN_TrackingFunctionBody& EngineTracking::GetBodyTracker() const
 {
     BRENNOT_ASSERT_HELD(lock_);

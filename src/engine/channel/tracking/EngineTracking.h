@@ -231,6 +231,10 @@ public:
     /// of the pairs from a settings file are checked when drawn.
     HZN_TrackingFunctionBody& BodyTracker();
     const HZN_TrackingFunctionBody& GetBodyTracker() const;
+    /// The body tracker's motion measure switched on (a source entering
+    /// mode 6 or 7), and whether a background is there to track against.
+    void EnableBodyMotion();
+    void SetBodyBackgroundAvailable(bool available);
     const HZN_TrackingFunctionLED& GetLedTracker() const;
     const HZN_TrackingFunctionMarkers& GetMarkerTracker() const;
     CMrkConnect& LedConnections();
