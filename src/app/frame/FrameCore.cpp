@@ -78,6 +78,7 @@ FrameCore::FrameCore(AppContext& app, FramePorts& ports)
       sessions_(std::make_unique<FrameSessions>(*this, app, ports)),
       recording_(std::make_unique<FrameRecordingControl>(*this, app, ports)),
       settingsFiles_(std::make_unique<FrameSettingsFiles>(*this, app, ports)),
+      views_(std::make_unique<FrameViews>(*this, app, ports)),
       calibration_(std::make_unique<FrameCalibration>(*this, app, ports)),
       jobs_(std::make_unique<FrameJobs>(*this, app, ports)),
       experiments_(std::make_unique<FrameExperiments>(*this, app, ports))
@@ -167,15 +168,14 @@ void FrameCore::Construct()
     // A frame of any other size would not match what the cameras deliver.
     // The simulated camera's picture, of the size the user chose, is the
     // frame's instead.
-    configuredWidth_ = CameraDevice::kImageWidth;
-    configuredHeight_ = CameraDevice::kImageHeight;
+    int width = CameraDevice::kImageWidth;
+    int height = CameraDevice::kImageHeight;
     if (app_.options.simulatedCamera &&
         SimulatedCamera::IsOfferedSize(app_.options.simulatedWidth, app_.options.simulatedHeight)) {
-        configuredWidth_ = app_.options.simulatedWidth;
-        configuredHeight_ = app_.options.simulatedHeight;
+        width = app_.options.simulatedWidth;
+        height = app_.options.simulatedHeight;
     }
-    frameWidth_ = configuredWidth_;
-    frameHeight_ = configuredHeight_;
+    views_->SetStartFrameSize(width, height);
 
     RestoreFrameState(found);
     videoConfig_ = frameState.videoConfig;
@@ -195,7 +195,7 @@ void FrameCore::Construct()
     else
         inhibition_ = {false, false, "nothing to ask", "nothing to ask"};
     LogBoth("C183", "%s", InhibitionText(inhibition_).c_str());
-    SetUpDisplayGrid();
+    views_->SetUpDisplayGrid();
 }
 
 std::filesystem::path FrameCore::HomeFolder() const
@@ -269,98 +269,6 @@ void FrameCore::ChangeRecordingFolder(const std::filesystem::path& folder)
     if (!app_.experiments.Root().empty()) app_.experiments.LoadFromFolder(app_.experiments.Root());
     settingsFiles_->RestoreFactorySettings();
     ports_.RefreshPane(kPaneExperiments);
-}
-
-void FrameCore::SetUpDisplayGrid() { ReportDisplay(BuildDisplay()); }
-
-bool FrameCore::BuildDisplay()
-{
-    const int desktopWidth = ports_.DesktopWidth();
-    const int desktopHeight = ports_.DesktopHeight();
-    grid_ = views::ComputeDisplayGrid(kSourceCount, frameWidth_, frameHeight_, std::max(1, desktopWidth),
-                                      std::max(1, desktopHeight));
-    // The overlays draw their lines wider by the reduction, so that they
-    // stay lines in the reduced views.
-    SetDisplayReductionFactor(grid_.reduction);
-    app_.engine.SetRenderWindow(nullptr);
-    app_.compositor = std::make_unique<views::LayerCompositor>(kSourceCount, grid_.gridDimension);
-    app_.compositor->SetCellSize(grid_.cellWidth, grid_.cellHeight);
-    app_.compositor->SetFrameSize(frameWidth_, frameHeight_);
-    // No desktop to show frames on (or no cell left of them): the views stay
-    // dark, and tracking and recording go on.
-    app_.compositor->SetReady(desktopWidth > 0 && desktopHeight > 0 && grid_.cellWidth > 0 && grid_.cellHeight > 0);
-    app_.engine.SetRenderWindow(app_.compositor.get());
-    return app_.compositor->IsDeviceReady();
-}
-
-void FrameCore::ReportDisplay(bool ready)
-{
-    // The display is never switched to another refresh rate: only reported.
-    LogBoth("C103", "Current display frequency %d Hz", ports_.DisplayFrequency());
-    if (!ready) {
-        ports_.ShowMessage("The video display could not be set up; the program runs on without video.");
-        LogBoth("C105", "Video display could not be set up for %dx%d frames", frameWidth_, frameHeight_);
-    }
-}
-
-void FrameCore::ChangeFrameResolution(int view, int width, int height, bool scaleDesign, bool display)
-{
-    constexpr int kMaxSide = 16384;  // what the engines take
-    if (width < 2 || height < 2 || width > kMaxSide || height > kMaxSide) return;
-    if (view < 0)
-        LogBoth("C111", "Frame resolution changed to %dx%d", width, height);
-    else
-        LogBoth("C111", "Frame resolution for View %d changed to %dx%d", view + 1, width, height);
-    ports_.SetStatusText(50157, " " + std::to_string(width) + "x" + std::to_string(height) + " ");
-
-    SourceChannels& ch = app_.channels;
-    auto engineOf = [&ch](int i) -> ChannelEngine* {
-        SourceChannel* slot = ch.Slot(i);
-        return slot ? slot->Engine() : nullptr;
-    };
-    bool ready = true;
-    if (display) {
-        for (int i = 0; i < kSourceCount; ++i)
-            if (ChannelEngine* e = engineOf(i)) e->Source().SetVideoViewOpen(false);
-        {
-            // No engine draws while the display is replaced: every engine
-            // lock, in source order.
-            std::vector<std::unique_lock<ChannelEngine>> locks;
-            for (int i = 0; i < kSourceCount; ++i)
-                if (ChannelEngine* e = engineOf(i)) locks.emplace_back(*e);
-            frameWidth_ = width;
-            frameHeight_ = height;
-            ready = BuildDisplay();
-        }
-        // A selected shape would keep its handles where the old picture had it.
-        ports_.ForgetEditSelections();
-    } else {
-        frameWidth_ = width;
-        frameHeight_ = height;
-    }
-    for (int i = 0; i < kSourceCount; ++i)
-        if (SourceChannel* slot = ch.Slot(i))
-            slot->Resize(width, height, grid_.cellWidth, grid_.cellHeight, scaleDesign);
-    if (display) {
-        for (int i = 0; i < kSourceCount; ++i)
-            if (ChannelEngine* e = engineOf(i)) {
-                e->Files().SetLastFileFrame(-1);
-                e->Files().SetFileRunning(false);
-            }
-        // A display that cannot show the new size is said; tracking and
-        // recording go on without video.
-        ReportDisplay(ready);
-        ports_.RefreshVideoViews();
-    }
-    for (int i = 0; i < kSourceCount; ++i) {
-        ChannelEngine* e = engineOf(i);
-        if (!e) continue;
-        std::lock_guard<ChannelEngine> guard(*e);
-        if (e->GetFrameWidth() < 640) {
-            e->Display().SetTimecodeLocation(1);
-            e->Display().SetFileNameLocation(4);
-        }
-    }
 }
 
 void FrameCore::StopCameraCapture()
@@ -483,7 +391,7 @@ void FrameCore::CreateSourceChannels()
     ch.SetVideoConfiguration(videoConfig_);
     ch.CountEnabledSources();
     for (int i = 0; i < kSourceCount; ++i) {
-        SourceChannel* slot = ch.CreateSource(i, frameWidth_, frameHeight_);
+        SourceChannel* slot = ch.CreateSource(i, views_->FrameWidth(), views_->FrameHeight());
         if (!slot || !slot->Engine()) continue;
         slot->Engine()->Source().SetCoordsSendMode(2);
     }
@@ -518,7 +426,7 @@ void FrameCore::ApplyDefaultDesign(int source)
         e.Display().SetTrackPointsToShow(150);
         HZN_Arena* arena = e.Arena().CreateArena();
         if (arena) {
-            const float w = static_cast<float>(frameWidth_), h = static_cast<float>(frameHeight_);
+            const float w = static_cast<float>(views_->FrameWidth()), h = static_cast<float>(views_->FrameHeight());
             e.Arena().AddArenaRectangle(w / 2, h / 2, w / 2 - 12, h / 2 - 12, 0.0f, kShapeUnion);
         }
         e.Display().SetSceneTransparency(0.6f);

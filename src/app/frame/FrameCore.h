@@ -30,6 +30,7 @@
 #include "app/frame/FrameState.h"
 #include "app/frame/FrameStatusRefresh.h"
 #include "app/frame/FrameTimers.h"
+#include "app/frame/FrameViews.h"
 #include "engine/channel/EngineConstants.h"
 #include "engine/channel/scene/EngineCalibration.h"
 #include "settings/BinarySettingsWriter.h"
@@ -99,13 +100,6 @@ public:
     /// A tick of window timer `id`.
     void OnTimer(int id);
 
-    int FrameWidth() const { return frameWidth_; }
-    int FrameHeight() const { return frameHeight_; }
-    /// The frame size the program started with (the cameras' picture), to
-    /// which a settings reset returns.
-    int ConfiguredFrameWidth() const { return configuredWidth_; }
-    int ConfiguredFrameHeight() const { return configuredHeight_; }
-    const views::DisplayGrid& Grid() const { return grid_; }
     int VideoConfiguration() const { return videoConfig_; }
     /// The state kept across runs, as restored by Construct and saved by
     /// SaveFrameState; the values no part of the program uses yet (the
@@ -168,6 +162,9 @@ public:
     /// The 3D calibration of the camera rig and the reconstruction's colours.
     FrameCalibration& Calibration() { return *calibration_; }
     const FrameCalibration& Calibration() const { return *calibration_; }
+    /// The frame size, the display grid and the compositor built for it.
+    FrameViews& Views() { return *views_; }
+    const FrameViews& Views() const { return *views_; }
     /// What the settings readers and writers work on.
     settings::SettingsContext Settings();
 
@@ -185,25 +182,7 @@ public:
     void StopCameraCapture();
     void StartCameraCapture();
 
-    /// Re-computes the grid and (re)builds the compositor for it.
-    void SetUpDisplayGrid();
-
-    /// A new frame size for every source: `view` is the source whose file
-    /// brought it, or -1. Logs C111, shows the size in the status bar,
-    /// rebuilds the display for it with every engine locked, has the views
-    /// forget their edit selections, resizes the sources (each keeps its
-    /// arena, zones and tracking; a camera source scales them with the
-    /// picture when `scaleDesign` is set) and re-attaches the views; sources
-    /// narrower than 640 draw their time code and file name at the
-    /// alternative places. Without `display` only the sizes change (no
-    /// display is rebuilt). A size the engines cannot take changes nothing.
-    void ChangeFrameResolution(int view, int width, int height, bool scaleDesign = false, bool display = true);
-
 private:
-    /// The grid and a new compositor for the frame size; false when the
-    /// display cannot show it.
-    bool BuildDisplay();
-    void ReportDisplay(bool ready);
     void CreateSourceChannels();
     void ApplyStartupConfiguration();
     /// Reads the frame state and gives the values to the source table and
@@ -243,12 +222,7 @@ private:
     std::unique_ptr<FrameStatusRefresh> status_;
     std::unique_ptr<FrameSourceModes> modes_;
     std::unique_ptr<FrameSessions> sessions_;
-    int frameWidth_ = 640;
-    int frameHeight_ = 480;
-    int configuredWidth_ = 640;
-    int configuredHeight_ = 480;
     int videoConfig_ = 0;
-    views::DisplayGrid grid_;
     std::unique_ptr<FrameRecordingControl> recording_;
     std::unique_ptr<FrameRemoteControl> remote_;
     bool activated_ = false;
@@ -257,6 +231,7 @@ private:
     /// What the start-up inhibition holds (the teardown gives it back).
     platform::Inhibition inhibition_;
     std::unique_ptr<FrameSettingsFiles> settingsFiles_;
+    std::unique_ptr<FrameViews> views_;
     std::unique_ptr<FrameCalibration> calibration_;
     std::unique_ptr<FrameJobs> jobs_;
     std::unique_ptr<FrameExperiments> experiments_;

@@ -114,7 +114,7 @@ std::vector<std::pair<int, int>> FrameWindowPorts::FrameSizes() { return {{320, 
 
 void FrameWindowPorts::ApplyFrameResolution(int width, int height)
 {
-    core_.ChangeFrameResolution(-1, width, height);
+    core_.Views().ChangeFrameResolution(-1, width, height);
     core_.SettingsFiles().SaveSettingsRecord(10039);
 }
 

@@ -34,7 +34,7 @@ bool FramePlayback::OpenFileOnSource(int source, const std::string& path)
     if (app_.control.AreAllSourcesRecording()) app_.control.MarkStop();
     // The frame size and rate the experiment's sessions were recorded at,
     // taken before the file can change them.
-    const int width = core_.FrameWidth(), height = core_.FrameHeight();
+    const int width = core_.Views().FrameWidth(), height = core_.Views().FrameHeight();
     int rate = 0;
     // The background the contour tracker uses, and the frame size it was
     // made at, before the file can change either.
@@ -225,10 +225,11 @@ bool FramePlayback::OnFileSourceOpened(int source)
             engine->Recording().SetRecordingRate(rate);
             width = engine->GetFrameWidth();
             height = engine->GetFrameHeight();
-            if (width == core_.FrameWidth() && height == core_.FrameHeight()) engine->SetupFrameBuffers(false);
+            if (width == core_.Views().FrameWidth() && height == core_.Views().FrameHeight())
+                engine->SetupFrameBuffers(false);
         }
-        if (width != core_.FrameWidth() || height != core_.FrameHeight())
-            core_.ChangeFrameResolution(source, width, height);
+        if (width != core_.Views().FrameWidth() || height != core_.Views().FrameHeight())
+            core_.Views().ChangeFrameResolution(source, width, height);
     }
 
     // The file data mode of every file source follows the file just opened:

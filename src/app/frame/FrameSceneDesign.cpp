@@ -87,8 +87,8 @@ views::EditContext FrameSceneDesign::EditContextOf(int source)
     const bool fileConfig = core_.VideoConfiguration() == 2;
     if (ChannelEngine* e = Engine(source)) {
         std::lock_guard<ChannelEngine> lock(*e);
-        c.frameWidth = e->GetFrameWidth() > 0 ? e->GetFrameWidth() : core_.FrameWidth();
-        c.frameHeight = e->GetFrameHeight() > 0 ? e->GetFrameHeight() : core_.FrameHeight();
+        c.frameWidth = e->GetFrameWidth() > 0 ? e->GetFrameWidth() : core_.Views().FrameWidth();
+        c.frameHeight = e->GetFrameHeight() > 0 ? e->GetFrameHeight() : core_.Views().FrameHeight();
         c.fileWithoutRetrack = slot && slot->GetInputKind() == kInputFile && !e->Files().IsRetrackMode();
     }
     c.bandHeight = c.photometry ? ReservedBandHeight(c.frameHeight) : 0;
@@ -404,8 +404,8 @@ bool FrameSceneDesign::CopyZoneInView(int source, int zone)
     int w = 0, h = 0;  // the copy is centred in this source's own frame
     {
         std::lock_guard<ChannelEngine> lock(*e);
-        w = e->GetFrameWidth() > 0 ? e->GetFrameWidth() : core_.FrameWidth();
-        h = e->GetFrameHeight() > 0 ? e->GetFrameHeight() : core_.FrameHeight();
+        w = e->GetFrameWidth() > 0 ? e->GetFrameWidth() : core_.Views().FrameWidth();
+        h = e->GetFrameHeight() > 0 ? e->GetFrameHeight() : core_.Views().FrameHeight();
         HZN_Arena* arena = e->Arena().GetArena();
         HZN_BasicZOI* z = arena ? arena->Zone(zone) : nullptr;
         if (!z) return false;

@@ -92,7 +92,8 @@ bool FrameExperiments::CheckExperimentFrameSize(int index)
             result = r.frameSizeResult;
             width = r.storedWidth;
             height = r.storedHeight;
-            if (result == 0 && (width != core_.FrameWidth() || height != core_.FrameHeight())) result = 2;
+            if (result == 0 && (width != core_.Views().FrameWidth() || height != core_.Views().FrameHeight()))
+                result = 2;
         } else {
             settings::TextLoadOptions check;
             check.checkOnly = true;
@@ -111,7 +112,7 @@ bool FrameExperiments::CheckExperimentFrameSize(int index)
         ports_.ShowMessage(
             formatC("Cannot load this experiment, since it has been created with a different frame "
                     "resolution (%dx%d) than current camera(s) (%dx%d).",
-                    width, height, core_.FrameWidth(), core_.FrameHeight()));
+                    width, height, core_.Views().FrameWidth(), core_.Views().FrameHeight()));
         return false;
     }
     if (result == 1) {

@@ -290,8 +290,8 @@ bool FrameSessions::CheckOpenedVideoCompatibility(int source)
         OpenedVideo o;
         if (i != source && app_.channels.IsFileEnabled(i) && facts(i, o)) others.push_back(o);
     }
-    const std::optional<VideoRefusal> refusal = CompareOpenedVideo(video, others, app_.experiments.IsReviewMode(),
-                                                                   core_.FrameWidth(), core_.FrameHeight());
+    const std::optional<VideoRefusal> refusal = CompareOpenedVideo(
+        video, others, app_.experiments.IsReviewMode(), core_.Views().FrameWidth(), core_.Views().FrameHeight());
     if (!refusal) return true;
     ports_.ShowCaptionedMessage(refusal->box, kProgram);
     core_.Playback().CloseVideoFileOfSource(source);

@@ -148,7 +148,7 @@ bool FrameSettingsFiles::RescaleLoadedSettings(int storedWidth, int storedHeight
     // video open. Open video files keep theirs, and so does a camera that
     // cannot take the stored size: the settings are scaled to them.
     if (core_.VideoConfiguration() == kVideoConfigCameras) {
-        int width = core_.FrameWidth(), height = core_.FrameHeight();
+        int width = core_.Views().FrameWidth(), height = core_.Views().FrameHeight();
         for (int i = 0; i < FrameCore::kSourceCount; ++i) {
             ChannelEngine* e = ch.IsCameraEnabled(i) && ch.Slot(i) ? ch.Slot(i)->Engine() : nullptr;
             if (!e) continue;
@@ -157,13 +157,14 @@ bool FrameSettingsFiles::RescaleLoadedSettings(int storedWidth, int storedHeight
             height = e->GetFrameHeight();
             break;
         }
-        if (width != storedWidth || height != storedHeight) core_.ChangeFrameResolution(-1, storedWidth, storedHeight);
+        if (width != storedWidth || height != storedHeight)
+            core_.Views().ChangeFrameResolution(-1, storedWidth, storedHeight);
     }
     const bool takeStoredSize = core_.VideoConfiguration() == kVideoConfigFiles &&
                                 app_.experiments.IsLoadingSettings() && ch.FindOpenFileSource() < 0;
     if (takeStoredSize) {
-        if (storedWidth != core_.FrameWidth() || storedHeight != core_.FrameHeight())
-            core_.ChangeFrameResolution(-1, storedWidth, storedHeight);
+        if (storedWidth != core_.Views().FrameWidth() || storedHeight != core_.Views().FrameHeight())
+            core_.Views().ChangeFrameResolution(-1, storedWidth, storedHeight);
         return false;
     }
     for (int i = 0; i < FrameCore::kSourceCount; ++i) {

@@ -90,8 +90,10 @@ bool FrameSettingsFiles::ApplyFactoryDefaults(bool forgetExperiment)
         for (int i = 0; i < FrameCore::kSourceCount; ++i) core_.Playback().CloseVideoFileOfSource(i);
     }
     // The reference source keeps the configured frame size.
-    if (core_.FrameWidth() != core_.ConfiguredFrameWidth() || core_.FrameHeight() != core_.ConfiguredFrameHeight())
-        core_.ChangeFrameResolution(-1, core_.ConfiguredFrameWidth(), core_.ConfiguredFrameHeight());
+    if (core_.Views().FrameWidth() != core_.Views().ConfiguredFrameWidth() ||
+        core_.Views().FrameHeight() != core_.Views().ConfiguredFrameHeight())
+        core_.Views().ChangeFrameResolution(-1, core_.Views().ConfiguredFrameWidth(),
+                                            core_.Views().ConfiguredFrameHeight());
     app_.engine.events.settings.ResetGlobalEventSettings();
     if (forgetExperiment) {
         app_.experiments.ClearOpenedMarks();

@@ -118,8 +118,8 @@ TEST(FrameCore, StartUpLinesInOrderAndTheDisplayIsOnlyReported)
     EXPECT_EQ(app.log.GetRecordMessage(before + 2), "Previous video configuration was \"No Video Config\"");
     // The same lines went to the capture log.
     EXPECT_TRUE(app.captureLog.IsOpen());
-    EXPECT_EQ(core.Grid().gridDimension, 3);
-    EXPECT_EQ(core.Grid().reduction, 2);
+    EXPECT_EQ(core.Views().Grid().gridDimension, 3);
+    EXPECT_EQ(core.Views().Grid().reduction, 2);
     // The overlays widen their lines for the reduced views.
     EXPECT_EQ(DisplayReductionFactor(), 2);
     EXPECT_TRUE(app.compositor->IsDeviceReady());
@@ -245,8 +245,8 @@ TEST(FrameCore, SimulatedCameraShowsTrackedVideoInSourceOne)
     EXPECT_EQ(app.channels.Slot(1)->GetInputKind(), kInputNone);
     // The frame is the size of the camera's picture.
     ASSERT_NE(slot->Camera(), nullptr);
-    EXPECT_EQ(core.FrameWidth(), slot->Camera()->GetImageWidth());
-    EXPECT_EQ(core.FrameHeight(), slot->Camera()->GetImageHeight());
+    EXPECT_EQ(core.Views().FrameWidth(), slot->Camera()->GetImageWidth());
+    EXPECT_EQ(core.Views().FrameHeight(), slot->Camera()->GetImageHeight());
     {
         std::lock_guard<ChannelEngine> guard(*slot->Engine());
         EXPECT_EQ(slot->Engine()->GetFrameWidth(), slot->Camera()->GetImageWidth());
@@ -343,19 +343,19 @@ TEST(FrameCore, FrameResolutionChangeResizesEverySourceAndRebuildsTheDisplay)
                engine(0)->Source().GetTrackingType() == TrackingType::kBody;
     };
     // Sizes the engines cannot take change nothing.
-    core.ChangeFrameResolution(-1, 1, 240);
-    core.ChangeFrameResolution(-1, 640, 20000);
-    EXPECT_EQ(core.FrameWidth(), 640);
+    core.Views().ChangeFrameResolution(-1, 1, 240);
+    core.Views().ChangeFrameResolution(-1, 640, 20000);
+    EXPECT_EQ(core.Views().FrameWidth(), 640);
     EXPECT_EQ(ports.selectionsForgotten, 0);
     // Below 640 wide: the labels move to their alternative places.
-    core.ChangeFrameResolution(-1, 320, 240);
+    core.Views().ChangeFrameResolution(-1, 320, 240);
     EXPECT_EQ(ports.selectionsForgotten, 1);
     EXPECT_TRUE(designKept());
     EXPECT_NE(app.log.GetRecordMessage(app.log.Newest() - 1).find("Frame resolution changed to 320x240"),
               std::string::npos);
     EXPECT_EQ(ports.statusTexts[50157], " 320x240 ");
-    EXPECT_EQ(core.FrameWidth(), 320);
-    EXPECT_EQ(core.FrameHeight(), 240);
+    EXPECT_EQ(core.Views().FrameWidth(), 320);
+    EXPECT_EQ(core.Views().FrameHeight(), 240);
     EXPECT_EQ(DisplayReductionFactor(), 1);  // the grid of 320 x 240 frames fits the desktop
     ASSERT_NE(app.compositor.get(), nullptr);
     EXPECT_NE(app.compositor.get(), before);
@@ -372,7 +372,7 @@ TEST(FrameCore, FrameResolutionChangeResizesEverySourceAndRebuildsTheDisplay)
     // A file's size for one view, wide enough: the labels stay; without a
     // display only the sizes change.
     const views::LayerCompositor* display = app.compositor.get();
-    core.ChangeFrameResolution(2, 800, 600, false, false);
+    core.Views().ChangeFrameResolution(2, 800, 600, false, false);
     EXPECT_EQ(app.log.GetRecordMessage(app.log.Newest()), "Frame resolution for View 3 changed to 800x600");
     EXPECT_EQ(app.compositor.get(), display);
     EXPECT_EQ(ports.refreshes, refreshes + 1);
@@ -1188,7 +1188,7 @@ TEST(FrameCore, AnOpenedRecordingBringsItsSettingsOrIsClosedAgain)
     before = app.log.Newest();
     EXPECT_TRUE(core.Playback().OnFileSourceOpened(1));
     EXPECT_TRUE(engineOf(1).Files().IsFileOpen());
-    EXPECT_EQ(core.FrameWidth(), 752);
+    EXPECT_EQ(core.Views().FrameWidth(), 752);
     EXPECT_TRUE(engineOf(0).Files().IsRetrackMode());
     EXPECT_EQ(app.log.GetRecordCode(app.log.Newest()), "C207");
     EXPECT_EQ(ports.messages.size(), 2u);

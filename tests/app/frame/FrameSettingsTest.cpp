@@ -415,7 +415,7 @@ TEST(FrameSettingsLoad, LiveCamerasTakeTheStoredFrameSize)
 {
     Rig rig(true);
     ASSERT_EQ(rig.core.VideoConfiguration(), kVideoConfigCameras);
-    rig.core.ChangeFrameResolution(-1, 320, 240);
+    rig.core.Views().ChangeFrameResolution(-1, 320, 240);
     {
         std::lock_guard<ChannelEngine> lock(rig.Engine());
         ASSERT_EQ(rig.Engine().GetFrameWidth(), 320);
@@ -427,15 +427,15 @@ TEST(FrameSettingsLoad, LiveCamerasTakeTheStoredFrameSize)
     const fs::path file = rig.dir.path() / "small.bnst";
     std::string error;
     ASSERT_TRUE(settings::WriteTextSettingsFile(file, rig.core.Settings(), &error)) << error;
-    rig.core.ChangeFrameResolution(-1, 640, 480);
+    rig.core.Views().ChangeFrameResolution(-1, 640, 480);
     rig.ports.messages.clear();
     const int before = CountCode(rig.app, "C112");
 
     ASSERT_TRUE(rig.core.SettingsFiles().LoadSettingsAndRefresh(file));
     EXPECT_EQ(CountCode(rig.app, "C112"), before);
     EXPECT_TRUE(rig.ports.messages.empty()) << rig.ports.messages.front();
-    EXPECT_EQ(rig.core.FrameWidth(), 320);
-    EXPECT_EQ(rig.core.FrameHeight(), 240);
+    EXPECT_EQ(rig.core.Views().FrameWidth(), 320);
+    EXPECT_EQ(rig.core.Views().FrameHeight(), 240);
     std::lock_guard<ChannelEngine> lock(rig.Engine());
     EXPECT_EQ(rig.Engine().GetFrameWidth(), 320);
     EXPECT_EQ(rig.Engine().GetFrameHeight(), 240);

@@ -202,7 +202,7 @@ TEST(SceneDesign, CopyZoneCentresTheCopyInItsSourcesFrame)
 {
     Fixture f;
     ASSERT_TRUE(f.Engine(1).ChangeFrameSize(320, 240, false));
-    ASSERT_NE(f.core.FrameWidth(), 320);
+    ASSERT_NE(f.core.Views().FrameWidth(), 320);
     {
         std::lock_guard<ChannelEngine> lock(f.Engine(1));
         f.Arena(1).AddZone(std::make_unique<HZN_BasicZOI>(1));

@@ -436,7 +436,7 @@ bool MainWindow::ShowGroupVariableView()
     ZorvPane* pane = FindPane(kPaneGroupTrack);
     if (!pane || !pane->HostedWidget()) return false;
     PresentPane(pane);
-    const int w = core_.FrameWidth(), h = core_.FrameHeight();
+    const int w = core_.Views().FrameWidth(), h = core_.Views().FrameHeight();
     if (auto* target = dynamic_cast<GroupTrackTarget*>(pane->HostedWidget())) {
         target->SetFrameGeometry(w * h * 4, w, h);
         target->ResetDrawing();
@@ -1082,7 +1082,8 @@ void MainWindow::BuildStatusBar()
         logo_ = nullptr;
     }
     const bool boxOpen = app_.engine.TriggerBox().IsOpen();
-    for (const StatusPaneSpec& desc : StatusPanes(core_.FrameWidth(), core_.FrameHeight(), FrameCore::kSourceCount)) {
+    for (const StatusPaneSpec& desc :
+         StatusPanes(core_.Views().FrameWidth(), core_.Views().FrameHeight(), FrameCore::kSourceCount)) {
         QWidget* widget = nullptr;
         switch (desc.kind) {
         case StatusPaneKind::kBitmap: {

@@ -581,7 +581,7 @@ TEST(MainWindow, PaneQueriesFollowThePaneTableAndTheWindows)
     pane->EnsureWindow();
     ASSERT_NE(pane->view, nullptr);
     EXPECT_TRUE(window.ShowGroupVariableView());
-    const int w = window.Core().FrameWidth(), h = window.Core().FrameHeight();
+    const int w = window.Core().Views().FrameWidth(), h = window.Core().Views().FrameHeight();
     EXPECT_EQ(pane->view->geometry, (std::vector<std::tuple<int, int, int>>{{w * h * 4, w, h}}));
     EXPECT_EQ(pane->view->resets, 1);
 }
@@ -749,7 +749,7 @@ TEST(MainWindow, AResolutionChangeClearsTheVideoViewsEditSelection)
         arena->selectedShape = 0;
         arena->handlesShown = true;
     }
-    window.Core().ChangeFrameResolution(-1, 320, 240);
+    window.Core().Views().ChangeFrameResolution(-1, 320, 240);
     std::lock_guard<ChannelEngine> guard(engine);
     const HZN_Arena* arena = engine.Arena().GetArena();
     ASSERT_NE(arena, nullptr);

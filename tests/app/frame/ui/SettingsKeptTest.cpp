@@ -192,7 +192,7 @@ TEST(SettingsKept, SessionsLockTheFrameRateSizeAndAnimalsRows)
     for (PropItemId id : bound) EXPECT_TRUE(grid.Find(id)->IsReadOnly()) << id;
     EXPECT_FALSE(grid.Find(kGlobalRecordingRate)->IsReadOnly());
 
-    const int width = core.FrameWidth();
+    const int width = core.Views().FrameWidth();
     const int rate = rig.Engine(0).Source().GetCameraFrameRate();
     const auto stored = Bytes(master);
     // Whatever reaches the handler (a value set by the program goes the
@@ -205,7 +205,7 @@ TEST(SettingsKept, SessionsLockTheFrameRateSizeAndAnimalsRows)
         EXPECT_EQ(grid.Find(id)->GetEnum(), shown) << id;
         EXPECT_TRUE(grid.Find(id)->IsReadOnly()) << id;
     }
-    EXPECT_EQ(core.FrameWidth(), width);
+    EXPECT_EQ(core.Views().FrameWidth(), width);
     EXPECT_EQ(rig.Engine(0).Source().GetCameraFrameRate(), rate);
     EXPECT_TRUE(Bytes(master) == stored);
 }

@@ -30,8 +30,8 @@ TEST(SimulatedCameraSize, TheChosenPictureIsTheFrameOfTheLiveSource)
         test::AssembledProgram program{options};
         ASSERT_TRUE(program.Assembled()) << program.BoxMessages();
         AppContext& app = program.App();
-        EXPECT_EQ(program.Window().Core().FrameWidth(), c.width);
-        EXPECT_EQ(program.Window().Core().FrameHeight(), c.height);
+        EXPECT_EQ(program.Window().Core().Views().FrameWidth(), c.width);
+        EXPECT_EQ(program.Window().Core().Views().FrameHeight(), c.height);
         ASSERT_TRUE(test::WaitUntil([&] { return app.handOff.FramesHandedOver(0) >= 5; }, 60000))
             << "the camera brings no frame\n"
             << program.Log();
