@@ -15,13 +15,15 @@
 
 namespace brennot {
 class ChannelEngine;
-}
+class EngineContext;
+}  // namespace brennot
 namespace brennot::views {
 class ArenaEditController;
 }
 
 namespace brennot::properties {
 
+class PropWndEvents;
 class PropWndScene;
 class PropWndZoneSeq;
 
@@ -97,6 +99,11 @@ public:
     virtual PropWndZoneSeq* SequenceWindow(int source) = 0;
     /// The zone and sequence choices of the source's tracking-events window.
     virtual void RefreshEventChoices(int /*source*/) {}
+    /// The source's open tracking-events window, null when it is not open.
+    virtual PropWndEvents* EventsWindow(int /*source*/) { return nullptr; }
+    /// What the sources' engines share (the program's combinations, the
+    /// checks of names and lines across sources); null without one.
+    virtual EngineContext* SharedContext() { return nullptr; }
     /// The tracker window's "Static Zone Color" item follows whether the
     /// source has zones.
     virtual void ShowStaticZoneColor(int /*source*/, bool /*shown*/) {}

@@ -41,6 +41,8 @@ std::string CommandText(int command)
     case kCmdDeleteSequence: return "\nDelete sequence\nDelete Seq";
     case kCmdAddSequenceStep: return "\nAdd zone to selected sequence\nAdd Zone";
     case kCmdDeleteSequenceStep: return "\nDelete zone from selected sequence\nDelete Zone";
+    case kCmdAddEvent: return "\nAdd new tracking event\nAdd Event";
+    case kCmdDeleteEvent: return "\nDelete selected tracking event\nDelete Event";
     default: return {};
     }
 }

@@ -95,6 +95,11 @@ enum SequenceCommand : int {
 inline constexpr int kSequenceCommands[] = {kCmdAddSequence, kCmdDeleteSequence, kCmdAddSequenceStep,
                                             kCmdDeleteSequenceStep};
 
+/// The tracking-events window's commands.
+inline constexpr int kCmdAddEvent = 32916;
+inline constexpr int kCmdDeleteEvent = 32917;
+inline constexpr int kEventCommands[] = {kCmdAddEvent, kCmdDeleteEvent};
+
 /// How a toolbar shows a command now.
 struct CommandState {
     bool shown = true;

@@ -62,6 +62,7 @@ QIcon SceneCommandIcon(int command)
     case kCmdDeleteScene:
     case kCmdDeleteSequence:
     case kCmdDeleteSequenceStep:
+    case kCmdDeleteEvent:
         p.setPen(QPen(QColor(190, 30, 30), 2.5));
         p.drawLine(6, 6, 18, 18);
         p.drawLine(18, 6, 6, 18);
@@ -80,6 +81,7 @@ QIcon SceneCommandIcon(int command)
     case kCmdXor: pair(2); break;
     case kCmdAddSequence: letter(QStringLiteral("S+")); break;
     case kCmdAddSequenceStep: letter(QStringLiteral("Z+")); break;
+    case kCmdAddEvent: letter(QStringLiteral("E+")); break;
     default: break;
     }
     return QIcon(pixmap);
@@ -262,6 +264,51 @@ void PropPaneZoneSeq::Run(int command)
 }
 
 void PropPaneZoneSeq::DeleteKey()
+{
+    if (window_) window_->OnDeleteKey();
+}
+
+// ---- The tracking-events pane ----------------------------------------------------------------
+
+PropPaneEvents::PropPaneEvents(int paneId, int source, SceneHost& host, SourceWindowTable<PropWndEvents>& windows,
+                               bool photometryMode, bool photometrySource, bool textBelowIcons)
+    : ScenePaneBase(paneId, source, host, textBelowIcons),
+      windows_(windows),
+      title_(EventsPaneTitle(source, photometryMode, photometrySource))
+{
+    SetToolbar(238, QString::fromStdString(title_));
+}
+
+PropPaneEvents::~PropPaneEvents()
+{
+    if (window_) windows_.Clear(source_, window_.get());
+    delete widget_.data();
+}
+
+QString PropPaneEvents::GetPaneTitle() const { return QString::fromStdString(title_); }
+
+QWidget* PropPaneEvents::CreateClientWindow(QWidget* parent)
+{
+    window_ = std::make_unique<PropWndEvents>(source_, host_);
+    windows_.Set(source_, window_.get());
+    QWidget* client = MakeClient(parent, window_->Grid(), kEventCommands,
+                                 static_cast<int>(sizeof kEventCommands / sizeof kEventCommands[0]));
+    window_->RebuildGrid();
+    RefreshToolbar();
+    return client;
+}
+
+properties::CommandState PropPaneEvents::StateOf(int command) const
+{
+    return window_ ? window_->StateOf(command) : properties::CommandState{};
+}
+
+void PropPaneEvents::Run(int command)
+{
+    if (window_) window_->RunCommand(command);
+}
+
+void PropPaneEvents::DeleteKey()
 {
     if (window_) window_->OnDeleteKey();
 }

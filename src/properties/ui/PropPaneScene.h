@@ -12,6 +12,7 @@
 
 #include <memory>
 
+#include "properties/PropWndEvents.h"
 #include "properties/PropWndScene.h"
 #include "properties/PropWndZoneSeq.h"
 #include "properties/ui/PropGridWidget.h"
@@ -92,6 +93,30 @@ private:
     SourceWindowTable<PropWndZoneSeq>& windows_;
     std::string title_;
     std::unique_ptr<PropWndZoneSeq> window_;
+};
+
+/// The tracking-events pane of a source: its grid and the add and delete
+/// commands.
+class PropPaneEvents : public ScenePaneBase {
+    Q_OBJECT
+public:
+    PropPaneEvents(int paneId, int source, SceneHost& host, SourceWindowTable<PropWndEvents>& windows,
+                   bool photometryMode, bool photometrySource, bool textBelowIcons);
+    ~PropPaneEvents() override;
+
+    QString GetPaneTitle() const override;
+    QSize GetDefaultSize() const override { return {250, 500}; }
+    QWidget* CreateClientWindow(QWidget* parent) override;
+    PropWndEvents* Window() const { return window_.get(); }
+
+private:
+    properties::CommandState StateOf(int command) const override;
+    void Run(int command) override;
+    void DeleteKey() override;
+
+    SourceWindowTable<PropWndEvents>& windows_;
+    std::string title_;
+    std::unique_ptr<PropWndEvents> window_;
 };
 
 }  // namespace brennot::properties

@@ -4,6 +4,7 @@
 #include <QColorDialog>
 
 #include "app/frame/AppContext.h"
+#include "properties/PropWndEvents.h"
 #include "app/frame/FrameCore.h"
 #include "app/frame/FrameSceneDesign.h"
 #include "app/frame/PaneIds.h"
@@ -33,8 +34,16 @@ void FrameSceneHost::RefreshWindows()
             w->RefreshObjectChoices();
         }
         if (properties::PropWndZoneSeq* w = sequences_.At(s)) w->RebuildGrid();
+        if (properties::PropWndEvents* w = events_.At(s)) w->RebuildGrid();
     }
 }
+
+void FrameSceneHost::RefreshEventChoices(int source)
+{
+    if (properties::PropWndEvents* w = events_.At(source)) w->RebuildGrid();
+}
+
+EngineContext* FrameSceneHost::SharedContext() { return &app_.engine; }
 
 bool FrameSceneHost::IsDrawing(int source) const
 {

@@ -33,6 +33,7 @@ public:
 
     properties::SourceWindowTable<properties::PropWndScene>& SceneWindows() { return scenes_; }
     properties::SourceWindowTable<properties::PropWndZoneSeq>& SequenceWindows() { return sequences_; }
+    properties::SourceWindowTable<properties::PropWndEvents>& EventWindows() { return events_; }
 
     /// Every open scene and sequence window shows its source again (after
     /// settings were loaded, a mode or calibration change).
@@ -70,6 +71,9 @@ public:
     bool CopyZone(int target, int source, int zone) override;
     properties::PropWndScene* SceneWindow(int source) override { return scenes_.At(source); }
     properties::PropWndZoneSeq* SequenceWindow(int source) override { return sequences_.At(source); }
+    properties::PropWndEvents* EventsWindow(int source) override { return events_.At(source); }
+    void RefreshEventChoices(int source) override;
+    EngineContext* SharedContext() override;
     void FiberAdded(int source, int fiber) override;
     void FiberRemoved(int source, int fiber) override;
     void FiberLook(int source, int fiber, properties::Rgb colour, bool shown) override;
@@ -91,6 +95,7 @@ private:
     FrameSceneDesign& scene_;
     properties::SourceWindowTable<properties::PropWndScene> scenes_;
     properties::SourceWindowTable<properties::PropWndZoneSeq> sequences_;
+    properties::SourceWindowTable<properties::PropWndEvents> events_;
     int holds_ = 0;
     bool heldBefore_ = false;
 };

@@ -501,7 +501,14 @@ void MainWindow::LockTrackerWindows(int source, bool locked)
         if (source >= 0 && s != source) continue;
         if (properties::PropWndScene* w = sceneHost_->SceneWindows().At(s)) w->RebuildGrid();
         if (properties::PropWndZoneSeq* w = sceneHost_->SequenceWindows().At(s)) w->RebuildGrid();
+        if (properties::PropWndEvents* w = sceneHost_->EventWindows().At(s)) w->RebuildGrid();
     }
+}
+
+void MainWindow::SelectPaneItem(int paneId, int item)
+{
+    if (const std::optional<int> events = properties::EventsPaneSource(paneId))
+        if (properties::PropWndEvents* w = sceneHost_->EventWindows().At(*events)) w->SelectEvent(item);
 }
 
 void MainWindow::RefreshPane(int paneId)
@@ -519,6 +526,8 @@ void MainWindow::RefreshPane(int paneId)
         }
     } else if (const std::optional<int> sequence = properties::SequencePaneSource(paneId)) {
         if (properties::PropWndZoneSeq* w = sceneHost_->SequenceWindows().At(*sequence)) w->RebuildGrid();
+    } else if (const std::optional<int> events = properties::EventsPaneSource(paneId)) {
+        if (properties::PropWndEvents* w = sceneHost_->EventWindows().At(*events)) w->RebuildGrid();
     } else if (const std::optional<int> tracking = properties::TrackerPaneSource(paneId)) {
         // The connection blocks as the engine has them, then every value.
         if (properties::PropWndTracker* w = trackerHost_->Windows().At(*tracking)) {
@@ -1321,6 +1330,10 @@ ZorvPane* MainWindow::MakePane(int paneId)
     if (const std::optional<int> source = properties::SequencePaneSource(paneId))
         return new properties::PropPaneZoneSeq(paneId, *source, *sceneHost_, sceneHost_->SequenceWindows(),
                                                core_.photometryMode, TextBelowIcons());
+    if (const std::optional<int> source = properties::EventsPaneSource(paneId))
+        return new properties::PropPaneEvents(paneId, *source, *sceneHost_, sceneHost_->EventWindows(),
+                                              core_.photometryMode, app_.channels.IsPhotometrySourceAt(*source),
+                                              TextBelowIcons());
     if (views::FindPhotoGraphPane(paneId)) return new views::PhotoGraphPane(paneId, PhotoGraphLinks(), photoGraphs_);
     if (properties::PhotoVisualPaneSource(paneId) >= 0) return new PhotoVisualPane(*this, paneId);
     const PaneDescription d = DescribePane(paneId);

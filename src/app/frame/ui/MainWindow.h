@@ -96,6 +96,7 @@ public:
     void SetStatusText(int paneId, const std::string& text) override;
     void ForgetEditSelections() override;
     bool IsPaneOpen(int paneId) const override { return FindPane(paneId) != nullptr; }
+    void SelectPaneItem(int paneId, int item) override;
     void BringPaneForward(int paneId) override;
     void RefreshPane(int paneId) override;
     /// The player shows the files' frame.

@@ -38,6 +38,7 @@
 #include "platform/FileOps.h"
 #include "properties/SourceWindow.h"
 #include "properties/TrackerItemIds.h"
+#include "properties/PropWndEvents.h"
 #include "properties/SceneZones.h"
 #include "properties/ui/PropPaneScene.h"
 #include "properties/ui/PropPaneTracker.h"
@@ -589,6 +590,39 @@ TEST(SceneEditing, TheScenePaneAddsAZoneAndItsToolDrawsItsCircle)
         pane->grab().toImage().save(QStringLiteral(BRENNOT_TEST_OUTPUT_DIR "/../../screenshots/scene_pane.png")));
     EXPECT_TRUE(sequences->grab().toImage().save(
         QStringLiteral(BRENNOT_TEST_OUTPUT_DIR "/../../screenshots/sequences_pane.png")));
+}
+
+TEST(SceneEditing, TheEventsPaneAddsRenamesAndSelectsEventsOnEveryBehaviourSource)
+{
+    SceneRig rig;
+    rig.app.experiments.SetSessionMode(kAddNewSessions);
+    rig.app.control.SetTrackingMode(TrackingType::kBody);
+    ASSERT_TRUE(rig.window.RouteCommand(kTrackingEventPanes[0]));  // View > Source 1 > Tracking Events
+    auto* pane = qobject_cast<properties::PropPaneEvents*>(rig.window.FindPane(kTrackingEventPanes[0]));
+    ASSERT_NE(pane, nullptr);
+    ASSERT_NE(pane->Window(), nullptr);
+    EXPECT_EQ(pane->GetPaneTitle(), "Events 1");
+    properties::PropWndEvents& events = *pane->Window();
+    ASSERT_TRUE(events.StateOf(properties::kCmdAddEvent).enabled);
+    ASSERT_TRUE(pane->HandleCommand(properties::kCmdAddEvent));
+    ASSERT_TRUE(pane->HandleCommand(properties::kCmdAddEvent));
+    for (int s = 0; s < 3; ++s) EXPECT_EQ(rig.app.channels.Slot(s)->Engine()->Events().GetEventCount(), 2) << s;
+    ASSERT_TRUE(events.Grid().UserCommitText(properties::EventItem(1, properties::kEvName), "Entered"));
+    EXPECT_EQ(rig.app.channels.Slot(0)->Engine()->Events().GetEventName(1), "Entered");
+    settings::SettingsRecordIndex index;
+    ASSERT_TRUE(index.Scan(ReadBytes(rig.settingsFile)));
+    for (int s = 0; s < 3; ++s) {
+        EXPECT_NE(index.Find(10107, s, 1, -1), nullptr) << s;
+        EXPECT_NE(index.Find(10103, s, -1, -1), nullptr) << s;
+    }
+    ASSERT_TRUE(rig.window.Core().SettingsFiles().LoadExperimentSettings());
+    EXPECT_EQ(rig.app.channels.Slot(0)->Engine()->Events().GetEventName(1), "Entered");
+    EXPECT_EQ(rig.app.channels.Slot(2)->Engine()->Events().GetEventCount(), 2);
+
+    // The statistics table's pick selects the event's category.
+    rig.window.SelectPaneItem(kTrackingEventPanes[0], 0);
+    EXPECT_EQ(events.Grid().SelectedId(), properties::EventItem(0, properties::kEvCategory));
+    EXPECT_EQ(events.SelectedEvent(), 0);
 }
 
 }  // namespace

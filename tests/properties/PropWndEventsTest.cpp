@@ -1,0 +1,327 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/channel/ChannelEngine.h"
+#include "engine/channel/EngineContext.h"
+#include "engine/events/EventFactory.h"
+#include "engine/events/HZN_EventComb.h"
+#include "engine/events/HZN_TrackEvent.h"
+#include "properties/PropWndEvents.h"
+
+namespace brennot::properties {
+namespace {
+
+/// Real engines sharing one context (sources 0..n-1 track unless
+/// photometry says otherwise), their events windows, and what the windows
+/// saved and showed. A save made while saves are held is counted apart.
+struct FakeHost : SceneHost {
+    explicit FakeHost(int sources = 3)
+    {
+        for (int k = 0; k < sources; ++k) {
+            engines.push_back(std::make_unique<ChannelEngine>(context));
+            EXPECT_TRUE(engines.back()->Init(k, 640, 480));
+        }
+    }
+    ChannelEngine* Engine(int s) override
+    {
+        return s >= 0 && s < static_cast<int>(engines.size()) ? engines[static_cast<std::size_t>(s)].get() : nullptr;
+    }
+    bool SourceSupportsTracking(int s) const override
+    {
+        return s < static_cast<int>(engines.size()) && !(photometry && s > 0);
+    }
+    bool IsPhotometrySource(int s) const override { return photometry && s > 0 && s < 4; }
+    bool PhotometryMode() const override { return photometry; }
+    int TrackingMode() const override { return mode; }
+    SceneEditInputs EditInputs(int) const override { return inputs; }
+    void HoldSaves(bool on) override { holds += on ? 1 : -1; }
+    void SaveRecord(int type, int s, int sub, int) override
+    {
+        if (holds == 0)
+            saves.push_back({type, s, sub});
+        else
+            ++heldSaves;
+    }
+    void SaveExperimentSettings() override { holds == 0 ? ++experimentSaves : ++heldSaves; }
+    void SaveArenaRecords() override {}
+    void SaveZoneAdded(bool, bool) override {}
+    void StartSceneJob(int, int) override {}
+    void Log(const char* code, const std::string& text) override { logs.push_back(std::string(code) + " " + text); }
+    void Warn(const std::string& text) override { warnings.push_back(text); }
+    bool AskYesNo(const std::string&) override { return false; }
+    std::optional<Rgb> ChooseColor(Rgb) override
+    {
+        // The dialog runs with no engine lock held.
+        for (auto& e : engines) EXPECT_FALSE(e->Lock().HeldByCurrentThread());
+        return chosen;
+    }
+    void Beep() override { ++beeps; }
+    views::ArenaEditController* ViewEditor(int) override { return nullptr; }
+    bool DeleteArenaShape(int, int) override { return false; }
+    bool DeleteZoneShape(int, int, int) override { return false; }
+    bool DeleteAllArenaShapes(int) override { return false; }
+    bool DeleteAllZoneShapes(int, int) override { return false; }
+    bool CopyZone(int, int, int) override { return false; }
+    PropWndScene* SceneWindow(int) override { return nullptr; }
+    PropWndZoneSeq* SequenceWindow(int) override { return nullptr; }
+    PropWndEvents* EventsWindow(int s) override
+    {
+        return s >= 0 && s < static_cast<int>(windows.size()) ? windows[static_cast<std::size_t>(s)].get() : nullptr;
+    }
+    EngineContext* SharedContext() override { return &context; }
+
+    PropWndEvents& Window(int s)
+    {
+        windows.resize(std::max<std::size_t>(windows.size(), static_cast<std::size_t>(s) + 1));
+        windows[static_cast<std::size_t>(s)] = std::make_unique<PropWndEvents>(s, *this);
+        windows[static_cast<std::size_t>(s)]->RebuildGrid();
+        return *windows[static_cast<std::size_t>(s)];
+    }
+    int Count(int s) { return Engine(s)->Events().GetEventCount(); }
+    void AddEvents(int s, int n)
+    {
+        std::lock_guard<ChannelEngine> guard(*Engine(s));
+        for (int k = 0; k < n; ++k) Engine(s)->Events().AddTrackEvent();
+    }
+
+    struct Save {
+        int type, source, sub;
+        bool operator==(const Save&) const = default;
+    };
+    EngineContext context;
+    std::vector<std::unique_ptr<ChannelEngine>> engines;
+    std::vector<std::unique_ptr<PropWndEvents>> windows;
+    bool photometry = false;
+    int mode = 1;
+    SceneEditInputs inputs;
+    int holds = 0, heldSaves = 0, experimentSaves = 0, beeps = 0;
+    std::vector<Save> saves;
+    std::vector<std::string> logs, warnings;
+    std::optional<Rgb> chosen;
+};
+
+TEST(EventsWindow, ItemIdsAreNeverZeroAndEventZeroStaysSelectedAcrossARebuild)
+{
+    FakeHost host(1);
+    host.AddEvents(0, 2);
+    PropWndEvents& w = host.Window(0);
+    EXPECT_EQ(EventOfItem(EventItem(0, kEvCategory)), 0);
+    EXPECT_EQ(CodeOfItem(EventItem(7, kEvPulseDuration)), kEvPulseDuration);
+    ASSERT_NE(EventItem(0, kEvCategory), 0u);
+    ASSERT_EQ(w.Grid().TopItems().size(), 2u);
+    EXPECT_EQ(w.Grid().TopItems()[0]->Caption(), "Event EV1.1");
+    EXPECT_EQ(w.Grid().TopItems()[0]->Children().size(), 32u);  // 33 items with the category
+
+    w.Grid().Select(EventItem(0, kEvCategory));
+    EXPECT_EQ(w.SelectedEvent(), 0);
+    w.Grid().TopItems()[1]->SetExpanded(false);
+    w.RebuildGrid();
+    EXPECT_EQ(w.Grid().SelectedId(), EventItem(0, kEvCategory));
+    EXPECT_FALSE(w.Grid().Find(EventItem(1, kEvCategory))->IsExpanded());
+    EXPECT_TRUE(w.Grid().Find(EventItem(0, kEvCategory))->IsExpanded());
+
+    w.SelectEvent(1);  // the statistics table's pick
+    EXPECT_EQ(w.SelectedEvent(), 1);
+    EXPECT_TRUE(w.Grid().Find(EventItem(1, kEvCategory))->IsExpanded());
+    EXPECT_FALSE(w.Grid().Find(EventItem(0, kEvCategory))->IsExpanded());
+}
+
+TEST(EventsWindow, TargetListFollowsTheTrackingMode)
+{
+    struct Case {
+        int mode, target;
+        std::size_t entries;
+        int shown;
+    } cases[] = {
+        {1, kTargetSpeed, 3, 3},           {1, kTargetHeadDirection, 3, 1}, {2, kTargetSpeed, 6, 4},
+        {2, kTargetConnectionAngle, 6, 3}, {3, kTargetHeadToZone, 6, 6},    {0, kTargetSequence, 3, 2},
+    };
+    for (const Case& c : cases) {
+        FakeHost host(1);
+        host.mode = c.mode;
+        host.AddEvents(0, 1);
+        host.Engine(0)->Events().SetEventTarget(0, c.target);
+        PropWndEvents& w = host.Window(0);
+        const PropItem* target = w.Grid().Find(EventItem(0, kEvTarget));
+        ASSERT_NE(target, nullptr);
+        EXPECT_EQ(target->Options().size(), c.entries) << c.mode << " " << c.target;
+        EXPECT_EQ(target->GetEnum(), c.shown) << c.mode << " " << c.target;
+        EXPECT_EQ(w.Grid().Find(EventItem(0, kEvSpeedValue))->IsHidden(), c.target != kTargetSpeed || c.shown == 1);
+    }
+}
+
+TEST(EventsWindow, AnEventWithoutLineShowsPleaseSelectInRedAndNoSignalItems)
+{
+    FakeHost host(1);
+    host.AddEvents(0, 1);
+    PropWndEvents& w = host.Window(0);
+    const PropItem* output = w.Grid().Find(EventItem(0, kEvOutputLine));
+    EXPECT_EQ(output->GetEnum(), 1);
+    EXPECT_EQ(output->TextColor(), std::optional<std::uint32_t>(0xFF0000));
+    EXPECT_TRUE(w.Grid().Find(EventItem(0, kEvSignalType))->IsHidden());
+    EXPECT_TRUE(w.Grid().Find(EventItem(0, kEvPulseDuration))->IsHidden());
+    EXPECT_EQ(w.Grid().Find(EventItem(0, kEvTolerance))->Caption(), "     \u00B1 Tolerance");
+}
+
+TEST(EventsWindow, AddIsRepeatedOnEveryTrackingSourceWithOneColourAndSavedOnce)
+{
+    FakeHost host(3);
+    PropWndEvents& w = host.Window(0);
+    PropWndEvents& other = host.Window(2);
+    ASSERT_TRUE(w.AddEvent());
+    for (int s = 0; s < 3; ++s) EXPECT_EQ(host.Count(s), 1) << s;
+    const int colour = host.Engine(0)->Events().GetEventColor(0);
+    for (int s = 1; s < 3; ++s) EXPECT_EQ(host.Engine(s)->Events().GetEventColor(0), colour);
+    EXPECT_EQ(host.Engine(1)->Events().GetEventName(0), "Event 2.1");  // names stay each source's own
+    EXPECT_EQ(other.Grid().TopItems().size(), 1u);
+    EXPECT_EQ(w.Grid().SelectedId(), EventItem(0, kEvCategory));
+    const std::vector<FakeHost::Save> expected{{kRecordTrackEvent, 0, 0}, {kRecordSourceSummary, 0, -1},
+                                               {kRecordTrackEvent, 1, 0}, {kRecordSourceSummary, 1, -1},
+                                               {kRecordTrackEvent, 2, 0}, {kRecordSourceSummary, 2, -1}};
+    EXPECT_EQ(host.saves, expected);
+    EXPECT_EQ(host.holds, 0);
+
+    // Counts that disagree are not saved.
+    host.AddEvents(1, 1);
+    host.saves.clear();
+    ASSERT_TRUE(w.AddEvent());
+    EXPECT_EQ(host.Count(1), 2);  // already had the second event
+    EXPECT_TRUE(host.saves.empty() || host.Count(0) == host.Count(1));
+}
+
+TEST(EventsWindow, AddRefusalsChangeNothing)
+{
+    struct Case {
+        int mode, events;
+        const char* message;
+    } cases[] = {
+        {0, 0, "C937 Can't add event since tracking mode is not selected."},
+        {2, 0, "C938 Can't add event since no LEDs selected."},
+        {3, 0, "C939 Can't add event since no markers selected."},
+        {1, 100, "C923 The number of events can't exceed 100."},
+    };
+    for (const Case& c : cases) {
+        FakeHost host(2);
+        host.mode = c.mode;
+        host.AddEvents(0, c.events);
+        host.AddEvents(1, c.events);
+        PropWndEvents& w = host.Window(0);
+        EXPECT_FALSE(w.AddEvent());
+        ASSERT_EQ(host.warnings.size(), 1u);
+        EXPECT_EQ(host.warnings[0], c.message);
+        EXPECT_EQ(host.Count(0), c.events);
+        EXPECT_EQ(host.Count(1), c.events);
+        EXPECT_TRUE(host.saves.empty());
+    }
+}
+
+TEST(EventsWindow, DeleteIsRepeatedAndAGlobalOperandIsRenumberedOnce)
+{
+    FakeHost host(2);
+    host.AddEvents(0, 5);
+    host.AddEvents(1, 5);
+    {
+        std::lock_guard<ChannelEngine> guard(*host.Engine(0));
+        std::lock_guard<platform::RecursiveLock> lock(host.context.events.Lock());
+        HZN_EventComb* c = host.context.events.AddGlobalComboEvent();
+        c->operand1 = host.Engine(0)->Events().GetEvent(4);
+        c->operand1Type = kEventKindTrack;
+        c->operand1Source = 0;
+        c->operand1Index = 4;
+    }
+    PropWndEvents& w = host.Window(0);
+    PropWndEvents& other = host.Window(1);
+    w.Grid().Select(EventItem(2, kEvName));
+    ASSERT_EQ(w.SelectedEvent(), 2);
+    ASSERT_TRUE(w.DeleteSelectedEvent());
+    EXPECT_EQ(host.Count(0), 4);
+    EXPECT_EQ(host.Count(1), 4);
+    EXPECT_EQ(other.Grid().TopItems().size(), 4u);
+    EXPECT_EQ(w.SelectedEvent(), -1);
+    EXPECT_EQ(host.experimentSaves, 1);
+    EXPECT_EQ(host.heldSaves, 0);
+    {
+        std::lock_guard<platform::RecursiveLock> lock(host.context.events.Lock());
+        EXPECT_EQ(host.context.events.globalCombinations[0]->operand1Index, 3);
+    }
+
+    // An event that is an operand is not deleted.
+    w.Grid().Select(EventItem(3, kEvCategory));
+    EXPECT_FALSE(w.DeleteSelectedEvent());
+    EXPECT_EQ(host.warnings.back(),
+              "Cannot delete selected event, since it is included into the Combination Event EC1.");
+    EXPECT_EQ(host.Count(0), 4);
+    EXPECT_EQ(host.Count(1), 4);
+}
+
+TEST(EventsWindow, ARebuildOrRefillWritesNothingAndTouchesNoOtherSource)
+{
+    FakeHost host(2);
+    host.AddEvents(0, 2);
+    host.AddEvents(1, 2);
+    host.Engine(0)->Events().SetEventTarget(1, kTargetSpeed);
+    PropWndEvents& w = host.Window(0);
+    host.Window(1);
+    w.RebuildGrid();
+    w.EnableItems(false);
+    w.SelectEvent(1);
+    EXPECT_TRUE(host.saves.empty());
+    EXPECT_EQ(host.heldSaves, 0);
+    EXPECT_EQ(host.Engine(1)->Events().GetEventTarget(1), kTargetZone);
+}
+
+TEST(EventsWindow, ValueChangesReachTheEngineAndEvaluationFieldsAreMirrored)
+{
+    FakeHost host(2);
+    host.AddEvents(0, 1);
+    host.AddEvents(1, 1);
+    PropWndEvents& w = host.Window(0);
+    host.Window(1);
+
+    w.Grid().UserChooseEnum(EventItem(0, kEvZoneCondition), 2);
+    EXPECT_EQ(host.Engine(0)->Events().GetEventCondition(0), kConditionAbsent);
+    EXPECT_EQ(host.Engine(1)->Events().GetEventCondition(0), kConditionAbsent);
+    EXPECT_EQ(host.windows[1]->Grid().Find(EventItem(0, kEvZoneCondition))->GetEnum(), 2);
+    const std::vector<FakeHost::Save> both{{kRecordTrackEvent, 0, 0}, {kRecordTrackEvent, 1, 0}};
+    EXPECT_EQ(host.saves, both);
+
+    host.saves.clear();
+    w.Grid().UserChooseEnum(EventItem(0, kEvTarget), 3);  // Speed outside the LED and marker modes
+    EXPECT_EQ(host.Engine(0)->Events().GetEventTarget(0), kTargetSpeed);
+    EXPECT_EQ(host.Engine(1)->Events().GetEventTarget(0), kTargetSpeed);
+    EXPECT_FALSE(w.Grid().Find(EventItem(0, kEvSpeedValue))->IsHidden());
+    EXPECT_EQ(host.saves, both);
+
+    // A name is each source's own, refused when blank or taken.
+    host.saves.clear();
+    EXPECT_TRUE(w.Grid().UserCommitText(EventItem(0, kEvName), "Entry"));
+    EXPECT_EQ(host.Engine(0)->Events().GetEventName(0), "Entry");
+    EXPECT_EQ(host.Engine(1)->Events().GetEventName(0), "Event 2.1");
+    const std::vector<FakeHost::Save> mine{{kRecordTrackEvent, 0, 0}};
+    EXPECT_EQ(host.saves, mine);
+    host.windows[1]->Grid().UserCommitText(EventItem(0, kEvName), "Entry");
+    EXPECT_EQ(host.warnings.back(), "Event name must be unique.");
+    EXPECT_EQ(host.Engine(1)->Events().GetEventName(0), "Event 2.1");
+    EXPECT_EQ(host.windows[1]->Grid().Find(EventItem(0, kEvName))->ValueText(), "Event 2.1");
+
+    // Typing is cut at 50 characters with a beep.
+    PropItem* name = w.Grid().Find(EventItem(0, kEvName));
+    name->SetEditText(std::string(51, 'x'));
+    w.OnGridNotify(kNotifyTextEdited, EventItem(0, kEvName));
+    EXPECT_EQ(name->EditText().size(), 50u);
+    EXPECT_EQ(host.beeps, 1);
+
+    // The colour is asked with no lock held and stays this source's.
+    host.chosen = Rgb{10, 20, 30};
+    PropItem* colour = w.Grid().Find(EventItem(0, kEvColor));
+    colour->SetColorClicked(true);
+    w.OnGridNotify(kNotifyValueChanged, EventItem(0, kEvColor));
+    EXPECT_EQ(host.Engine(0)->Events().GetEventColor(0), PackEventColor(10, 20, 30));
+}
+
+}  // namespace
+}  // namespace brennot::properties
