@@ -356,6 +356,9 @@ void UGTrialsGrid::OnKeyDown(int& key)
 
 void UGTrialsGrid::OnCellFetch(int col, int row, GridCell& cell)
 {
+    // Locked Analyze boxes are drawn greyed.
+    if (col == kColAnalyze && row >= 0 && analyzeLocked_ && cell.Type() == zorvui::kCellCheckBox)
+        cell.style = cell.style.value_or(0) | zorvui::kStyleCheckDisabled;
     if (col != -3) return;
     cell.type = row >= 0 && row == model_.GetCurrentRow() ? zorvui::kCellArrow : zorvui::kCellNormal;
 }

@@ -58,8 +58,9 @@ enum GridBorder : int {
     kBorderThickBottom = 0x800,
 };
 enum GridCellType : int { kCellNormal = 0, kCellDropList = 1, kCellCheckBox = 2, kCellArrow = 3, kCellButton = 4 };
-/// Normal-type styles: 2 multi-line with word wrap, 4 one line ending in an ellipsis.
-enum GridCellStyle : int { kStyleWrap = 2, kStyleEllipsis = 4 };
+/// Normal-type styles: 2 multi-line with word wrap, 4 one line ending in an
+/// ellipsis; check-box style 0x10: drawn disabled (greyed).
+enum GridCellStyle : int { kStyleWrap = 2, kStyleEllipsis = 4, kStyleCheckDisabled = 0x10 };
 
 struct GridFont {
     std::string face = "Tahoma";

@@ -203,11 +203,19 @@ TEST(SessionsGrid, NoInclusionChangeWhileAnAnalysisRunsOrTheBoxesAreLocked)
     grid.OnMenuCommand(0, 0, 0, kMenuExcludeAll);
     EXPECT_TRUE(rig.Experiment().sessions[1]->included);
     rig.host.job = false;
+    // Locked boxes are drawn greyed and take no press.
+    const auto greyed = [&](int row) {
+        return (grid.Fetch(kColAnalyze, row).style.value_or(0) & zorvui::kStyleCheckDisabled) != 0;
+    };
+    EXPECT_FALSE(greyed(0));
     rig.view.DisableAnalyzeCheckBoxes();
+    EXPECT_TRUE(greyed(0));
+    EXPECT_TRUE(greyed(1));
     grid.Press(kColAnalyze, 0);
     EXPECT_FALSE(rig.Experiment().sessions[0]->included);
     EXPECT_EQ(rig.host.saves, 0);
     rig.view.EnableAnalyzeCheckBoxes();
+    EXPECT_FALSE(greyed(0));
     grid.Press(kColAnalyze, 0);
     EXPECT_TRUE(rig.Experiment().sessions[0]->included);
 

@@ -64,8 +64,12 @@ public:
         } else if (type == kCellCheckBox) {
             QStyleOptionButton box;
             box.rect = QRect(r.left() + 2, r.top() + (r.height() - 13) / 2, 13, 13);
-            box.state = QStyle::State_Enabled | (c.Text() == "1" ? QStyle::State_On : QStyle::State_Off);
-            QApplication::style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, p);
+            box.state = c.Text() == "1" ? QStyle::State_On : QStyle::State_Off;
+            if (!(c.style.value_or(0) & kStyleCheckDisabled)) box.state |= QStyle::State_Enabled;
+            // The box in the view's palette, greyed when disabled.
+            box.palette = option.palette;
+            if (!(box.state & QStyle::State_Enabled)) box.palette.setCurrentColorGroup(QPalette::Disabled);
+            QApplication::style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, p, option.widget);
         } else {
             p->setFont(ToQFont(c.font.value_or(GridFont{})));
             p->setPen(ToQColor(c.textColor.value_or(0)));
