@@ -548,10 +548,31 @@ void PropWndScene::OnZoneValueChanged(PropItemId id)
         if (!ColorChanged(zone, field)) return;
         host_.RedrawView(source_);
         if (Photometry()) {
-            if (PropItem* again = grid_.Find(id))
-                host_.FiberLook(source_, zone, {again->GetRed(), again->GetGreen(), again->GetBlue()},
-                                again->GetCheck());
-            host_.SaveRecord(kRecordStaticZone, source_, zone);
+            PropItem* again = grid_.Find(id);
+            if (!again) return;
+            const Rgb colour{again->GetRed(), again->GetGreen(), again->GetBlue()};
+            host_.FiberLook(source_, zone, colour, again->GetCheck());
+            // The same fibre of every other photometry source with as many
+            // fibres takes the colour, its window and graphs too.
+            std::vector<int> sources{source_};
+            const int count = ZoneCountOf(source_);
+            for (int t : Partners()) {
+                if (ZoneCountOf(t) != count) continue;
+                ChannelEngine* te = host_.Engine(t);
+                bool shown = true;
+                {
+                    std::lock_guard<ChannelEngine> guard(*te);
+                    HZN_BasicZOI* z = te->Arena().GetArena()->Zone(zone);
+                    z->outlineColor = ToZoneColor(colour);
+                    shown = z->outline;
+                    te->Arena().RedrawZoneLayer();
+                }
+                if (PropWndScene* w = host_.SceneWindow(t)) w->RebuildGrid();
+                host_.FiberLook(t, zone, colour, shown);
+                host_.RedrawView(t);
+                sources.push_back(t);
+            }
+            for (int t : sources) host_.SaveRecord(kRecordStaticZone, t, zone);
             return;
         }
         host_.RepaintTrackViews();

@@ -357,6 +357,20 @@ TEST(PropWndScene, FibresTakeTheFirstFreeNumberAndTheirDefaultCircles)
     EXPECT_FALSE(again.AddFiber());
     EXPECT_EQ(host.warnings.back(), "C916 Can not add new fiber: number of fibers can not exceed 4.");
     EXPECT_EQ(ValueOf(again, ZoneItem(0, kSfAveraging)).size(), 4u);  // "%.2f"
+    // A fibre's colour reaches the same fibre of the other photometry source with as many fibres.
+    PropWndScene& other = host.Scene(3);
+    ASSERT_EQ(host.Zones(3), 4);
+    PropItem* outline = again.Grid().Find(ZoneItem(2, kSfOutline));
+    const std::uint8_t red = outline->GetRed(), green = outline->GetGreen(), blue = outline->GetBlue();
+    outline->SetCheck(true);
+    {
+        std::lock_guard<ChannelEngine> guard(*host.Engine(3));
+        const ZoneColor c = host.Engine(3)->Arena().GetArena()->Zone(2)->outlineColor;
+        EXPECT_EQ(c.red, red);
+        EXPECT_EQ(c.green, green);
+        EXPECT_EQ(c.blue, blue);
+    }
+    EXPECT_EQ(other.Grid().Find(ZoneItem(2, kSfOutline))->GetGreen(), green);
     // No to "OK to delete all fibers?" changes nothing.
     again.Grid().Select(ArenaItem(kSfSceneCategory));
     const int saves = host.experimentSaves;
