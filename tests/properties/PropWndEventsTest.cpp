@@ -323,5 +323,21 @@ TEST(EventsWindow, ValueChangesReachTheEngineAndEvaluationFieldsAreMirrored)
     EXPECT_EQ(host.Engine(0)->Events().GetEventColor(0), PackEventColor(10, 20, 30));
 }
 
+TEST(EventsWindow, ACalibratedSpeedIsStoredInPixelsPerSecond)
+{
+    FakeHost host(1);
+    host.AddEvents(0, 1);
+    ChannelEngine& e = *host.Engine(0);
+    e.Events().SetEventTarget(0, kTargetSpeed);
+    e.Calibration().SetCalibBar(0, 0, 100, 0);
+    e.Calibration().SetCalibBarLength(10.0);  // 0.1 cm a pixel
+    e.Calibration().SetCalibrated(true);
+    e.Calibration().SetUseCalibration(true);
+    ASSERT_NEAR(e.Calibration().GetCalibUnitsPerPixel(), 0.1, 1e-9);
+    PropWndEvents& w = host.Window(0);
+    w.Grid().UserMoveSlider(EventItem(0, kEvSpeedValue), 5);
+    EXPECT_NEAR(e.Events().GetEventValue(0), 50.0, 1e-9);
+}
+
 }  // namespace
 }  // namespace brennot::properties
