@@ -27,7 +27,7 @@ void FillScene(SettingsSetup& s, int circles, int points)
 {
     ChannelEngine& e = s.engine(0);
     std::lock_guard<ChannelEngine> lock(e);
-    brennot::HZN_Arena* a = e.Arena().CreateArena();
+    auto a = e.Arena().CreateArena();
     for (int i = 0; i < circles; ++i)
         e.Arena().AddArenaCircle(10.0f + 15.0f * static_cast<float>(i % 40), 10.0f + 15.0f * static_cast<float>(i / 40),
                                  6, 6, 0, 3);

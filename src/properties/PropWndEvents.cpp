@@ -201,7 +201,7 @@ void PropWndEvents::AddTrackingEventItems(int i)
     PropItem& target = grid_.AddEnum(&cat, id(kEvTarget), "Target", 1);
     target.SetDescription(formatC("Target for Event %s", sn));
 
-    const HZN_Arena* arena = e->Arena().GetArena();
+    const auto arena = e->Arena().Access();
     const int zones = arena ? arena->ZoneCount() : 0;
     const auto zoneChoices = [&](PropItem& item, int zone, bool named) {
         item.AddOption(kPleaseSelect, 1);

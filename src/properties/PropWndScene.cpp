@@ -126,7 +126,7 @@ void PropWndScene::RebuildGrid()
     grid_.Clear();
     if (ChannelEngine* e = Engine()) {
         std::lock_guard<ChannelEngine> guard(*e);
-        if (HZN_Arena* arena = e->Arena().GetArena()) {
+        if (auto arena = e->Arena().Access()) {
             if (Photometry()) {
                 PropItem* cat = nullptr;
                 const std::string caption = FiberCategoryCaption(source_);
@@ -319,7 +319,7 @@ void PropWndScene::RefreshObjectChoices()
     std::vector<int> repaired;
     {
         std::lock_guard<ChannelEngine> guard(*e);
-        HZN_Arena* arena = e->Arena().GetArena();
+        auto arena = e->Arena().Access();
         if (!arena) return;
         for (int i = 0; i < arena->ZoneCount(); ++i) {
             auto* z = dynamic_cast<HZN_DynamicZOI*>(arena->Zone(i));
@@ -401,7 +401,7 @@ void PropWndScene::OnSelectionChanged(PropItemId id)
     const int sub = static_cast<int>(SceneItemIdSub(id));
     {
         std::lock_guard<ChannelEngine> guard(*e);
-        HZN_Arena* arena = e->Arena().GetArena();
+        auto arena = e->Arena().Access();
         if (!arena) return;
         view->SetCreationMode(views::kCreateNone);
         if (SceneItemIdKind(id) == kSceneZone) {
@@ -451,7 +451,7 @@ void PropWndScene::OnArenaValueChanged(PropItemId id)
         std::string old;
         {
             std::lock_guard<ChannelEngine> guard(*e);
-            HZN_Arena* arena = e->Arena().GetArena();
+            auto arena = e->Arena().Access();
             if (!arena) return;
             old = arena->name;
             if (!name.empty()) arena->name = name;
@@ -468,7 +468,7 @@ void PropWndScene::OnArenaValueChanged(PropItemId id)
         host_.RepaintTrackViews();
     } else if (field == kSfGroup) {
         std::lock_guard<ChannelEngine> guard(*e);
-        HZN_Arena* arena = e->Arena().GetArena();
+        auto arena = e->Arena().Access();
         if (!arena) return;
         arena->grouped = item->GetCheck();
         arena->handlesShown = arena->grouped;
@@ -487,8 +487,8 @@ bool PropWndScene::ColorChanged(int zone, unsigned field)
     if (!item) return false;
     const bool outline = field == kSfOutline;
     const auto owner = [&]() -> HZN_BasicZOI* {
-        HZN_Arena* arena = e->Arena().GetArena();
-        return !arena ? nullptr : zone < 0 ? arena : arena->Zone(zone);
+        auto arena = e->Arena().Access();
+        return !arena ? nullptr : zone < 0 ? arena.Get() : arena->Zone(zone);
     };
     if (item->IsColorClicked()) {
         item->SetColorClicked(false);
@@ -534,7 +534,7 @@ void PropWndScene::OnZoneValueChanged(PropItemId id)
     bool dynamic = false;
     {
         std::lock_guard<ChannelEngine> guard(*e);
-        HZN_Arena* arena = e->Arena().GetArena();
+        auto arena = e->Arena().Access();
         if (!arena || !arena->Zone(zone)) return;
         dynamic = IsDynamic(*arena->Zone(zone));
     }
@@ -562,7 +562,7 @@ void PropWndScene::OnZoneValueChanged(PropItemId id)
                 bool shown = true;
                 {
                     std::lock_guard<ChannelEngine> guard(*te);
-                    HZN_BasicZOI* z = te->Arena().GetArena()->Zone(zone);
+                    HZN_BasicZOI* z = te->Arena().Access()->Zone(zone);
                     z->outlineColor = ToZoneColor(colour);
                     shown = z->outline;
                     te->Arena().RedrawZoneLayer();
@@ -580,7 +580,7 @@ void PropWndScene::OnZoneValueChanged(PropItemId id)
     case kSfHidden:
     case kSfGroup: {
         std::lock_guard<ChannelEngine> guard(*e);
-        HZN_BasicZOI* z = e->Arena().GetArena()->Zone(zone);
+        HZN_BasicZOI* z = e->Arena().Access()->Zone(zone);
         (field == kSfHidden ? z->hidden : z->grouped) = item->GetCheck();
         if (field == kSfGroup) {
             views::ArenaEditController* view = host_.ViewEditor(source_);
@@ -606,7 +606,7 @@ bool PropWndScene::RenameZone(int zone, std::string name)
     std::string old;
     {
         std::lock_guard<ChannelEngine> guard(*e);
-        old = e->Arena().GetArena()->Zone(zone)->name;
+        old = e->Arena().Access()->Zone(zone)->name;
     }
     const auto refuse = [&](const char* text) {
         host_.Warn(text);
@@ -620,7 +620,7 @@ bool PropWndScene::RenameZone(int zone, std::string name)
             ChannelEngine* other = host_.Engine(s);
             if (!other || host_.IsPhotometrySource(s)) continue;
             std::lock_guard<ChannelEngine> guard(*other);
-            const HZN_Arena* arena = other->Arena().GetArena();
+            const auto arena = other->Arena().Access();
             for (int i = 0; arena && i < arena->ZoneCount(); ++i)
                 if ((s != source_ || i != zone) && arena->Zone(i)->name == name)
                     return refuse("Zone name must be unique.");
@@ -628,7 +628,7 @@ bool PropWndScene::RenameZone(int zone, std::string name)
     }
     {
         std::lock_guard<ChannelEngine> guard(*e);
-        e->Arena().GetArena()->Zone(zone)->name = name;
+        e->Arena().Access()->Zone(zone)->name = name;
     }
     host_.RefreshEventChoices(source_);
     if (PropWndZoneSeq* seq = host_.SequenceWindow(source_)) seq->RefreshZoneChoices();
@@ -642,7 +642,7 @@ void PropWndScene::ChangeThreshold(int zone, int frames)
     const auto apply = [&](int s) {
         ChannelEngine* e = host_.Engine(s);
         std::lock_guard<ChannelEngine> guard(*e);
-        HZN_BasicZOI* z = e->Arena().GetArena()->Zone(zone);
+        HZN_BasicZOI* z = e->Arena().Access()->Zone(zone);
         z->threshold = frames;
         dynamic = IsDynamic(*z);
     };
@@ -670,7 +670,7 @@ void PropWndScene::ChangeRadius(int zone, double value)
     ChannelEngine* e = Engine();
     {
         std::lock_guard<ChannelEngine> guard(*e);
-        HZN_BasicZOI* z = e->Arena().GetArena()->Zone(zone);
+        HZN_BasicZOI* z = e->Arena().Access()->Zone(zone);
         HZN_Shape* s = z ? z->Shape(0) : nullptr;
         if (!s) return;
         s->halfWidth = s->halfHeight = r;
@@ -698,7 +698,7 @@ void PropWndScene::AssociateDynamicZone(int zone, int choice)
     bool refused = false;
     {
         std::lock_guard<ChannelEngine> guard(*e);
-        auto* z = dynamic_cast<HZN_DynamicZOI*>(e->Arena().GetArena()->Zone(zone));
+        auto* z = dynamic_cast<HZN_DynamicZOI*>(e->Arena().Access()->Zone(zone));
         if (!z) return;
         int& followed = leds ? z->ledIndex : z->markerIndex;
         if (k > 0 && k == followed + 1) return;
@@ -714,7 +714,7 @@ void PropWndScene::AssociateDynamicZone(int zone, int choice)
             e->Files().SetRefreshRequest();
         }
         Quiet quiet(*this);
-        FillObjectChoices(*e->Arena().GetArena(), zone, false);
+        FillObjectChoices(*e->Arena().Access().Get(), zone, false);
     }
     if (refused) {
         host_.Warn(leds ? "C971 Can't associate dynamic zone with selected LED since this LED is used for generation "
@@ -730,7 +730,7 @@ void PropWndScene::AssociateDynamicZone(int zone, int choice)
         ChannelEngine* te = host_.Engine(t);
         {
             std::lock_guard<ChannelEngine> guard(*te);
-            auto* z = dynamic_cast<HZN_DynamicZOI*>(te->Arena().GetArena()->Zone(zone));
+            auto* z = dynamic_cast<HZN_DynamicZOI*>(te->Arena().Access()->Zone(zone));
             if (!z) continue;
             (leds ? z->ledIndex : z->markerIndex) = k > 0 ? k - 1 : -1;
         }
@@ -774,7 +774,7 @@ int PropWndScene::ZoneCountOf(int source) const
     ChannelEngine* e = host_.Engine(source);
     if (!e) return -1;
     std::lock_guard<ChannelEngine> guard(*e);
-    const HZN_Arena* a = e->Arena().GetArena();
+    const auto a = e->Arena().Access();
     return a ? a->ZoneCount() : -1;
 }
 
@@ -800,7 +800,7 @@ CommandState PropWndScene::StateOf(int command) const
     int zones = -1, arenaShapes = 0, targetShapes = -1;
     if (ChannelEngine* e = host_.Engine(source_)) {
         std::lock_guard<ChannelEngine> guard(*e);
-        if (const HZN_Arena* a = e->Arena().GetArena()) {
+        if (const auto a = e->Arena().Access()) {
             zones = a->ZoneCount();
             arenaShapes = a->ShapeCount();
             if (view && view->State().arenaTarget)
@@ -885,7 +885,7 @@ void PropWndScene::SetDrawingMode(int command)
     {
         ChannelEngine* e = Engine();
         std::lock_guard<ChannelEngine> guard(*e);
-        HZN_Arena* a = e->Arena().GetArena();
+        auto a = e->Arena().Access();
         if (!a) return;
         if (s.arenaTarget)
             shapes = a->ShapeCount();
@@ -962,7 +962,7 @@ std::string PropWndScene::AddZoneRefusal(bool dynamic) const
     ChannelEngine* e = Engine();
     {
         std::lock_guard<ChannelEngine> guard(*e);
-        const HZN_Arena* a = e->Arena().GetArena();
+        const auto a = e->Arena().Access();
         if (!a) return "-";
         const int n = a->ZoneCount();
         if (n >= kMaxZones)
@@ -992,7 +992,7 @@ std::string PropWndScene::AddZoneRefusal(bool dynamic) const
     for (int t : Partners()) {
         ChannelEngine* te = host_.Engine(t);
         std::lock_guard<ChannelEngine> guard(*te);
-        const HZN_Arena* a = te->Arena().GetArena();
+        const auto a = te->Arena().Access();
         if (a && a->ZoneCount() > 0 && a->ZoneCount() < count && a->Zone(a->ZoneCount() - 1)->ShapeCount() == 0)
             return "Can not add a new zone: the boundary of the last existing zone for the View is not defined.";
     }
@@ -1065,7 +1065,7 @@ bool PropWndScene::AddFiber()
     std::string refusal;
     {
         std::lock_guard<ChannelEngine> guard(*e);
-        const HZN_Arena* a = e->Arena().GetArena();
+        const auto a = e->Arena().Access();
         const int n = a ? a->ZoneCount() : 0;
         if (n >= kMaxFibers)
             refusal = formatC("C916 Can not add new fiber: number of fibers can not exceed %d.", kMaxFibers);
@@ -1087,7 +1087,7 @@ bool PropWndScene::AddFiber()
     Rgb outline, fill;
     {
         std::lock_guard<ChannelEngine> guard(*e);
-        const HZN_BasicZOI* z = e->Arena().GetArena()->Zone(fiber);
+        const HZN_BasicZOI* z = e->Arena().Access()->Zone(fiber);
         outline = RgbOf(z->outlineColor);
         fill = RgbOf(z->fillColor);
     }
@@ -1162,7 +1162,7 @@ bool PropWndScene::DeleteZone(int zone)
     bool usedInEvents = false, usedInSequences = false;
     {
         std::lock_guard<ChannelEngine> guard(*e);
-        const HZN_Arena* a = e->Arena().GetArena();
+        const auto a = e->Arena().Access();
         if (!a || !a->Zone(zone)) return false;
         usedInEvents = e->Events().IsZoneUsedInEvents(zone);
         usedInSequences = e->Events().IsZoneUsedInSequences(zone);
@@ -1293,7 +1293,7 @@ bool PropWndScene::DeleteArena()
         }
         {
             std::lock_guard<ChannelEngine> guard(*e);
-            HZN_Arena* a = e->Arena().GetArena();
+            auto a = e->Arena().Access();
             a->RemoveAllShapes();
             if (a->ZoneCount() == 0)
                 e->Arena().DeleteArena();

@@ -457,7 +457,7 @@ void PropWndTracker::UpdateTrackerVisualizations(int mode)
     in.hasEngine = e != nullptr;
     if (e) {
         std::lock_guard<ChannelEngine> guard(*e);
-        in.arenaHasZones = e->Arena().GetArena() && e->Arena().GetArena()->ZoneCount() > 0;
+        in.arenaHasZones = e->Arena().Access() && e->Arena().Access()->ZoneCount() > 0;
         in.wholeTrackShown = e->Display().IsShowWholeTrack();
     }
     const TrackerVisibilityPlan plan = PlanTrackerVisibility(in);

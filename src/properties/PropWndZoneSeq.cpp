@@ -132,7 +132,7 @@ void PropWndZoneSeq::FillStepChoices(PropItem& item, int zone)
     // The caller holds the engine lock.
     item.ClearOptions();
     item.AddOption("Please Select", 1);
-    const HZN_Arena* arena = Engine()->Arena().GetArena();
+    const auto arena = Engine()->Arena().Access();
     const int zones = arena ? arena->ZoneCount() : 0;
     for (int z = 0; z < zones; ++z) {
         const HZN_BasicZOI& zn = *arena->Zone(z);
@@ -234,7 +234,7 @@ void PropWndZoneSeq::OnValueChanged(PropItemId id)
         const int zone = item->GetEnum() - 2;  // "Please Select": -1
         {
             std::lock_guard<ChannelEngine> guard(*e);
-            const HZN_Arena* arena = e->Arena().GetArena();
+            const auto arena = e->Arena().Access();
             if (!arena || arena->ZoneCount() == 0) return;
             e->Events().SetZoneSeqZone(s, step, zone);
             MarkStep(*item, zone < 0);
@@ -485,7 +485,7 @@ bool PropWndZoneSeq::AddStep()
     int before = 0;
     {
         std::lock_guard<ChannelEngine> guard(*e);
-        const HZN_Arena* arena = e->Arena().GetArena();
+        const auto arena = e->Arena().Access();
         before = e->Events().GetZoneSeqZoneCount(s);
         if (!arena || arena->ZoneCount() == 0)
             refusal = "C954 Can not add new zone to the current sequence since no zones are defined.";

@@ -21,7 +21,7 @@ namespace {
 int AppendZone(ChannelEngine& e, int source, bool dynamic)
 {
     std::lock_guard<ChannelEngine> guard(e);
-    HZN_Arena* arena = e.Arena().GetArena();
+    auto arena = e.Arena().Access();
     if (!arena) return -1;
     const int number = arena->ZoneCount() > 0 ? arena->Zone(arena->ZoneCount() - 1)->number + 1 : 0;
     std::unique_ptr<HZN_BasicZOI> fresh;
@@ -78,7 +78,7 @@ int AddDynamicZoneTo(ChannelEngine& e, int source) { return AppendZone(e, source
 int AddFiberTo(ChannelEngine& e, int /*source*/, const FiberColors* colors)
 {
     std::lock_guard<ChannelEngine> guard(e);
-    HZN_Arena* arena = e.Arena().GetArena();
+    auto arena = e.Arena().Access();
     if (!arena) arena = e.Arena().CreateArena();
     std::vector<int> numbers;
     for (const auto& z : arena->zones) numbers.push_back(z->number);
@@ -121,7 +121,7 @@ void AddFiberDefaultCircle(ChannelEngine& e, int fiber)
     DefaultFiberCentre(fiber, w, h, ReservedBandHeight(h), x, y);
     if (!e.Arena().AddZoneCircle(fiber, static_cast<float>(x), static_cast<float>(y), 45.0f, 45.0f, 0.0f, 3)) return;
     e.Arena().ArenaChanged();
-    if (HZN_Arena* arena = e.Arena().GetArena()) {
+    if (auto arena = e.Arena().Access()) {
         arena->ClearSelection();
         if (HZN_BasicZOI* z = arena->Zone(fiber)) z->handlesShown = true;
     }

@@ -134,7 +134,7 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
     if (!slot || !e) return Filled::kNoElement;
     const SourceRecords& sr = rec.sources[s];
     const HZN_OneRat* rat = e->GetAnimal();
-    const HZN_Arena* arena = e->Arena().GetArena();
+    const auto arena = e->Arena().Access();
     switch (type) {
     case 10103:
         p.Int(s)
@@ -395,7 +395,7 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
     if (!slot || !e) return false;
     const SourceRecords& sr = rec.sources[s];
     const HZN_OneRat* rat = e->GetAnimal();
-    const HZN_Arena* arena = e->Arena().GetArena();
+    const auto arena = e->Arena().Access();
     switch (type) {
     case 10016: {
         w.I32(s);
@@ -498,7 +498,7 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
     case 10027:
     case 10028: {
         if (!arena) return false;
-        const HZN_BasicZOI* owner = sub < 0 ? static_cast<const HZN_BasicZOI*>(arena) : arena->Zone(sub);
+        const HZN_BasicZOI* owner = sub < 0 ? static_cast<const HZN_BasicZOI*>(arena.Get()) : arena->Zone(sub);
         if (!owner || third < 0 || third >= owner->ShapeCount()) return false;
         const HZN_Shape& shape = *owner->shapes[third];
         if (shape.kind != type - 10025) return false;
@@ -648,7 +648,7 @@ void BinarySettingsWriter::WriteScene(int s)
     // The scene's records are one picture of the arena: it is held still
     // while they are written (into memory).
     std::lock_guard<ChannelEngine> lock(*e);
-    const HZN_Arena* arena = e->Arena().GetArena();
+    const auto arena = e->Arena().Access();
     if (!arena) return;
     Record(10022, s);
     auto shapes = [&](const HZN_BasicZOI& owner, int ownerIndex) {
@@ -698,7 +698,7 @@ void BinarySettingsWriter::WriteSource(int s)
         for (int k = 0; k < static_cast<int>(sr.markerConnections.size()); ++k) Record(10062, s, k);
         // The averaged centre-of-gravity selections are kept as the text file keeps them.
         for (std::uint16_t t : {10102, 10020, 10021}) Record(t, s);
-        if (e->Arena().GetArena()) {
+        if (e->Arena().Access()) {
             WriteScene(s);
             for (int q = 0; q < static_cast<int>(sr.sequences.size()); ++q) {
                 Record(10030, s, q);
@@ -707,7 +707,7 @@ void BinarySettingsWriter::WriteSource(int s)
         }
     } else if (role == kRolePhotometry) {
         WriteScene(s);
-        if (e->Arena().GetArena())
+        if (e->Arena().Access())
             for (int f = 0; f < static_cast<int>(sr.fibres.size()); ++f) Record(10098, s, f);
         Record(10104, s);
     }

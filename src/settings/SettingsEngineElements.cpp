@@ -226,7 +226,7 @@ void ApplyFibres(const std::vector<FibreRecord>& fibres, ChannelEngine& engine)
     // A window from a damaged file that no float holds is refused like 0.
     auto seconds = [](double v) { return std::isfinite(v) && v > 0.0 && v < 1.0e6 ? static_cast<float>(v) : 0.0f; };
     engine.Photometry().ResetPhotometry();
-    const int zones = engine.Arena().GetArena() ? engine.Arena().GetArena()->ZoneCount() : 0;
+    const int zones = engine.Arena().Access() ? engine.Arena().Access()->ZoneCount() : 0;
     for (int n = 0; n < zones && n < static_cast<int>(fibres.size()); ++n) {
         const FibreRecord& f = fibres[static_cast<std::size_t>(n)];
         const double averaging = f.f0AveragingWindow > 0.0 ? f.f0AveragingWindow : f.tau0;
@@ -244,7 +244,7 @@ void ApplyFibres(const std::vector<FibreRecord>& fibres, ChannelEngine& engine)
 /// numbers.
 void CaptureFibres(const ChannelEngine& engine, std::vector<FibreRecord>& fibres)
 {
-    const int zones = engine.Arena().GetArena() ? engine.Arena().GetArena()->ZoneCount() : 0;
+    const int zones = engine.Arena().Access() ? engine.Arena().Access()->ZoneCount() : 0;
     if (zones == 0 || engine.Photometry().GetFiberChainCount() != zones) return;
     if (static_cast<int>(fibres.size()) < zones) fibres.resize(static_cast<std::size_t>(zones));
     auto take = [](double& kept, float held) {
@@ -475,7 +475,7 @@ void AddZoneAnalysis(const SettingsContext& context, int source, int zone)
     auto& list = context.records.analysisElements;
     if (HasElement(list, 1, zone)) return;
     const bool everywhere = EveryLowerSource(context, source, [&](ChannelEngine& lower) {
-        const HZN_Arena* arena = lower.Arena().GetArena();
+        const auto arena = lower.Arena().Access();
         return arena && arena->ZoneCount() > zone;
     });
     if (!everywhere) return;

@@ -341,7 +341,7 @@ bool SettingsTextReader::IsZoneIndexInAllSources(int zoneIndex) const
 {
     for (int s = 0; s < currentSource_; ++s) {
         ChannelEngine* e = ctx_.Engine(s);
-        if (!e || !e->Arena().GetArena() || e->Arena().GetArena()->ZoneCount() <= zoneIndex) return false;
+        if (!e || !e->Arena().Access() || e->Arena().Access()->ZoneCount() <= zoneIndex) return false;
     }
     return true;
 }

@@ -94,7 +94,7 @@ void SettingsTextReader::ReadViewInfo(int id)
     }
     std::lock_guard<ChannelEngine> lock(*e);
     // The arena, zone and shape sections that follow need an arena.
-    if (arenas > 0 && (id == section::kViewInfoOld || e->Arena().GetArena() == nullptr)) e->Arena().CreateArena();
+    if (arenas > 0 && (id == section::kViewInfoOld || e->Arena().Access().Get() == nullptr)) e->Arena().CreateArena();
     ctx_.records.sceneTransparency = std::clamp(transparency, 0.0f, 1.0f);
     e->Display().SetSceneTransparency(transparency);
 }
@@ -123,7 +123,7 @@ void SettingsTextReader::ReadArena()
     }
     if (!e) return;
     std::lock_guard<ChannelEngine> lock(*e);
-    HZN_Arena* a = e->Arena().GetArena();
+    auto a = e->Arena().Access();
     if (!a) a = e->Arena().CreateArena();
     a->number = index;
     a->name = name;
@@ -168,7 +168,7 @@ void SettingsTextReader::ReadZone(int id)
     // follow without it (they look at the lower sources).
     const int position = [&]() -> int {
         std::lock_guard<ChannelEngine> lock(*e);
-        HZN_Arena* a = e->Arena().GetArena();
+        auto a = e->Arena().Access();
         if (!a) a = e->Arena().CreateArena();
         if (a->ZoneCount() >= kMaxZones) {
             Note("a zone beyond the zone limit was passed over");
@@ -243,7 +243,7 @@ void SettingsTextReader::PlaceShape(int forZone, Add&& add)
     ChannelEngine* e = Target();
     if (!e) return;
     std::lock_guard<ChannelEngine> lock(*e);
-    HZN_Arena* a = e->Arena().GetArena();
+    auto a = e->Arena().Access();
     if (!a) return;
     const int zone = ShapeOwner(*a, forZone > 0);
     if (forZone > 0 && zone < 0) return;

@@ -91,7 +91,7 @@ void AddArenaToSettingsSet(SettingsContext ctx, int source, StructSetWriter& set
     ChannelEngine* e = ctx.Engine(source);
     if (!e) return;
     std::lock_guard<ChannelEngine> guard(*e);
-    const HZN_Arena* a = e->Arena().GetArena();
+    const auto a = e->Arena().Access();
     if (!a) return;
     StructSetRecordBuilder b(kArenaRecord);
     b.I32(4, a->number).Text(8, a->name, kNameWidth);
@@ -172,7 +172,7 @@ void AddView(SettingsContext ctx, StructSetWriter& set, int source)
     view.I32(4, source)
         .I32(8, slot ? slot->GetInputKind() : kInputNone)
         .I32(12, e->Source().GetCameraFrameRate())
-        .I32(16, e->Arena().GetArena() ? 1 : 0)
+        .I32(16, e->Arena().Access() ? 1 : 0)
         .F32(20, VisualizSettings(source).transparency)
         .I32(24, static_cast<std::int32_t>(r.sequences.size()))
         .I32(28, static_cast<std::int32_t>(r.events.size()));
@@ -217,7 +217,7 @@ void AddFibres(SettingsContext ctx, StructSetWriter& set, int source)
 {
     ChannelEngine* e = ctx.Engine(source);
     std::lock_guard<ChannelEngine> guard(*e);
-    const HZN_Arena* a = e->Arena().GetArena();
+    const auto a = e->Arena().Access();
     if (!a) return;
     const auto& fibres = ctx.records.sources[static_cast<std::size_t>(source)].fibres;
     for (int i = 0; i < a->ZoneCount(); ++i) {
@@ -280,7 +280,7 @@ void AddBehaviourSource(SettingsContext ctx, StructSetWriter& set, int source)
     bool arena;
     {
         std::lock_guard<ChannelEngine> guard(*e);
-        arena = e->Arena().GetArena() != nullptr;
+        arena = e->Arena().Access().Get() != nullptr;
     }
     if (arena) AddFromText(ctx, set, [&](TextSettingsWriter& w) { w.WriteZoneSeqSections(source); });
     e->Background().AddBackgroundToSettingsSet(set);

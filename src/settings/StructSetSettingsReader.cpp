@@ -172,7 +172,8 @@ int ApplyArena(ChannelEngine& e, const StructSet& set)
 {
     const StructSetRecord* r = Single(set, kArenaRecord);
     if (!r) return 0;
-    HZN_Arena* a = e.Arena().GetArena() ? e.Arena().GetArena() : e.Arena().CreateArena();
+    auto a = e.Arena().Access();
+    if (!a) a = e.Arena().CreateArena();
     if (!a) return 0;
     a->number = r->I32(4);
     if (std::string_view name = r->Text(8, kNameWidth); !name.empty()) a->name = std::string(name);

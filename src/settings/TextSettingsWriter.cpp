@@ -287,7 +287,7 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
 
     switch (id) {
     case section::kViewInfo: {
-        const HZN_Arena* arena = e->Arena().GetArena();
+        const auto arena = e->Arena().Access();
         out_.Section(id, "//View info");
         out_.Int(source, "//View num");
         out_.Int(slot->GetInputKind(), "//Src type");
@@ -577,7 +577,7 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
                       out_.Label("//marker ", i + 1, " selected for computation of Averaged CG"));
         return;
     case section::kArena: {
-        const HZN_Arena* a = e->Arena().GetArena();
+        const auto a = e->Arena().Access();
         if (!a) return;
         out_.Section(id, "//Arena");
         out_.Int(a->number, "//Arena index");
@@ -628,7 +628,7 @@ void TextSettingsWriter::WriteArenaShapeSections(int source)
     ChannelEngine* e = ctx_.Engine(source);
     if (!e) return;
     std::lock_guard<ChannelEngine> lock(*e);
-    const HZN_Arena* a = e->Arena().GetArena();
+    const auto a = e->Arena().Access();
     if (!a) return;
     for (const auto& s : a->shapes) WriteShapeSection(*s, 0, false);
 }
@@ -666,7 +666,7 @@ void TextSettingsWriter::WriteArenaZoneSections(int source)
     ChannelEngine* e = ctx_.Engine(source);
     if (!e) return;
     std::lock_guard<ChannelEngine> lock(*e);
-    const HZN_Arena* a = e->Arena().GetArena();
+    const auto a = e->Arena().Access();
     if (!a) return;
     for (const auto& z : a->zones)
         if (z->kind == kZoneBasic || z->kind == kZoneDynamic) WriteZoneSection(*z, source);
@@ -677,7 +677,7 @@ void TextSettingsWriter::WriteFiberLines(int source)
     ChannelEngine* e = ctx_.Engine(source);
     if (!e || source >= kMaxSources) return;
     std::lock_guard<ChannelEngine> lock(*e);
-    const HZN_Arena* a = e->Arena().GetArena();
+    const auto a = e->Arena().Access();
     if (!a) return;
     const auto& fibres = ctx_.records.sources[source].fibres;
     for (int i = 0; i < a->ZoneCount(); ++i) {
@@ -909,7 +909,7 @@ void TextSettingsWriter::WriteBehaviorSourceSections(int source)
     ChannelEngine* e = ctx_.Engine(source);
     std::unique_lock<ChannelEngine> lock;
     if (e) lock = std::unique_lock<ChannelEngine>(*e);
-    const HZN_Arena* arena = e ? e->Arena().GetArena() : nullptr;
+    const HZN_Arena* arena = e ? e->Arena().Access().Get() : nullptr;
     if (arena) {
         WriteSettingsSection(kArena, source);
         if (arena->ShapeCount() > 0) WriteArenaShapeSections(source);
@@ -947,7 +947,7 @@ void TextSettingsWriter::WriteAll()
         if (role == kRoleBehavior) {
             WriteBehaviorSourceSections(s);
         } else if (role == kRolePhotometry) {
-            const HZN_Arena* arena = e->Arena().GetArena();
+            const auto arena = e->Arena().Access();
             if (arena) {
                 WriteSettingsSection(kArena, s);
                 if (arena->ShapeCount() > 0) WriteArenaShapeSections(s);

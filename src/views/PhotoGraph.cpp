@@ -52,7 +52,7 @@ std::vector<PhotometryFibreRegion> FibreZones(const HZN_Arena* arena)
 
 bool HasFibreWithShape(const ChannelEngine& engine)
 {
-    const HZN_Arena* arena = engine.Arena().GetArena();
+    const auto arena = engine.Arena().Access();
     return arena && arena->AnyZoneHasShape();
 }
 
@@ -65,7 +65,7 @@ std::uint32_t ZoneColourRef(const HZN_BasicZOI& zone)
 
 bool RawValuesReady(const ChannelEngine& engine)
 {
-    const HZN_Arena* arena = engine.Arena().GetArena();
+    const auto arena = engine.Arena().Access();
     return arena && arena->ZoneCount() > 0 &&
            engine.Photometry().GetPhotometryTracker().ChainCount() == arena->ZoneCount();
 }
@@ -75,7 +75,7 @@ bool BaselineReady(const PhotometryChain* c) { return c && (c->recorded || c->Re
 bool BaselinesReady(const ChannelEngine& engine)
 {
     if (!RawValuesReady(engine)) return false;
-    const std::vector<PhotometryFibreRegion> zones = FibreZones(engine.Arena().GetArena());
+    const std::vector<PhotometryFibreRegion> zones = FibreZones(engine.Arena().Access().Get());
     const HZN_TrackingFunctionPhoto& photo = engine.Photometry().GetPhotometryTracker();
     for (std::size_t i = 0; i < zones.size(); ++i)
         if (zones[i].Measured() && !BaselineReady(photo.Chain(static_cast<int>(i)))) return false;
@@ -84,7 +84,7 @@ bool BaselinesReady(const ChannelEngine& engine)
 
 bool AllFibresReady(const ChannelEngine& engine)
 {
-    const std::vector<PhotometryFibreRegion> zones = FibreZones(engine.Arena().GetArena());
+    const std::vector<PhotometryFibreRegion> zones = FibreZones(engine.Arena().Access().Get());
     return !zones.empty() && engine.Photometry().GetPhotometryTracker().AllChainsComplete(zones);
 }
 
@@ -145,7 +145,7 @@ void PhotoGraph::AddZoneSeriesAt(int i)
     ChannelEngine* e = Engine();
     if (!e) return;
     std::lock_guard<ChannelEngine> guard(*e);
-    const HZN_Arena* arena = e->Arena().GetArena();
+    const auto arena = e->Arena().Access();
     const HZN_BasicZOI* zone = arena ? arena->Zone(i) : nullptr;
     if (!zone) return;
     const std::uint32_t colour = ZoneColourRef(*zone);
@@ -163,7 +163,7 @@ void PhotoGraph::AddZoneSeries()
     ChannelEngine* e = Engine();
     if (!e) return;
     std::lock_guard<ChannelEngine> guard(*e);
-    const HZN_Arena* arena = e->Arena().GetArena();
+    const auto arena = e->Arena().Access();
     for (int i = 0; arena && i < arena->ZoneCount(); ++i) AddZoneSeriesAt(i);
 }
 
@@ -293,7 +293,7 @@ void PhotoGraph::FillFromRecording()
         }
         return;
     }
-    const HZN_Arena* arena = e->Arena().GetArena();
+    const auto arena = e->Arena().Access();
     if (!arena || arena->ZoneCount() == 0 || !arena->AnyZoneHasShape()) return;
     const double fps = e->Source().GetCameraFrameRate() > 0 ? e->Source().GetCameraFrameRate() : 30.0;
     unsigned first = static_cast<unsigned>(std::max(plot_.XAxis().minimum, 0.0) / 1000.0 * fps);
@@ -302,7 +302,7 @@ void PhotoGraph::FillFromRecording()
     const int frames = e->Files().GetFileFrameCount();
     if (frames >= 0) end = std::min(end, static_cast<unsigned>(frames));
     if (plot_.IsAutoY()) plot_.ResetYRangeKeepPoints();
-    const std::vector<PhotometryFibreRegion> zones = FibreZones(arena);
+    const std::vector<PhotometryFibreRegion> zones = FibreZones(arena.Get());
     const HZN_TrackingFunctionPhoto& photo = e->Photometry().GetPhotometryTracker();
     for (unsigned f = first; f < end; ++f) {
         const double t = e->Photometry().LoadPhotometryFrame(static_cast<int>(f));

@@ -77,7 +77,7 @@ struct FakeHost : SceneHost {
         bool dynamic = false;
         {
             std::lock_guard<ChannelEngine> guard(*Engine(source));
-            dynamic = Engine(source)->Arena().GetArena()->Zone(zone)->kind == kZoneDynamic;
+            dynamic = Engine(source)->Arena().Access()->Zone(zone)->kind == kZoneDynamic;
         }
         return (dynamic ? AddDynamicZoneTo(*Engine(target), target) : AddStaticZoneTo(*Engine(target), target)) >= 0;
     }
@@ -108,7 +108,7 @@ struct FakeHost : SceneHost {
     int Zones(int s)
     {
         std::lock_guard<ChannelEngine> guard(*Engine(s));
-        const HZN_Arena* a = Engine(s)->Arena().GetArena();
+        const auto a = Engine(s)->Arena().Access();
         return a ? a->ZoneCount() : -1;
     }
     void Circle(int s, int zone, float x = 100, float y = 100, float r = 20)
@@ -236,7 +236,7 @@ TEST(PropWndScene, AddingZonesRefusesAtTheLimitsAndMirrorsOnTheOtherSource)
     while (host.Zones(0) < kMaxZones) {
         {
             std::lock_guard<ChannelEngine> guard(*host.Engine(0));
-            HZN_Arena* a = host.Engine(0)->Arena().GetArena();
+            auto a = host.Engine(0)->Arena().Access();
             a->AddZone(std::make_unique<HZN_BasicZOI>(0));
             a->Zone(a->ZoneCount() - 1)->AddShape(a->Zone(0)->Shape(0)->Clone());
         }
@@ -268,7 +268,7 @@ TEST(PropWndScene, DynamicZonesNeedATrackedObjectAndFollowTheChosenLed)
     w.Grid().UserChooseEnum(objects->Id(), 2);
     {
         std::lock_guard<ChannelEngine> guard(*host.Engine(0));
-        EXPECT_EQ(static_cast<HZN_DynamicZOI*>(host.Engine(0)->Arena().GetArena()->Zone(0))->ledIndex, 1);
+        EXPECT_EQ(static_cast<HZN_DynamicZOI*>(host.Engine(0)->Arena().Access()->Zone(0))->ledIndex, 1);
     }
     // An event on the zone with LED 2 keeps the LED.
     {
@@ -289,7 +289,7 @@ TEST(PropWndScene, DynamicZonesNeedATrackedObjectAndFollowTheChosenLed)
     w.RefreshObjectChoices();
     {
         std::lock_guard<ChannelEngine> guard(*host.Engine(0));
-        EXPECT_EQ(static_cast<HZN_DynamicZOI*>(host.Engine(0)->Arena().GetArena()->Zone(0))->ledIndex, -1);
+        EXPECT_EQ(static_cast<HZN_DynamicZOI*>(host.Engine(0)->Arena().Access()->Zone(0))->ledIndex, -1);
     }
     ASSERT_EQ(host.saves.size(), 1u);
     EXPECT_EQ(host.saves[0].type, kRecordDynamicZone);
@@ -306,7 +306,7 @@ TEST(PropWndScene, ZoneNamesAreUniqueAcrossBehaviourSourcesAndOutlineIsSaved)
     host.Circle(1, 0);
     {
         std::lock_guard<ChannelEngine> guard(*host.Engine(1));
-        host.Engine(1)->Arena().GetArena()->Zone(0)->name = "Start";
+        host.Engine(1)->Arena().Access()->Zone(0)->name = "Start";
     }
     ASSERT_TRUE(w.Grid().UserCommitText(ZoneItem(0, kSfName), "Start"));  // source 2's zone
     EXPECT_EQ(host.warnings.back(), "Zone name must be unique.");
@@ -340,14 +340,14 @@ TEST(PropWndScene, FibresTakeTheFirstFreeNumberAndTheirDefaultCircles)
     {
         // Fibres 1, 2, 3 stay with numbers 0 and 2 only.
         std::lock_guard<ChannelEngine> guard(*host.Engine(1));
-        host.Engine(1)->Arena().GetArena()->DeleteZone(1);
+        host.Engine(1)->Arena().Access()->DeleteZone(1);
     }
     host.Scene(1);
     PropWndScene& again = *host.SceneWindow(1);
     ASSERT_TRUE(again.AddFiber());
     {
         std::lock_guard<ChannelEngine> guard(*host.Engine(1));
-        const HZN_BasicZOI* second = host.Engine(1)->Arena().GetArena()->Zone(1);
+        const HZN_BasicZOI* second = host.Engine(1)->Arena().Access()->Zone(1);
         EXPECT_EQ(second->number, 1);
         EXPECT_EQ(second->name, "Fiber 2");
     }
@@ -365,7 +365,7 @@ TEST(PropWndScene, FibresTakeTheFirstFreeNumberAndTheirDefaultCircles)
     outline->SetCheck(true);
     {
         std::lock_guard<ChannelEngine> guard(*host.Engine(3));
-        const ZoneColor c = host.Engine(3)->Arena().GetArena()->Zone(2)->outlineColor;
+        const ZoneColor c = host.Engine(3)->Arena().Access()->Zone(2)->outlineColor;
         EXPECT_EQ(c.red, red);
         EXPECT_EQ(c.green, green);
         EXPECT_EQ(c.blue, blue);

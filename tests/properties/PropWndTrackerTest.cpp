@@ -94,7 +94,8 @@ void ClickCheck(PropWndTracker& w, PropItem& item) { w.Grid().UserPress(item.Id(
 void FollowByDynamicZone(ChannelEngine& e, bool led, int object)
 {
     std::lock_guard<ChannelEngine> guard(e);
-    HZN_Arena* arena = e.Arena().GetArena() ? e.Arena().GetArena() : e.Arena().CreateArena();
+    auto arena = e.Arena().Access();
+    if (!arena) arena = e.Arena().CreateArena();
     auto zone = std::make_unique<HZN_DynamicZOI>(e.GetChannelIndex());
     (led ? zone->ledIndex : zone->markerIndex) = object;
     arena->AddZone(std::move(zone));

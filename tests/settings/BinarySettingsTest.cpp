@@ -831,7 +831,7 @@ TEST(BinarySettingsIndex, AChangeIsNeverWrittenIntoAnotherFile)
     // A freehand shape whose point count changed is saved in full.
     {
         std::lock_guard<ChannelEngine> lock(a.engine(0));
-        auto* f = static_cast<HZN_FreehandShape*>(a.engine(0).Arena().GetArena()->Zone(1)->shapes[0].get());
+        auto* f = static_cast<HZN_FreehandShape*>(a.engine(0).Arena().Access()->Zone(1)->shapes[0].get());
         f->AddPoint(420.0f, 395.0f);
         f->NormalizePoints();
     }

@@ -189,12 +189,12 @@ TEST(RecordSetOlderForms, OlderRecordsArePassedOverWithANote)
     EXPECT_TRUE(setup.records.sources[1].events.empty());
     {
         std::lock_guard<ChannelEngine> hold(e);
-        ASSERT_NE(e.Arena().GetArena(), nullptr);
-        EXPECT_EQ(e.Arena().GetArena()->number, 3);
-        EXPECT_EQ(e.Arena().GetArena()->outlineColor, ZoneColor::FromRgb(1, 0, 0));
-        ASSERT_EQ(e.Arena().GetArena()->ZoneCount(), 1);
-        EXPECT_EQ(e.Arena().GetArena()->Zone(0)->name, "Zone");
-        EXPECT_EQ(e.Arena().GetArena()->Zone(0)->threshold, 7);
+        ASSERT_NE(e.Arena().Access().Get(), nullptr);
+        EXPECT_EQ(e.Arena().Access()->number, 3);
+        EXPECT_EQ(e.Arena().Access()->outlineColor, ZoneColor::FromRgb(1, 0, 0));
+        ASSERT_EQ(e.Arena().Access()->ZoneCount(), 1);
+        EXPECT_EQ(e.Arena().Access()->Zone(0)->name, "Zone");
+        EXPECT_EQ(e.Arena().Access()->Zone(0)->threshold, 7);
     }
     EXPECT_TRUE(VisualizPhotoSettings(1).flag1);
     int passedOver = 0;

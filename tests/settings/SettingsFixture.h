@@ -117,7 +117,7 @@ inline void FillBehaviourSource(SettingsSetup& s, int i)
     e.Tracking().SetLedFilterDetails(true);
     e.Tracking().SetMarkerDefaultColors(true);
     e.Tracking().SetMarkerFilterDetails(5);
-    HZN_Arena* a = e.Arena().CreateArena();
+    auto a = e.Arena().CreateArena();
     a->name = "Box";
     e.Arena().AddArenaRectangle(320, 240, 300, 220, 0, 3);
     auto zone = [&](const char* name, const char* shortName, int number) -> HZN_BasicZOI& {
@@ -184,7 +184,7 @@ inline void FillPhotometrySource(SettingsSetup& s, int i)
 {
     ChannelEngine& e = s.engine(i);
     std::lock_guard<ChannelEngine> lock(e);
-    HZN_Arena* a = e.Arena().CreateArena();
+    auto a = e.Arena().CreateArena();
     for (int k = 0; k < 2; ++k) {
         auto z = std::make_unique<HZN_BasicZOI>(i);
         z->name = "Fibre";
@@ -228,7 +228,7 @@ inline void FillZonesAndSequences(SettingsSetup& a)
     for (int i = 0; i < 2; ++i) {
         ChannelEngine& e = a.engine(i);
         std::lock_guard<ChannelEngine> lock(e);
-        HZN_Arena* arena = e.Arena().CreateArena();
+        auto arena = e.Arena().CreateArena();
         e.Arena().AddArenaRectangle(320, 240, 300, 220, 0, 3);
         for (int z = 0; z <= i; ++z) {
             auto zone = std::make_unique<HZN_BasicZOI>(i);

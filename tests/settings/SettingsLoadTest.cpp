@@ -55,7 +55,7 @@ std::string State(SettingsSetup& s)
         std::lock_guard<ChannelEngine> lock(e);
         o << '\n'
           << e.Events().GetEventCount() << ' ' << e.Events().GetZoneSeqCount() << ' '
-          << (e.Arena().GetArena() != nullptr);
+          << (e.Arena().Access().Get() != nullptr);
     }
     const HZN_EventGlobal& events = s.context.events.settings;
     o << ' ' << events.computeWhenArmed << events.interruptWhenLost << events.interruptDelay << ' ' << s.box.FrameRate()
@@ -268,8 +268,8 @@ TEST(SettingsLoad, AShapeAppendedToAZoneInPlaceIsLoadedIntoThatZone)
     const BinaryLoadResult r = LoadBinarySettingsFile(file, b.s.ctx());
     ASSERT_TRUE(r.ok) << r.message;
     std::lock_guard<ChannelEngine> lock(b.s.engine(0));
-    const HZN_Arena* arena = b.s.engine(0).Arena().GetArena();
-    ASSERT_NE(arena, nullptr);
+    const auto arena = b.s.engine(0).Arena().Access();
+    ASSERT_TRUE(arena);
     ASSERT_EQ(arena->ZoneCount(), 3);
     EXPECT_EQ(arena->Zone(0)->ShapeCount(), 2);
     EXPECT_EQ(arena->Zone(2)->ShapeCount(), 1);
@@ -310,7 +310,7 @@ TEST(SettingsLoad, AMarkOfTypeZeroEndsTheRecords)
     Loaded b;
     ASSERT_TRUE(LoadBinarySettingsFile(file, b.s.ctx()).ok);
     std::lock_guard<ChannelEngine> lock(b.s.engine(0));
-    EXPECT_EQ(b.s.engine(0).Arena().GetArena()->Zone(0)->ShapeCount(), 2);
+    EXPECT_EQ(b.s.engine(0).Arena().Access()->Zone(0)->ShapeCount(), 2);
 }
 
 Bytes AsBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }

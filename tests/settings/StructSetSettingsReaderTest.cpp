@@ -66,7 +66,7 @@ protected:
     {
         ChannelEngine& e = setup.engine(1);
         std::lock_guard<ChannelEngine> hold(e);
-        return e.Arena().GetArena() && e.Arena().GetArena()->ShapeCount() == 1 && e.Events().GetEventCount() == 1;
+        return e.Arena().Access() && e.Arena().Access()->ShapeCount() == 1 && e.Events().GetEventCount() == 1;
     }
 
     SettingsSetup setup{{0, 0, 0}};
@@ -94,8 +94,8 @@ TEST_F(StructSetApply, MatchingSetReplacesTheScene)
     ChannelEngine& e = setup.engine(1);
     {
         std::lock_guard<ChannelEngine> hold(e);
-        ASSERT_NE(e.Arena().GetArena(), nullptr);
-        EXPECT_EQ(e.Arena().GetArena()->ShapeCount(), 0);
+        ASSERT_NE(e.Arena().Access().Get(), nullptr);
+        EXPECT_EQ(e.Arena().Access()->ShapeCount(), 0);
     }
     EXPECT_EQ(e.Events().GetEventCount(), 0);
     EXPECT_EQ(e.Source().GetFrameRate(), 30);
@@ -106,7 +106,7 @@ TEST_F(StructSetApply, MatchingSetReplacesTheScene)
     SetUp();
     ASSERT_EQ(Apply({{1004, 3, 0, false, 0.0f}}, true), StructSetApplyResult::kApplied);
     std::lock_guard<ChannelEngine> hold(e);
-    EXPECT_EQ(e.Arena().GetArena(), nullptr);
+    EXPECT_EQ(e.Arena().Access().Get(), nullptr);
 }
 
 /// The text dump of the source's arena, its shapes among them.
@@ -125,7 +125,7 @@ TEST(StructSetRoundTrip, ArenaZonesAndShapesComeBackFromTheRecordSet)
     ChannelEngine& e = recorded.engine(1);
     e.Arena().CreateArena();
     std::unique_lock<ChannelEngine> hold(e);
-    e.Arena().GetArena()->outlineColor = ZoneColor::FromRgb(10, 20, 30);
+    e.Arena().Access()->outlineColor = ZoneColor::FromRgb(10, 20, 30);
     // A freehand first, then a circle: both come back.
     auto* f = static_cast<HZN_FreehandShape*>(e.Arena().AddArenaFreehand(0.0f, 3));
     for (auto [x, y] : {std::pair{100.0f, 100.0f}, {300.0f, 120.0f}, {250.0f, 400.0f}}) f->AddPoint(x, y);
@@ -133,7 +133,7 @@ TEST(StructSetRoundTrip, ArenaZonesAndShapesComeBackFromTheRecordSet)
     f->Rebuild();
     e.Arena().AddArenaCircle(320, 240, 80, 80, 0, 0);
     e.Arena().AddArenaRectangle(200, 200, 40, 20, 0.5f, 1);
-    HZN_Arena& a = *e.Arena().GetArena();
+    HZN_Arena& a = *e.Arena().Access().Get();
     HZN_BasicZOI& zone = *a.AddZone(std::make_unique<HZN_BasicZOI>(1));
     zone.name = "Corner";
     zone.shortName = "ZS2.1";
@@ -171,11 +171,11 @@ TEST(StructSetRoundTrip, ArenaZonesAndShapesComeBackFromTheRecordSet)
     ASSERT_EQ(reader.ApplyToSource(fresh.ctx(), 1, set, false), StructSetApplyResult::kApplied);
     {
         std::lock_guard<ChannelEngine> holdFresh(fresh.engine(1));
-        ASSERT_NE(fresh.engine(1).Arena().GetArena(), nullptr);
-        EXPECT_EQ(fresh.engine(1).Arena().GetArena()->ShapeCount(), 3);
-        ASSERT_EQ(fresh.engine(1).Arena().GetArena()->ZoneCount(), 2);
-        EXPECT_EQ(fresh.engine(1).Arena().GetArena()->Zone(0)->ShapeCount(), 2);
-        EXPECT_NE(dynamic_cast<HZN_DynamicZOI*>(fresh.engine(1).Arena().GetArena()->Zone(1)), nullptr);
+        ASSERT_NE(fresh.engine(1).Arena().Access().Get(), nullptr);
+        EXPECT_EQ(fresh.engine(1).Arena().Access()->ShapeCount(), 3);
+        ASSERT_EQ(fresh.engine(1).Arena().Access()->ZoneCount(), 2);
+        EXPECT_EQ(fresh.engine(1).Arena().Access()->Zone(0)->ShapeCount(), 2);
+        EXPECT_NE(dynamic_cast<HZN_DynamicZOI*>(fresh.engine(1).Arena().Access()->Zone(1)), nullptr);
     }
     EXPECT_EQ(ArenaText(fresh, 1), expected);
     EXPECT_EQ(reader.FrameWidth(), 640);
@@ -199,8 +199,8 @@ TEST(StructSetRoundTrip, ShapeCountPastTheRecordsStopsAtTheSetsEnd)
     StructSetSettingsReader reader;
     ASSERT_EQ(reader.ApplyToSource(setup.ctx(), 0, set, false), StructSetApplyResult::kApplied);
     std::lock_guard<ChannelEngine> hold(setup.engine(0));
-    ASSERT_NE(setup.engine(0).Arena().GetArena(), nullptr);
-    EXPECT_EQ(setup.engine(0).Arena().GetArena()->ShapeCount(), 1);
+    ASSERT_NE(setup.engine(0).Arena().Access().Get(), nullptr);
+    EXPECT_EQ(setup.engine(0).Arena().Access()->ShapeCount(), 1);
 }
 
 // Every section the record set carries fits its record in the size table,
@@ -409,7 +409,7 @@ TEST(FibresRoundTrip, EveryFormGivesEachFibreItsSignalChain)
             ASSERT_EQ(forms.Load(form, b), "") << form;
             ChannelEngine& e = b.engine(1);
             std::lock_guard<ChannelEngine> lock(e);
-            ASSERT_EQ(e.Arena().GetArena()->ZoneCount(), 2) << form;
+            ASSERT_EQ(e.Arena().Access()->ZoneCount(), 2) << form;
             EXPECT_EQ(e.Photometry().GetFiberTau0(0), 0.5f) << form;
             EXPECT_EQ(e.Photometry().GetFiberTau1(0), 1.25f) << form;
             EXPECT_EQ(e.Photometry().GetFiberTau2(0), 2.0f) << form;

@@ -112,9 +112,9 @@ TEST(TextSettingsReader, RoundTripIntoAFreshEngineGivesTheSameFile)
     EXPECT_EQ(b.s.records.globalCombinations, a.records.globalCombinations);
     std::lock_guard<ChannelEngine> hold0(b.s.engine(0));
     std::lock_guard<ChannelEngine> hold1(b.s.engine(1));
-    ASSERT_NE(b.s.engine(0).Arena().GetArena(), nullptr);
-    EXPECT_EQ(b.s.engine(0).Arena().GetArena()->ZoneCount(), 3);
-    EXPECT_EQ(b.s.engine(1).Arena().GetArena()->Zone(1)->shortName, "F2");
+    ASSERT_NE(b.s.engine(0).Arena().Access().Get(), nullptr);
+    EXPECT_EQ(b.s.engine(0).Arena().Access()->ZoneCount(), 3);
+    EXPECT_EQ(b.s.engine(1).Arena().Access()->Zone(1)->shortName, "F2");
 }
 
 TEST(TextSettingsReader, TrackerOptionsReachTheTrackersAndAreSavedFromThem)
@@ -456,7 +456,7 @@ TEST(TextSettingsReader, CheckOnlyLoadingLeavesTheEngineUntouched)
     EXPECT_EQ(r.sourcesRead, 2);
     EXPECT_EQ(BuildTextSettings(b.s.ctx()), before);
     std::lock_guard<ChannelEngine> hold(b.s.engine(0));
-    EXPECT_EQ(b.s.engine(0).Arena().GetArena(), nullptr);
+    EXPECT_EQ(b.s.engine(0).Arena().Access().Get(), nullptr);
 }
 
 // The common event options are the program's event settings: a file sets
@@ -695,7 +695,7 @@ TEST(TextSettingsReader, OlderSectionsConvertSecondsToFrames)
         const TextLoadResult r = LoadTextSettings(text, b.s.ctx());
         ASSERT_TRUE(r.ok) << r.message;
         std::lock_guard<ChannelEngine> hold(b.s.engine(0));
-        const HZN_Arena* arena = b.s.engine(0).Arena().GetArena();
+        const auto arena = b.s.engine(0).Arena().Access();
         ASSERT_EQ(arena->ZoneCount(), 4);
         EXPECT_EQ(arena->Zone(3)->threshold, c.frames) << c.seconds;
         EXPECT_EQ(arena->Zone(3)->shortName, "ZD1.3");
@@ -769,8 +769,8 @@ TEST(TextSettingsReader, AFreehandShapeHoldsAtMostTheAllowedPoints)
         }
         ASSERT_TRUE(r.ok) << r.message;
         std::lock_guard<ChannelEngine> lock(into.s.engine(0));
-        const HZN_Arena* arena = into.s.engine(0).Arena().GetArena();
-        ASSERT_NE(arena, nullptr);
+        const auto arena = into.s.engine(0).Arena().Access();
+        ASSERT_TRUE(arena);
         ASSERT_EQ(arena->ShapeCount(), 1);
         EXPECT_EQ(static_cast<const HZN_FreehandShape&>(*arena->shapes[0]).PointCount(), n);
     }

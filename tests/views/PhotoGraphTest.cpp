@@ -65,7 +65,7 @@ protected:
         ASSERT_TRUE(engine->Files().OpenVideoFile(std::make_unique<DarkFile>()));
         engine->Arena().CreateArena();
         for (int n = 0; n < 2; ++n) {
-            engine->Arena().GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(1));
+            engine->Arena().Access()->AddZone(std::make_unique<HZN_BasicZOI>(1));
             engine->Arena().AddZoneCircle(n, 80.0f + 100 * n, 100.0f, 12.0f, 12.0f, 0.0f, 3);
             engine->Photometry().AddPhotometryFiber(n);
         }

@@ -32,7 +32,7 @@ void AddDesign(ChannelEngine& e, bool withEvents)
     e.Arena().CreateArena();
     e.Arena().AddArenaRectangle(kWidth / 2.0f, kHeight / 2.0f, kWidth / 2.0f - 2, kHeight / 2.0f - 2, 0.0f, kUnion);
     for (int z = 0; z < 5; ++z) {
-        e.Arena().GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(e.GetChannelIndex()));
+        e.Arena().Access()->AddZone(std::make_unique<HZN_BasicZOI>(e.GetChannelIndex()));
         e.Arena().AddZoneRectangle(z, 70.0f + 125.0f * z, kHeight / 2.0f, 50.0f, 120.0f, 0.0f, kUnion);
     }
     e.Arena().ArenaChanged();

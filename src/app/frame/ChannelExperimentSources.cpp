@@ -52,7 +52,7 @@ bool ChannelExperimentSources::WithArena(int source, const std::function<void(HZ
     ChannelEngine* e = EngineOf(source);
     if (!e || !f) return false;
     std::lock_guard<ChannelEngine> lock(*e);
-    f(e->Arena().GetArena(), e->GetFrameWidth(), e->GetFrameHeight());
+    f(e->Arena().Access().Get(), e->GetFrameWidth(), e->GetFrameHeight());
     return true;
 }
 

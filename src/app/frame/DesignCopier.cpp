@@ -88,8 +88,8 @@ std::unique_ptr<HZN_Shape> DesignCopier::TakeShape(int source, int zone, int sha
     ChannelEngine* e = engines_(source);
     if (!e) return nullptr;
     std::lock_guard<ChannelEngine> lock(*e);
-    const HZN_Arena* arena = e->Arena().GetArena();
-    const HZN_BasicZOI* owner = !arena ? nullptr : zone < 0 ? arena : arena->Zone(zone);
+    const auto arena = e->Arena().Access();
+    const HZN_BasicZOI* owner = !arena ? nullptr : zone < 0 ? arena.Get() : arena->Zone(zone);
     const HZN_Shape* s = owner ? owner->Shape(shape) : nullptr;
     return s ? design::CopyShapeGeometry(*s, e->GetChannelIndex(), owner->number, owner->lineWidth) : nullptr;
 }
@@ -99,8 +99,8 @@ int DesignCopier::AppendShape(int target, int zone, std::unique_ptr<HZN_Shape> s
     ChannelEngine* e = engines_(target);
     if (!e || !shape) return -1;
     std::lock_guard<ChannelEngine> lock(*e);
-    HZN_Arena* arena = e->Arena().GetArena();
-    HZN_BasicZOI* owner = !arena ? nullptr : zone < 0 ? arena : arena->Zone(zone);
+    auto arena = e->Arena().Access();
+    HZN_BasicZOI* owner = !arena ? nullptr : zone < 0 ? arena.Get() : arena->Zone(zone);
     if (!owner) return -1;
     shape->channel = e->GetChannelIndex();
     shape->labelNumber = owner->number;
@@ -137,7 +137,7 @@ bool DesignCopier::CopyArena(int target, int source)
     {
         std::lock_guard<ChannelEngine> lock(*s);
         transparency = VisualizSettings(source).transparency;
-        const HZN_Arena* a = s->Arena().GetArena();
+        const auto a = s->Arena().Access();
         if (!a) return false;
         name = a->name;
         shortName = a->shortName;
@@ -152,7 +152,7 @@ bool DesignCopier::CopyArena(int target, int source)
     }
     std::lock_guard<ChannelEngine> lock(*t);
     VisualizSettings(target).transparency = transparency;
-    HZN_Arena* a = t->Arena().CreateArena();
+    auto a = t->Arena().CreateArena();
     a->name = name;
     a->shortName = shortName;
     a->number = number;
@@ -180,13 +180,13 @@ bool DesignCopier::CopyZone(int target, int source, int zone)
     ZoneCopy copy;
     {
         std::lock_guard<ChannelEngine> lock(*s);
-        const HZN_Arena* a = s->Arena().GetArena();
+        const auto a = s->Arena().Access();
         const HZN_BasicZOI* z = a ? a->Zone(zone) : nullptr;
         if (!z) return false;
         copy = ReadZone(*z, t->GetChannelIndex());
     }
     std::lock_guard<ChannelEngine> lock(*t);
-    HZN_Arena* a = t->Arena().GetArena();
+    auto a = t->Arena().Access();
     if (!a) return false;
     const int channel = t->GetChannelIndex();
     std::unique_ptr<HZN_BasicZOI> fresh;
@@ -422,7 +422,7 @@ bool DesignCopier::CopyScene(int target, int source)
     int zones = 0;
     {
         std::lock_guard<ChannelEngine> lock(*s);
-        zones = s->Arena().GetArena() ? s->Arena().GetArena()->ZoneCount() : 0;
+        zones = s->Arena().Access() ? s->Arena().Access()->ZoneCount() : 0;
     }
     for (int z = 0; z < zones; ++z) CopyZone(target, source, z);
     return true;

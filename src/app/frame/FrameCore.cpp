@@ -424,7 +424,7 @@ void FrameCore::ApplyDefaultDesign(int source)
         e.Display().SetConnectPoints(true);
         e.Display().SetShowWholeTrack(false);
         e.Display().SetTrackPointsToShow(150);
-        HZN_Arena* arena = e.Arena().CreateArena();
+        auto arena = e.Arena().CreateArena();
         if (arena) {
             const float w = static_cast<float>(views_->FrameWidth()), h = static_cast<float>(views_->FrameHeight());
             e.Arena().AddArenaRectangle(w / 2, h / 2, w / 2 - 12, h / 2 - 12, 0.0f, kShapeUnion);

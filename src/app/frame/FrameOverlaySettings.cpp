@@ -128,7 +128,7 @@ void FrameSettingsFiles::LoadPhotometrySessionEvents(int session, int source)
     ChannelEngine* e = core_.Settings().Engine(source);
     if (!e) return;
     std::lock_guard<ChannelEngine> lock(*e);
-    const HZN_Arena* arena = e->Arena().GetArena();
+    const auto arena = e->Arena().Access();
     const int zones = arena ? arena->ZoneCount() : 0;
     for (int i = 0; i < e->Events().GetEventCount(); ++i)
         if (e->Events().GetEventZone(i) >= zones) e->Events().SetEventZone(i, -1);

@@ -38,7 +38,7 @@ std::unique_ptr<HZN_BasicZOI> ShapesOf(ChannelEngine* e, int zone)
 {
     if (!e) return nullptr;
     std::lock_guard<ChannelEngine> lock(*e);
-    HZN_BasicZOI* owner = OwnerOf(e->Arena().GetArena(), zone);
+    HZN_BasicZOI* owner = OwnerOf(e->Arena().Access().Get(), zone);
     if (!owner) return nullptr;
     auto copy = std::make_unique<HZN_BasicZOI>(owner->channel);
     for (const auto& s : owner->shapes) copy->AddShape(design::CopyShapeGeometry(*s, owner->channel, 0, 1));
@@ -133,7 +133,7 @@ void FrameSceneDesign::OnEdit(int source, const views::EditEffects& fx)
         if (ChannelEngine* e = Engine(fx.mirror->source)) {
             std::lock_guard<ChannelEngine> lock(*e);
             HZN_Shape* s = [&]() -> HZN_Shape* {
-                HZN_BasicZOI* z = OwnerOf(e->Arena().GetArena(), fx.mirror->zone);
+                HZN_BasicZOI* z = OwnerOf(e->Arena().Access().Get(), fx.mirror->zone);
                 return z ? z->Shape(fx.mirror->shape) : nullptr;
             }();
             if (s) {
@@ -162,7 +162,7 @@ void FrameSceneDesign::OnEdit(int source, const views::EditEffects& fx)
         int count = 0;
         if (ChannelEngine* e = Engine(source)) {
             std::lock_guard<ChannelEngine> lock(*e);
-            const HZN_BasicZOI* owner = OwnerOf(e->Arena().GetArena(), zone);
+            const HZN_BasicZOI* owner = OwnerOf(e->Arena().Access().Get(), zone);
             count = owner ? owner->ShapeCount() : 0;
         }
         for (int t : OtherTrackingSources(source)) {
@@ -170,7 +170,7 @@ void FrameSceneDesign::OnEdit(int source, const views::EditEffects& fx)
             int theirs = -1;
             {
                 std::lock_guard<ChannelEngine> lock(*e);
-                const HZN_BasicZOI* owner = OwnerOf(e->Arena().GetArena(), zone);
+                const HZN_BasicZOI* owner = OwnerOf(e->Arena().Access().Get(), zone);
                 theirs = owner ? owner->ShapeCount() : -1;
             }
             if (theirs < 0 || theirs >= count) continue;
@@ -200,7 +200,7 @@ std::string FrameSceneDesign::ReadoutOf(int source, int zone, int shape)
     ChannelEngine* e = Engine(source);
     if (!e) return {};
     std::lock_guard<ChannelEngine> lock(*e);
-    const HZN_BasicZOI* owner = OwnerOf(e->Arena().GetArena(), zone);
+    const HZN_BasicZOI* owner = OwnerOf(e->Arena().Access().Get(), zone);
     const HZN_Shape* s = owner ? owner->Shape(shape) : nullptr;
     if (!s) return {};
     views::Calibration c;
@@ -271,7 +271,7 @@ bool FrameSceneDesign::DeleteArenaShape(int source, int shape)
         int remaining = 0;
         {
             std::lock_guard<ChannelEngine> lock(*te);
-            HZN_Arena* arena = te->Arena().GetArena();
+            auto arena = te->Arena().Access();
             arena->RemoveShape(shape);
             remaining = arena->ShapeCount();
             te->Arena().ArenaChanged();
@@ -295,7 +295,7 @@ bool FrameSceneDesign::DeleteZoneShape(int source, int zone, int shape)
     const bool photometry = core_.App().channels.IsPhotometrySourceAt(source);
     {
         std::lock_guard<ChannelEngine> lock(*e);
-        HZN_BasicZOI* owner = OwnerOf(e->Arena().GetArena(), zone);
+        HZN_BasicZOI* owner = OwnerOf(e->Arena().Access().Get(), zone);
         if (!owner || !owner->Shape(shape)) return false;
         if (owner->ShapeCount() == 1 && e->Events().IsZoneUsedInEvents(zone)) {
             ports_.ShowMessage(photometry
@@ -315,7 +315,7 @@ bool FrameSceneDesign::DeleteZoneShape(int source, int zone, int shape)
         int remaining = 0;
         {
             std::lock_guard<ChannelEngine> lock(*te);
-            HZN_BasicZOI* owner = OwnerOf(te->Arena().GetArena(), zone);
+            HZN_BasicZOI* owner = OwnerOf(te->Arena().Access().Get(), zone);
             owner->RemoveShape(shape);
             remaining = owner->ShapeCount();
             te->Arena().ArenaChanged();
@@ -343,7 +343,7 @@ bool FrameSceneDesign::DeleteAllArenaShapes(int source)
         ChannelEngine* te = Engine(t);
         {
             std::lock_guard<ChannelEngine> lock(*te);
-            te->Arena().GetArena()->RemoveAllShapes();
+            te->Arena().Access()->RemoveAllShapes();
             te->Arena().ArenaChanged();
             te->Tracking().ApplyArenaToTracker();
         }
@@ -364,7 +364,7 @@ bool FrameSceneDesign::DeleteAllZoneShapes(int source, int zone)
     if (!e) return false;
     {
         std::lock_guard<ChannelEngine> lock(*e);
-        HZN_BasicZOI* owner = OwnerOf(e->Arena().GetArena(), zone);
+        HZN_BasicZOI* owner = OwnerOf(e->Arena().Access().Get(), zone);
         if (!owner || owner->ShapeCount() == 0) return false;
         if (e->Events().IsZoneUsedInEvents(zone)) {
             ports_.ShowMessage(
@@ -380,7 +380,7 @@ bool FrameSceneDesign::DeleteAllZoneShapes(int source, int zone)
         ChannelEngine* te = Engine(t);
         {
             std::lock_guard<ChannelEngine> lock(*te);
-            OwnerOf(te->Arena().GetArena(), zone)->RemoveAllShapes();
+            OwnerOf(te->Arena().Access().Get(), zone)->RemoveAllShapes();
             te->Arena().ArenaChanged();
             te->Tracking().ApplyArenaToTracker();
         }
@@ -406,7 +406,7 @@ bool FrameSceneDesign::CopyZoneInView(int source, int zone)
         std::lock_guard<ChannelEngine> lock(*e);
         w = e->GetFrameWidth() > 0 ? e->GetFrameWidth() : core_.Views().FrameWidth();
         h = e->GetFrameHeight() > 0 ? e->GetFrameHeight() : core_.Views().FrameHeight();
-        HZN_Arena* arena = e->Arena().GetArena();
+        auto arena = e->Arena().Access();
         HZN_BasicZOI* z = arena ? arena->Zone(zone) : nullptr;
         if (!z) return false;
         if (z->ShapeCount() == 0) {
@@ -422,7 +422,7 @@ bool FrameSceneDesign::CopyZoneInView(int source, int zone)
     }
     for (int t : OtherTrackingSources(source)) {
         std::lock_guard<ChannelEngine> lock(*Engine(t));
-        const HZN_Arena* a = Engine(t)->Arena().GetArena();
+        const auto a = Engine(t)->Arena().Access();
         if (a && a->ZoneCount() > 0 && a->Zone(a->ZoneCount() - 1)->ShapeCount() == 0) {
             ports_.ShowMessage(Printf(
                 "C917 Can not copy zone, since the boundary of the last added zone in view %d is not defined.", t + 1));
@@ -432,7 +432,7 @@ bool FrameSceneDesign::CopyZoneInView(int source, int zone)
     int added = -1;
     {
         std::lock_guard<ChannelEngine> lock(*e);
-        HZN_Arena* arena = e->Arena().GetArena();
+        auto arena = e->Arena().Access();
         const HZN_BasicZOI& from = *arena->Zone(zone);
         auto fresh = std::make_unique<HZN_BasicZOI>(e->GetChannelIndex());
         HZN_BasicZOI* z = arena->AddZone(std::move(fresh));
@@ -484,7 +484,7 @@ bool FrameSceneDesign::CopyZoneInView(int source, int zone)
         int zones = 0;
         {
             std::lock_guard<ChannelEngine> lock(*Engine(t));
-            zones = Engine(t)->Arena().GetArena() ? Engine(t)->Arena().GetArena()->ZoneCount() : -1;
+            zones = Engine(t)->Arena().Access() ? Engine(t)->Arena().Access()->ZoneCount() : -1;
         }
         if (zones < 0 || zones > added) continue;
         if (!copier_.CopyZone(t, source, added)) continue;
@@ -512,7 +512,7 @@ bool FrameSceneDesign::CopyFiberInView(int source, int zone)
     int position = -1;
     {
         std::lock_guard<ChannelEngine> lock(*e);
-        HZN_Arena* arena = e->Arena().GetArena();
+        auto arena = e->Arena().Access();
         HZN_BasicZOI* z = arena ? arena->Zone(zone) : nullptr;
         if (!z) return false;
         if (z->ShapeCount() == 0) {

@@ -192,7 +192,7 @@ void ForEachArena(const settings::SettingsContext& ctx, bool behavioural, Visit&
         ChannelEngine* e = ctx.Engine(s);
         if (!e || IsBehaviourSource(ctx, s) != behavioural) continue;
         std::lock_guard<ChannelEngine> lock(*e);
-        if (const HZN_Arena* arena = e->Arena().GetArena()) visit(s, *arena);
+        if (const auto arena = e->Arena().Access()) visit(s, *arena);
     }
 }
 
@@ -217,7 +217,7 @@ bool FrameSettingsFiles::SaveArenaRecords()
         bool arena = false;
         {
             std::lock_guard<ChannelEngine> lock(*ctx.Engine(s));
-            arena = ctx.Engine(s)->Arena().GetArena() != nullptr;
+            arena = ctx.Engine(s)->Arena().Access().Get() != nullptr;
         }
         // A source without an arena keeps no arena record.
         if (arena) records.push_back({10022, s, -1, -1});

@@ -116,6 +116,8 @@ struct EngineFrameStats {
 ///   builds with assertions, the test builds among them) and never takes it
 ///   again. The frame threads take the lock around OnCameraFrame and
 ///   OnFileFrame.
+/// - State handed out by reference goes as a scoped access that holds the
+///   lock while it lives (`auto arena = engine.Arena().Access();`).
 /// The lock is recursive, so an operation that calls another operation is
 /// sound. The engine is BasicLockable itself (`std::lock_guard<ChannelEngine>`).
 /// Operations not yet moved into a concern still expect their caller to hold

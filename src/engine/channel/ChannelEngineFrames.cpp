@@ -220,7 +220,7 @@ void ChannelEngine::ProcessPhotometryFrame()
 {
     BRENNOT_ASSERT_HELD(lock_);
     // A photometry source without an arena does nothing, not even labels.
-    if (!arena_.GetArena()) return;
+    if (!arena_.Access()) return;
     display_.ComposeRecordingLabels();
     recording_.RecorderPendingRequests();
     photometry_.MeasureFibres();

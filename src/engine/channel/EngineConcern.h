@@ -13,7 +13,10 @@
 //   operation) asserts that its caller holds the lock with
 //   `BRENNOT_ASSERT_HELD(lock_)` and never takes it again. Steps that hand
 //   out references into the concern's state are steps too: the reference is
-//   good only while the lock is held.
+//   good only while the lock is held;
+// - state handed out beyond the concern goes as a scoped access
+//   (platform/ScopedAccess.h) that holds the lock while it lives, so that
+//   the call site shows the lock: `auto arena = engine.Arena().Access();`.
 //
 // A concern's fields are its own private members. What it needs of another
 // concern it gets through that concern's public operations, reached by the

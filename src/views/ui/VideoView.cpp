@@ -81,7 +81,7 @@ void VideoView::Attach()
                                                                     : LayerTransparencies{};
     c->SetTrajectoryTransparency(layers.trajectory);
     c->SetContourTransparency(layers.objects);
-    DrawArena(*c, source_, e->Arena().GetArena(), e->GetFrameWidth(), e->GetFrameHeight());
+    DrawArena(*c, source_, e->Arena().Access().Get(), e->GetFrameWidth(), e->GetFrameHeight());
 }
 
 void VideoView::RedrawArena()
@@ -91,7 +91,7 @@ void VideoView::RedrawArena()
     if (!c || !e) return;
     std::lock_guard<ChannelEngine> guard(*e);
     c->SetArenaTransparency(VisualizSettings(source_).transparency);
-    DrawArena(*c, source_, e->Arena().GetArena(), e->GetFrameWidth(), e->GetFrameHeight());
+    DrawArena(*c, source_, e->Arena().Access().Get(), e->GetFrameWidth(), e->GetFrameHeight());
 }
 
 void VideoView::ForgetEditSelection()
@@ -99,7 +99,7 @@ void VideoView::ForgetEditSelection()
     ChannelEngine* e = sources_.engine ? sources_.engine(source_) : nullptr;
     if (!e) return;
     std::lock_guard<ChannelEngine> guard(*e);
-    HZN_Arena* arena = e->Arena().GetArena();
+    auto arena = e->Arena().Access();
     if (!arena) return;
     arena->ClearSelection();
     arena->selectedShape = -1;
@@ -231,7 +231,7 @@ void VideoView::BuildContextMenu(QMenu& menu)
     bool arenaShape = false, zoneShape = false, copyable = false, track = false;
     if (e) {
         std::lock_guard<ChannelEngine> lock(*e);
-        const HZN_Arena* arena = e->Arena().GetArena();
+        const auto arena = e->Arena().Access();
         const HZN_BasicZOI* zone = arena && s.zoneTarget ? arena->Zone(s.zone) : nullptr;
         arenaShape = arena && s.arenaTarget && arena->Shape(s.arenaShape);
         zoneShape = zone && zone->Shape(s.zoneShape);
@@ -294,11 +294,11 @@ void VideoView::Edit(MouseStep step, QMouseEvent* event)
     {
         std::unique_lock<ChannelEngine> lock;
         if (e) lock = std::unique_lock<ChannelEngine>(*e);
-        HZN_Arena* arena = e ? e->Arena().GetArena() : nullptr;
+        HZN_Arena* arena = e ? e->Arena().Access().Get() : nullptr;
         // The first shape drawn on a source without an arena makes one.
         if (e && !arena && step == MouseStep::kPress && edit_.State().arenaTarget &&
             edit_.State().mode >= kCreateCircle && edit_.State().mode <= kCreatePolygon && !context.blocked)
-            arena = e->Arena().CreateArena();
+            arena = e->Arena().CreateArena().Get();
         switch (step) {
         case MouseStep::kPress: fx = edit_.Press(p, arena, context); break;
         case MouseStep::kMove: fx = edit_.Move(p, arena, context); break;

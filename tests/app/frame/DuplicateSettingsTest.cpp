@@ -58,7 +58,7 @@ struct Fixture {
         }
         ChannelEngine& e = Engine(2);
         std::lock_guard<ChannelEngine> lock(e);
-        HZN_Arena* arena = e.Arena().CreateArena();
+        auto arena = e.Arena().CreateArena();
         e.Arena().AddArenaCircle(320, 240, 100, 100, 0, 3);
         HZN_BasicZOI* zone = arena->AddZone(std::make_unique<HZN_BasicZOI>(2));
         zone->number = 0;
@@ -117,8 +117,8 @@ TEST(DuplicateSettings, CamerasTakeTheDesignRenamedWithItsCombinationsResolved)
     for (int t : {0, 1, 3}) {
         ChannelEngine& e = f.Engine(t);
         std::lock_guard<ChannelEngine> lock(e);
-        const HZN_Arena* arena = e.Arena().GetArena();
-        ASSERT_NE(arena, nullptr) << t;
+        const auto arena = e.Arena().Access();
+        ASSERT_TRUE(arena) << t;
         ASSERT_EQ(arena->ShapeCount(), 1);
         EXPECT_EQ(arena->Shape(0)->kind, kShapeCircle);
         ASSERT_EQ(arena->ZoneCount(), 1);
@@ -143,7 +143,7 @@ TEST(DuplicateSettings, CamerasTakeTheDesignRenamedWithItsCombinationsResolved)
     }
     {
         std::lock_guard<ChannelEngine> hold(f.Engine(0));
-        EXPECT_EQ(f.Engine(0).Arena().GetArena()->Zone(0)->name, "Zone 1.1");
+        EXPECT_EQ(f.Engine(0).Arena().Access()->Zone(0)->name, "Zone 1.1");
     }
     EXPECT_TRUE(f.Logged("C234", "Scene parameters for Source 3 have been applied to all available sources"));
     EXPECT_TRUE(f.Logged("C232", "Source 3"));
@@ -163,7 +163,7 @@ TEST(DuplicateSettings, FilesCopyNoCombinationsAndRetrackEverySource)
         if (t == 2) continue;
         EXPECT_EQ(e.Events().GetCombEventCount(), 0) << t;
         EXPECT_EQ(e.Events().GetEventCount(), 1);
-        EXPECT_EQ(e.Arena().GetArena()->Zone(0)->name, "Zone " + std::to_string(t + 1) + ".1");
+        EXPECT_EQ(e.Arena().Access()->Zone(0)->name, "Zone " + std::to_string(t + 1) + ".1");
     }
     EXPECT_EQ(f.ports.combos, (std::vector<std::pair<int, int>>{{33014, 1}}));
 }
@@ -175,7 +175,7 @@ TEST(DuplicateSettings, OneSourceInUseIsRefused)
     EXPECT_FALSE(f.scene.DuplicateSourceSettings(0));
     EXPECT_EQ(f.ports.messages, (std::vector<std::string>{"Cannot copy file settings to themselves"}));
     std::lock_guard<ChannelEngine> lock(f.Engine(1));
-    EXPECT_EQ(f.Engine(1).Arena().GetArena()->ShapeCount(), 1);  // nothing cleared
+    EXPECT_EQ(f.Engine(1).Arena().Access()->ShapeCount(), 1);  // nothing cleared
 }
 
 }  // namespace

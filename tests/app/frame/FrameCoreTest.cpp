@@ -251,7 +251,7 @@ TEST(FrameCore, SimulatedCameraShowsTrackedVideoInSourceOne)
         std::lock_guard<ChannelEngine> guard(*slot->Engine());
         EXPECT_EQ(slot->Engine()->GetFrameWidth(), slot->Camera()->GetImageWidth());
         EXPECT_EQ(slot->Engine()->Source().GetTrackingType(), TrackingType::kBody);
-        ASSERT_NE(slot->Engine()->Arena().GetArena(), nullptr);
+        ASSERT_NE(slot->Engine()->Arena().Access().Get(), nullptr);
     }
     // Frames arrive, are tracked and composed.
     const auto until = std::chrono::steady_clock::now() + 30s;
@@ -333,13 +333,13 @@ TEST(FrameCore, FrameResolutionChangeResizesEverySourceAndRebuildsTheDisplay)
     // Source 1's arena and tracking survive every change of size.
     {
         std::lock_guard<ChannelEngine> guard(*engine(0));
-        ASSERT_NE(engine(0)->Arena().CreateArena(), nullptr);
+        ASSERT_NE(engine(0)->Arena().CreateArena().Get(), nullptr);
         engine(0)->Arena().AddArenaRectangle(320, 240, 300, 220, 0.0f, 3);
         engine(0)->Source().SetTrackingType(TrackingType::kBody);
     }
     auto designKept = [&] {
         std::lock_guard<ChannelEngine> guard(*engine(0));
-        return engine(0)->Arena().GetArena() != nullptr && engine(0)->Arena().GetArena()->shapes.size() == 1u &&
+        return engine(0)->Arena().Access().Get() != nullptr && engine(0)->Arena().Access()->shapes.size() == 1u &&
                engine(0)->Source().GetTrackingType() == TrackingType::kBody;
     };
     // Sizes the engines cannot take change nothing.
@@ -502,7 +502,7 @@ TEST(FrameCore, SaveSettingsWritesTheExperimentsOwnFileOrAsksForOne)
 std::string ShapesOf(ChannelEngine& e)
 {
     std::lock_guard<ChannelEngine> guard(e);
-    const HZN_Arena* a = e.Arena().GetArena();
+    const auto a = e.Arena().Access();
     if (!a) return "no arena";
     std::string out;
     auto describe = [&out](const char* owner, const HZN_Shape& s) {
@@ -552,8 +552,8 @@ TEST(FrameCore, SettingsRoundTripGivesTrackerOptionsCameraValuesAndShapesBack)
     {
         std::lock_guard<ChannelEngine> guard(e);
         e.Arena().DeleteArena();
-        HZN_Arena* a = e.Arena().CreateArena();
-        ASSERT_NE(a, nullptr);
+        auto a = e.Arena().CreateArena();
+        ASSERT_TRUE(a);
         e.Arena().AddArenaRectangle(320, 240, 300, 220, 0, 3);
         auto zone = std::make_unique<HZN_BasicZOI>(0);
         zone->name = "Nest";
@@ -720,7 +720,7 @@ TEST(FrameCore, SettingsAreSavedAsAndLoadedBackWithTheFramesHeldBack)
     ChannelEngine& first = *app.channels.Slot(0)->Engine();
     {
         std::lock_guard<ChannelEngine> guard(first);
-        ASSERT_NE(first.Arena().CreateArena(), nullptr);
+        ASSERT_NE(first.Arena().CreateArena().Get(), nullptr);
         first.Arena().AddArenaRectangle(320, 240, 100, 80, 0.0f, 3);
     }
     app.control.SetTrackingMode(TrackingType::kBody);
@@ -732,7 +732,7 @@ TEST(FrameCore, SettingsAreSavedAsAndLoadedBackWithTheFramesHeldBack)
     EXPECT_EQ(app.control.GetTrackingMode(), TrackingType::kNone);
     {
         std::lock_guard<ChannelEngine> guard(first);
-        EXPECT_TRUE(first.Arena().GetArena() == nullptr || first.Arena().GetArena()->shapes.empty());
+        EXPECT_TRUE(first.Arena().Access().Get() == nullptr || first.Arena().Access()->shapes.empty());
     }
     EXPECT_FALSE(app.channels.AnyGateSet(0));
     EXPECT_EQ(FileText(own), "kept");
@@ -1153,8 +1153,8 @@ TEST(FrameCore, AnOpenedRecordingBringsItsSettingsOrIsClosedAgain)
     {
         std::lock_guard<ChannelEngine> guard(engineOf(0));
         EXPECT_TRUE(engineOf(0).Files().IsFileOpen());
-        ASSERT_NE(engineOf(0).Arena().GetArena(), nullptr);
-        EXPECT_EQ(engineOf(0).Arena().GetArena()->ShapeCount(), 1);
+        ASSERT_NE(engineOf(0).Arena().Access().Get(), nullptr);
+        EXPECT_EQ(engineOf(0).Arena().Access()->ShapeCount(), 1);
         EXPECT_EQ(engineOf(0).Source().GetTrackingType(), TrackingType::kBody);
         EXPECT_NE(engineOf(0).Files().GetFileDynValuesHeader(), nullptr);
         EXPECT_EQ(engineOf(0).Files().GetFilePlayState(), kPlayStopped);
@@ -1172,7 +1172,7 @@ TEST(FrameCore, AnOpenedRecordingBringsItsSettingsOrIsClosedAgain)
     EXPECT_FALSE(engineOf(1).Files().IsFileOpen());
     {
         std::lock_guard<ChannelEngine> hold(engineOf(1));
-        EXPECT_EQ(engineOf(1).Arena().GetArena(), nullptr);
+        EXPECT_EQ(engineOf(1).Arena().Access().Get(), nullptr);
     }
     EXPECT_EQ(CodesSince(app.log, before), (std::vector<std::string>{"C109", "C206"}));
 
@@ -1248,8 +1248,8 @@ TEST(FrameCore, AVideoFileOpenedOnASourceRestoresItsRecordedSettings)
     {
         std::lock_guard<ChannelEngine> guard(engine);
         EXPECT_TRUE(engine.Files().IsFileOpen());
-        ASSERT_NE(engine.Arena().GetArena(), nullptr);
-        EXPECT_EQ(engine.Arena().GetArena()->ShapeCount(), 2);
+        ASSERT_NE(engine.Arena().Access().Get(), nullptr);
+        EXPECT_EQ(engine.Arena().Access()->ShapeCount(), 2);
         ASSERT_NE(engine.Files().GetFileDynValuesHeader(), nullptr);
         EXPECT_EQ(engine.Files().GetFileDynValuesHeader()->FrameRecordSize(), header.FrameRecordSize());
         EXPECT_FALSE(engine.Files().IsRetrackMode());

@@ -67,7 +67,7 @@ struct Fixture {
             std::lock_guard<ChannelEngine> lock(e);
             e.Arena().CreateArena();
             e.Arena().AddArenaRectangle(320, 240, 300, 220, 0, 3);
-            e.Arena().GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(0));
+            e.Arena().Access()->AddZone(std::make_unique<HZN_BasicZOI>(0));
             e.Arena().AddZoneRectangle(0, 100, 100, 40, 40, 0, 3);
         }
         Engine().Arena().ArenaChanged();
@@ -104,7 +104,7 @@ struct Fixture {
     {
         {
             std::lock_guard<ChannelEngine> lock(Engine());
-            Engine().Arena().GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(0));
+            Engine().Arena().Access()->AddZone(std::make_unique<HZN_BasicZOI>(0));
             Engine().Arena().AddZoneRectangle(1, 400, 300, 30, 30, 0, 3);
         }
         Engine().Arena().ArenaChanged();

@@ -155,8 +155,8 @@ TEST(FrameFactoryDefaults, ForgetTheExperimentWriteNothingAndLiveCamerasTrackAga
     EXPECT_EQ(rig.app.control.GetTrackingMode(), TrackingType::kBody);
     {
         std::lock_guard<ChannelEngine> lock(rig.Engine());
-        ASSERT_NE(rig.Engine().Arena().GetArena(), nullptr);
-        EXPECT_EQ(rig.Engine().Arena().GetArena()->ShapeCount(), 1);
+        ASSERT_NE(rig.Engine().Arena().Access().Get(), nullptr);
+        EXPECT_EQ(rig.Engine().Arena().Access()->ShapeCount(), 1);
         EXPECT_NE(rig.Engine().Tracking().GetBodyThreshold(), 91);
     }
     for (int i = 0; i < FrameCore::kSourceCount; ++i) EXPECT_FALSE(rig.app.channels.AnyGateSet(i)) << i;
@@ -268,7 +268,7 @@ TEST(FrameOverlayRecords, AZoneShapeIsRewrittenInPlaceAndNothingWhileWindowsRefi
         std::lock_guard<ChannelEngine> lock(rig.Engine());
         rig.Engine().Arena().CreateArena();
         rig.Engine().Arena().AddArenaRectangle(320, 240, 300, 220, 0, 3);
-        rig.Engine().Arena().GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(0));
+        rig.Engine().Arena().Access()->AddZone(std::make_unique<HZN_BasicZOI>(0));
         rig.Engine().Arena().AddZoneRectangle(0, 100, 100, 40, 40, 0, 3);
     }
     rig.Engine().Arena().ArenaChanged();
@@ -280,7 +280,7 @@ TEST(FrameOverlayRecords, AZoneShapeIsRewrittenInPlaceAndNothingWhileWindowsRefi
     const Bytes before = ReadBytes(file);
     auto moveZone = [&](float x) {
         std::lock_guard<ChannelEngine> lock(rig.Engine());
-        rig.Engine().Arena().GetArena()->zones[0]->shapes[0]->centerX = x;
+        rig.Engine().Arena().Access()->zones[0]->shapes[0]->centerX = x;
     };
 
     // While any window is being refilled, nothing is written.
@@ -315,7 +315,7 @@ TEST(FrameOverlayRecords, AZoneShapeIsRewrittenInPlaceAndNothingWhileWindowsRefi
     // An arena edit: its records, in place too.
     {
         std::lock_guard<ChannelEngine> lock(rig.Engine());
-        rig.Engine().Arena().GetArena()->name = "Open field";
+        rig.Engine().Arena().Access()->name = "Open field";
     }
     EXPECT_TRUE(rig.core.SettingsFiles().SaveArenaRecords()) << rig.app.log.GetRecordMessage(rig.app.log.Newest());
     EXPECT_EQ(ReadBytes(file), rig.Settings());
@@ -381,7 +381,7 @@ TEST(FrameSettingsLoad, SettingsOfAnotherSizeAreScaledToTheOpenVideoWithOneC112)
         std::lock_guard<ChannelEngine> lock(rig.Engine());
         rig.Engine().Arena().CreateArena();
         rig.Engine().Arena().AddArenaRectangle(320, 240, 300, 200, 0, 3);
-        rig.Engine().Arena().GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(0));
+        rig.Engine().Arena().Access()->AddZone(std::make_unique<HZN_BasicZOI>(0));
         rig.Engine().Arena().AddZoneRectangle(0, 160, 120, 40, 40, 0, 3);
     }
     rig.Engine().Arena().ArenaChanged();
@@ -403,7 +403,7 @@ TEST(FrameSettingsLoad, SettingsOfAnotherSizeAreScaledToTheOpenVideoWithOneC112)
     ASSERT_EQ(rig.ports.messages.size(), 1u);
     EXPECT_EQ(rig.ports.messages[0].rfind("C112 Loaded settings were created for a different resolution.", 0), 0u);
     std::lock_guard<ChannelEngine> lock(rig.Engine());
-    const HZN_Shape& zone = *rig.Engine().Arena().GetArena()->zones[0]->shapes[0];
+    const HZN_Shape& zone = *rig.Engine().Arena().Access()->zones[0]->shapes[0];
     EXPECT_FLOAT_EQ(zone.centerX, 160.0f * 752 / 640);
     EXPECT_FLOAT_EQ(zone.centerY, 120.0f);
     EXPECT_EQ(rig.core.SettingsFiles().CurrentSettingsPath(), file);
@@ -439,7 +439,7 @@ TEST(FrameSettingsLoad, LiveCamerasTakeTheStoredFrameSize)
     std::lock_guard<ChannelEngine> lock(rig.Engine());
     EXPECT_EQ(rig.Engine().GetFrameWidth(), 320);
     EXPECT_EQ(rig.Engine().GetFrameHeight(), 240);
-    const HZN_Shape& shape = *rig.Engine().Arena().GetArena()->shapes[0];
+    const HZN_Shape& shape = *rig.Engine().Arena().Access()->shapes[0];
     EXPECT_FLOAT_EQ(shape.centerX, 160.0f);
     EXPECT_FLOAT_EQ(shape.halfWidth, 100.0f);
 }

@@ -53,7 +53,7 @@ struct Fixture {
         return o;
     }
     ChannelEngine& Engine(int i) { return *app.channels.Slot(i)->Engine(); }
-    HZN_Arena& Arena(int i) { return *Engine(i).Arena().GetArena(); }
+    HZN_Arena& Arena(int i) { return *Engine(i).Arena().Access().Get(); }
     /// Circles at the given x positions on the arena (zone -1) or a zone of source i.
     void Circles(int i, std::initializer_list<float> xs, int zone = -1)
     {
@@ -258,7 +258,7 @@ TEST(SceneDesign, AFibreMoveEndsWithThePartnerFibreRestarted)
         f.app.channels.SetFileEnabled(i, true);
         std::lock_guard<ChannelEngine> lock(f.Engine(i));
         f.Engine(i).Files().SetRetrackMode(true);
-        if (!f.Engine(i).Arena().GetArena()) f.Engine(i).Arena().CreateArena();
+        if (!f.Engine(i).Arena().Access()) f.Engine(i).Arena().CreateArena();
         f.Arena(i).AddZone(std::make_unique<HZN_BasicZOI>(i));
         f.Engine(i).Arena().AddZoneCircle(0, 200, 200, 20, 20, 0, 3);
         f.Engine(i).Arena().ArenaChanged();
@@ -279,10 +279,10 @@ TEST(SceneDesign, AFibreMoveEndsWithThePartnerFibreRestarted)
         views::EditEffects fx;
         {
             std::lock_guard<ChannelEngine> lock(f.Engine(1));
-            HZN_Arena* arena = f.Engine(1).Arena().GetArena();
-            fx = kind == kPress  ? edit.Press({x, y}, arena, cx)
-                 : kind == kMove ? edit.Move({x, y}, arena, cx)
-                                 : edit.Release({x, y}, arena, cx);
+            auto arena = f.Engine(1).Arena().Access();
+            fx = kind == kPress  ? edit.Press({x, y}, arena.Get(), cx)
+                 : kind == kMove ? edit.Move({x, y}, arena.Get(), cx)
+                                 : edit.Release({x, y}, arena.Get(), cx);
         }
         f.scene.OnEdit(1, fx);
     };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include <opencv2/imgproc.hpp>
@@ -65,7 +66,7 @@ protected:
     static void AddLeftHalfArena(ChannelEngine& engine)
     {
         std::lock_guard<ChannelEngine> guard(engine);
-        ASSERT_NE(engine.Arena().CreateArena(), nullptr);
+        ASSERT_NE(engine.Arena().CreateArena().Get(), nullptr);
         ASSERT_NE(
             engine.Arena().AddArenaRectangle(kW / 4.0f, kH / 2.0f, kW / 4.0f - 4.0f, kH / 2.0f - 4.0f, 0.0f, kUnion),
             nullptr);
@@ -100,7 +101,7 @@ TEST_F(ArenaEngineTest, BodyIgnoresADarkObjectOutsideTheArena)
         {
             std::lock_guard<ChannelEngine> guard(engine);
             engine.Arena().SetArenaMaskActive(masked);
-            EXPECT_EQ(engine.GetAnimal()->arena, engine.Arena().GetArena());
+            EXPECT_EQ(engine.GetAnimal()->arena, engine.Arena().Access().Get());
         }
         const cv::Point expected = masked ? scene.animal : scene.intruder;
         for (std::uint32_t n = 1; n <= 20; ++n) {
@@ -142,7 +143,7 @@ TEST_F(ArenaEngineTest, MasksFollowTheArenaZonesAndFrameSize)
 
     // A zone in the arena: the zone mask follows after ArenaChanged.
     EXPECT_EQ(cv::countNonZero(overlay.trackImages.fibreMask), 0);
-    HZN_Arena* arena = engine.Arena().GetArena();
+    auto arena = engine.Arena().Access();
     arena->AddZone(std::make_unique<HZN_BasicZOI>(engine.GetChannelIndex()));
     EXPECT_EQ(engine.Arena().AddZoneCircle(5, 100, 100, 20, 20, 0, kUnion), nullptr);  // no such zone
     ASSERT_NE(engine.Arena().AddZoneCircle(0, 100, 100, 20, 20, 0, kUnion), nullptr);
@@ -174,7 +175,7 @@ TEST_F(ArenaEngineTest, MasksFollowTheArenaZonesAndFrameSize)
 
     // Without an arena the masks are empty and the animal has no arena.
     engine.Arena().DeleteArena();
-    EXPECT_EQ(engine.Arena().GetArena(), nullptr);
+    EXPECT_EQ(engine.Arena().Access().Get(), nullptr);
     EXPECT_EQ(engine.GetAnimal()->arena, nullptr);
     EXPECT_EQ(cv::countNonZero(overlay.trackImages.arenaMask), 0);
     EXPECT_EQ(cv::countNonZero(overlay.trackImagesHalf.arenaMask), 0);
@@ -206,7 +207,7 @@ TEST_F(ArenaEngineTest, AFrameSizeChangeRescalesTheBackgroundAndScalesTheDesignO
     EXPECT_EQ(cv::countNonZero(overlay.trackImages.background.reshape(1) != 77), 0);
     EXPECT_EQ(overlay.trackImagesHalf.background.cols, kW / 4);
     EXPECT_EQ(cv::countNonZero(overlay.trackImagesHalf.background.reshape(1) != 77), 0);
-    EXPECT_EQ(engine.Arena().GetArena()->lineWidth, 2);  // thin lines on a small frame
+    EXPECT_EQ(engine.Arena().Access()->lineWidth, 2);  // thin lines on a small frame
 
     // Back to the full size without scaling: the arena keeps its shapes, so
     // its mask covers a quarter of what it did.
@@ -230,6 +231,43 @@ TEST_F(ArenaEngineTest, AFrameSizeChangeRescalesTheBackgroundAndScalesTheDesignO
     EXPECT_TRUE(engine.GetAnimal()->body.found);
 }
 
+TEST_F(ArenaEngineTest, TheArenaIsReachedOnlyWithTheEngineLockHeld)
+{
+    // The access holds the engine lock while it lives, whether or not its
+    // taker held it before, a moved access keeps it, and it is released when
+    // the last one goes.
+    ChannelEngine& engine = MakeBodyEngine(5);
+    AddLeftHalfArena(engine);
+    const auto lockedElsewhere = [&engine] {
+        bool taken = false;
+        std::thread other([&] {
+            taken = engine.try_lock();
+            if (taken) engine.unlock();
+        });
+        other.join();
+        return !taken;
+    };
+    {
+        auto arena = engine.Arena().Access();
+        ASSERT_TRUE(arena);
+        EXPECT_EQ(arena->ShapeCount(), 1);
+        EXPECT_TRUE(lockedElsewhere());
+        const auto moved = std::move(arena);
+        EXPECT_EQ(moved->ShapeCount(), 1);
+        EXPECT_TRUE(lockedElsewhere());
+        {
+            std::lock_guard<ChannelEngine> guard(engine);
+            EXPECT_TRUE(engine.Arena().WorkingAccess().Get() == nullptr);
+        }
+        EXPECT_TRUE(lockedElsewhere());
+    }
+    EXPECT_FALSE(lockedElsewhere());
+    engine.Arena().DeleteArena();
+    const auto none = engine.Arena().Access();
+    EXPECT_FALSE(none);
+    EXPECT_TRUE(lockedElsewhere());
+}
+
 TEST_F(ArenaEngineTest, WorkingCopyTransparencyAndDefaults)
 {
     ChannelEngine& engine = MakeBodyEngine(4);
@@ -237,23 +275,23 @@ TEST_F(ArenaEngineTest, WorkingCopyTransparencyAndDefaults)
     std::lock_guard<ChannelEngine> guard(engine);
     const cv::Mat before = engine.GetTrackOverlay().trackImages.arenaMask.clone();
     engine.Arena().RebuildWorkingArena();
-    ASSERT_NE(engine.Arena().GetWorkingArena(), nullptr);
-    engine.Arena().GetArena()->RemoveAllShapes();
+    ASSERT_NE(engine.Arena().WorkingAccess().Get(), nullptr);
+    engine.Arena().Access()->RemoveAllShapes();
     engine.Arena().ArenaChanged();
     EXPECT_EQ(cv::countNonZero(engine.GetTrackOverlay().trackImages.arenaMask), 0);
     engine.Arena().RestoreArenaFromWorkingCopy();
     EXPECT_EQ(cv::countNonZero(engine.GetTrackOverlay().trackImages.arenaMask != before), 0);
     // The scene transparency is the fill transparency of the arena and its zones.
-    engine.Arena().GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(4));
+    engine.Arena().Access()->AddZone(std::make_unique<HZN_BasicZOI>(4));
     engine.Display().SetSceneTransparency(0.3f);
-    EXPECT_FLOAT_EQ(engine.Arena().GetArena()->fillOpacity, 0.3f);
-    EXPECT_FLOAT_EQ(engine.Arena().GetArena()->Zone(0)->fillOpacity, 0.3f);
+    EXPECT_FLOAT_EQ(engine.Arena().Access()->fillOpacity, 0.3f);
+    EXPECT_FLOAT_EQ(engine.Arena().Access()->Zone(0)->fillOpacity, 0.3f);
     engine.Display().SetSceneTransparency(7.0f);
-    EXPECT_FLOAT_EQ(engine.Arena().GetArena()->Zone(0)->fillOpacity, 1.0f);
+    EXPECT_FLOAT_EQ(engine.Arena().Access()->Zone(0)->fillOpacity, 1.0f);
     // Defaults drop the arena and its working copy.
     engine.ResetToDefaults(4, kW, kH);
-    EXPECT_EQ(engine.Arena().GetArena(), nullptr);
-    EXPECT_EQ(engine.Arena().GetWorkingArena(), nullptr);
+    EXPECT_EQ(engine.Arena().Access().Get(), nullptr);
+    EXPECT_EQ(engine.Arena().WorkingAccess().Get(), nullptr);
     EXPECT_EQ(engine.GetAnimal()->arena, nullptr);
 }
 

@@ -245,7 +245,7 @@ TEST_F(ColourTrackingEngineTest, ADynamicZoneFollowsItsLed)
         engine->Source().SetTrackingType(TrackingType::kLed);
         engine->Tracking().SetLedSelected(0, true);
         engine->Tracking().SetLedColor(0, 255, 255, 255);
-        HZN_Arena* arena = engine->Arena().CreateArena();
+        auto arena = engine->Arena().CreateArena();
         auto zone = std::make_unique<HZN_DynamicZOI>(4);
         zone->ledIndex = 0;
         arena->AddZone(std::move(zone));
@@ -259,10 +259,10 @@ TEST_F(ColourTrackingEngineTest, ADynamicZoneFollowsItsLed)
     std::lock_guard<ChannelEngine> guard(*engine);
     const HZN_LED& led = engine->GetAnimal()->leds[0];
     ASSERT_TRUE(led.found);
-    const HZN_Shape* shape = engine->Arena().GetArena()->Zone(0)->shapes[0].get();
+    const HZN_Shape* shape = engine->Arena().Access()->Zone(0)->shapes[0].get();
     EXPECT_NEAR(shape->centerX, led.full.x, 1e-3f);
     EXPECT_NEAR(shape->centerY, led.full.y, 1e-3f);
-    EXPECT_TRUE(engine->Arena().GetArena()->Zone(0)->ContainsPoint(312, 200));
+    EXPECT_TRUE(engine->Arena().Access()->Zone(0)->ContainsPoint(312, 200));
 }
 
 }  // namespace

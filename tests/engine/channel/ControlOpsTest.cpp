@@ -335,7 +335,7 @@ TEST_F(ControlOpsTest, TheTrackingAreaMovesEveryObjectAndKeepsItsSizes)
 {
     auto e = MakeEngine();
     std::lock_guard<ChannelEngine> lock(*e);
-    ASSERT_NE(e->Arena().CreateArena(), nullptr);
+    ASSERT_NE(e->Arena().CreateArena().Get(), nullptr);
     ASSERT_NE(e->Arena().AddArenaRectangle(20.0f, 24.0f, 10.0f, 12.0f, 0.0f, 3), nullptr);
     e->Arena().ArenaChanged();
     HZN_OneRat& rat = *e->GetAnimal();
@@ -371,7 +371,7 @@ TEST_F(ControlOpsTest, ATrackingModeStartsItsTrackerInTheTrackingArea)
         auto e = MakeEngine();
         ShowInWindow(*e);
         std::lock_guard<ChannelEngine> lock(*e);
-        ASSERT_NE(e->Arena().CreateArena(), nullptr);
+        ASSERT_NE(e->Arena().CreateArena().Get(), nullptr);
         ASSERT_NE(e->Arena().AddArenaRectangle(20.0f, 24.0f, 10.0f, 12.0f, 0.0f, 3), nullptr);
         e->Arena().ArenaChanged();
         const AreaRect area = e->Tracking().TrackingAreaRect();

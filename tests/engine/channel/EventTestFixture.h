@@ -45,7 +45,7 @@ public:
         engine->Source().SetProcessingMode(ProcessingMode::kCamera);
         engine->Source().SetTrackingType(TrackingType::kBody);
         engine->Source().SetFrameRate(kFps);
-        ASSERT_NE(engine->Arena().CreateArena(), nullptr);
+        ASSERT_NE(engine->Arena().CreateArena().Get(), nullptr);
         ASSERT_NE(
             engine->Arena().AddArenaRectangle(kW / 2.0f, kH / 2.0f, kW / 2.0f - 2.0f, kH / 2.0f - 2.0f, 0.0f, kUnion),
             nullptr);
@@ -64,7 +64,7 @@ public:
 
     int AddSquareZone(float x, float y, float half, std::unique_ptr<HZN_BasicZOI> zone = nullptr)
     {
-        HZN_Arena* arena = engine->Arena().GetArena();
+        auto arena = engine->Arena().Access();
         arena->AddZone(zone ? std::move(zone) : std::make_unique<HZN_BasicZOI>(0));
         const int n = arena->ZoneCount() - 1;
         EXPECT_NE(engine->Arena().AddZoneRectangle(n, x, y, half, half, 0.0f, kUnion), nullptr);

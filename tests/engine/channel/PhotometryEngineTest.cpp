@@ -47,7 +47,7 @@ protected:
     void AddFibre(ChannelEngine& engine, int n, float x, float y)
     {
         std::lock_guard<ChannelEngine> guard(engine);
-        engine.Arena().GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(2));
+        engine.Arena().Access()->AddZone(std::make_unique<HZN_BasicZOI>(2));
         engine.Arena().AddZoneCircle(n, x, y, 12.0f, 12.0f, 0.0f, 3);
         engine.Photometry().AddPhotometryFiber(n);
         engine.Arena().ArenaChanged();
@@ -253,20 +253,20 @@ TEST_F(PhotometryEngineTest, FibresAreMeasuredInsideTheirBoundsAndHiddenOnesAreN
         std::lock_guard<ChannelEngine> guard(*engine);
         engine->Arena().CreateArena();
         engine->Source().SetVideoViewOpen(true);
-        for (int n = 0; n < 3; ++n) engine->Arena().GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(2));
+        for (int n = 0; n < 3; ++n) engine->Arena().Access()->AddZone(std::make_unique<HZN_BasicZOI>(2));
         engine->Arena().AddZoneRectangle(0, 80.0f, 120.0f, 20.0f, 20.0f, 0.0f, 3);
         engine->Arena().AddZoneRectangle(1, 10.0f, 120.0f, 10.0f, 10.0f, 0.0f, 3);  // touches the left edge
         engine->Arena().AddZoneRectangle(2, 240.0f, 120.0f, 20.0f, 20.0f, 0.0f, 3);
-        engine->Arena().GetArena()->Zone(2)->hidden = true;
+        engine->Arena().Access()->Zone(2)->hidden = true;
         engine->Arena().ArenaChanged();
         engine->Photometry().ReinitPhotometry();
     }
     const HZN_BasicZOI* zone = nullptr;
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        zone = engine->Arena().GetArena()->Zone(0);
+        zone = engine->Arena().Access()->Zone(0);
         ASSERT_GT(zone->boundsLeft, 0);
-        ASSERT_EQ(engine->Arena().GetArena()->Zone(1)->boundsLeft, 0);
+        ASSERT_EQ(engine->Arena().Access()->Zone(1)->boundsLeft, 0);
     }
     // 100 inside the box, 250 on its right column and bottom row.
     cv::Mat image(kH, kW, CV_8UC1, cv::Scalar(100));

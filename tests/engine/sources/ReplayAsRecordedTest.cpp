@@ -50,7 +50,7 @@ protected:
         e.Source().SetTrackingType(TrackingType::kBody);
         e.Arena().CreateArena();
         e.Arena().AddArenaRectangle(kW / 2.0f, kH / 2.0f, kW / 2.0f - 3, kH / 2.0f - 3, 0, 3);  // union
-        e.Arena().GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(e.GetChannelIndex()));
+        e.Arena().Access()->AddZone(std::make_unique<HZN_BasicZOI>(e.GetChannelIndex()));
         e.Arena().AddZoneRectangle(0, 125, kH / 2.0f, 15, kH / 2.0f - 10, 0, 3);  // union
         e.Arena().ArenaChanged();
         HZN_TrackEvent* ev = e.Events().AddTrackEvent();

@@ -219,8 +219,8 @@ TEST(SourceReset, AResetEngineEqualsANewOne)
         std::lock_guard<ChannelEngine> guard(engine);
         engine.Source().SetProcessingMode(ProcessingMode::kStandard);
         // One fibre zone, so that the fibre windows are compared too.
-        ASSERT_NE(engine.Arena().CreateArena(), nullptr);
-        engine.Arena().GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(0));
+        ASSERT_NE(engine.Arena().CreateArena().Get(), nullptr);
+        engine.Arena().Access()->AddZone(std::make_unique<HZN_BasicZOI>(0));
         engine.Photometry().ReinitPhotometry();
         ASSERT_EQ(engine.Photometry().GetFiberChainCount(), 1);
         fresh = Settings(engine);

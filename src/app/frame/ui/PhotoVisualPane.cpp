@@ -84,7 +84,7 @@ properties::PhotoVisualPorts PhotoVisualPane::Ports()
         std::vector<int> shown;
         {
             std::lock_guard<ChannelEngine> guard(*e);
-            const HZN_Arena* arena = e->Arena().GetArena();
+            const auto arena = e->Arena().Access();
             for (int i = 0; arena && i < arena->ZoneCount(); ++i)
                 if (!arena->Zone(i)->hidden) shown.push_back(i);
         }

@@ -431,7 +431,7 @@ void EngineDisplay::SetSceneTransparency(float transparency)
     transparency = std::min(transparency, 1.0f);
     VisualizSettings(engine_.GetChannelIndex()).transparency = transparency;
     // The arena and its zones are filled with the same transparency.
-    if (HZN_Arena* arena = engine_.Arena().GetArena()) {
+    if (auto arena = engine_.Arena().Access()) {
         arena->fillOpacity = transparency;
         for (const auto& zone : arena->zones) zone->fillOpacity = transparency;
     }

@@ -104,8 +104,8 @@ HZN_TrackEvent* EngineEvents::AddTrackEvent()
 
     const events::SourceNaming naming{engine_.GetChannelIndex(), engine_.Source().Values().processingMode,
                                       engine_.Source().GetSourceRole()};
-    trackEvents_.push_back(events::MakeTrackEvent(
-        trackEvents_, naming, engine_.Arena().GetArena() ? engine_.Arena().GetArena()->ZoneCount() : -1));
+    const auto arena = engine_.Arena().Access();
+    trackEvents_.push_back(events::MakeTrackEvent(trackEvents_, naming, arena ? arena->ZoneCount() : -1));
     return trackEvents_.back().get();
 }
 
@@ -123,9 +123,9 @@ HZN_TrackEventAnal* EngineEvents::AddAnalysisEvent()
 {
     BRENNOT_ASSERT_HELD(lock_);
 
+    const auto arena = engine_.Arena().Access();
     analEvents_.push_back(
-        events::MakeAnalysisEvent(analEvents_, engine_.GetChannelIndex(),
-                                  engine_.Arena().GetArena() ? engine_.Arena().GetArena()->ZoneCount() : -1));
+        events::MakeAnalysisEvent(analEvents_, engine_.GetChannelIndex(), arena ? arena->ZoneCount() : -1));
     return analEvents_.back().get();
 }
 
@@ -515,8 +515,8 @@ void EngineEvents::EvaluateEvents()
 
 void EngineEvents::EvaluateZoneEvent(HZN_TrackEvent& e, int)
 {
-    if (!engine_.Arena().GetArena() || e.zoneIndex < 0 || e.zoneIndex >= engine_.Arena().GetArena()->ZoneCount())
-        return;
+    const auto arena = engine_.Arena().Access();
+    if (!arena || e.zoneIndex < 0 || e.zoneIndex >= arena->ZoneCount()) return;
     HZN_TrackEventComputeBasic& c = e.computeBasic;
     c.previousActive = c.active;
     float x, y;
@@ -526,10 +526,8 @@ void EngineEvents::EvaluateZoneEvent(HZN_TrackEvent& e, int)
     const FrameStep s = frameStep(c, now, engine_.Source().Values().trackingFps, x, y);
     if (validPoint(x, y)) {
         if (c.lostTime > 0.0) c.lostTime = 0.0;
-        const bool inside = engine_.Arena()
-                                .GetArena()
-                                ->Zone(e.zoneIndex)
-                                ->ContainsPoint(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+        const bool inside =
+            arena->Zone(e.zoneIndex)->ContainsPoint(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
         if (e.condition == kConditionPresent)
             BRENNOT_STEP(inside, s, kZonePresentRules);
         else
@@ -700,9 +698,9 @@ void EngineEvents::EvaluateHeadToZoneEvent(HZN_TrackEvent& e, int, bool evaluate
         x1 = y1 = -1.0f;
     } else if (evaluate) {
         bool hit = false;
-        if (engine_.Arena().GetArena() && set.zone >= 0 && set.zone < engine_.Arena().GetArena()->ZoneCount())
-            hit = events::HeadRayHitsZone(*engine_.Arena().GetArena()->Zone(set.zone), set.mode, x1, y1, x2, y2,
-                                          set.correction);
+        const auto arena = engine_.Arena().Access();
+        if (arena && set.zone >= 0 && set.zone < arena->ZoneCount())
+            hit = events::HeadRayHitsZone(*arena->Zone(set.zone), set.mode, x1, y1, x2, y2, set.correction);
         BRENNOT_STEP(hit, s, kHeadToZoneRules);
     }
     endEvaluation(c, now, x1, y1);
@@ -798,9 +796,9 @@ void EngineEvents::SequenceStep(int z, HZN_TrackEvent& e, int i, float x, float 
     HZN_TrackEventCompute& p = e.compute;
     if (validPoint(x, y)) {
         if (c.lostTime > 0.0) c.lostTime = 0.0;
-        if (!sequenceZoneValid(engine_.Arena().GetArena(), e, z)) return;
-        if (engine_.Arena().GetArena()->Zone(z)->ContainsPoint(static_cast<std::int32_t>(x),
-                                                               static_cast<std::int32_t>(y)))
+        const auto arena = engine_.Arena().Access();
+        if (!sequenceZoneValid(arena.Get(), e, z)) return;
+        if (arena->Zone(z)->ContainsPoint(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)))
             SequenceStepInZone(z, e, x, y);
         else if (p.inProgress)
             SequenceStepOutOfZone(z, e, i, x, y);
@@ -831,7 +829,7 @@ bool EngineEvents::SequenceStepInZone(int z, HZN_TrackEvent& e, float x, float y
         return false;
     }
     if (!reached(p.dwell[k] + s.dt, engine_.Source().Values().trackingFps,
-                 engine_.Arena().GetArena()->Zone(z)->threshold)) {
+                 engine_.Arena().Access()->Zone(z)->threshold)) {
         p.dwell[k] += s.dt;
         c.pendingDistance += s.d;
         return false;
@@ -894,7 +892,7 @@ void EngineEvents::SequenceStepOutOfZone(int z, HZN_TrackEvent& e, int i, float 
         // Left zone z before it was confirmed.
         const bool last = (p.step > 0 && p.step == steps - 1) || (p.step == -1 && steps == 1);
         if (!reached(p.dwell[kz] + s.dt, engine_.Source().Values().trackingFps,
-                     engine_.Arena().GetArena()->Zone(z)->threshold)) {
+                     engine_.Arena().Access()->Zone(z)->threshold)) {
             dropRunFromTotals(c);
             endRun();
             e.ResetSequenceProgress();
@@ -918,10 +916,11 @@ void EngineEvents::SequenceStepOutOfZone(int z, HZN_TrackEvent& e, int i, float 
     }
 
     const std::int32_t px = static_cast<std::int32_t>(x), py = static_cast<std::int32_t>(y);
-    const int zones = std::min(engine_.Arena().GetArena()->ZoneCount(), p.SlotCount());
+    const auto arena = engine_.Arena().Access();
+    const int zones = std::min(arena->ZoneCount(), p.SlotCount());
     for (int k = 0; k < zones; ++k) {
         if (k == z) continue;
-        const HZN_BasicZOI* zone = engine_.Arena().GetArena()->Zone(k);
+        const HZN_BasicZOI* zone = arena->Zone(k);
         if (zone->kind == kZoneDynamic && !e.useAveragedCentroid) {
             const auto* dynamic = static_cast<const HZN_DynamicZOI*>(zone);
             const bool own = (engine_.Source().Values().trackingType == TrackingType::kLed &&
@@ -1134,7 +1133,8 @@ void EngineEvents::ResizeEventZoneRecords()
 {
     BRENNOT_ASSERT_HELD(lock_);
 
-    const int n = engine_.Arena().GetArena() ? engine_.Arena().GetArena()->ZoneCount() : 0;
+    int n = 0;
+    if (const auto arena = engine_.Arena().Access()) n = arena->ZoneCount();
     for (auto& e : trackEvents_) e->compute.ResizeZoneCount(n);
     for (auto& e : analEvents_) e->compute.ResizeZoneCount(n);
 }
@@ -1179,12 +1179,15 @@ bool EngineEvents::DeleteArenaZone(int zone)
 {
     auto guard = Guard();
 
-    if (!engine_.Arena().GetArena()) return false;
-    // The fibre chains follow the zones one to one: the deleted zone's goes,
-    // the others keep their state.
-    const bool fibres = engine_.Photometry().Tracker().ChainCount() == engine_.Arena().GetArena()->ZoneCount();
-    if (!engine_.Arena().GetArena()->DeleteZone(zone)) return false;
-    if (fibres) engine_.Photometry().Tracker().RemoveChain(zone);
+    {
+        auto arena = engine_.Arena().Access();
+        if (!arena) return false;
+        // The fibre chains follow the zones one to one: the deleted zone's
+        // goes, the others keep their state.
+        const bool fibres = engine_.Photometry().Tracker().ChainCount() == arena->ZoneCount();
+        if (!arena->DeleteZone(zone)) return false;
+        if (fibres) engine_.Photometry().Tracker().RemoveChain(zone);
+    }
     RenumberZonesAfterDelete(zone);
     engine_.Arena().ArenaChanged();
     return true;

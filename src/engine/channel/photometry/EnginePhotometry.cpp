@@ -51,7 +51,7 @@ HZN_TrackingFunctionPhoto& EnginePhotometry::Tracker()
 std::vector<PhotometryFibreRegion> EnginePhotometry::FibreRegions() const
 {
     std::vector<PhotometryFibreRegion> zones;
-    const HZN_Arena* arena = engine_.Arena().GetArena();
+    const auto arena = engine_.Arena().Access();
     if (!arena) return zones;
     for (const auto& z : arena->zones) {
         PhotometryFibreRegion r;
@@ -74,7 +74,7 @@ std::vector<PhotometryFibreRegion> EnginePhotometry::FibreRegions() const
 bool EnginePhotometry::HasFibreZone() const
 {
     BRENNOT_ASSERT_HELD(lock_);
-    const HZN_Arena* arena = engine_.Arena().GetArena();
+    const auto arena = engine_.Arena().Access();
     if (!arena) return false;
     return std::any_of(arena->zones.begin(), arena->zones.end(), [](const auto& z) { return IsFibreZone(z.get()); });
 }
@@ -252,7 +252,7 @@ void EnginePhotometry::ResetPhotometry()
     auto guard = Guard();
     tracker_->ResetRanges();
     engine_.Arena().RedrawZones();
-    const HZN_Arena* arena = engine_.Arena().GetArena();
+    const auto arena = engine_.Arena().Access();
     tracker_->BuildChains(arena ? arena->ZoneCount() : 0, TrackingRate());
 }
 
@@ -423,7 +423,7 @@ bool EnginePhotometry::ReadRecordedPhotometryValue(int frame, int fibre, int kin
 void EnginePhotometry::RefreshPhotometryZones()
 {
     auto guard = Guard();
-    const HZN_Arena* arena = engine_.Arena().GetArena();
+    const auto arena = engine_.Arena().Access();
     const int zones = arena ? arena->ZoneCount() : 0;
     if (zones != tracker_->ChainCount()) tracker_->BuildChains(zones, TrackingRate());
 }
@@ -431,7 +431,7 @@ void EnginePhotometry::RefreshPhotometryZones()
 void EnginePhotometry::ReinitPhotometry()
 {
     auto guard = Guard();
-    const HZN_Arena* arena = engine_.Arena().GetArena();
+    const auto arena = engine_.Arena().Access();
     tracker_->BuildChains(arena ? arena->ZoneCount() : 0, TrackingRate());
 }
 

@@ -50,7 +50,7 @@ void EngineArena::ApplyLineSizes()
     arena_->SetHandleSize(thin ? 3 : 4);
 }
 
-HZN_Arena* EngineArena::CreateArena()
+platform::ScopedAccess<HZN_Arena> EngineArena::CreateArena()
 {
     auto guard = Guard();
     HZN_OneRat* rat = engine_.GetAnimal();
@@ -64,18 +64,18 @@ HZN_Arena* EngineArena::CreateArena()
     engine_.Events().ResizeEventZoneRecords();
     RebuildMask();
     RedrawZones();
-    return arena_.get();
+    return Access();
 }
 
-HZN_Arena* EngineArena::AdoptArena(std::unique_ptr<HZN_Arena> arena)
+platform::ScopedAccess<HZN_Arena> EngineArena::AdoptArena(std::unique_ptr<HZN_Arena> arena)
 {
-    if (!arena) return nullptr;
     auto guard = Guard();
+    if (!arena) return platform::ScopedAccess<HZN_Arena>(lock_, [] { return static_cast<HZN_Arena*>(nullptr); });
     if (engine_.GetAnimal()) engine_.GetAnimal()->arena = nullptr;
     arena_ = std::move(arena);
     ApplyLineSizes();
     Refresh();
-    return arena_.get();
+    return Access();
 }
 
 void EngineArena::DeleteArena()

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/channel/EngineConcern.h"
+#include "platform/ScopedAccess.h"
 
 namespace brennot {
 
@@ -16,33 +17,34 @@ class HZN_Shape;
 /// The arena concern of a ChannelEngine (`engine.Arena()`).
 ///
 /// Threading: the operations take the engine lock themselves; the steps
-/// (marked so) assert that the caller holds it. The arena the engine hands
-/// out (GetArena) is read and edited under the engine lock, and an edit
-/// ends with ArenaChanged().
+/// (marked so) assert that the caller holds it. The arena is handed out as a
+/// scoped access (Access) that holds the engine lock while it lives; it is
+/// read and edited through it, and an edit ends with ArenaChanged().
 class EngineArena : public EngineConcern {
 public:
     EngineArena(ChannelEngine& engine, EngineContext& context, platform::RecursiveLock& lock);
     ~EngineArena();
 
-    /// The channel's arena, null when none. Callers hold the engine lock while
-    /// they read or edit it (asserted), and call ArenaChanged() when an edit
-    /// is complete.
-    HZN_Arena* GetArena()
+    /// The channel's arena (null inside when there is none) with the engine
+    /// lock held for as long as the access lives:
+    /// `auto arena = engine.Arena().Access();`. An edit through it ends with
+    /// ArenaChanged().
+    platform::ScopedAccess<HZN_Arena> Access()
     {
-        BRENNOT_ASSERT_HELD(lock_);
-        return arena_.get();
+        return platform::ScopedAccess<HZN_Arena>(lock_, [this] { return arena_.get(); });
     }
-    const HZN_Arena* GetArena() const
+    platform::ScopedAccess<const HZN_Arena> Access() const
     {
-        BRENNOT_ASSERT_HELD(lock_);
-        return arena_.get();
+        return platform::ScopedAccess<const HZN_Arena>(lock_, [this] { return arena_.get(); });
     }
     /// Replaces the arena by a new empty one named "Arena" with the line width
-    /// and handle size of the frame's size, and gives it to the animal.
-    HZN_Arena* CreateArena();
+    /// and handle size of the frame's size, and gives it to the animal; the
+    /// new arena comes as Access() gives it.
+    platform::ScopedAccess<HZN_Arena> CreateArena();
     /// Replaces the arena by a ready one (a session's fibre layout, a scene
     /// read from a file): line sizes of the frame, regions and masks rebuilt.
-    HZN_Arena* AdoptArena(std::unique_ptr<HZN_Arena> arena);
+    /// An empty one is refused (the access then holds no arena).
+    platform::ScopedAccess<HZN_Arena> AdoptArena(std::unique_ptr<HZN_Arena> arena);
     /// Empties the arena (masks and tracking areas of no arena), then deletes it.
     void DeleteArena();
     /// Shapes added to the arena or to zone `zone` of it (null without an
@@ -63,10 +65,10 @@ public:
     /// copied back with RestoreArenaFromWorkingCopy.
     void RebuildWorkingArena();
     void RestoreArenaFromWorkingCopy();
-    const HZN_Arena* GetWorkingArena() const
+    /// The working copy, with the engine lock held as by Access().
+    platform::ScopedAccess<const HZN_Arena> WorkingAccess() const
     {
-        BRENNOT_ASSERT_HELD(lock_);
-        return workingArena_.get();
+        return platform::ScopedAccess<const HZN_Arena>(lock_, [this] { return workingArena_.get(); });
     }
     /// The 8-bit, 32-bit and half-size arena masks from the arena's region
     /// (nothing before the track images exist).

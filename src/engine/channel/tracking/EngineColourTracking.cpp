@@ -332,7 +332,7 @@ AreaRect EngineTracking::TrackingAreaRect() const
 {
     auto guard = Guard();
     const AreaRect whole{0, 0, engine_.GetFrameWidth(), engine_.GetFrameHeight()};
-    const HZN_Arena* arena = engine_.Arena().GetArena();
+    const auto arena = engine_.Arena().Access();
     if (!arena || arena->ShapeCount() == 0 || !arena->HasValidBounds()) return whole;
     AreaRect r{arena->boundsLeft, arena->boundsTop, arena->boundsRight + 1, arena->boundsBottom + 1};
     r.left = std::clamp(r.left, 0, engine_.GetFrameWidth());
@@ -575,13 +575,13 @@ void EngineTracking::ResetAveragedCentGrav()
 bool EngineTracking::IsLedUsedByDynamicZone(int n) const
 {
     auto guard = Guard();
-    return LedIndex(n) && HZN_ArenaView(engine_.Arena().GetArena()).IsObjectFollowed(FollowedKind::kLed, n);
+    return LedIndex(n) && HZN_ArenaView(engine_.Arena().Access().Get()).IsObjectFollowed(FollowedKind::kLed, n);
 }
 
 bool EngineTracking::IsMarkerUsedByDynamicZone(int n) const
 {
     auto guard = Guard();
-    return MarkerIndex(n) && HZN_ArenaView(engine_.Arena().GetArena()).IsObjectFollowed(FollowedKind::kMarker, n);
+    return MarkerIndex(n) && HZN_ArenaView(engine_.Arena().Access().Get()).IsObjectFollowed(FollowedKind::kMarker, n);
 }
 
 }  // namespace brennot

@@ -184,7 +184,7 @@ void EngineTracking::AttachTrackingBuffers(bool resetOverlay)
         if (engine_.GetAnimal())
             for (int i = 0; i < HZN_OneRat::kObjectCount; ++i) engine_.GetAnimal()->Object(i).ResetTrail();
         // New track images start empty: the masks come from the arena again.
-        if (HZN_Arena* arena = engine_.Arena().GetArena()) {
+        if (auto arena = engine_.Arena().Access()) {
             engine_.Arena().ApplyLineSizes();
             arena->UpdateFrameBounds(engine_.GetFrameWidth(), engine_.GetFrameHeight());
         }

@@ -741,8 +741,8 @@ TEST(MainWindow, AResolutionChangeClearsTheVideoViewsEditSelection)
     ChannelEngine& engine = *app.channels.Slot(1)->Engine();
     {
         std::lock_guard<ChannelEngine> guard(engine);
-        HZN_Arena* arena = engine.Arena().CreateArena();
-        ASSERT_NE(arena, nullptr);
+        auto arena = engine.Arena().CreateArena();
+        ASSERT_TRUE(arena);
         HZN_Shape* shape = engine.Arena().AddArenaRectangle(320, 240, 100, 80, 0.0f, 3);
         ASSERT_NE(shape, nullptr);
         shape->selected = true;
@@ -751,8 +751,8 @@ TEST(MainWindow, AResolutionChangeClearsTheVideoViewsEditSelection)
     }
     window.Core().Views().ChangeFrameResolution(-1, 320, 240);
     std::lock_guard<ChannelEngine> guard(engine);
-    const HZN_Arena* arena = engine.Arena().GetArena();
-    ASSERT_NE(arena, nullptr);
+    const auto arena = engine.Arena().Access();
+    ASSERT_TRUE(arena);
     ASSERT_EQ(arena->shapes.size(), 1u);  // the design stays, unselected
     EXPECT_FALSE(arena->shapes[0]->selected);
     EXPECT_EQ(arena->selectedShape, -1);

@@ -73,7 +73,7 @@ struct PhotometryWindowRig {
         e.Source().SetFirstFramePending();
         e.Arena().CreateArena();
         for (int n = 0; n < 4; ++n) {
-            e.Arena().GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(1));
+            e.Arena().Access()->AddZone(std::make_unique<HZN_BasicZOI>(1));
             e.Arena().AddZoneCircle(n, kFibres[n].x, kFibres[n].y, 20.0f, 20.0f, 0.0f, 3);
             e.Photometry().AddPhotometryFiber(n);
         }
@@ -218,9 +218,9 @@ TEST(PhotoGraphWindow, TheSimulatedPhotometryRigFillsSourceOnesGraphsLive)
     ChannelEngine& e = *app.channels.Slot(1)->Engine();
     {
         std::lock_guard<ChannelEngine> guard(e);
-        if (!e.Arena().GetArena()) e.Arena().CreateArena();
+        if (!e.Arena().Access()) e.Arena().CreateArena();
         for (int n = 0; n < 2; ++n) {
-            e.Arena().GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(1));
+            e.Arena().Access()->AddZone(std::make_unique<HZN_BasicZOI>(1));
             e.Arena().AddZoneCircle(n, kFibres[n].x, kFibres[n].y, 30.0f, 30.0f, 0.0f, 3);
             e.Photometry().AddPhotometryFiber(n);
         }
@@ -297,7 +297,7 @@ TEST(PhotoGraphWindow, APlayedBackSessionFillsTheGraphsFromItsDataFile)
         ASSERT_TRUE(e.Files().OpenVideoFile(std::make_unique<RecordedVideo>(frames)));
         e.Arena().CreateArena();
         for (int n = 0; n < 4; ++n) {
-            e.Arena().GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(1));
+            e.Arena().Access()->AddZone(std::make_unique<HZN_BasicZOI>(1));
             e.Arena().AddZoneCircle(n, kFibres[n].x, kFibres[n].y, 20.0f, 20.0f, 0.0f, 3);
             e.Photometry().AddPhotometryFiber(n);
         }

@@ -150,7 +150,7 @@ struct SceneRig {
     {
         ChannelEngine& e = *app.channels.Slot(source)->Engine();
         std::lock_guard<ChannelEngine> lock(e);
-        return e.Arena().GetArena() ? e.Arena().GetArena()->ShapeCount() : -1;
+        return e.Arena().Access() ? e.Arena().Access()->ShapeCount() : -1;
     }
     SceneData StoredScene(int session)
     {
@@ -211,21 +211,21 @@ TEST(SceneEditing, MouseDrawsACircleAPolygonAndARotationOnEveryBehaviourSource)
     {
         ChannelEngine& e0 = *rig.app.channels.Slot(0)->Engine();
         std::lock_guard<ChannelEngine> lock(e0);
-        ASSERT_EQ(e0.Arena().GetArena()->ShapeCount(), 3);
-        const HZN_Shape& turned = *e0.Arena().GetArena()->Shape(2);
+        ASSERT_EQ(e0.Arena().Access()->ShapeCount(), 3);
+        const HZN_Shape& turned = *e0.Arena().Access()->Shape(2);
         angle = turned.angle;
         // The step the mouse made, in the frame pixels the view saw.
         const views::FramePoint p0 = views::MapToFrame(rig.At(160, 370).x(), rig.At(160, 370).y(), rig.view->Image());
         const views::FramePoint p1 = views::MapToFrame(rig.At(130, 400).x(), rig.At(130, 400).y(), rig.view->Image());
         expected = views::RotationStep(turned.centerX, turned.centerY, static_cast<float>(p0.x),
                                        static_cast<float>(p0.y), static_cast<float>(p1.x), static_cast<float>(p1.y));
-        EXPECT_EQ(e0.Arena().GetArena()->Shape(1)->kind, kShapePolygon);
+        EXPECT_EQ(e0.Arena().Access()->Shape(1)->kind, kShapePolygon);
     }
     {
         ChannelEngine& e2 = *rig.app.channels.Slot(2)->Engine();
         std::lock_guard<ChannelEngine> lock(e2);
-        ASSERT_EQ(e2.Arena().GetArena()->ShapeCount(), 3);
-        copiedAngle = e2.Arena().GetArena()->Shape(2)->angle;
+        ASSERT_EQ(e2.Arena().Access()->ShapeCount(), 3);
+        copiedAngle = e2.Arena().Access()->Shape(2)->angle;
     }
     EXPECT_NEAR(expected, std::numbers::pi / 2, 0.2);
     EXPECT_FLOAT_EQ(angle, expected);
@@ -297,7 +297,7 @@ TEST(SceneEditing, DuplicateFromTheThirdFileNamesTheCopiesByTheirSource)
     {
         ChannelEngine& e = *rig.app.channels.Slot(2)->Engine();
         std::lock_guard<ChannelEngine> lock(e);
-        HZN_BasicZOI* zone = e.Arena().GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(2));
+        HZN_BasicZOI* zone = e.Arena().Access()->AddZone(std::make_unique<HZN_BasicZOI>(2));
         zone->outlineColor = ZoneColor{0, 0, 0, 255};
         e.Arena().AddZoneCircle(0, 300, 200, 20, 20, 0, 3);
         e.Arena().ArenaChanged();
@@ -306,10 +306,10 @@ TEST(SceneEditing, DuplicateFromTheThirdFileNamesTheCopiesByTheirSource)
     ASSERT_TRUE(rig.window.RouteCommand(33233));  // File 3
     ChannelEngine& e = *rig.app.channels.Slot(0)->Engine();
     std::lock_guard<ChannelEngine> lock(e);
-    ASSERT_EQ(e.Arena().GetArena()->ZoneCount(), 1);
-    EXPECT_EQ(e.Arena().GetArena()->Zone(0)->name, "Zone 1.1");
-    EXPECT_EQ(e.Arena().GetArena()->Zone(0)->shortName, "ZS1.1");
-    EXPECT_EQ(e.Arena().GetArena()->Zone(0)->outlineColor, (ZoneColor{0, 0, 1, 255}));  // black as red 1
+    ASSERT_EQ(e.Arena().Access()->ZoneCount(), 1);
+    EXPECT_EQ(e.Arena().Access()->Zone(0)->name, "Zone 1.1");
+    EXPECT_EQ(e.Arena().Access()->Zone(0)->shortName, "ZS1.1");
+    EXPECT_EQ(e.Arena().Access()->Zone(0)->outlineColor, (ZoneColor{0, 0, 1, 255}));  // black as red 1
     bool said = false;
     for (int i = std::max(0, rig.app.log.Newest() - 20); i <= rig.app.log.Newest(); ++i)
         said = said || rig.app.log.GetRecordMessage(i) ==
@@ -368,7 +368,7 @@ TEST(SceneEditing, AZoneEditIsSavedInPlaceAndItsJobRewritesEverySessionOneJobAtA
     for (int i = 0; i < 3; ++i) {
         ChannelEngine& e = *rig.app.channels.Slot(i)->Engine();
         std::lock_guard<ChannelEngine> lock(e);
-        e.Arena().GetArena()->AddZone(std::make_unique<HZN_BasicZOI>(i));
+        e.Arena().Access()->AddZone(std::make_unique<HZN_BasicZOI>(i));
         e.Arena().AddZoneCircle(0, 300, 200, 30, 30, 0, 3);
         e.Arena().ArenaChanged();
     }
@@ -381,7 +381,7 @@ TEST(SceneEditing, AZoneEditIsSavedInPlaceAndItsJobRewritesEverySessionOneJobAtA
     auto zoneShapes = [&](int source) {
         ChannelEngine& e = *rig.app.channels.Slot(source)->Engine();
         std::lock_guard<ChannelEngine> lock(e);
-        return e.Arena().GetArena()->Zone(0)->ShapeCount();
+        return e.Arena().Access()->Zone(0)->ShapeCount();
     };
     views::ArenaEditController& edit = rig.view->Editor();
     edit.SetZoneTarget(0);
@@ -526,7 +526,7 @@ TEST(SceneEditing, TheScenePaneAddsAZoneAndItsToolDrawsItsCircle)
         EXPECT_NE(index.Find(10076, s, 0, -1), nullptr) << s;
         ChannelEngine& e = *rig.app.channels.Slot(s)->Engine();
         std::lock_guard<ChannelEngine> lock(e);
-        EXPECT_EQ(e.Arena().GetArena()->ZoneCount(), 1) << s;
+        EXPECT_EQ(e.Arena().Access()->ZoneCount(), 1) << s;
     }
     for (int s = 0; s < 3; ++s) EXPECT_EQ(rig.StoredScene(s).zones.size(), 1u) << s;
 
@@ -550,7 +550,7 @@ TEST(SceneEditing, TheScenePaneAddsAZoneAndItsToolDrawsItsCircle)
     for (int s = 0; s < 3; ++s) {
         ChannelEngine& e = *rig.app.channels.Slot(s)->Engine();
         std::lock_guard<ChannelEngine> lock(e);
-        EXPECT_EQ(e.Arena().GetArena()->Zone(0)->ShapeCount(), 1) << s;
+        EXPECT_EQ(e.Arena().Access()->Zone(0)->ShapeCount(), 1) << s;
     }
     // The grid shows the new shape with its size.
     const properties::PropItem* shape = scene.Grid().Find(properties::ZoneItem(0, properties::kSfZoneShapes, 1));
