@@ -317,6 +317,12 @@ void PhotoGraph::FillFromRecording()
                 if (BaselineReady(c)) plot_.AddBaselinePointFit(i, x, photo.GetBaseline(i));
             }
         }
+        // The input events as the session recorded them at this frame.
+        if (links_.recordedInputStates) {
+            const std::vector<std::uint8_t> states = links_.recordedInputStates(static_cast<int>(f));
+            const int n = std::min(static_cast<int>(states.size()), plot_.InputCount());
+            for (int j = 0; j < n; ++j) plot_.AddInputPoint(j, x, states[static_cast<std::size_t>(j)] ? 1 : 0);
+        }
     }
     if (plot_.IsAutoY()) plot_.RefreshLevelLines();
     Repaint();
@@ -494,6 +500,28 @@ void PhotoGraph::OnStimulationSwitched()
     plot_.SetShowZones(zones);
     plot_.SetDataReady(false);
     if (plot_.IsAutoY()) plot_.ResetYRange();
+    Repaint();
+}
+
+void PhotoGraph::PrepareForSession(bool rebuild)
+{
+    ChannelEngine* e = Engine();
+    if (rebuild) {
+        plot_.ClearAll();
+        AddZoneSeries();
+        AddEventSeries();
+        AddInputEventSeries();
+    }
+    bool zones = false;
+    {
+        std::unique_lock<ChannelEngine> guard;
+        if (e) guard = std::unique_lock<ChannelEngine>(*e);
+        if (rebuild && e) plot_.SetXRangeForFrameRate(e->Source().GetCameraFrameRate());
+        SetPresetsFromSettings();
+        if (plot_.IsAutoY()) plot_.ResetYRangeKeepPoints();
+        zones = e && HasFibreWithShape(*e);
+    }
+    plot_.SetShowZones(zones);
     Repaint();
 }
 

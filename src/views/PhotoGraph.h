@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "views/PlotModel.h"
 
@@ -65,6 +66,9 @@ struct PhotoGraphLinks {
     std::function<int()> videoConfig;
     /// A recorded session of the source is loaded for playback.
     std::function<bool(int source)> sessionLoaded;
+    /// The states of the input events (list order) that the loaded
+    /// session's input-event file holds for a frame; empty without them.
+    std::function<std::vector<std::uint8_t>(int frame)> recordedInputStates;
     /// A message box (the recording's data file could not be read).
     std::function<void(const std::string&)> showMessage;
     /// The auto-y setting of a graph was changed from its check box (the
@@ -137,6 +141,12 @@ public:
     /// has a fibre with a shape, no new data, and with auto-y the y range
     /// taken afresh.
     void OnStimulationSwitched();
+    /// A session was loaded into the source: with `rebuild` the series of
+    /// the zones, events and input events made afresh and the x range back
+    /// at 0 with the source's frame rate; then auto-y and the y limits from
+    /// the source's settings, and the zone traces shown when the arena has
+    /// a fibre with a shape.
+    void PrepareForSession(bool rebuild);
     void SetPresetYMin(double v);
     void SetPresetYMax(double v);
 

@@ -172,6 +172,64 @@ TEST_F(PhotoGraphTest, PlaybackFillsTheAlignedWindowFromTheDataFileUnderTheEngin
     EXPECT_GT(raw.Plot().YAxis().maximum, 100.0);
 }
 
+TEST_F(PhotoGraphTest, PlaybackDrawsTheInputEventsAsTheSessionRecordedThem)
+{
+    WriteDataFile(kFrames);
+    {
+        std::lock_guard<platform::RecursiveLock> guard(context.events.Lock());
+        context.events.AddInputEvent()->name = "Lever";
+    }
+    PhotoGraphLinks links = Links(kPlotVideoFiles);
+    // Lever pressed on odd frames.
+    links.recordedInputStates = [](int frame) { return std::vector<std::uint8_t>{std::uint8_t(frame % 2)}; };
+    PhotoGraph raw(0, 1, links);
+    raw.Plot().SetWindow(600, 300, false);
+    engine->Source().SetElapsedTime(5.3);
+    raw.CreateGraph();
+    ASSERT_EQ(raw.Plot().InputCount(), 1);
+    std::vector<PlotPoint> lever;
+    for (const PlotPoint& p : Points(*raw.Plot().Input(0)))
+        if (p.x >= raw.Plot().XAxis().minimum) lever.push_back(p);
+    ASSERT_EQ(lever.size(), 241u - 121u + 1u);
+    EXPECT_NEAR(lever.front().x, 121 / 30.0 * 1000.0, 1e-6);
+    EXPECT_EQ(lever[0].y, 1.0);
+    EXPECT_EQ(lever[1].y, 0.0);
+}
+
+TEST_F(PhotoGraphTest, ALoadedSessionGivesTheGraphsTheSourcesLimitsAndFreshSeries)
+{
+    PhotoGraph raw(0, 1, Links(kPlotVideoFiles)), normalised(1, 1, Links(kPlotVideoFiles));
+    for (PhotoGraph* g : {&raw, &normalised}) {
+        g->Plot().SetWindow(600, 300, false);
+        g->CreateGraph();
+    }
+    engine->Source().SetElapsedTime(9.0);
+    raw.AlignXWindow(9000.0);
+    ASSERT_EQ(raw.Plot().InputCount(), 0);
+    // The session brings an input event and other limits for the raw graph.
+    {
+        std::lock_guard<platform::RecursiveLock> guard(context.events.Lock());
+        context.events.AddInputEvent()->name = "Lever";
+    }
+    HZN_VisualizPhotoStruct& v = VisualizPhotoSettings(1);
+    v.autoRawRange = false;
+    v.rawLow = 5;
+    v.rawHigh = 50;
+    v.autoNormalisedRange = true;
+    raw.PrepareForSession(true);
+    EXPECT_FALSE(raw.IsAutoYScale());
+    EXPECT_EQ(raw.Plot().YAxis().minimum, 5.0);
+    EXPECT_EQ(raw.Plot().YAxis().maximum, 50.0);
+    EXPECT_EQ(raw.Plot().XAxis().minimum, 0.0);
+    EXPECT_EQ(raw.Plot().InputCount(), 1);
+    EXPECT_EQ(raw.Plot().SignalCount(), 2);
+    EXPECT_TRUE(raw.Plot().ShowsZones());
+    // Without rebuilding only the settings are taken.
+    normalised.PrepareForSession(false);
+    EXPECT_TRUE(normalised.IsAutoYScale());
+    EXPECT_EQ(normalised.Plot().InputCount(), 0);
+}
+
 TEST_F(PhotoGraphTest, AMissingDataFileIsToldOnce)
 {
     engine->Files().SetVideoFileName((dir / "Session2.avi").string());

@@ -73,6 +73,10 @@ public:
     virtual void PhotometryUpdate(int /*source*/, int /*kind*/) {}
     /// The source's photometry graph views reset their ranges and redraw.
     virtual void ResetPhotometryGraphs(int /*source*/) {}
+    /// A session was loaded into the source: its open photometry graph
+    /// views take the source's y limits and auto-y (with `rebuild` also
+    /// their series and x range afresh).
+    virtual void PreparePhotometryGraphs(int /*source*/, bool /*rebuild*/) {}
     /// The source's tracking properties show its background as ready.
     virtual void BackgroundReady(int /*source*/) {}
     /// The open tracker windows show the tracking mode and their sources'

@@ -1,5 +1,6 @@
 #include "app/frame/FrameSessions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -130,6 +131,12 @@ void FrameSessions::LoadSessionAsRecorded(int session)
     }
     LoadSessionInputEvents(session, false);
     core_.Recording().LockSettingsWindows();
+    // The graphs of each photometry source that took its video.
+    const HZN_Experiment* e = list.CurrentExperiment();
+    for (std::int32_t src : e->sessions[static_cast<std::size_t>(session)]->photometrySources) {
+        SourceChannel* slot = src >= 0 && src < app_.channels.SourceCount() ? app_.channels.Slot(src) : nullptr;
+        if (slot && slot->Engine() && slot->Engine()->Files().IsFileOpen()) ports_.PreparePhotometryGraphs(src, true);
+    }
     PauseAtStart();
 }
 
@@ -162,6 +169,8 @@ void FrameSessions::LoadSessionForAnalysis(int session)
         ports_.RefreshPane(kScenePanes[s.sourceIndex]);
     }
     LoadSessionVideos();
+    if (core_.photometryMode)
+        for (int src = 1; src <= 3; ++src) ports_.PreparePhotometryGraphs(src, false);
     PauseAtStart();
 }
 
@@ -340,6 +349,21 @@ bool FrameSessions::LoadSessionInputEvents(int session, bool createEvents)
 }
 
 void FrameSessions::CloseInputEventFile() { inputEvents_ = DataFileReader(); }
+
+std::vector<std::uint8_t> FrameSessions::ReadInputEventStates(int frame)
+{
+    if (frame < 0) return {};
+    // The file's own record size, whatever the program's list holds now.
+    const std::optional<DataFileRecord> record = inputEvents_.Record(static_cast<std::uint32_t>(frame));
+    if (!record) return {};
+    ProgramEvents& events = app_.engine.events;
+    std::lock_guard<platform::RecursiveLock> guard(events.Lock());
+    const std::size_t count = static_cast<std::size_t>(events.InputEventCount());
+    if (count == 0) return {};
+    std::vector<std::uint8_t> states(count, 0);
+    std::copy_n(record->states.begin(), std::min(count, record->states.size()), states.begin());
+    return states;
+}
 
 void FrameSessions::ResetSessionOutputState() { CloseInputEventFile(); }
 

@@ -11,6 +11,7 @@
 //
 // Threading: user-interface thread. Engine calls take the engine's lock.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -74,6 +75,11 @@ public:
     /// and changes nothing. False without a file.
     bool LoadSessionInputEvents(int session, bool createEvents);
     void CloseInputEventFile();
+    /// The states the loaded session's input-event file holds for `frame`,
+    /// one per input event of the program's list (0 for an event the file
+    /// lacks); empty past the file's frames, without a file or without
+    /// input events. The photometry graphs draw them while a session plays.
+    std::vector<std::uint8_t> ReadInputEventStates(int frame);
 
     /// A new session mode: the loaded session's input-event file goes.
     void ResetSessionOutputState();

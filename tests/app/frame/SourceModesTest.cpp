@@ -13,6 +13,7 @@
 #include "app/frame/FrameCore.h"
 #include "app/frame/FrameState.h"
 #include "engine/channel/ChannelEngine.h"
+#include "engine/recorder/DataFile.h"
 #include "engine/sources/CameraModels.h"
 #include "engine/sources/SourceChannel.h"
 #include "experiments/ExperimentFiles.h"
@@ -637,6 +638,38 @@ TEST(SessionLoading, EachModePutsTheSessionWhereItSaysAndADamagedEventFileLeaves
         std::lock_guard<platform::RecursiveLock> guard(s.rig.app.engine.events.Lock());
         ASSERT_EQ(s.rig.app.engine.events.InputEventCount(), 1);
         EXPECT_EQ(s.rig.app.engine.events.InputEvent(0)->name, "Lever");
+    }
+    {
+        // A good file: its events become the program's, and each frame's
+        // recorded states are read back for the graphs.
+        SessionRig s(kAnalyzeSessionData);
+        const InputEventInfo events[] = {{0, 1, "Lever", 2, {255, 0, 0}}, {1, 2, "Door", 5, {0, 0, 255}}};
+        InputEventDataFile file;
+        ASSERT_TRUE(file.Open(s.video.parent_path() / "Session1.bndi", events));
+        const std::uint8_t f0[] = {1, 0}, f1[] = {0, 1};
+        ASSERT_TRUE(file.WriteRow(0, 0.0, f0));
+        ASSERT_TRUE(file.WriteRow(1, 1 / 30.0, f1));
+        ASSERT_TRUE(file.Close());
+        FrameSessions& sessions = s.rig.core.Sessions();
+        EXPECT_TRUE(sessions.ReadInputEventStates(0).empty());  // nothing loaded yet
+        sessions.LoadSession(0);
+        {
+            std::lock_guard<platform::RecursiveLock> guard(s.rig.app.engine.events.Lock());
+            ASSERT_EQ(s.rig.app.engine.events.InputEventCount(), 2);
+            EXPECT_EQ(s.rig.app.engine.events.InputEvent(1)->shortName, "IE6");
+        }
+        EXPECT_EQ(sessions.ReadInputEventStates(0), (std::vector<std::uint8_t>{1, 0}));
+        EXPECT_EQ(sessions.ReadInputEventStates(1), (std::vector<std::uint8_t>{0, 1}));
+        EXPECT_TRUE(sessions.ReadInputEventStates(2).empty());
+        EXPECT_TRUE(sessions.ReadInputEventStates(-1).empty());
+        // A third event the file lacks reads 0.
+        {
+            std::lock_guard<platform::RecursiveLock> guard(s.rig.app.engine.events.Lock());
+            s.rig.app.engine.events.AddInputEvent();
+        }
+        EXPECT_EQ(sessions.ReadInputEventStates(1), (std::vector<std::uint8_t>{0, 1, 0}));
+        sessions.CloseInputEventFile();
+        EXPECT_TRUE(sessions.ReadInputEventStates(0).empty());
     }
     {
         SessionRig s(kViewSessionsAsRecorded);

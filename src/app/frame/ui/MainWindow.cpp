@@ -1293,6 +1293,7 @@ views::PhotoGraphLinks MainWindow::PhotoGraphLinks()
     links.context = &app_.engine;
     links.videoConfig = [this] { return core_.VideoConfiguration(); };
     links.showMessage = [this](const std::string& text) { ShowMessage(text); };
+    links.recordedInputStates = [this](int frame) { return core_.Sessions().ReadInputEventStates(frame); };
     links.autoYChanged = [this](int source, bool raw, bool on) {
         if (source < 0 || source >= 8) return;
         auto* visual = dynamic_cast<PhotoVisualPane*>(FindPane(properties::kPhotoVisualPaneIds[source]));
@@ -1310,6 +1311,13 @@ void MainWindow::ResetPhotometryGraphs(int source)
     views::PhotoGraphTable& graphs = *photoGraphs_;
     for (views::PhotoGraph* g : {graphs.RawOf(source), graphs.NormalisedOf(source)})
         if (g) g->ResetRanges();
+}
+
+void MainWindow::PreparePhotometryGraphs(int source, bool rebuild)
+{
+    views::PhotoGraphTable& graphs = *photoGraphs_;
+    for (views::PhotoGraph* g : {graphs.RawOf(source), graphs.NormalisedOf(source)})
+        if (g) g->PrepareForSession(rebuild);
 }
 
 void MainWindow::PhotometryUpdate(int source, int kind)

@@ -80,6 +80,7 @@ public:
     void ShowMessage(const std::string& text) override;
     void ShowCaptionedMessage(const std::string& text, const std::string& caption) override;
     void ResetPhotometryGraphs(int source) override;
+    void PreparePhotometryGraphs(int source, bool rebuild) override;
     void ClosePane(int paneId) override;
     void ShowProgress(int percent) override;
     void SetRecordingProgress(int percent) override;
