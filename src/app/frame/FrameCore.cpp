@@ -38,7 +38,6 @@
 namespace brennot::frame {
 
 namespace {
-constexpr int kShapeUnion = 3;  // shape combine operation: union
 
 // The start-up line says what was held and why the rest was not.
 std::string InhibitionText(const platform::Inhibition& got)
@@ -178,7 +177,6 @@ void FrameCore::Construct()
     views_->SetStartFrameSize(width, height);
 
     RestoreFrameState(found);
-    videoConfig_ = frameState.videoConfig;
     LogBoth("C194", "Previous video configuration was \"%s\"", VideoConfigName(frameState.videoConfig).c_str());
     // Which configurations can run with the cameras and the box found, and
     // the one the program starts in.
@@ -233,7 +231,7 @@ bool FrameCore::SaveFrameState()
     FrameStateStore* store = ports_.StateStore();
     if (!store) return true;
     SourceChannels& ch = app_.channels;
-    frameState.videoConfig = videoConfig_;
+    frameState.videoConfig = modes_->VideoConfiguration();
     // frameState.imageThreads is the count the next start takes (the engines
     // read theirs once, as they start; Global Config changes this one).
     frameState.defaultSessionMode = app_.experiments.GetDefaultSessionMode();
@@ -271,84 +269,6 @@ void FrameCore::ChangeRecordingFolder(const std::filesystem::path& folder)
     ports_.RefreshPane(kPaneExperiments);
 }
 
-void FrameCore::StopCameraCapture()
-{
-    for (int i = 0; i < kSourceCount; ++i) app_.channels.SetGate(kGateReconfigure, i, true);
-}
-
-void FrameCore::StartCameraCapture()
-{
-    for (int i = 0; i < kSourceCount; ++i) app_.channels.SetGate(kGateReconfigure, i, false);
-}
-
-namespace {
-
-struct TrackingTexts {
-    const char* name;
-    const char* startedCode;
-    const char* stoppedCode;
-};
-
-const TrackingTexts* TextsOfMode(TrackingType mode)
-{
-    static const TrackingTexts kTexts[] = {{"Object Contour", "C145", "C146"},
-                                           {"LED", "C148", "C149"},
-                                           {"Color Markers", "C151", "C152"},
-                                           {"Extended Color Markers", "C217", "C216"}};
-    return mode == TrackingType::kNone ? nullptr : &kTexts[StoredValue(mode) - 1];
-}
-
-}  // namespace
-
-void FrameCore::OnTrackingCommand(TrackingType mode)
-{
-    const TrackingTexts* texts = TextsOfMode(mode);
-    if (!texts) return;
-    const bool stop = app_.control.GetTrackingMode() == mode;
-    if (!stop && !experiments_->HasCurrentExperiment()) {
-        ports_.ShowMessage(std::string("Can not switch to ") + texts->name + " mode, since experiment is not selected");
-        return;
-    }
-    app_.experiments.SetSwitchingTrackingMode(true);
-    StopCameraCapture();
-    // File playback stops; the user starts it again.
-    for (int i = 0; i < kSourceCount; ++i) {
-        SourceChannel* slot = app_.channels.Slot(i);
-        if (!slot || !slot->Engine() || slot->GetInputKind() != kInputFile) continue;
-        slot->Engine()->Files().SetFileRunning(false);
-    }
-    app_.control.SetTrackingMode(stop ? TrackingType::kNone : mode);
-    app_.channels.UpdateSentCoordinateCount();
-    RefreshWindowsForTrackingMode(mode);
-    StartCameraCapture();
-    if (stop)
-        LogBoth(texts->stoppedCode, "%s tracking stopped", texts->name);
-    else
-        LogBoth(texts->startedCode, "Tracking switched to %s mode", texts->name);
-    app_.experiments.SetSwitchingTrackingMode(false);
-    ports_.RefreshTrackerWindows();
-    if (settingsFiles_->settingsRecordChanged) settingsFiles_->settingsRecordChanged(10000);
-}
-
-void FrameCore::RefreshWindowsForTrackingMode(TrackingType commandMode)
-{
-    // The windows that show items of a tracking mode: the Global Config
-    // window, the analysis parameters, and each behaviour source's windows
-    // (its scene window too when the command's mode is the LEDs' or the
-    // markers').
-    ports_.RefreshPane(kPaneGlobalConfig);
-    ports_.RefreshPane(kPaneAnalysisParameters);
-    const bool colours = commandMode == TrackingType::kLed || IsMarkerTracking(commandMode);
-    for (int i = 0; i < kSourceCount; ++i) {
-        if (!app_.channels.IsBehaviorSourceAt(i)) continue;
-        const auto k = static_cast<std::size_t>(i);
-        for (int pane : {kSourcePanes[k], kTrackingPanes[k], kTrackingEventPanes[k], kZoneSequencePanes[k]})
-            ports_.RefreshPane(pane);
-        if (colours) ports_.RefreshPane(kScenePanes[k]);
-    }
-    if (calibration_->reconstruction && colours) calibration_->reconstruction->RefreshSelections();
-}
-
 void FrameCore::ReportLayout(bool layoutFileExists, bool layoutObsolete)
 {
     if (!layoutFileExists)
@@ -366,7 +286,7 @@ void FrameCore::FirstActivation()
     // The data folder's experiments, for the Experiments pane to list.
     if (app_.experiments.ExperimentCount() == 0 && !app_.experiments.Root().empty())
         app_.experiments.LoadFromFolder(app_.experiments.Root());
-    ApplyExternalEquipment(frameState.equipment);
+    modes_->ApplyExternalEquipment(frameState.equipment);
     ApplyStartupConfiguration();
     experiments_->RestoreLastExperiment();
     app_.engine.EnsureRenderThread();
@@ -388,7 +308,7 @@ void FrameCore::OnDateChanged(const std::string& date)
 void FrameCore::CreateSourceChannels()
 {
     SourceChannels& ch = app_.channels;
-    ch.SetVideoConfiguration(videoConfig_);
+    ch.SetVideoConfiguration(modes_->VideoConfiguration());
     ch.CountEnabledSources();
     for (int i = 0; i < kSourceCount; ++i) {
         SourceChannel* slot = ch.CreateSource(i, views_->FrameWidth(), views_->FrameHeight());
@@ -404,50 +324,13 @@ void FrameCore::ApplyStartupConfiguration()
     // configuration the first camera in use then gets the embedded default:
     // tracked by its contour, with an arena over the frame.
     modes_->SwitchToCameraMode(true);
-    if (videoConfig_ != kVideoConfigCameras) return;
+    if (modes_->VideoConfiguration() != kVideoConfigCameras) return;
     SourceChannels& ch = app_.channels;
     const int first = ch.FirstCameraSourceIndex();
     SourceChannel* slot = first >= 0 ? ch.Slot(first) : nullptr;
     if (!slot || !slot->Engine() || !slot->HasConnectedCamera()) return;
-    ApplyDefaultDesign(first);
+    modes_->ApplyDefaultDesign(first);
 }
-
-void FrameCore::ApplyDefaultDesign(int source)
-{
-    SourceChannel* slot = app_.channels.Slot(source);
-    if (!slot || !slot->Engine()) return;
-    ChannelEngine& e = *slot->Engine();
-    {
-        std::lock_guard<ChannelEngine> guard(e);
-        e.Display().SetShowContour(true);
-        e.Display().SetShowCentGrav(true);
-        e.Display().SetConnectPoints(true);
-        e.Display().SetShowWholeTrack(false);
-        e.Display().SetTrackPointsToShow(150);
-        auto arena = e.Arena().CreateArena();
-        if (arena) {
-            const float w = static_cast<float>(views_->FrameWidth()), h = static_cast<float>(views_->FrameHeight());
-            e.Arena().AddArenaRectangle(w / 2, h / 2, w / 2 - 12, h / 2 - 12, 0.0f, kShapeUnion);
-        }
-        e.Display().SetSceneTransparency(0.6f);
-        e.Source().SetVideoViewOpen(app_.compositor && app_.compositor->IsDeviceReady());
-    }
-    e.Arena().ArenaChanged();
-    app_.control.SetTrackingMode(TrackingType::kBody);
-    LogBoth("C145", "Tracking switched to Object Contour mode");
-}
-
-void FrameCore::ApplyExternalEquipment(const std::string& choice)
-{
-    frameState.equipment = ValidEquipmentChoice(choice);
-    const std::uint32_t flags = EquipmentFlags();
-    for (int i = 0; i < kSourceCount; ++i)
-        if (SourceChannel* slot = app_.channels.Slot(i); slot && slot->Engine())
-            slot->Engine()->Recording().SetEquipmentFlags(flags);
-    ports_.RefreshPane(kPaneGlobalConfig);
-}
-
-std::uint32_t FrameCore::EquipmentFlags() const { return EquipmentFlagsOf(frameState.equipment); }
 
 bool FrameCore::OnClose()
 {
@@ -485,9 +368,10 @@ int ProgressPercent(std::int64_t done, std::int64_t total)
 bool FrameCore::AnyDefaultsGateSet() const
 {
     for (int i = 0; i < kSourceCount; ++i) {
-        const bool used = videoConfig_ == kVideoConfigCameras ? app_.channels.IsCameraEnabled(i)
-                          : videoConfig_ == kVideoConfigFiles ? app_.channels.IsFileEnabled(i)
-                                                              : false;
+        const int config = modes_->VideoConfiguration();
+        const bool used = config == kVideoConfigCameras ? app_.channels.IsCameraEnabled(i)
+                          : config == kVideoConfigFiles ? app_.channels.IsFileEnabled(i)
+                                                        : false;
         if (used && app_.channels.IsGateSet(kGateReset, i)) return true;
     }
     return false;
@@ -516,7 +400,7 @@ void FrameCore::OnMessage(const platform::PostedMessage& message)
     case kMsgRemoteRequest:
         // A command an engine reported before the equipment choice turned
         // remote control off is dropped with the others.
-        if ((EquipmentFlags() & 2u) != 0) break;
+        if ((modes_->EquipmentFlags() & 2u) != 0) break;
         recording_->Controller().OnRemoteCommandDiscarded(w);
         if (remote_) remote_->Control().OnRemoteCommandDiscarded(w);
         break;

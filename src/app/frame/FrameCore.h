@@ -100,7 +100,6 @@ public:
     /// A tick of window timer `id`.
     void OnTimer(int id);
 
-    int VideoConfiguration() const { return videoConfig_; }
     /// The state kept across runs, as restored by Construct and saved by
     /// SaveFrameState; the values no part of the program uses yet (the
     /// equipment choice, the new-experiment camera count, the experiment
@@ -126,13 +125,6 @@ public:
     FrameSessions& Sessions() { return *sessions_; }
     const FrameSourceModes& SourceModes() const { return *modes_; }
 
-    /// Stores the outside equipment choice (an unknown one becomes the
-    /// default) and gives every engine its equipment flags; the Global
-    /// Config window shows it again.
-    void ApplyExternalEquipment(const std::string& choice);
-    /// The equipment flags of the current choice: 0, or 3 when the
-    /// recording is started only from the program (no Arm then).
-    std::uint32_t EquipmentFlags() const;
     /// Installation values the message handlers read (photometry mode from
     /// the program's options).
     bool photometryMode = false;
@@ -168,20 +160,6 @@ public:
     /// What the settings readers and writers work on.
     settings::SettingsContext Settings();
 
-    /// The embedded default design of live cameras: the contour of camera
-    /// source `source` tracked inside an arena over the frame.
-    void ApplyDefaultDesign(int source);
-    /// The tracking commands: choosing the running mode stops tracking on
-    /// every source; any other mode (1 contour, 2 LEDs, 3 colour markers,
-    /// 4 extended colour markers) replaces it on every source, refused
-    /// without a current experiment. No frame reaches an engine while the
-    /// mode changes, and the settings writers skip their work meanwhile.
-    void OnTrackingCommand(TrackingType mode);
-    /// Holds back and reopens the frame hand-over of every source (the
-    /// cameras keep running; their frames are dropped meanwhile).
-    void StopCameraCapture();
-    void StartCameraCapture();
-
 private:
     void CreateSourceChannels();
     void ApplyStartupConfiguration();
@@ -201,10 +179,6 @@ public:
     void LogBoth(const char* code, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
 private:
-    friend class FrameSourceModes;
-    /// The windows that show a tracking mode's items show them again after
-    /// the command of `commandMode` started or stopped it.
-    void RefreshWindowsForTrackingMode(TrackingType commandMode);
     /// The window's timers reach the window through the ports.
     struct TimerPorts final : WindowTimerBackend {
         explicit TimerPorts(FramePorts& p) : ports(p) {}
@@ -222,7 +196,6 @@ private:
     std::unique_ptr<FrameStatusRefresh> status_;
     std::unique_ptr<FrameSourceModes> modes_;
     std::unique_ptr<FrameSessions> sessions_;
-    int videoConfig_ = 0;
     std::unique_ptr<FrameRecordingControl> recording_;
     std::unique_ptr<FrameRemoteControl> remote_;
     bool activated_ = false;

@@ -66,7 +66,7 @@ void FrameSceneDesign::ClearDesignOfOtherSources(int source)
         }
         if (shapeDeletedInView) shapeDeletedInView(t, -1, 0);
         if (views::LayerCompositor* c = app.compositor.get()) {
-            if (core_.VideoConfiguration() == 2)
+            if (core_.SourceModes().VideoConfiguration() == 2)
                 c->ClearViewOverlays(t);
             else
                 c->ClearViewLayers(t);
@@ -125,7 +125,7 @@ bool FrameSceneDesign::DuplicateSourceSettings(int source)
     std::array<bool, FrameCore::kSourceCount> held{};
     for (int i = 0; i < FrameCore::kSourceCount; ++i)
         held[static_cast<std::size_t>(i)] = app.channels.IsGateSet(kGateReconfigure, i);
-    core_.StopCameraCapture();
+    core_.SourceModes().StopCameraCapture();
     const TrackingType mode = app.control.GetTrackingMode();
     const bool tracking = mode != TrackingType::kNone;
     if (tracking) app.control.SetTrackingMode(TrackingType::kNone);

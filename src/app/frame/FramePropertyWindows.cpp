@@ -28,7 +28,10 @@ bool FrameWindowPorts::Ready() const { return core_.Activated() && !core_.IsClos
 
 bool FrameWindowPorts::PhotometryMode() const { return core_.photometryMode; }
 
-bool FrameWindowPorts::CameraConfiguration() const { return core_.VideoConfiguration() == kCameraConfiguration; }
+bool FrameWindowPorts::CameraConfiguration() const
+{
+    return core_.SourceModes().VideoConfiguration() == kCameraConfiguration;
+}
 
 void FrameWindowPorts::SaveRecord(std::uint16_t type, int view, int sub)
 {

@@ -203,7 +203,7 @@ void FrameRecordingControl::EditExternalEquipment()
 {
     EquipmentForm form(core_.frameState.equipment);
     if (!ports_.EditExternalEquipment(form)) return;
-    core_.ApplyExternalEquipment(form.choice);
+    core_.SourceModes().ApplyExternalEquipment(form.choice);
     core_.LogBoth("C106", "External equipment now configured as \"%s\"", form.choice.c_str());
 }
 
@@ -883,7 +883,7 @@ bool FrameRecordingControl::RestoreRecordingSettings(int source, std::span<const
     settings::RecordingSettingsOptions options;
     options.experimentOpen = core_.Experiments().experimentSelected;
     options.filesWithExperiment = core_.Experiments().experimentSelected &&
-                                  core_.VideoConfiguration() == kVideoConfigFiles;
+                                  core_.SourceModes().VideoConfiguration() == kVideoConfigFiles;
     // Every source tracks as the recording did before the source's own
     // settings arrive (tracking by contour, LEDs or markers decides what
     // they mean); a recording that names no tracking type leaves tracking off.

@@ -234,7 +234,7 @@ bool FramePlayback::OnFileSourceOpened(int source)
 
     // The file data mode of every file source follows the file just opened:
     // what it carries, whether or not its settings could be restored here.
-    if (core_.VideoConfiguration() != kVideoConfigCameras) {
+    if (core_.SourceModes().VideoConfiguration() != kVideoConfigCameras) {
         // File playback stops with the change.
         for (int i = 0; i < FrameCore::kSourceCount; ++i) {
             SourceChannel* s = app_.channels.Slot(i);

@@ -84,7 +84,7 @@ views::EditContext FrameSceneDesign::EditContextOf(int source)
     c.photometry = app.channels.IsPhotometrySourceAt(source);
     c.photometryMode = core_.photometryMode;
     SourceChannel* slot = app.channels.Slot(source);
-    const bool fileConfig = core_.VideoConfiguration() == 2;
+    const bool fileConfig = core_.SourceModes().VideoConfiguration() == 2;
     if (ChannelEngine* e = Engine(source)) {
         std::lock_guard<ChannelEngine> lock(*e);
         c.frameWidth = e->GetFrameWidth() > 0 ? e->GetFrameWidth() : core_.Views().FrameWidth();
@@ -120,7 +120,8 @@ void FrameSceneDesign::SaveShapeRecords(const std::vector<views::ShapeRecord>& s
 void FrameSceneDesign::SaveSessionSceneIfAnalysing()
 {
     HZN_ExperimentList& list = core_.App().experiments;
-    if (core_.VideoConfiguration() == 2 && list.IsAnalyzeSessionDataMode() && list.GetCurrentSession() >= 0)
+    if (core_.SourceModes().VideoConfiguration() == 2 && list.IsAnalyzeSessionDataMode() &&
+        list.GetCurrentSession() >= 0)
         list.SaveSessionScene(list.GetCurrentSession());
 }
 

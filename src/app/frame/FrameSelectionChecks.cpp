@@ -81,8 +81,8 @@ bool FrameExperiments::CheckExperimentFrameSize(int index)
     const bool binary = e->IsVersionAtLeast4_1_3();
     int result = 0, width = 0, height = 0;
     const settings::SettingsParseStage stage(core_.Settings());
-    if (core_.VideoConfiguration() == kVideoConfigCameras ||
-        (core_.VideoConfiguration() == kVideoConfigFiles && core_.photometryMode && binary)) {
+    if (core_.SourceModes().VideoConfiguration() == kVideoConfigCameras ||
+        (core_.SourceModes().VideoConfiguration() == kVideoConfigFiles && core_.photometryMode && binary)) {
         if (binary) {
             settings::BinaryLoadOptions check;
             check.checkOnly = true;
@@ -105,7 +105,7 @@ bool FrameExperiments::CheckExperimentFrameSize(int index)
             if (!r.ok && result == 0) return true;
         }
     }
-    if (core_.VideoConfiguration() == kVideoConfigFiles) {
+    if (core_.SourceModes().VideoConfiguration() == kVideoConfigFiles) {
         if (!(core_.photometryMode && binary) || result != 1) return true;
     }
     if (result == 2) {
@@ -191,7 +191,7 @@ bool FrameExperiments::SelectExperiment(int index, bool startup)
     // The settings file must be there to be loaded.
     const std::filesystem::path settingsFile = core_.SettingsFiles().ExperimentSettingsFileOf(index, 0);
     std::error_code ec;
-    const bool viewAsRecorded = core_.VideoConfiguration() == kVideoConfigFiles &&
+    const bool viewAsRecorded = core_.SourceModes().VideoConfiguration() == kVideoConfigFiles &&
                                 list.GetDefaultSessionMode() == kViewSessionsAsRecorded && e->HasSessions();
     if (!viewAsRecorded && !std::filesystem::exists(settingsFile, ec))
         return refuse("Cannot apply Master overlay, since some of its files are missing");
@@ -206,7 +206,7 @@ bool FrameExperiments::SelectExperiment(int index, bool startup)
         list.SetCurrentOverlay(-1);
         return refuse({});
     }
-    if (core_.VideoConfiguration() == kVideoConfigFiles)
+    if (core_.SourceModes().VideoConfiguration() == kVideoConfigFiles)
         for (int i = 0; i < FrameCore::kSourceCount; ++i) core_.Playback().CloseVideoFileOfSource(i);
     list.ClearOpenedMarks();
     list.MarkExperimentOpened(index);
@@ -223,7 +223,7 @@ void FrameExperiments::UpdateViewsForExperiment()
     const bool was = list.IsUpdatingProperties();
     list.SetUpdatingProperties(true);
     list.ResetAnalysisInterval();
-    if (core_.VideoConfiguration() == kVideoConfigFiles) {
+    if (core_.SourceModes().VideoConfiguration() == kVideoConfigFiles) {
         if (!list.CurrentExperiment() || !list.CurrentExperimentHasSessions())
             list.SetSessionMode(kAddNewSessions);
         else

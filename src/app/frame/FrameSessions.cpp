@@ -100,7 +100,7 @@ void FrameSessions::LoadSession(int session)
     HZN_ExperimentList& list = app_.experiments;
     const HZN_Experiment* e = list.CurrentExperiment();
     if (!e || session < 0 || session >= static_cast<int>(e->sessions.size())) return;
-    if (core_.VideoConfiguration() != kVideoConfigFiles) return;
+    if (core_.SourceModes().VideoConfiguration() != kVideoConfigFiles) return;
     const HZN_Trial& s = *e->sessions[static_cast<std::size_t>(session)];
     const int count = app_.channels.SourceCount();
     if (core_.photometryMode || list.IsViewSessionsMode()) {

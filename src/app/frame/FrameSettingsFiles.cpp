@@ -123,7 +123,7 @@ settings::SettingsFileFit FrameSettingsFiles::CheckSettingsFileFits(const std::f
     const HZN_ExperimentList& list = app_.experiments;
     if (list.IsLoadingSettings()) return {};
     const bool sessions = core_.Experiments().HasCurrentExperiment() && list.CurrentExperimentHasSessions();
-    const bool cameras = core_.VideoConfiguration() == kVideoConfigCameras;
+    const bool cameras = core_.SourceModes().VideoConfiguration() == kVideoConfigCameras;
     const bool overlay = list.IsLoadingOverlay();
     if (!sessions && !cameras) return {};
     std::error_code ec;

@@ -34,8 +34,8 @@ constexpr std::size_t kMaxSettingsFileBytes = 64u << 20;
 /// Holds back the frame hand-over of every source for a scope.
 class CaptureHeld {
 public:
-    explicit CaptureHeld(FrameCore& core) : core_(core) { core_.StopCameraCapture(); }
-    ~CaptureHeld() { core_.StartCameraCapture(); }
+    explicit CaptureHeld(FrameCore& core) : core_(core) { core_.SourceModes().StopCameraCapture(); }
+    ~CaptureHeld() { core_.SourceModes().StartCameraCapture(); }
     CaptureHeld(const CaptureHeld&) = delete;
     CaptureHeld& operator=(const CaptureHeld&) = delete;
 
@@ -147,7 +147,7 @@ bool FrameSettingsFiles::RescaleLoadedSettings(int storedWidth, int storedHeight
     // or overlay (the loading flag) brings it to file sources that have no
     // video open. Open video files keep theirs, and so does a camera that
     // cannot take the stored size: the settings are scaled to them.
-    if (core_.VideoConfiguration() == kVideoConfigCameras) {
+    if (core_.SourceModes().VideoConfiguration() == kVideoConfigCameras) {
         int width = core_.Views().FrameWidth(), height = core_.Views().FrameHeight();
         for (int i = 0; i < FrameCore::kSourceCount; ++i) {
             ChannelEngine* e = ch.IsCameraEnabled(i) && ch.Slot(i) ? ch.Slot(i)->Engine() : nullptr;
@@ -160,7 +160,7 @@ bool FrameSettingsFiles::RescaleLoadedSettings(int storedWidth, int storedHeight
         if (width != storedWidth || height != storedHeight)
             core_.Views().ChangeFrameResolution(-1, storedWidth, storedHeight);
     }
-    const bool takeStoredSize = core_.VideoConfiguration() == kVideoConfigFiles &&
+    const bool takeStoredSize = core_.SourceModes().VideoConfiguration() == kVideoConfigFiles &&
                                 app_.experiments.IsLoadingSettings() && ch.FindOpenFileSource() < 0;
     if (takeStoredSize) {
         if (storedWidth != core_.Views().FrameWidth() || storedHeight != core_.Views().FrameHeight())
@@ -181,7 +181,7 @@ bool FrameSettingsFiles::RescaleLoadedSettings(int storedWidth, int storedHeight
         e->Arena().ScaleGeometry(width, height, storedWidth, storedHeight);
         rescaled = true;
     }
-    if (rescaled && (core_.VideoConfiguration() == kVideoConfigCameras || ch.FindOpenFileSource() >= 0)) {
+    if (rescaled && (core_.SourceModes().VideoConfiguration() == kVideoConfigCameras || ch.FindOpenFileSource() >= 0)) {
         core_.LogBoth(
             "C112",
             "Loaded settings were created for a different resolution. Arena, zones and calibration (if present) "
@@ -309,7 +309,7 @@ bool FrameSettingsFiles::CheckSettingsFile(const std::filesystem::path& path, Se
     settings::SettingsFileFit fit;
     if (check == SettingsCheck::kCompatibility)
         fit = CheckSettingsFileFits(path);
-    else if (core_.VideoConfiguration() == kVideoConfigCameras)
+    else if (core_.SourceModes().VideoConfiguration() == kVideoConfigCameras)
         fit = settings::CheckSettingsFitCameras(bytes, core_.Settings(), app_.experiments.IsLoadingOverlay());
     if (!fit.fits) {
         app_.log.SetLocation("mainfrm", __LINE__, 0);
@@ -344,7 +344,7 @@ bool FrameSettingsFiles::LoadSettingsAndRefresh(const std::filesystem::path& pat
     try {
         if (settings::LooksLikeBinarySettings(head)) {
             settings::BinaryLoadOptions options;
-            options.reviewMode = list.IsReviewMode() && core_.VideoConfiguration() == kVideoConfigFiles;
+            options.reviewMode = list.IsReviewMode() && core_.SourceModes().VideoConfiguration() == kVideoConfigFiles;
             // The record index then describes the file loaded (single changes
             // are rewritten in place only into that file).
             const settings::BinaryLoadResult b = settings::LoadBinarySettingsFile(path, core_.Settings(),

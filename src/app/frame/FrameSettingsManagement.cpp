@@ -68,15 +68,15 @@ bool FrameSettingsFiles::ApplyFactoryDefaults(bool forgetExperiment)
     // No frame reaches a source while it is reset; the gates come down
     // however this ends.
     settings::SourceGateHold gates(ch, kGateReset, FrameCore::kSourceCount);
-    const bool cameras = core_.VideoConfiguration() == kVideoConfigCameras;
-    core_.StopCameraCapture();
+    const bool cameras = core_.SourceModes().VideoConfiguration() == kVideoConfigCameras;
+    core_.SourceModes().StopCameraCapture();
     app_.control.SetTrackingMode(TrackingType::kNone);
     for (int i = 0; i < FrameCore::kSourceCount; ++i)
         if (SourceChannel* slot = ch.Slot(i)) slot->Reset(&app_.handOff);
     ClearAllSourceDefinitions(FrameCore::kSourceCount, true);
     // Every source's design and the program's records as fresh sources have them.
     const settings::BinaryLoadResult r = settings::LoadBinarySettings(defaults, core_.Settings());
-    if (core_.VideoConfiguration() == kVideoConfigFiles) {
+    if (core_.SourceModes().VideoConfiguration() == kVideoConfigFiles) {
         const bool retrack = core_.Playback().AnyOpenFileWithoutRecordedData();
         for (int i = 0; i < FrameCore::kSourceCount; ++i) {
             SourceChannel* s = ch.Slot(i);
@@ -112,7 +112,7 @@ bool FrameSettingsFiles::ApplyFactoryDefaults(bool forgetExperiment)
         }
     ports_.ForgetEditSelections();
     gates.Release();
-    core_.StartCameraCapture();
+    core_.SourceModes().StartCameraCapture();
     settingsPath_.clear();
     if (!r.ok) {
         ports_.ShowMessage("Cannot load the factory default settings: " + r.message);
@@ -122,7 +122,7 @@ bool FrameSettingsFiles::ApplyFactoryDefaults(bool forgetExperiment)
     // Live cameras track again as the program starts: the first source's
     // contour in an arena over the frame.
     if (cameras && app_.channels.FirstCameraSourceIndex() >= 0)
-        core_.ApplyDefaultDesign(app_.channels.FirstCameraSourceIndex());
+        core_.SourceModes().ApplyDefaultDesign(app_.channels.FirstCameraSourceIndex());
     app_.channels.UpdateSentCoordinateCount();
     ports_.RefreshVideoViews();
     ports_.RefreshTrackerWindows();
@@ -151,7 +151,7 @@ bool FrameSettingsFiles::ApplySourceFactoryDefaults(int source)
     e->Arena().ArenaChanged();
     app_.engine.events.settings.ResetGlobalEventSettings();
     if (app_.compositor) {
-        if (core_.VideoConfiguration() == kVideoConfigCameras)
+        if (core_.SourceModes().VideoConfiguration() == kVideoConfigCameras)
             app_.compositor->ClearViewLayers(source);
         else
             app_.compositor->ClearViewOverlays(source);

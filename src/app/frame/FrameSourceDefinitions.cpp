@@ -39,7 +39,7 @@ void FrameSettingsFiles::ClearAllSourceDefinitions(int count, bool resetReconstr
         }
         e->Arena().ArenaChanged();
         if (app_.compositor) {
-            if (core_.VideoConfiguration() == kVideoConfigCameras)
+            if (core_.SourceModes().VideoConfiguration() == kVideoConfigCameras)
                 app_.compositor->ClearViewLayers(i);
             else
                 app_.compositor->ClearViewOverlays(i);

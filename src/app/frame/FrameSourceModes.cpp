@@ -7,6 +7,7 @@
 
 #include "app/frame/AppContext.h"
 #include "app/frame/CommandBars.h"
+#include "app/frame/Equipment.h"
 #include "app/frame/FrameCore.h"
 #include "app/frame/PaneIds.h"
 #include "engine/channel/ChannelEngine.h"
@@ -14,6 +15,7 @@
 #include "engine/channel/events/GlobalEventOps.h"
 #include "engine/sources/CameraList.h"
 #include "engine/sources/SourceChannel.h"
+#include "engine/tracking/HZN_VisualizStruct.h"
 #include "experiments/ExperimentFiles.h"
 #include "zorvui/AppPaths.h"
 
@@ -21,6 +23,7 @@ namespace brennot::frame {
 
 namespace {
 constexpr int kSlots = FrameCore::kSourceCount;
+constexpr int kShapeUnion = 3;  // shape combine operation: union
 
 /// Every engine's review flag: in the two session modes that review
 /// recorded sessions a file shows what was recorded with it.
@@ -91,12 +94,13 @@ void FrameSourceModes::OfferConfigurations(bool cameras)
 
 void FrameSourceModes::ForceFiles()
 {
-    core_.videoConfig_ = kVideoConfigFiles;
+    videoConfig_ = kVideoConfigFiles;
     cameraModeRefused_ = true;
 }
 
 void FrameSourceModes::Identify()
 {
+    videoConfig_ = core_.frameState.videoConfig;
     cameraModeRefused_ = false;
     {
         std::lock_guard<platform::RecursiveLock> guard(app_.triggerBox.Lock());
@@ -119,8 +123,8 @@ int FrameSourceModes::CameraEntries() const
 bool FrameSourceModes::CamerasWanted() const
 {
     // The stored configuration, or the start-up choice of a first start with cameras.
-    return core_.videoConfig_ == kVideoConfigCameras ||
-           (core_.videoConfig_ == kVideoConfigNone && app_.cameras.GetCameraCount() > 0);
+    return videoConfig_ == kVideoConfigCameras ||
+           (videoConfig_ == kVideoConfigNone && app_.cameras.GetCameraCount() > 0);
 }
 
 void FrameSourceModes::ReportNoLibrary(bool camerasWanted)
@@ -258,7 +262,7 @@ void FrameSourceModes::ReportMissingPhotometryCameras()
 void FrameSourceModes::RefreshConfigurationIndex()
 {
     configIndex_ = -1;
-    const auto at = std::find(available_.begin(), available_.end(), core_.videoConfig_);
+    const auto at = std::find(available_.begin(), available_.end(), videoConfig_);
     if (at != available_.end()) configIndex_ = static_cast<int>(at - available_.begin());
 }
 
@@ -270,20 +274,20 @@ void FrameSourceModes::AutoSetVideoConfiguration()
     };
     RefreshConfigurationIndex();
     if (configIndex_ >= 0) {
-        if (core_.videoConfig_ == kVideoConfigFiles && core_.photometryMode) allFiles();
-    } else if (core_.videoConfig_ == kVideoConfigCameras) {
-        core_.videoConfig_ = kVideoConfigFiles;
+        if (videoConfig_ == kVideoConfigFiles && core_.photometryMode) allFiles();
+    } else if (videoConfig_ == kVideoConfigCameras) {
+        videoConfig_ = kVideoConfigFiles;
         allFiles();
         RefreshConfigurationIndex();
         core_.LogBoth("C125", "Video configuration has been automatically reset to File");
-    } else if (core_.videoConfig_ == kVideoConfigNone) {
+    } else if (videoConfig_ == kVideoConfigNone) {
         const int found = CameraEntries();
         if (found > 0 && std::find(available_.begin(), available_.end(), kVideoConfigCameras) != available_.end()) {
-            core_.videoConfig_ = kVideoConfigCameras;
+            videoConfig_ = kVideoConfigCameras;
             for (int i = 0; i < std::min(kSlots, found); ++i) ch.SetCameraEnabled(i, true);
             core_.LogBoth("C130", "Video configuration has been automatically set to connect all available cameras");
         } else {
-            core_.videoConfig_ = kVideoConfigFiles;
+            videoConfig_ = kVideoConfigFiles;
             allFiles();
             app_.log.SetLocation("mainfrm", __LINE__, 0);
             app_.log.WriteCoded("C132", "%s", "Video configuration has been automatically set to File");
@@ -292,13 +296,13 @@ void FrameSourceModes::AutoSetVideoConfiguration()
         RefreshConfigurationIndex();
     }
     // A camera configuration needs a camera in use: the first.
-    if (core_.videoConfig_ == kVideoConfigCameras) {
+    if (videoConfig_ == kVideoConfigCameras) {
         bool any = false;
         for (int i = 0; i < kSlots; ++i) any = any || ch.IsCameraEnabled(i);
         if (!any) ch.SetCameraEnabled(0, true);
     }
     ch.CountEnabledSources();
-    ch.SetVideoConfiguration(core_.videoConfig_);
+    ch.SetVideoConfiguration(videoConfig_);
 }
 
 // ---- Queries ------------------------------------------------------------------
@@ -307,8 +311,8 @@ int FrameSourceModes::SourcesInUse() const
 {
     int n = 0;
     for (int i = 0; i < kSlots; ++i) {
-        if (core_.videoConfig_ == kVideoConfigCameras) n += app_.channels.IsCameraEnabled(i) ? 1 : 0;
-        if (core_.videoConfig_ == kVideoConfigFiles) n += app_.channels.IsFileEnabled(i) ? 1 : 0;
+        if (videoConfig_ == kVideoConfigCameras) n += app_.channels.IsCameraEnabled(i) ? 1 : 0;
+        if (videoConfig_ == kVideoConfigFiles) n += app_.channels.IsFileEnabled(i) ? 1 : 0;
     }
     return n;
 }
@@ -395,9 +399,9 @@ void FrameSourceModes::DeactivateSource(int source)
 bool FrameSourceModes::InUse(int source) const
 {
     const SourceChannels& ch = app_.channels;
-    const bool used = core_.videoConfig_ == kVideoConfigCameras ? ch.IsCameraEnabled(source)
-                      : core_.videoConfig_ == kVideoConfigFiles ? ch.IsFileEnabled(source)
-                                                                : false;
+    const bool used = videoConfig_ == kVideoConfigCameras ? ch.IsCameraEnabled(source)
+                      : videoConfig_ == kVideoConfigFiles ? ch.IsFileEnabled(source)
+                                                          : false;
     return used && ch.Slot(source) != nullptr;
 }
 
@@ -418,7 +422,7 @@ void FrameSourceModes::RecomputeActiveSources()
 
 void FrameSourceModes::SettleCurrentSource()
 {
-    const bool files = core_.videoConfig_ == kVideoConfigFiles;
+    const bool files = videoConfig_ == kVideoConfigFiles;
     const auto playsFile = [&](int i) {
         const SourceChannel* slot = app_.channels.Slot(i);
         return files && slot && slot->Engine() && slot->Engine()->Files().IsFileOpen();
@@ -461,13 +465,13 @@ void FrameSourceModes::SetSlotTrigger(int source, bool on)
 void FrameSourceModes::SwitchToCameraMode(bool startup)
 {
     SourceChannels& ch = app_.channels;
-    const bool cameras = core_.videoConfig_ == kVideoConfigCameras;
+    const bool cameras = videoConfig_ == kVideoConfigCameras;
     {
         ScopedPlaybackStop playback(playbackTimer);
         ScopedCaptureGate gate(ch, kGateModeSwitch);
         for (int i = 0; i < kSlots; ++i) ReleaseSourceInput(i);
         AssignRoles();
-        ch.SetVideoConfiguration(core_.videoConfig_);
+        ch.SetVideoConfiguration(videoConfig_);
         for (int i = 0; i < kSlots; ++i) {
             SourceChannel* slot = ch.Slot(i);
             if (!slot) continue;
@@ -501,9 +505,9 @@ void FrameSourceModes::SwitchToCameraMode(bool startup)
             app_.experiments.SetCurrentExperiment(-1);
             app_.experiments.SetCurrentOverlay(-1);
             core_.Experiments().experimentSelected = false;
-            core_.StopCameraCapture();
+            StopCameraCapture();
             ports_.RebuildDefaultLayout();
-            if (cameras) core_.StartCameraCapture();
+            if (cameras) StartCameraCapture();
         }
         if (!cameras && ports_.IsPaneOpen(kPaneVideoEdit))
             ports_.EnableVideoEditControls(ch.AnyFileSourceWithoutRecordedData());
@@ -519,7 +523,7 @@ bool FrameSourceModes::ChooseVideoConfiguration(int item)
 {
     if (item < 0 || item >= static_cast<int>(available_.size())) return false;
     const int chosen = available_[static_cast<std::size_t>(item)];
-    if (chosen == core_.videoConfig_) return true;
+    if (chosen == videoConfig_) return true;
     if (chosen == kVideoConfigCameras && cameraModeRefused_ &&
         InstallationCamerasFound(app_.cameras, core_.photometryMode)) {
         if (boxKind_ == 2) {
@@ -539,7 +543,7 @@ bool FrameSourceModes::ChooseVideoConfiguration(int item)
         }
         return false;
     }
-    core_.videoConfig_ = chosen;
+    videoConfig_ = chosen;
     configIndex_ = item;
     SwitchToCameraMode();
     return true;
@@ -551,7 +555,7 @@ bool FrameSourceModes::ToggleCameraSource(int source)
     SourceChannel* slot = ch.Slot(source);
     if (!slot || !slot->Engine()) return false;
     const bool active = ch.IsCameraEnabled(source);
-    if (active && SourcesInUse() <= 1 && core_.videoConfig_ == kVideoConfigCameras) {
+    if (active && SourcesInUse() <= 1 && videoConfig_ == kVideoConfigCameras) {
         ports_.ShowMessage("The only active Camera source cannot be deactivated.");
         return false;
     }
@@ -591,7 +595,7 @@ bool FrameSourceModes::ToggleCameraSource(int source)
 void FrameSourceModes::RearmSynchronisedData()
 {
     std::vector<int> cameras;
-    if (core_.videoConfig_ == kVideoConfigCameras)
+    if (videoConfig_ == kVideoConfigCameras)
         for (int i = 0; i < kSlots; ++i)
             if (app_.channels.IsCameraEnabled(i)) cameras.push_back(i);
     app_.realTime.SetCameras(cameras);
@@ -603,7 +607,7 @@ bool FrameSourceModes::ToggleFileSource(int source)
     SourceChannel* slot = ch.Slot(source);
     if (!slot || !slot->Engine()) return false;
     const bool active = ch.IsFileEnabled(source);
-    if (active && SourcesInUse() <= 1 && core_.videoConfig_ == kVideoConfigFiles) {
+    if (active && SourcesInUse() <= 1 && videoConfig_ == kVideoConfigFiles) {
         ports_.ShowMessage("The only active File source cannot be deactivated.");
         return false;
     }
@@ -788,5 +792,123 @@ void FrameSourceModes::SwitchToAddNewSessions()
     for (int i = 0; i < kSlots; ++i) ports_.RefreshPane(kSourcePanes[static_cast<std::size_t>(i)]);
     core_.LogBoth("C240", "Switched to 'Add New Sessions' mode");
 }
+
+// ---- Tracking modes, capture and equipment ------------------------------------
+
+void FrameSourceModes::StopCameraCapture()
+{
+    for (int i = 0; i < kSlots; ++i) app_.channels.SetGate(kGateReconfigure, i, true);
+}
+
+void FrameSourceModes::StartCameraCapture()
+{
+    for (int i = 0; i < kSlots; ++i) app_.channels.SetGate(kGateReconfigure, i, false);
+}
+
+namespace {
+
+struct TrackingTexts {
+    const char* name;
+    const char* startedCode;
+    const char* stoppedCode;
+};
+
+const TrackingTexts* TextsOfMode(TrackingType mode)
+{
+    static const TrackingTexts kTexts[] = {{"Object Contour", "C145", "C146"},
+                                           {"LED", "C148", "C149"},
+                                           {"Color Markers", "C151", "C152"},
+                                           {"Extended Color Markers", "C217", "C216"}};
+    return mode == TrackingType::kNone ? nullptr : &kTexts[StoredValue(mode) - 1];
+}
+
+}  // namespace
+
+void FrameSourceModes::OnTrackingCommand(TrackingType mode)
+{
+    const TrackingTexts* texts = TextsOfMode(mode);
+    if (!texts) return;
+    const bool stop = app_.control.GetTrackingMode() == mode;
+    if (!stop && !core_.Experiments().HasCurrentExperiment()) {
+        ports_.ShowMessage(std::string("Can not switch to ") + texts->name + " mode, since experiment is not selected");
+        return;
+    }
+    app_.experiments.SetSwitchingTrackingMode(true);
+    StopCameraCapture();
+    // File playback stops; the user starts it again.
+    for (int i = 0; i < kSlots; ++i) {
+        SourceChannel* slot = app_.channels.Slot(i);
+        if (!slot || !slot->Engine() || slot->GetInputKind() != kInputFile) continue;
+        slot->Engine()->Files().SetFileRunning(false);
+    }
+    app_.control.SetTrackingMode(stop ? TrackingType::kNone : mode);
+    app_.channels.UpdateSentCoordinateCount();
+    RefreshWindowsForTrackingMode(mode);
+    StartCameraCapture();
+    if (stop)
+        core_.LogBoth(texts->stoppedCode, "%s tracking stopped", texts->name);
+    else
+        core_.LogBoth(texts->startedCode, "Tracking switched to %s mode", texts->name);
+    app_.experiments.SetSwitchingTrackingMode(false);
+    ports_.RefreshTrackerWindows();
+    if (core_.SettingsFiles().settingsRecordChanged) core_.SettingsFiles().settingsRecordChanged(10000);
+}
+
+void FrameSourceModes::RefreshWindowsForTrackingMode(TrackingType commandMode)
+{
+    // The windows that show items of a tracking mode: the Global Config
+    // window, the analysis parameters, and each behaviour source's windows
+    // (its scene window too when the command's mode is the LEDs' or the
+    // markers').
+    ports_.RefreshPane(kPaneGlobalConfig);
+    ports_.RefreshPane(kPaneAnalysisParameters);
+    const bool colours = commandMode == TrackingType::kLed || IsMarkerTracking(commandMode);
+    for (int i = 0; i < kSlots; ++i) {
+        if (!app_.channels.IsBehaviorSourceAt(i)) continue;
+        const auto k = static_cast<std::size_t>(i);
+        for (int pane : {kSourcePanes[k], kTrackingPanes[k], kTrackingEventPanes[k], kZoneSequencePanes[k]})
+            ports_.RefreshPane(pane);
+        if (colours) ports_.RefreshPane(kScenePanes[k]);
+    }
+    if (core_.Calibration().reconstruction && colours) core_.Calibration().reconstruction->RefreshSelections();
+}
+
+void FrameSourceModes::ApplyDefaultDesign(int source)
+{
+    SourceChannel* slot = app_.channels.Slot(source);
+    if (!slot || !slot->Engine()) return;
+    ChannelEngine& e = *slot->Engine();
+    {
+        std::lock_guard<ChannelEngine> guard(e);
+        e.Display().SetShowContour(true);
+        e.Display().SetShowCentGrav(true);
+        e.Display().SetConnectPoints(true);
+        e.Display().SetShowWholeTrack(false);
+        e.Display().SetTrackPointsToShow(150);
+        auto arena = e.Arena().CreateArena();
+        if (arena) {
+            const float w = static_cast<float>(core_.Views().FrameWidth()),
+                        h = static_cast<float>(core_.Views().FrameHeight());
+            e.Arena().AddArenaRectangle(w / 2, h / 2, w / 2 - 12, h / 2 - 12, 0.0f, kShapeUnion);
+        }
+        e.Display().SetSceneTransparency(0.6f);
+        e.Source().SetVideoViewOpen(app_.compositor && app_.compositor->IsDeviceReady());
+    }
+    e.Arena().ArenaChanged();
+    app_.control.SetTrackingMode(TrackingType::kBody);
+    core_.LogBoth("C145", "Tracking switched to Object Contour mode");
+}
+
+void FrameSourceModes::ApplyExternalEquipment(const std::string& choice)
+{
+    core_.frameState.equipment = ValidEquipmentChoice(choice);
+    const std::uint32_t flags = EquipmentFlags();
+    for (int i = 0; i < kSlots; ++i)
+        if (SourceChannel* slot = app_.channels.Slot(i); slot && slot->Engine())
+            slot->Engine()->Recording().SetEquipmentFlags(flags);
+    ports_.RefreshPane(kPaneGlobalConfig);
+}
+
+std::uint32_t FrameSourceModes::EquipmentFlags() const { return EquipmentFlagsOf(core_.frameState.equipment); }
 
 }  // namespace brennot::frame

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/frames/TrackingType.h"
 #include "engine/sources/SourceChannels.h"
 
 namespace brennot {
@@ -187,6 +188,32 @@ public:
     /// The index of the last camera in use, -1 for none.
     int LastCameraInUse() const;
 
+    /// The current configuration: 1 cameras, 2 files, 0 none yet (Identify
+    /// takes the stored one).
+    int VideoConfiguration() const { return videoConfig_; }
+
+    // ---- Tracking modes, capture and equipment
+    /// The embedded default design of live cameras: the contour of camera
+    /// source `source` tracked inside an arena over the frame.
+    void ApplyDefaultDesign(int source);
+    /// The tracking commands: choosing the running mode stops tracking on
+    /// every source; any other mode (1 contour, 2 LEDs, 3 colour markers,
+    /// 4 extended colour markers) replaces it on every source, refused
+    /// without a current experiment. No frame reaches an engine while the
+    /// mode changes, and the settings writers skip their work meanwhile.
+    void OnTrackingCommand(TrackingType mode);
+    /// Holds back and reopens the frame hand-over of every source (the
+    /// cameras keep running; their frames are dropped meanwhile).
+    void StopCameraCapture();
+    void StartCameraCapture();
+    /// Stores the outside equipment choice (an unknown one becomes the
+    /// default) and gives every engine its equipment flags; the Global
+    /// Config window shows it again.
+    void ApplyExternalEquipment(const std::string& choice);
+    /// The equipment flags of the current choice: 0, or 3 when the
+    /// recording is started only from the program (no Arm then).
+    std::uint32_t EquipmentFlags() const;
+
     /// Where the switches stop and restart file playback (null: nowhere).
     PlaybackTimerPort* playbackTimer = nullptr;
 
@@ -217,11 +244,15 @@ private:
     /// C824 with the photometry cameras that are missing.
     void ReportMissingPhotometryCameras();
     void RefreshConfigurationIndex();
+    /// The windows that show a tracking mode's items show them again after
+    /// the command of `commandMode` started or stopped it.
+    void RefreshWindowsForTrackingMode(TrackingType commandMode);
 
     FrameCore& core_;
     AppContext& app_;
     FramePorts& ports_;
     std::vector<int> available_;
+    int videoConfig_ = 0;
     int configIndex_ = -1;
     bool cameraModeRefused_ = false;
     int boxKind_ = 0;

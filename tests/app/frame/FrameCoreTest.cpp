@@ -233,7 +233,7 @@ TEST(FrameCore, SimulatedCameraShowsTrackedVideoInSourceOne)
     CoreRig<FakePorts> rig(true);
     auto& [dir, app, ports, core] = rig;
     core.Construct();
-    EXPECT_EQ(core.VideoConfiguration(), kVideoConfigCameras);
+    EXPECT_EQ(core.SourceModes().VideoConfiguration(), kVideoConfigCameras);
     app.compositor->RegisterView(0, true);
     app.compositor->SetViewPresent(0, true);
     core.FirstActivation();
@@ -266,7 +266,7 @@ TEST(FrameCore, SimulatedCameraShowsTrackedVideoInSourceOne)
     // The LED command reaches the engine: its LEDs search the arena's area
     // with their colour vectors.
     core.Experiments().experimentSelected = true;
-    core.OnTrackingCommand(TrackingType::kLed);
+    core.SourceModes().OnTrackingCommand(TrackingType::kLed);
     {
         std::lock_guard<ChannelEngine> guard(*slot->Engine());
         ChannelEngine& e = *slot->Engine();
@@ -418,7 +418,7 @@ TEST(FrameCore, TrackingCommandsSwitchStopAndAreRefusedWithoutAnExperiment)
         {TrackingType::kExtendedMarkers, "Extended Color Markers"}};
     for (auto [mode, name] : refusals) {
         ports.messages.clear();
-        core.OnTrackingCommand(mode);
+        core.SourceModes().OnTrackingCommand(mode);
         EXPECT_EQ(ports.messages, std::vector<std::string>{std::string("Can not switch to ") + name +
                                                            " mode, since experiment is not selected"});
     }
@@ -445,7 +445,7 @@ TEST(FrameCore, TrackingCommandsSwitchStopAndAreRefusedWithoutAnExperiment)
     for (const Step& step : steps) {
         fake.calls.clear();
         const int before = app.log.Newest();
-        core.OnTrackingCommand(*TrackingTypeFromStored(step.mode));
+        core.SourceModes().OnTrackingCommand(*TrackingTypeFromStored(step.mode));
         EXPECT_EQ(StoredValue(app.control.GetTrackingMode()), step.after) << step.text;
         EXPECT_EQ(fake.calls, std::vector<std::string>{"mode 0 " + std::to_string(step.after) + " held switching"})
             << step.text;

@@ -103,7 +103,7 @@ struct FilesRig {
 TEST(FramePlayback, TwoRecordingsPlayInStepAtTheirRateWithOnePositionATick)
 {
     FilesRig rig;
-    ASSERT_EQ(rig.core.VideoConfiguration(), kVideoConfigFiles);
+    ASSERT_EQ(rig.core.SourceModes().VideoConfiguration(), kVideoConfigFiles);
     // The frame's own timer is replaced by the test's ticks.
     rig.core.Playback().Clock().StopAndWait();
     ASSERT_NO_FATAL_FAILURE(rig.WriteRecording(0, rig.dir / "A.AVI", 12));

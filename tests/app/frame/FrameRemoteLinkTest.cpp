@@ -149,13 +149,13 @@ TEST(FrameRemoteLink, CommandsWhileRemoteControlIsOffAreDropped)
     recording::RecordingSystemSimulator sim;
     ASSERT_TRUE(sim.Connect(rig.app.options.recordingLinkSocket));
     ASSERT_FALSE(rig.WaitForCode("C511").empty());
-    rig.core.ApplyExternalEquipment(kEquipmentChoices[4]);
-    ASSERT_NE(rig.core.EquipmentFlags() & 2u, 0u);
+    rig.core.SourceModes().ApplyExternalEquipment(kEquipmentChoices[4]);
+    ASSERT_NE(rig.core.SourceModes().EquipmentFlags() & 2u, 0u);
     sim.Start();
     sim.Pause();
     sim.SendTimeZero(5);  // the link takes the commands before this block
     ASSERT_FALSE(rig.WaitForCode("C185").empty());
-    rig.core.ApplyExternalEquipment(kEquipmentChoices[0]);
+    rig.core.SourceModes().ApplyExternalEquipment(kEquipmentChoices[0]);
     const auto end = std::chrono::steady_clock::now() + 1s;  // some 30 frames
     while (std::chrono::steady_clock::now() < end) {
         rig.core.DeliverMessages();

@@ -414,7 +414,7 @@ TEST(FrameSettingsLoad, SettingsOfAnotherSizeAreScaledToTheOpenVideoWithOneC112)
 TEST(FrameSettingsLoad, LiveCamerasTakeTheStoredFrameSize)
 {
     Rig rig(true);
-    ASSERT_EQ(rig.core.VideoConfiguration(), kVideoConfigCameras);
+    ASSERT_EQ(rig.core.SourceModes().VideoConfiguration(), kVideoConfigCameras);
     rig.core.Views().ChangeFrameResolution(-1, 320, 240);
     {
         std::lock_guard<ChannelEngine> lock(rig.Engine());

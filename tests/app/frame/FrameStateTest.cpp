@@ -176,11 +176,11 @@ TEST(FrameState, AClosedFrameComesBackWithItsConfigurationFlagsAndFolders)
     fs::create_directories(data);
     {
         FrameRun first(dir, store, true);
-        EXPECT_EQ(first.core.VideoConfiguration(), kVideoConfigCameras);
+        EXPECT_EQ(first.core.SourceModes().VideoConfiguration(), kVideoConfigCameras);
         // Defaults: the data folder under the configuration folder, given to the experiments.
         EXPECT_EQ(first.app.experiments.Root(), dir.path() / "VantorData" / "");
         first.core.frameState.dataFolder = data;
-        first.core.ApplyExternalEquipment("External equipment controlled by Vorsk");
+        first.core.SourceModes().ApplyExternalEquipment("External equipment controlled by Vorsk");
         EXPECT_EQ(first.app.experiments.GetDefaultSessionMode(), 1);
         first.app.experiments.SetDefaultSessionMode(2);
         first.core.frameState.imageThreads = 1;  // the count chosen for the next start
@@ -190,7 +190,7 @@ TEST(FrameState, AClosedFrameComesBackWithItsConfigurationFlagsAndFolders)
     EXPECT_EQ(store.Value(key::kCamerasInUse), "10000000");
     {
         FrameRun second(dir, store, true);
-        EXPECT_EQ(second.core.VideoConfiguration(), kVideoConfigCameras);
+        EXPECT_EQ(second.core.SourceModes().VideoConfiguration(), kVideoConfigCameras);
         EXPECT_TRUE(second.app.channels.IsCameraEnabled(0));
         EXPECT_EQ(second.app.experiments.Root(), data);
         EXPECT_EQ(second.app.browsingExperiments.Root(), data);
@@ -198,7 +198,7 @@ TEST(FrameState, AClosedFrameComesBackWithItsConfigurationFlagsAndFolders)
             EXPECT_EQ(second.app.channels.Slot(i)->Engine()->Recording().RecordingFolder(), data) << i;
         EXPECT_EQ(second.core.frameState.equipment, "External equipment controlled by Vorsk");
         // The engines exist from the first activation on, with the choice's flags.
-        EXPECT_EQ(second.core.EquipmentFlags(), 3u);
+        EXPECT_EQ(second.core.SourceModes().EquipmentFlags(), 3u);
         EXPECT_EQ(second.app.channels.Slot(7)->Engine()->Recording().EquipmentFlags(), 3u);
         EXPECT_EQ(second.app.experiments.GetDefaultSessionMode(), 2);
         EXPECT_EQ(second.app.engine.imageKernelThreadCount.load(), 1);
@@ -207,7 +207,7 @@ TEST(FrameState, AClosedFrameComesBackWithItsConfigurationFlagsAndFolders)
     store.SetValue(key::kVideoConfig, "Files");
     store.SetValue(key::kFilesInUse, "10100000");
     FrameRun files(dir, store, true);
-    EXPECT_EQ(files.core.VideoConfiguration(), kVideoConfigFiles);
+    EXPECT_EQ(files.core.SourceModes().VideoConfiguration(), kVideoConfigFiles);
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(files.app.channels.IsFileEnabled(i), i == 0 || i == 2) << i;
         EXPECT_EQ(files.app.channels.Slot(i)->GetInputKind(), i == 0 || i == 2 ? kInputFile : kInputNone) << i;

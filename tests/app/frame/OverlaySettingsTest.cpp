@@ -177,7 +177,7 @@ TEST(OverlaySettings, TheTrackingCommandStoresItsModeInTheExperimentsRecord)
     const settings::SettingsRecordIndexEntry* common = f.app.settingsIndex.Find(10000, -1, -1, -1);
     ASSERT_NE(common, nullptr);
     for (int mode : {3, 1}) {
-        f.core.OnTrackingCommand(*TrackingTypeFromStored(mode));
+        f.core.SourceModes().OnTrackingCommand(*TrackingTypeFromStored(mode));
         const Bytes after = ReadBytes(f.file);
         ASSERT_EQ(after.size(), before.size());
         EXPECT_EQ(after[common->position + 16], mode);  // the tracking type of source 1

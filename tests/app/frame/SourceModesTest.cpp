@@ -111,12 +111,12 @@ TEST(Equipment, SevenChoicesGiveTheEnginesTheirFlagsAndAnUnknownOneIsTheDefault)
     }
     ModeRig rig({kMono}, Box::Supported, 0);
     rig.core.FirstActivation();
-    rig.core.ApplyExternalEquipment("Vantor Recorder 2.2 or earlier");
+    rig.core.SourceModes().ApplyExternalEquipment("Vantor Recorder 2.2 or earlier");
     for (int i = 0; i < FrameCore::kSourceCount; ++i)
         EXPECT_EQ(rig.app.channels.Slot(i)->Engine()->Recording().EquipmentFlags(), 3u);
-    rig.core.ApplyExternalEquipment("Pelmar 9");
+    rig.core.SourceModes().ApplyExternalEquipment("Pelmar 9");
     EXPECT_EQ(rig.core.frameState.equipment, "Vantor Ruvo");
-    EXPECT_EQ(rig.core.EquipmentFlags(), 0u);
+    EXPECT_EQ(rig.core.SourceModes().EquipmentFlags(), 0u);
     for (int i = 0; i < FrameCore::kSourceCount; ++i)
         EXPECT_EQ(rig.app.channels.Slot(i)->Engine()->Recording().EquipmentFlags(), 0u);
 }
@@ -157,7 +157,7 @@ TEST(SourceModes, IdentificationDecidesWhatCanRunAndWhatTheProgramStartsIn)
         EXPECT_EQ(codes, c.logged) << c.name;
         const FrameSourceModes& m = rig.core.SourceModes();
         EXPECT_EQ(m.AvailableConfigurations(), c.available) << c.name;
-        EXPECT_EQ(rig.core.VideoConfiguration(), c.config) << c.name;
+        EXPECT_EQ(rig.core.SourceModes().VideoConfiguration(), c.config) << c.name;
         EXPECT_EQ(m.ConfigurationIndex(), c.config == 1 ? 0 : static_cast<int>(c.available.size()) - 1) << c.name;
         EXPECT_EQ(m.CameraModeRefused(), c.refused) << c.name;
         if (c.message.empty()) {
@@ -188,7 +188,7 @@ TEST(SourceModes, ChoosingCamerasWithoutAUsableBoxIsRefused)
         rig.core.FirstActivation();
         rig.ports.messages.clear();
         EXPECT_FALSE(rig.core.SourceModes().ChooseVideoConfiguration(0));
-        EXPECT_EQ(rig.core.VideoConfiguration(), kVideoConfigFiles);
+        EXPECT_EQ(rig.core.SourceModes().VideoConfiguration(), kVideoConfigFiles);
         EXPECT_EQ(rig.app.log.GetRecordCode(rig.app.log.Newest()), "C829");
         ASSERT_EQ(rig.ports.messages.size(), 1u);
         EXPECT_EQ(rig.ports.messages[0],
@@ -213,7 +213,7 @@ TEST(SourceModes, PhotometryModeNeedsTwoPhotometryCamerasAndTheBoxsPhotometrySys
         // One Grasshopper3 is not enough: files, at start and on the choice.
         ModeRig rig({kMono, kGrass}, Box::Supported, 1, true);
         EXPECT_TRUE(rig.Logged("C821"));
-        EXPECT_EQ(rig.core.VideoConfiguration(), kVideoConfigFiles);
+        EXPECT_EQ(rig.core.SourceModes().VideoConfiguration(), kVideoConfigFiles);
         EXPECT_EQ(rig.core.SourceModes().AvailableConfigurations(), std::vector<int>{2});
         EXPECT_FALSE(InstallationCamerasFound(rig.app.cameras, true));
         EXPECT_TRUE(InstallationCamerasFound(rig.app.cameras, false));
@@ -223,7 +223,7 @@ TEST(SourceModes, PhotometryModeNeedsTwoPhotometryCamerasAndTheBoxsPhotometrySys
         EXPECT_TRUE(rig.Logged("C255"));
         EXPECT_TRUE(rig.Logged("C256"));
         EXPECT_FALSE(rig.Logged("C821"));
-        EXPECT_EQ(rig.core.VideoConfiguration(), kVideoConfigCameras);
+        EXPECT_EQ(rig.core.SourceModes().VideoConfiguration(), kVideoConfigCameras);
         EXPECT_EQ(rig.app.triggerBox.Variant(), recording::HZN_TrigBox::kPhotometryVariant);
     }
 }
@@ -273,7 +273,7 @@ TEST(SourceModes, TheSimulatedPhotometryRigRunsInPhotometryMode)
     FrameCore core(app, ports);
     core.Construct();
     EXPECT_EQ(app.cameras.GetFourthMember(), 2);
-    EXPECT_EQ(core.VideoConfiguration(), kVideoConfigCameras);
+    EXPECT_EQ(core.SourceModes().VideoConfiguration(), kVideoConfigCameras);
     EXPECT_TRUE(ports.messages.empty());
     core.FirstActivation();
     for (int i = 0; i < 4; ++i) EXPECT_EQ(app.channels.Slot(i)->GetInputKind(), kInputCamera) << i;
@@ -393,7 +393,7 @@ TEST(SourceModes, ThePhotometryDevicesAndTheBehaviourSourceStay)
 {
     ModeRig rig({}, Box::Supported, 0, true);
     rig.core.FirstActivation();
-    ASSERT_EQ(rig.core.VideoConfiguration(), kVideoConfigFiles);
+    ASSERT_EQ(rig.core.SourceModes().VideoConfiguration(), kVideoConfigFiles);
     FrameSourceModes& modes = rig.core.SourceModes();
     const struct {
         int command;
@@ -437,7 +437,7 @@ TEST(SourceModes, TheRealTimeOutputFollowsTheCamerasInUse)
 {
     ModeRig rig({kMono, kMono}, Box::Supported, 0);
     rig.core.FirstActivation();
-    ASSERT_EQ(rig.core.VideoConfiguration(), kVideoConfigCameras);
+    ASSERT_EQ(rig.core.SourceModes().VideoConfiguration(), kVideoConfigCameras);
     ASSERT_TRUE(rig.app.channels.IsCameraEnabled(0) && rig.app.channels.IsCameraEnabled(1));
     test::LoopbackReceiver receiver;
     std::string error;

@@ -122,7 +122,7 @@ public:
     {
         App().messages.Post(kMsgSelectExperiment, 0, static_cast<std::int64_t>(index));
     }
-    int VideoConfiguration() const override { return main_.Core().VideoConfiguration(); }
+    int VideoConfiguration() const override { return main_.Core().SourceModes().VideoConfiguration(); }
     int SourceCount() const override { return App().channels.SourceCount(); }
     bool SourcesReady() const override
     {

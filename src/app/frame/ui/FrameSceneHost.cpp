@@ -82,7 +82,7 @@ properties::SceneEditInputs FrameSceneHost::EditInputs(int source) const
 {
     properties::SceneEditInputs in;
     const HZN_ExperimentList& list = app_.experiments;
-    const bool files = core_.VideoConfiguration() == kVideoConfigFiles;
+    const bool files = core_.SourceModes().VideoConfiguration() == kVideoConfigFiles;
     in.armed = app_.control.IsArmed();
     in.allRecording = app_.control.AreAllSourcesRecording();
     in.sceneEditAllowed = core_.Experiments().HasCurrentExperiment() && app_.control.IsNoOtherSourceRecording(source) &&

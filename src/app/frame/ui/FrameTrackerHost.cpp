@@ -50,7 +50,7 @@ bool FrameTrackerHost::CommonSettings() const { return core_.photometryMode || c
 properties::TrackerEditInputs FrameTrackerHost::EditInputs(int source) const
 {
     properties::TrackerEditInputs in;
-    const bool files = core_.VideoConfiguration() == kVideoConfigFiles;
+    const bool files = core_.SourceModes().VideoConfiguration() == kVideoConfigFiles;
     const bool sessions = app_.experiments.CurrentExperimentHasSessions();
     in.sourceEditLocked = !core_.Experiments().HasCurrentExperiment() || app_.control.AreAllSourcesRecording() ||
                           app_.control.IsArmed() || (files && app_.experiments.IsViewSessionsMode() && sessions);

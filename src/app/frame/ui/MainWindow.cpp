@@ -325,10 +325,10 @@ void MainWindow::BuildMenus()
     std::vector<QMenu*> dvrPopups(dvrMenus.begin(), dvrMenus.end());
     connect(dvr, &QMenu::aboutToShow, this, [this, dvrPopups, anyShown] {
         for (std::size_t i = 0; i < dvrPopups.size(); ++i)
-            dvrPopups[i]->menuAction()->setVisible(DvrSourcePopupShown(static_cast<int>(i), core_.VideoConfiguration(),
-                                                                       app_.channels.SourceCount(),
-                                                                       core_.photometryMode) &&
-                                                   anyShown(dvrPopups[i]));
+            dvrPopups[i]->menuAction()->setVisible(
+                DvrSourcePopupShown(static_cast<int>(i), core_.SourceModes().VideoConfiguration(),
+                                    app_.channels.SourceCount(), core_.photometryMode) &&
+                anyShown(dvrPopups[i]));
     });
     UpdateCommands();
 }
@@ -615,7 +615,7 @@ void MainWindow::RunTool(std::size_t index)
 FrameState MainWindow::Snapshot() const
 {
     FrameState s;
-    s.videoConfig = core_.VideoConfiguration();
+    s.videoConfig = core_.SourceModes().VideoConfiguration();
     s.sourceCount = app_.channels.SourceCount();
     s.cameraCount = app_.cameras.GetCameraCount();
     s.photometryMode = core_.photometryMode;
@@ -650,7 +650,7 @@ FrameState MainWindow::Snapshot() const
     s.experimentListBusy = app_.experiments.IsBusy();
     s.jobRunning = core_.Jobs().IsJobRunning();
     s.filesPlayOrRecord = core_.SourceModes().FilesPlayOrRecord();
-    s.equipmentBlocksArm = !EquipmentAllowsArm(core_.EquipmentFlags());
+    s.equipmentBlocksArm = !EquipmentAllowsArm(core_.SourceModes().EquipmentFlags());
     s.remoteControl = recording.RemoteControl();
     s.allCamerasPrepared = c.AreAllCamerasStarted();
     s.allFilesOpen = app_.channels.AllFileSourcesOpen();
@@ -771,7 +771,7 @@ bool MainWindow::HandleFrameCommand(int id)
     if (entry && !entry->available) return true;  // listed, its handler comes later
     if (PresentPaneCommand(id)) return true;
     if (const TrackingType mode = TrackingModeOfCommand(id); mode != TrackingType::kNone) {
-        core_.OnTrackingCommand(mode);
+        core_.SourceModes().OnTrackingCommand(mode);
         RefreshPane(kPaneGlobalConfig);  // its rows follow the tracking mode
         snapshotAt_ = -1000;             // the rules see the new mode at once
         UpdateCommands();
@@ -849,11 +849,11 @@ bool MainWindow::HandleFrameCommand(int id)
         return true;
     }
     case zorvui::kCmdResetLayout:
-        core_.StopCameraCapture();
+        core_.SourceModes().StopCameraCapture();
         RemoveAllPanes();
         CreateDefaultLayout();
         RefreshVideoViews();
-        core_.StartCameraCapture();
+        core_.SourceModes().StartCameraCapture();
         return true;
     case 33016:
         for (int i = 0; i < FrameCore::kSourceCount; ++i) core_.Playback().CloseVideoFileOfSource(i);
@@ -903,7 +903,7 @@ void MainWindow::ShowOverlayManager()
 void MainWindow::ApplyLayoutWithCaptureHeld(const std::filesystem::path& path, const char* failureBox)
 {
     // No frame reaches the views while their panes are replaced.
-    core_.StopCameraCapture();
+    core_.SourceModes().StopCameraCapture();
     RemoveAllPanes();
     if (!LoadLayoutFile(path)) {  // the default layout stands in
         core_.LogBoth("C913", "Unable to load the requested layout! The default layout applied");
@@ -912,7 +912,7 @@ void MainWindow::ApplyLayoutWithCaptureHeld(const std::filesystem::path& path, c
     ApplyThemeAndTitleBars();
     RefreshVideoViews();
     update();
-    core_.StartCameraCapture();
+    core_.SourceModes().StartCameraCapture();
 }
 
 void MainWindow::WizardCommand()
@@ -1291,7 +1291,7 @@ views::PhotoGraphLinks MainWindow::PhotoGraphLinks()
         return slot ? slot->Engine() : nullptr;
     };
     links.context = &app_.engine;
-    links.videoConfig = [this] { return core_.VideoConfiguration(); };
+    links.videoConfig = [this] { return core_.SourceModes().VideoConfiguration(); };
     links.showMessage = [this](const std::string& text) { ShowMessage(text); };
     links.recordedInputStates = [this](int frame) { return core_.Sessions().ReadInputEventStates(frame); };
     links.autoYChanged = [this](int source, bool raw, bool on) {
@@ -1376,7 +1376,7 @@ ZorvPane* MainWindow::AddNew(int paneId, int direction, ZorvPane* neighbour)
 LayoutRequest MainWindow::DefaultLayoutRequest() const
 {
     LayoutRequest r;
-    r.videoConfig = core_.VideoConfiguration();
+    r.videoConfig = core_.SourceModes().VideoConfiguration();
     r.photometryMode = core_.photometryMode;
     for (int i = 0; i < FrameCore::kSourceCount; ++i) {
         const auto k = static_cast<std::size_t>(i);

@@ -23,7 +23,7 @@ views::PlayerState PlayerPane::State() const
     views::PlayerState s;
     FrameCore& core = main_.Core();
     const SourceChannels& ch = core.App().channels;
-    s.fileConfiguration = core.VideoConfiguration() == kVideoConfigFiles;
+    s.fileConfiguration = core.SourceModes().VideoConfiguration() == kVideoConfigFiles;
     const settings::SettingsContext ctx = core.Settings();
     for (int i = 0; i < FrameCore::kSourceCount; ++i) {
         ChannelEngine* e = ctx.Engine(i);

@@ -63,7 +63,7 @@ public:
             busy = busy || list.IsJobRunning(job);
         return busy;
     }
-    int VideoConfiguration() const override { return main_.Core().VideoConfiguration(); }
+    int VideoConfiguration() const override { return main_.Core().SourceModes().VideoConfiguration(); }
     bool IsArmed() const override { return App().control.IsArmed(); }
     bool AllCamerasStarted() const override { return App().control.AreAllCamerasStarted(); }
     bool AllSourcesRecording() const override { return App().control.AreAllSourcesRecording(); }

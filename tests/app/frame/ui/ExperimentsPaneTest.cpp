@@ -155,7 +155,7 @@ TEST(ExperimentsPane, ANewUserMakesPicksRenamesAndEditsExperimentsAndFindsThemAf
         ASSERT_NE(run.pane, nullptr);
         EXPECT_EQ(run.Config(UGExperConfigGrid::kSessionsIn), "N/A");
         // Without an experiment no tracking mode may be chosen.
-        run.window().Core().OnTrackingCommand(TrackingType::kBody);
+        run.window().Core().SourceModes().OnTrackingCommand(TrackingType::kBody);
         EXPECT_EQ(run.program.App().control.GetTrackingMode(), TrackingType::kNone);
 
         run.pane->chooseFolder = [&lab] { return lab.string(); };
@@ -182,7 +182,7 @@ TEST(ExperimentsPane, ANewUserMakesPicksRenamesAndEditsExperimentsAndFindsThemAf
         EXPECT_EQ(run.pane->View()->ConfigGrid().Fetch(1, UGExperConfigGrid::kSessionsIn).textColor,
                   experviews::kTextRed);
         EXPECT_EQ(run.pane->View()->ExperimentGrid().Fetch(0, 0).textColor, experviews::kTextRed);
-        run.window().Core().OnTrackingCommand(TrackingType::kBody);
+        run.window().Core().SourceModes().OnTrackingCommand(TrackingType::kBody);
         EXPECT_EQ(run.program.App().control.GetTrackingMode(), TrackingType::kBody);
         run.pane->setFloating(true);
         run.pane->resize(560, 420);

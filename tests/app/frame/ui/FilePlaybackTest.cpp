@@ -69,7 +69,7 @@ struct PlayRig {
     PlayRig()
     {
         EXPECT_TRUE(program.Assembled()) << program.BoxMessages();
-        EXPECT_EQ(window.Core().VideoConfiguration(), kVideoConfigFiles) << Dump();
+        EXPECT_EQ(window.Core().SourceModes().VideoConfiguration(), kVideoConfigFiles) << Dump();
     }
     /// The experiment the user picks in the Experiments pane, tracked by
     /// the object's contour.

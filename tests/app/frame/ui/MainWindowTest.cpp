@@ -657,7 +657,7 @@ TEST(MainWindow, ReopeningRestoresTheConfigurationTheSourcesInUseAndTheFolders)
         test::AssembledProgram program(Options(dir, true), {}, QSize());
         AppContext& app = program.App();
         MainWindow& window = program.Window();
-        EXPECT_EQ(window.Core().VideoConfiguration(), kVideoConfigCameras);
+        EXPECT_EQ(window.Core().SourceModes().VideoConfiguration(), kVideoConfigCameras);
         EXPECT_TRUE(app.channels.IsCameraEnabled(0));
         EXPECT_EQ(app.experiments.Root(), data);
         EXPECT_EQ(app.experiments.GetDefaultSessionMode(), 2);

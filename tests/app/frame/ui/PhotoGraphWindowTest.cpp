@@ -207,7 +207,7 @@ TEST(PhotoGraphWindow, TheSimulatedPhotometryRigFillsSourceOnesGraphsLive)
     window.Activate();
     window.Core().Experiments().experimentSelected = true;
     window.Core().Experiments().overlaySelected = true;
-    ASSERT_EQ(window.Core().VideoConfiguration(), kVideoConfigCameras);
+    ASSERT_EQ(window.Core().SourceModes().VideoConfiguration(), kVideoConfigCameras);
     ASSERT_TRUE(app.channels.IsPhotometrySourceAt(1));
     // The photometry layout shows the source's two graphs.
     auto* raw = qobject_cast<views::PhotoGraphPane*>(window.FindPane(1040));
@@ -268,7 +268,7 @@ private:
 TEST(PhotoGraphWindow, APlayedBackSessionFillsTheGraphsFromItsDataFile)
 {
     PhotometryWindowRig rig(false);
-    ASSERT_EQ(rig.window.Core().VideoConfiguration(), kVideoConfigFiles);
+    ASSERT_EQ(rig.window.Core().SourceModes().VideoConfiguration(), kVideoConfigFiles);
     VisualizPhotoSettings(1).ResetPhotoVisualization();
     // The session's data file: frame n stores F = 100 + n + 10 k on fibre k.
     const int frames = 200;

@@ -70,7 +70,7 @@ TEST(ProgramLayout, TheFilesLayoutGivesTheVideoMostOfItsColumn)
     QComboBox* combo = window.Combo(kComboVideoSource);
     ASSERT_NE(combo, nullptr);
     window.comboSelected(kComboVideoSource, combo->findText(QStringLiteral("Files")));
-    ASSERT_EQ(window.Core().VideoConfiguration(), kVideoConfigFiles);
+    ASSERT_EQ(window.Core().SourceModes().VideoConfiguration(), kVideoConfigFiles);
     if (!program.App().channels.IsFileEnabled(0)) {
         ASSERT_TRUE(window.RouteCommand(33041));
     }
@@ -99,7 +99,7 @@ TEST(ProgramLayout, PhotometryWithoutItsCamerasSaysWhichAreMissing)
     ASSERT_TRUE(program.Assembled()) << program.BoxMessages();
     MainWindow& window = program.Window();
     Settle(window);
-    EXPECT_EQ(window.Core().VideoConfiguration(), kVideoConfigFiles);
+    EXPECT_EQ(window.Core().SourceModes().VideoConfiguration(), kVideoConfigFiles);
 
     zorvui::ZorvLog& log = *zorvui::ZorvLog::Instance();
     std::vector<std::string> said;
@@ -122,7 +122,7 @@ TEST(ProgramLayout, EachLedSourcesGraphsSitBelowItsVideoWithRoomToDraw)
     test::AssembledProgram program{Options(dir.path(), true)};
     ASSERT_TRUE(program.Assembled()) << program.BoxMessages();
     MainWindow& window = program.Window();
-    ASSERT_EQ(window.Core().VideoConfiguration(), kVideoConfigCameras);
+    ASSERT_EQ(window.Core().SourceModes().VideoConfiguration(), kVideoConfigCameras);
     for (int source : {1, 2, 3}) {
         const auto graphs = PhotometryGraphPanes(source);
         ASSERT_TRUE(graphs);

@@ -522,7 +522,7 @@ int CountCode(zorvui::ZorvLog& log, const char* code)
 TEST(SourceWindow, OpensARecordingOfThisProgramAndChecksItAgainstTheExperiment)
 {
     ExperimentRig rig(false, true, false);
-    ASSERT_EQ(rig.window.Core().VideoConfiguration(), 2);
+    ASSERT_EQ(rig.window.Core().SourceModes().VideoConfiguration(), 2);
     rig.app.experiments.SetSessionMode(kAddNewSessions);
     // One file source in use: the player steps once its file is open.
     for (int i = 1; i < FrameCore::kSourceCount; ++i) rig.app.channels.SetFileEnabled(i, false);
@@ -608,9 +608,9 @@ TEST(SourceWindow, OpensARecordingOfThisProgramAndChecksItAgainstTheExperiment)
 TEST(SourceWindow, AFileMustFitTheBackgroundOfAnExperimentWithoutSessions)
 {
     ExperimentRig rig(false, true, false);
-    ASSERT_EQ(rig.window.Core().VideoConfiguration(), 2);
+    ASSERT_EQ(rig.window.Core().SourceModes().VideoConfiguration(), 2);
     rig.app.experiments.SetSessionMode(kAddNewSessions);
-    rig.window.Core().OnTrackingCommand(TrackingType::kBody);
+    rig.window.Core().SourceModes().OnTrackingCommand(TrackingType::kBody);
     ASSERT_EQ(rig.app.control.GetTrackingMode(), TrackingType::kBody);
     ChannelEngine& engine = *rig.app.channels.Slot(0)->Engine();
     {

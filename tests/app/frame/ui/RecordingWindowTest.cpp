@@ -46,7 +46,7 @@ struct RecordingWindow : test::RecordingWindowRig {
 TEST(RecordingWindow, ArmedCamerasStartAtTheInputAndStopAfterTheirTime)
 {
     RecordingWindow w;
-    ASSERT_EQ(w.window.Core().VideoConfiguration(), kVideoConfigCameras);
+    ASSERT_EQ(w.window.Core().SourceModes().VideoConfiguration(), kVideoConfigCameras);
     ASSERT_NE(w.app.simulatedBoard, nullptr);
     w.Conditions().startKind = RecordingStartStop::kAtInputEvent;
     w.Conditions().startInputEvent = 0;

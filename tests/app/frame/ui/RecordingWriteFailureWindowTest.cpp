@@ -79,7 +79,7 @@ struct FailingRecordingWindow : FailingFirstCamera, test::RecordingWindowRig {
 TEST(RecordingWriteFailureWindow, AFailedWriteStopsTheRecordingTellsTheUserAndKeepsTheSession)
 {
     FailingRecordingWindow w;
-    ASSERT_EQ(w.window.Core().VideoConfiguration(), kVideoConfigCameras);
+    ASSERT_EQ(w.window.Core().SourceModes().VideoConfiguration(), kVideoConfigCameras);
     w.PressDvr(32813);  // Record
     ASSERT_TRUE(WaitFor([&] { return w.Count("C141") == 2; }));
 

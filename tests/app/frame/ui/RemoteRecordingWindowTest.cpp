@@ -45,7 +45,7 @@ struct RemoteWindow : test::RecordingWindowRig {
 TEST(RemoteRecordingWindow, TheRecordingSystemStartsStopsAndNamesTheRecordingOfTwoCameras)
 {
     RemoteWindow w;
-    ASSERT_EQ(w.window.Core().VideoConfiguration(), kVideoConfigCameras);
+    ASSERT_EQ(w.window.Core().SourceModes().VideoConfiguration(), kVideoConfigCameras);
     ASSERT_NE(w.window.Core().RemoteControl(), nullptr);
     recording::RecordingSystemSimulator sim;
     ASSERT_TRUE(sim.Connect(w.app.options.recordingLinkSocket));

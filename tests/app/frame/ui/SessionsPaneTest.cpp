@@ -186,7 +186,7 @@ TEST(SessionsPane, RecordedSessionsAppearAndPlayAsEachModeSaysAndAnExclusionIsKe
 
         // The file configuration: a session shows its video as recorded on source 0.
         run.ChooseCombo(kComboVideoSource, "Files");
-        ASSERT_EQ(run.window().Core().VideoConfiguration(), kVideoConfigFiles);
+        ASSERT_EQ(run.window().Core().SourceModes().VideoConfiguration(), kVideoConfigFiles);
         // The experiment picked again in the Experiments pane; the layout of
         // the files has its own Sessions pane.
         ASSERT_TRUE(run.window().Core().Experiments().SelectExperiment(0)) << run.program.Log();

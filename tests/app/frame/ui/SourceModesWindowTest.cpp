@@ -103,7 +103,7 @@ TEST(SourceModesWindow, WithoutACameraOnlyFilesAreOffered)
     ModesWindow w(0, Box::Supported);
     EXPECT_TRUE(w.Logged("C947", "No cameras found. Switching to File mode."));
     EXPECT_EQ(w.SourceItems(), QStringList{QStringLiteral("Files")});
-    EXPECT_EQ(w.window.Core().VideoConfiguration(), kVideoConfigFiles);
+    EXPECT_EQ(w.window.Core().SourceModes().VideoConfiguration(), kVideoConfigFiles);
 }
 
 TEST(SourceModesWindow, WithoutAUsableBoxTheCamerasAreRefused)
@@ -125,7 +125,7 @@ TEST(SourceModesWindow, WithoutAUsableBoxTheCamerasAreRefused)
         w.PickSource(QStringLiteral("Cameras"));
         EXPECT_TRUE(w.Logged(c.refusalCode)) << c.refusalCode;
         EXPECT_TRUE(w.Said(c.refusal)) << c.refusal;
-        EXPECT_EQ(w.window.Core().VideoConfiguration(), kVideoConfigFiles);
+        EXPECT_EQ(w.window.Core().SourceModes().VideoConfiguration(), kVideoConfigFiles);
         EXPECT_EQ(w.window.Combo(kComboVideoSource)->currentText(), QStringLiteral("Files"));
     }
 }
@@ -136,7 +136,7 @@ TEST(SourceModesWindow, TwoCamerasWithTheBoxAreSwitchedFromTheToolbar)
     AppContext& app = w.app;
     EXPECT_TRUE(w.Logged("C130"));
     EXPECT_TRUE(w.Logged("C255"));
-    ASSERT_EQ(w.window.Core().VideoConfiguration(), kVideoConfigCameras);
+    ASSERT_EQ(w.window.Core().SourceModes().VideoConfiguration(), kVideoConfigCameras);
     ASSERT_TRUE(app.channels.IsCameraEnabled(0) && app.channels.IsCameraEnabled(1));
     auto triggered = [&app](int slot) {
         std::lock_guard<platform::RecursiveLock> guard(app.triggerBox.Lock());
@@ -175,7 +175,7 @@ TEST(SourceModesWindow, TwoCamerasWithTheBoxAreSwitchedFromTheToolbar)
     // Files: every camera released, the box's outputs off.
     w.PickSource(QStringLiteral("Files"));
     EXPECT_TRUE(w.Logged("C198", "Switched to File mode"));
-    EXPECT_EQ(w.window.Core().VideoConfiguration(), kVideoConfigFiles);
+    EXPECT_EQ(w.window.Core().SourceModes().VideoConfiguration(), kVideoConfigFiles);
     EXPECT_EQ(w.window.Combo(kComboVideoSource)->currentText(), QStringLiteral("Files"));
     for (int i = 0; i < FrameCore::kSourceCount; ++i) EXPECT_NE(app.channels.Slot(i)->GetInputKind(), kInputCamera);
     ASSERT_TRUE(test::WaitUntilShown(w.window));
@@ -190,7 +190,7 @@ TEST(SourceModesWindow, TwoCamerasWithTheBoxAreSwitchedFromTheToolbar)
 TEST(SourceModesWindow, TheSessionModeComboIsOffWhileFilesPlayOrRecord)
 {
     ModesWindow w(0, Box::None);
-    ASSERT_EQ(w.window.Core().VideoConfiguration(), kVideoConfigFiles);
+    ASSERT_EQ(w.window.Core().SourceModes().VideoConfiguration(), kVideoConfigFiles);
     ASSERT_NO_FATAL_FAILURE(test::MakeFirstExperiment(w.app, w.window, w.dir.path() / "data"));
     w.app.experiments.CurrentExperiment()->sessions.push_back(std::make_unique<HZN_Trial>());
     QComboBox* combo = w.window.Combo(kComboSessionMode);

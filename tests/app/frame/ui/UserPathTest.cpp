@@ -134,7 +134,7 @@ TEST(UserPath, ThresholdRecordPlaybackAndSettings)
     const int files = combo->findText(QStringLiteral("Files"));
     ASSERT_GE(files, 0);
     u.window.comboSelected(kComboVideoSource, files);
-    ASSERT_EQ(u.window.Core().VideoConfiguration(), kVideoConfigFiles);
+    ASSERT_EQ(u.window.Core().SourceModes().VideoConfiguration(), kVideoConfigFiles);
     u.Pick();
     u.app.experiments.SetSessionMode(kAddNewSessions);
     u.window.UpdateCommands();
