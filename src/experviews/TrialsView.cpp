@@ -208,7 +208,7 @@ bool TrialsView::SessionCommandsAllowed() const
 bool TrialsView::UpdateCommand(int id, CommandUiState& state) const
 {
     switch (id) {
-    case kCmdSessionComment: state.enabled = SessionCommandsAllowed(); return true;
+    case kCmdSessionComment:
     case kCmdSingleTrackView: state.enabled = SessionCommandsAllowed(); return true;
     case kCmdOpenSessionVideo: state.enabled = true; return true;
     default: return false;

@@ -600,7 +600,7 @@ void PropWndScene::OnZoneValueChanged(PropItemId id)
     host_.SaveRecord(record, source_, zone);
 }
 
-bool PropWndScene::RenameZone(int zone, std::string name)
+bool PropWndScene::RenameZone(int zone, const std::string& name)
 {
     ChannelEngine* e = Engine();
     std::string old;

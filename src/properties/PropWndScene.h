@@ -87,7 +87,7 @@ private:
     void OnZoneValueChanged(zorvui::PropItemId id);
     void OnSelectionChanged(zorvui::PropItemId id);
     void OnTextEdited(zorvui::PropItemId id);
-    bool RenameZone(int zone, std::string name);
+    bool RenameZone(int zone, const std::string& name);
     void ChangeThreshold(int zone, int frames);
     void ChangeRadius(int zone, double value);
     void AssociateDynamicZone(int zone, int choice);

@@ -114,8 +114,10 @@ struct EngineFrameStats {
 /// - A step called from inside the engine (the frame path and the steps it
 ///   calls) asserts that the lock is held (BRENNOT_ASSERT_HELD, checked in
 ///   builds with assertions, the test builds among them) and never takes it
-///   again. The frame threads take the lock around OnCameraFrame and
-///   OnFileFrame.
+///   again; such steps are private, or a concern's steps reached through
+///   the engine's frame path. The frame entries (OnCameraFrame,
+///   OnFileFrame, ProcessFileFrame) take the lock themselves; the frame
+///   threads also hold it around them.
 /// - State handed out by reference goes as a scoped access that holds the
 ///   lock while it lives (`auto arena = engine.Arena().Access();`).
 /// The lock is recursive, so an operation that calls another operation is
@@ -216,19 +218,20 @@ public:
     // ---- Frame entry (ChannelEngineFrames.cpp) ------------------------------
     /// A live frame: the image (one byte per pixel, the camera's size), its
     /// embedded frame counter, time stamp and GPIO pin state. Dispatches by
-    /// processing mode; caller holds the engine lock. The first 16 image
-    /// bytes may be overwritten (camera models that embed information there).
+    /// processing mode. Each entry takes the engine lock itself (the frame
+    /// threads hold it around the call as well, to read the engine's state
+    /// with it). The first 16 image bytes may be overwritten (camera models
+    /// that embed information there).
     void OnCameraFrame(std::uint8_t* image, std::uint32_t frameCounter, const CameraTimeStamp& timeStamp,
                        std::uint32_t gpioPinState);
     /// The same for an image of `imageBytes` bytes: an image smaller than
     /// the camera's configured size is dropped.
     void OnCameraFrame(std::uint8_t* image, std::size_t imageBytes, std::uint32_t frameCounter,
                        const CameraTimeStamp& timeStamp, std::uint32_t gpioPinState);
-    /// A tick of file playback; caller holds the engine lock.
+    /// A tick of file playback.
     void OnFileFrame();
     /// File frame i through the file path, as a playback tick runs it
-    /// (`shown`: drawn; skipped frames are processed without drawing);
-    /// caller holds the engine lock.
+    /// (`shown`: drawn; skipped frames are processed without drawing).
     void ProcessFileFrame(int frameIndex, bool shown);
     bool IsDisplayRefreshFrame() const { return drawFrame_; }
     bool IsGraphRefreshFrame() const { return slowRefreshFrame_; }

@@ -42,7 +42,7 @@ EngineFrameStats ChannelEngine::FrameStats() const
 void ChannelEngine::OnCameraFrame(std::uint8_t* image, std::size_t imageBytes, std::uint32_t frameCounter,
                                   const CameraTimeStamp& timeStamp, std::uint32_t gpioPinState)
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    std::lock_guard<platform::RecursiveLock> guard(lock_);
     const int w = source_.Values().cameraRawWidth > 0
                       ? source_.Values().cameraRawWidth
                       : (source_.Values().cameraWidth > 0 ? source_.Values().cameraWidth : width_);
@@ -62,7 +62,7 @@ void ChannelEngine::OnCameraFrame(std::uint8_t* image, std::size_t imageBytes, s
 void ChannelEngine::OnCameraFrame(std::uint8_t* image, std::uint32_t frameCounter, const CameraTimeStamp& timeStamp,
                                   std::uint32_t gpioPinState)
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    std::lock_guard<platform::RecursiveLock> guard(lock_);
     // The camera's clock; a camera that stamps nothing counts in frames.
     if (timeStamp.seconds != 0 || timeStamp.microSeconds != 0)
         cameraStampSeconds_ = static_cast<double>(timeStamp.seconds) + timeStamp.microSeconds * 1e-6;
@@ -399,7 +399,7 @@ void ChannelEngine::UpdateRecordingAllowed(int limit)
 
 void ChannelEngine::OnFileFrame()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    std::lock_guard<platform::RecursiveLock> guard(lock_);
     if (shutDown_ || !files_.IsFileOpen() || !files_.Reader()) return;
     const int count = files_.GetFileFrameCount();
     const int target = context_.playback.targetFrame.load();
@@ -448,7 +448,7 @@ void ChannelEngine::OnFileFrame()
 // measures its fibres in place of the background and tracking.
 void ChannelEngine::ProcessFileFrame(int i, bool shown)
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    std::lock_guard<platform::RecursiveLock> guard(lock_);
     const bool photometry = source_.Values().processingMode == ProcessingMode::kStandard &&
                             source_.GetSourceRole() == kRolePhotometry;
     const int count = files_.GetFileFrameCount();

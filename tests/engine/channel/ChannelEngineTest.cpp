@@ -289,18 +289,19 @@ TEST_F(ChannelEngineTest, TheEngineLockIsRankedAndTheFrameEntriesAssertTheirCall
     platform::RecursiveLock::SetNotHeldHandler([&](const platform::RecursiveLock& lock, const char* where) {
         unheld.push_back(std::string(where) + " " + lock.Name());
     });
-    // An entry point or a concern's step reached without the lock is
-    // reported first (the steps it goes on to call report too); with the
-    // lock held nothing is reported.
+    // A concern's step reached without the lock is reported first (the steps
+    // it goes on to call report too); with the lock held nothing is
+    // reported. The frame entries take the lock themselves, and so does
+    // every step they go on to call.
     OpenAsCamera(*engine);
     const auto firstReported = [&](auto&& call) {
         unheld.clear();
         call();
         return unheld.empty() ? std::string() : unheld.front();
     };
-    EXPECT_EQ(firstReported([&] { engine->OnFileFrame(); }), "OnFileFrame engine");
-    EXPECT_EQ(firstReported([&] { engine->OnCameraFrame(image.data(), 1, CameraTimeStamp{}, 0); }),
-              "OnCameraFrame engine");
+    EXPECT_EQ(firstReported([&] { engine->OnFileFrame(); }), "");
+    EXPECT_EQ(firstReported([&] { engine->OnCameraFrame(image.data(), 1, CameraTimeStamp{}, 0); }), "");
+    EXPECT_EQ(firstReported([&] { engine->ProcessFileFrame(0, true); }), "");
     EXPECT_EQ(firstReported([&] { (void)engine->Calibration().GetCalibration(); }), "GetCalibration engine");
     EXPECT_EQ(firstReported([&] {
                   std::lock_guard<ChannelEngine> guard(*engine);
