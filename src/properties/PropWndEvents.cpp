@@ -121,21 +121,9 @@ PropWndEvents::PropWndEvents(int source, SceneHost& host) : source_(source), hos
     grid_.SetNotify([this](int code, PropItemId id) { OnGridNotify(code, id); });
 }
 
-std::vector<int> PropWndEvents::Partners() const
-{
-    std::vector<int> out;
-    if (!Tracks()) return out;
-    for (int t = 0; t < 8; ++t)
-        if (t != source_ && host_.Engine(t) && host_.SourceSupportsTracking(t)) out.push_back(t);
-    return out;
-}
+std::vector<int> PropWndEvents::Partners() const { return host_.TrackingPartners(source_); }
 
-std::vector<int> PropWndEvents::SavedSources() const
-{
-    std::vector<int> all{source_};
-    for (int t : Partners()) all.push_back(t);
-    return all;
-}
+std::vector<int> PropWndEvents::SavedSources() const { return host_.SourceAndTrackingPartners(source_); }
 
 int PropWndEvents::EventCountOf(int source) const
 {

@@ -45,21 +45,9 @@ PropWndZoneSeq::PropWndZoneSeq(int source, SceneHost& host) : source_(source), h
     grid_.SetNotify([this](int code, PropItemId id) { OnGridNotify(code, id); });
 }
 
-std::vector<int> PropWndZoneSeq::Partners() const
-{
-    std::vector<int> out;
-    if (!host_.SourceSupportsTracking(source_)) return out;
-    for (int t = 0; t < 8; ++t)
-        if (t != source_ && host_.Engine(t) && host_.SourceSupportsTracking(t)) out.push_back(t);
-    return out;
-}
+std::vector<int> PropWndZoneSeq::Partners() const { return host_.TrackingPartners(source_); }
 
-std::vector<int> PropWndZoneSeq::SavedSources() const
-{
-    std::vector<int> all{source_};
-    for (int t : Partners()) all.push_back(t);
-    return all;
-}
+std::vector<int> PropWndZoneSeq::SavedSources() const { return host_.SourceAndTrackingPartners(source_); }
 
 int PropWndZoneSeq::SequenceCountOf(int source) const
 {

@@ -10,6 +10,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "properties/TrackerRules.h"
 
@@ -60,6 +61,23 @@ public:
     /// 0 none, 1 object contour, 2 LEDs, 3 and 4 colour markers.
     virtual int TrackingMode() const = 0;
     virtual SceneEditInputs EditInputs(int source) const = 0;
+    /// The other tracking sources with an engine, which a tracking source
+    /// keeps in step; none for a source that does not track.
+    std::vector<int> TrackingPartners(int source)
+    {
+        std::vector<int> out;
+        if (!SourceSupportsTracking(source)) return out;
+        for (int t = 0; t < 8; ++t)
+            if (t != source && Engine(t) && SourceSupportsTracking(t)) out.push_back(t);
+        return out;
+    }
+    /// The source, then its tracking partners: the sources a change is saved for.
+    std::vector<int> SourceAndTrackingPartners(int source)
+    {
+        std::vector<int> all{source};
+        for (int t : TrackingPartners(source)) all.push_back(t);
+        return all;
+    }
 
     // ---- Saving (never called with an engine lock held)
     /// While held (nested), record saves are suppressed: a change made on
