@@ -38,6 +38,13 @@ void FrameSceneHost::RefreshWindows()
     }
 }
 
+properties::PropWndEvents* FrameSceneHost::EventsWindow(int source)
+{
+    // The table is asked only through the pane's open test, as every
+    // other user of a source's events window does.
+    return window_.IsTrackEventsWndOpen(source) ? events_.At(source) : nullptr;
+}
+
 void FrameSceneHost::RefreshEventChoices(int source)
 {
     if (properties::PropWndEvents* w = events_.At(source)) w->RebuildGrid();

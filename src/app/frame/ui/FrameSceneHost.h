@@ -71,7 +71,8 @@ public:
     bool CopyZone(int target, int source, int zone) override;
     properties::PropWndScene* SceneWindow(int source) override { return scenes_.At(source); }
     properties::PropWndZoneSeq* SequenceWindow(int source) override { return sequences_.At(source); }
-    properties::PropWndEvents* EventsWindow(int source) override { return events_.At(source); }
+    /// The source's events window, when its pane's window is open.
+    properties::PropWndEvents* EventsWindow(int source) override;
     void RefreshEventChoices(int source) override;
     EngineContext* SharedContext() override;
     void FiberAdded(int source, int fiber) override;
