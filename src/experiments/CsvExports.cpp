@@ -74,17 +74,18 @@ bool CsvExports::ExportSessionTrackCsv(int session, const std::filesystem::path&
     const RecordedObjects& objects = t.reader.Objects();
     const bool body = objects.kind == RecordedObjects::kBody;
     const std::uint32_t rows = t.reader.RecordCount();
+    job.progress = 0;
     job.total = static_cast<std::int32_t>(rows);
     std::string text;
     if (body) {
-        text = objects.motionMeasure ? "Frame,Time,X,Y,MotionMeasure\n" : "Frame,Time,X,Y\n";
+        text = objects.motionMeasure ? "Frame,Time,X,Y,MotionMeasure\r\n" : "Frame,Time,X,Y\r\n";
     } else {
         // The columns are the points the file holds, by their stored flags.
         text = "Frame,time";
         const int slots = objects.kind == RecordedObjects::kLeds ? 3 : 12;
         for (int k = 0; k < slots; ++k)
             if (objects.active[static_cast<std::size_t>(k)]) text += formatC(",X%d,Y%d", k + 1, k + 1);
-        text += "\n";
+        text += "\r\n";
     }
     bool complete = true;
     for (std::uint32_t i = 0; i < rows; ++i) {
@@ -104,7 +105,7 @@ bool CsvExports::ExportSessionTrackCsv(int session, const std::filesystem::path&
             text += formatC(",%.3f,%.3f", Round(t.X(x), 1000.0), Round(t.Y(y), 1000.0));
             if (body && objects.motionMeasure) text += formatC(",%.3f", Round(r->values.back(), 1000.0));
         }
-        text += "\n";
+        text += "\r\n";
         ++job.progress;
         job.Post(3);
     }
@@ -133,9 +134,10 @@ bool CsvExports::ExportSpeedTableCsv(const std::filesystem::path& path, StoreJob
         tracks.push_back(usable ? std::move(t) : nullptr);
         text += formatC(",Session%d_Cam%d", s->sessionNumber + 1, s->sourceIndex + 1);
     }
-    text += "\n";
+    text += "\r\n";
     if (frames <= 0)
         frames = e->GetMinimumFrameCount(list_.ExperimentFolder(list_.GetCurrentExperiment()), list_.SourceCount());
+    job.progress = 0;
     job.total = std::max(0, frames - 1) * static_cast<std::int32_t>(sessions.size());
     bool complete = true;
     for (std::int32_t j = 0; j + 1 < frames; ++j) {
@@ -160,7 +162,7 @@ bool CsvExports::ExportSpeedTableCsv(const std::filesystem::path& path, StoreJob
             ++job.progress;
             job.Post(0);
         }
-        text += (lead.empty() ? formatC("%d,%.5f", j + 1, 0.0) : lead) + cells + "\n";
+        text += (lead.empty() ? formatC("%d,%.5f", j + 1, 0.0) : lead) + cells + "\r\n";
     }
     const bool saved = SaveTextFile(path, text);
     job.Post(1);
@@ -197,13 +199,14 @@ bool CsvExports::ExportSessionPhotometryCsv(int session, bool separate, const st
     if (separate) {
         std::int32_t total = 0;
         for (const auto& r : readers) total += r ? static_cast<std::int32_t>(r->RecordCount()) : 0;
+        job.progress = 0;
         job.total = total;
         for (int w = 0; w < kWavelengthCount && ok; ++w) {
             if (!readers[static_cast<std::size_t>(w)]) continue;
             const DataFileReader& r = *readers[static_cast<std::size_t>(w)];
             std::string text = "Frame,timestamp";
             for (int f = 1; f <= fibreCount(w); ++f) text += formatC(",RawF_F%d, F0_F%d, R_F%d", f, f, f);
-            text += "\n";
+            text += "\r\n";
             for (std::uint32_t i = 0; i < r.RecordCount(); ++i) {
                 if (!job.running) {
                     ok = false;
@@ -212,9 +215,9 @@ bool CsvExports::ExportSessionPhotometryCsv(int session, bool separate, const st
                 ++job.progress;
                 const auto rec = r.Record(i);
                 if (rec && rec->frameIndex == static_cast<std::int32_t>(i))
-                    text += formatC("%u,%.5f", i + 1, rec->seconds) + values(*rec, fibreCount(w)) + "\n";
+                    text += formatC("%u,%.5f", i + 1, rec->seconds) + values(*rec, fibreCount(w)) + "\r\n";
                 else
-                    text.append(",").append(empty(fibreCount(w))).append("\n");
+                    text.append(",").append(empty(fibreCount(w))).append("\r\n");
                 job.Post(3);
             }
             std::filesystem::path out = path;
@@ -236,7 +239,8 @@ bool CsvExports::ExportSessionPhotometryCsv(int session, bool separate, const st
             text += formatC(",RawF_%s_F%d, F0_%s_F%d, R_%s_F%d", nm, f, nm, f, nm, f);
         rows = std::max(rows, readers[static_cast<std::size_t>(w)]->RecordCount());
     }
-    text += "\n";
+    text += "\r\n";
+    job.progress = 0;
     job.total = static_cast<std::int32_t>(rows);
     for (std::uint32_t i = 0; i < rows; ++i) {
         if (!job.running) {
@@ -253,7 +257,7 @@ bool CsvExports::ExportSessionPhotometryCsv(int session, bool separate, const st
                 cells += empty(fibreCount(w));
             }
         }
-        if (!lead.empty()) text += lead + cells + "\n";
+        if (!lead.empty()) text += lead + cells + "\r\n";
         ++job.progress;
         job.Post(3);
     }

@@ -7,7 +7,8 @@
 // calibration units when the session's source is calibrated; a point that
 // was not found or lies outside the arena is ",-10000". Each export checks
 // the job's running flag before every row and posts kExportJobMessage
-// (0 a step, 3 a row written, 1 finished or cancelled).
+// (0 a step, 3 a row written, 1 finished or cancelled) with the rows done
+// << 32 | the rows in all. Lines end in CR LF.
 //
 // Threading: one export per worker thread; they read files only.
 

@@ -289,6 +289,10 @@ bool SessionResults::ComputeGroup(int gi, StoreJobControl& job)
 
 bool SessionResults::ComputeAll(StoreJobControl& job)
 {
+    std::int32_t sessions = 0;
+    for (const AnalysisGroup& g : groups_) sessions += static_cast<std::int32_t>(g.sessions.size());
+    job.progress = 0;
+    job.total = sessions;
     for (std::size_t g = 0; g < groups_.size(); ++g)
         if (!ComputeGroup(static_cast<int>(g), job)) return false;
     job.Post(2);
@@ -339,7 +343,7 @@ std::string SessionResults::Header(const char* first) const
             for (std::size_t p = 0; p < groups_.front().summaries[k].size(); ++p)
                 if (elements_.elements[k].switches[p])
                     h.append(",").append(CsvField(groups_.front().summaries[k][p].name));
-    return h + "\n";
+    return h + "\r\n";
 }
 
 std::string SessionResults::Row(const HZN_Trial& s, const AnalysisGroup& g, std::size_t member) const
@@ -360,7 +364,7 @@ std::string SessionResults::Row(const HZN_Trial& s, const AnalysisGroup& g, std:
             row += r.replayed ? formatC(",%.3f", Round(r.Value(p), 1000.0)) : std::string(",-10000");
         }
     }
-    return row + "\n";
+    return row + "\r\n";
 }
 
 bool SessionResults::WriteGroupResultsTable(const std::filesystem::path& path) const
@@ -397,7 +401,7 @@ bool SessionResults::WriteResultsTable(const std::filesystem::path& path) const
 
 bool SessionResults::WriteGroupStatisticsFile(const std::filesystem::path& path) const
 {
-    std::string text = "Parameter,Group,Mean,SD, N\n";
+    std::string text = "Parameter,Group,Mean,SD, N\r\n";
     for (std::size_t k = 0; k < elements_.elements.size(); ++k) {
         for (int p = 0; p < elements_.elements[k].ParameterCount(); ++p) {
             if (!elements_.elements[k].switches[static_cast<std::size_t>(p)]) continue;
@@ -406,10 +410,10 @@ bool SessionResults::WriteGroupStatisticsFile(const std::filesystem::path& path)
                 const ParameterSummary& s = g.summaries[k][static_cast<std::size_t>(p)];
                 if (s.n == 0) continue;
                 text.append(CsvField(s.name)).append(",").append(CsvField(g.name));
-                text.append(formatC(",%.3f,%.3f,%d\n", Round(s.mean, 1000.0), Round(s.sd, 1000.0), s.n));
+                text.append(formatC(",%.3f,%.3f,%d\r\n", Round(s.mean, 1000.0), Round(s.sd, 1000.0), s.n));
             }
         }
-        text += "\n";
+        text += "\r\n";
     }
     return SaveTextFile(path, text);
 }

@@ -12,6 +12,7 @@
 // Threading: a results job runs on a worker thread; it reads files and the
 // job's cancel flag only, and reports through the job's poster.
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -29,9 +30,14 @@ struct StoreJobControl {
     std::atomic<bool> running{true};
     std::atomic<std::int32_t> progress{0};
     std::atomic<std::int32_t> total{0};
+    /// Posts kExportJobMessage with `wParam` and the job's progress as
+    /// done << 32 | total (what the status bar's percentage is made of).
     void Post(std::uint64_t wParam) const
     {
-        if (notify) notify->Post(kExportJobMessage, wParam, 0);
+        if (notify)
+            notify->Post(kExportJobMessage, wParam,
+                         ProgressPayload(static_cast<std::uint32_t>(std::max(0, progress.load())),
+                                         static_cast<std::uint32_t>(std::max(0, total.load()))));
     }
 };
 

@@ -193,7 +193,7 @@ TEST(SessionResults, GroupsStatisticsAndTablesLoadAsCsv)
     ASSERT_TRUE(results.WriteGroupResultsTable(out / "groups.csv"));
     ASSERT_TRUE(results.WriteGroupStatisticsFile(out / "stats.csv"));
     const std::string groups = test::readFileText(out / "groups.csv");
-    EXPECT_EQ(groups.substr(0, groups.find('\n')),
+    EXPECT_EQ(groups.substr(0, groups.find("\r\n")),
               "Group,Session,Dose,Note,Duration (s),Total Track Length (pix) for CG,Average Speed (pix/s) for CG,"
               "Time in 'Centre' Zone (s) for CG,Track Length for 'Centre' Zone (pix) for CG,"
               "Average Speed for 'Centre' Zone (pix/s) for CG,Number of Entries to 'Centre' Zone for CG,"
@@ -201,8 +201,8 @@ TEST(SessionResults, GroupsStatisticsAndTablesLoadAsCsv)
     EXPECT_NE(groups.find("2.50,Session3_Cam1,2.499,\"with, comma\",1.000,2.000,2.000,"), std::string::npos);
     EXPECT_NE(groups.find(",'=SUM(A1),"), std::string::npos);
     const std::string stats = test::readFileText(out / "stats.csv");
-    EXPECT_EQ(stats.substr(0, stats.find('\n') + 1), "Parameter,Group,Mean,SD, N\n");
-    EXPECT_NE(stats.find("Total Track Length (pix) for CG,2.50,2.333,1.528,3\n"), std::string::npos);
+    EXPECT_EQ(stats.substr(0, stats.find("\r\n") + 2), "Parameter,Group,Mean,SD, N\r\n");
+    EXPECT_NE(stats.find("Total Track Length (pix) for CG,2.50,2.333,1.528,3\r\n"), std::string::npos);
 
     results.BuildGroups(-1);
     ASSERT_TRUE(results.ComputeAll(job));
@@ -213,11 +213,11 @@ TEST(SessionResults, GroupsStatisticsAndTablesLoadAsCsv)
     CsvExports exports(f.list);
     ASSERT_TRUE(exports.ExportSessionTrackCsv(0, out / "track.csv", job));
     EXPECT_EQ(test::readFileText(out / "track.csv"),
-              "Frame,Time,X,Y\n1,0.00000,100.000,240.000\n2,1.00000,101.000,240.000\n");
+              "Frame,Time,X,Y\r\n1,0.00000,100.000,240.000\r\n2,1.00000,101.000,240.000\r\n");
     ASSERT_TRUE(exports.ExportSpeedTableCsv(out / "speed.csv", job));
     EXPECT_EQ(test::readFileText(out / "speed.csv"),
-              "Frame,time,Session2_Cam1,Session3_Cam1,Session4_Cam1,Session5_Cam1\n1,1.00000,1.00000,2.00000,4.00000,"
-              "0.00000\n");
+              "Frame,time,Session2_Cam1,Session3_Cam1,Session4_Cam1,Session5_Cam1\r\n1,1.00000,1.00000,2.00000,4.00000,"
+              "0.00000\r\n");
 
     if (std::system("/usr/bin/python3 -c 'import pandas' 2>/dev/null") != 0)
         GTEST_SKIP() << "python3-pandas is not installed";
@@ -247,6 +247,38 @@ TEST(SessionResults, StatisticsCountOnlyTheReplayedSessions)
     EXPECT_NEAR(length.sd, 1.414214, 1e-6);
 }
 
+// The results and export jobs post their progress as done << 32 | total,
+// which the status bar turns into its percentage.
+TEST(SessionResults, JobsPostTheirProgressForTheStatusBar)
+{
+    ResultsFixture f;
+    for (int n = 1; n <= 4; ++n) f.Add(n, 1.0f, "a", {{100, 240}, {101, 240}, {102, 240}});
+    platform::MessageQueue queue;
+    StoreJobControl job;
+    job.notify = &queue;
+    auto steps = [&queue](std::uint64_t wParam) {
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> out;
+        for (const platform::PostedMessage& m : queue.TakeAll()) {
+            EXPECT_EQ(m.message, kExportJobMessage);
+            if (m.wParam != wParam) continue;
+            const auto payload = static_cast<std::uint64_t>(m.lParam);
+            out.emplace_back(static_cast<std::uint32_t>(payload >> 32), static_cast<std::uint32_t>(payload));
+        }
+        return out;
+    };
+    using Steps = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+    SessionResults results(f.list, f.elements);
+    results.BuildGroups(-1);
+    ASSERT_TRUE(results.ComputeAll(job));
+    EXPECT_EQ(steps(0), (Steps{{1, 4}, {2, 4}, {3, 4}, {4, 4}}));
+    // A second run counts from the start again, as does an export after it.
+    ASSERT_TRUE(results.ComputeAll(job));
+    EXPECT_EQ(steps(2), (Steps{{4, 4}}));
+    CsvExports exports(f.list);
+    ASSERT_TRUE(exports.ExportSessionTrackCsv(0, f.root / "t.csv", job));
+    EXPECT_EQ(steps(3), (Steps{{1, 3}, {2, 3}, {3, 3}}));
+}
+
 TEST(CsvExports, TrackRowsMarkMissingPointsAndTurnYUp)
 {
     ResultsFixture f;
@@ -260,14 +292,14 @@ TEST(CsvExports, TrackRowsMarkMissingPointsAndTurnYUp)
     CsvExports exports(f.list);
     ASSERT_TRUE(exports.ExportSessionTrackCsv(0, f.root / "t.csv", job));
     EXPECT_EQ(test::readFileText(f.root / "t.csv"),
-              "Frame,Time,X,Y,MotionMeasure\n"
-              "1,0.00000,0.000,0.000,0.000\n"
-              "2,1.00000,-10000,-10000,-10000\n"
-              "3,2.00000,10.000,440.000,0.500\n");
+              "Frame,Time,X,Y,MotionMeasure\r\n"
+              "1,0.00000,0.000,0.000,0.000\r\n"
+              "2,1.00000,-10000,-10000,-10000\r\n"
+              "3,2.00000,10.000,440.000,0.500\r\n");
     // Cancelled before the first row: the header alone.
     job.running = false;
     EXPECT_FALSE(exports.ExportSessionTrackCsv(0, f.root / "c.csv", job));
-    EXPECT_EQ(test::readFileText(f.root / "c.csv"), "Frame,Time,X,Y,MotionMeasure\n");
+    EXPECT_EQ(test::readFileText(f.root / "c.csv"), "Frame,Time,X,Y,MotionMeasure\r\n");
 }
 
 TEST(CsvExports, PhotometryFilesAreNamedByTheirWavelength)
@@ -298,12 +330,12 @@ TEST(CsvExports, PhotometryFilesAreNamedByTheirWavelength)
     ASSERT_TRUE(exports.ExportSessionPhotometryCsv(0, true, f.root / "p", job));
     for (int w = 0; w < kWavelengthCount; ++w) {
         const std::string text = test::readFileText(f.root / (std::string("p_") + WavelengthName(w) + "nm.csv"));
-        EXPECT_EQ(text.substr(0, text.find('\n')), "Frame,timestamp,RawF_F1, F0_F1, R_F1");
-        EXPECT_NE(text.find(platform::formatC("1,0.00000,%.5f,0.12346,1.00000\n", base[w])), std::string::npos) << w;
+        EXPECT_EQ(text.substr(0, text.find("\r\n")), "Frame,timestamp,RawF_F1, F0_F1, R_F1");
+        EXPECT_NE(text.find(platform::formatC("1,0.00000,%.5f,0.12346,1.00000\r\n", base[w])), std::string::npos) << w;
     }
     ASSERT_TRUE(exports.ExportSessionPhotometryCsv(0, false, f.root / "all.csv", job));
     const std::string all = test::readFileText(f.root / "all.csv");
-    EXPECT_EQ(all.substr(0, all.find('\n')),
+    EXPECT_EQ(all.substr(0, all.find("\r\n")),
               "Frame,timestamp,RawF_465_F1, F0_465_F1, R_465_F1,RawF_410_F1, F0_410_F1, R_410_F1,"
               "RawF_560_F1, F0_560_F1, R_560_F1");
     EXPECT_NE(all.find("2,0.05000,466.00000,0.12346,1.00000,411.00000,0.12346,1.00000,561.00000,"), std::string::npos);
