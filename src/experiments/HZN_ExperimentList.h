@@ -244,8 +244,23 @@ public:
     void SetApplyingOwnOverlay(bool on) { applyingOwnOverlay_ = on; }
     bool IsSwitchingTrackingMode() const { return switchingTrackingMode_; }
     void SetSwitchingTrackingMode(bool on) { switchingTrackingMode_ = on; }
-    bool IsUpdatingProperties() const { return updatingProperties_; }
-    void SetUpdatingProperties(bool on) { updatingProperties_ = on; }
+    /// Raised while property windows are refilled (nothing they set is
+    /// written back). Held only through a PropertiesUpdate scope; scopes
+    /// nest, and the flag falls when the outermost one ends.
+    bool IsUpdatingProperties() const { return propertiesUpdates_ > 0; }
+    /// Raises the updating-properties flag for its lifetime, on every path
+    /// out (an early return or an exception included). An inner scope
+    /// leaves the flag raised for the outer one.
+    class [[nodiscard]] PropertiesUpdate {
+    public:
+        explicit PropertiesUpdate(HZN_ExperimentList& list) : list_(list) { ++list_.propertiesUpdates_; }
+        ~PropertiesUpdate() { --list_.propertiesUpdates_; }
+        PropertiesUpdate(const PropertiesUpdate&) = delete;
+        PropertiesUpdate& operator=(const PropertiesUpdate&) = delete;
+
+    private:
+        HZN_ExperimentList& list_;
+    };
     /// Set while the list's files are being worked on (a job, or the
     /// event values read back from the current overlay's settings file).
     bool IsBusy() const { return busy_; }
@@ -253,7 +268,7 @@ public:
     /// True while any of the activities above forbids rewriting single settings records.
     bool IsSettingsUpdateBlocked() const
     {
-        return loadingSettings_ || switchingTrackingMode_ || updatingProperties_ || sceneCopy_;
+        return loadingSettings_ || switchingTrackingMode_ || IsUpdatingProperties() || sceneCopy_;
     }
 
     // ---- Cameras --------------------------------------------------------
@@ -357,7 +372,7 @@ private:
     bool loadingOverlay_ = false;
     bool applyingOwnOverlay_ = false;
     bool switchingTrackingMode_ = false;
-    bool updatingProperties_ = false;
+    int propertiesUpdates_ = 0;  ///< live PropertiesUpdate scopes
     bool busy_ = false;
     std::int32_t jobProgress_ = 0;
     std::int32_t jobTotal_ = 0;

@@ -68,8 +68,7 @@ void TrialsView::InitialUpdate(int clientWidth)
 void TrialsView::RefreshSessionList()
 {
     HZN_ExperimentList& list = host_.List();
-    const bool updating = list.IsUpdatingProperties();
-    list.SetUpdatingProperties(true);
+    const HZN_ExperimentList::PropertiesUpdate updating(list);
     const HZN_Experiment* e = list.CurrentExperiment();
     zorvui::GridModel& m = grid_.Model();
     if (!e) {
@@ -85,7 +84,6 @@ void TrialsView::RefreshSessionList()
         if (list.GetCurrentSession() >= 0) m.SetCurrentCell(0, list.GetCurrentSession());
         grid_.ColourAllSessionRows(*e);
     }
-    list.SetUpdatingProperties(updating);
 }
 
 void TrialsView::RefreshDescriptorColumn(int column)

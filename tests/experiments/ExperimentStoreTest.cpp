@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <stdexcept>
 
 #include "experiments/ExperimentFiles.h"
 #include "experiments/StoreNames.h"
@@ -494,6 +495,31 @@ TEST(ExperimentList, CamerasAnalysisIntervalAndJobs)
     EXPECT_FALSE(sources.skip[3]);
     list.Experiment(0)->version = {4, 1, 0};
     EXPECT_FALSE(list.PrepareJob(StoreJob::kSceneUpdate));
+}
+
+// The refill flag nests: an inner scope leaves it raised for the outer one,
+// and a scope left by an exception lowers it.
+TEST(ExperimentList, PropertiesUpdateScopesNestAndEndOnEveryPath)
+{
+    FakeSources sources(1);
+    HZN_ExperimentList list(&sources);
+    {
+        const HZN_ExperimentList::PropertiesUpdate outer(list);
+        {
+            const HZN_ExperimentList::PropertiesUpdate inner(list);
+            EXPECT_TRUE(list.IsSettingsUpdateBlocked());
+        }
+        EXPECT_TRUE(list.IsUpdatingProperties());
+        EXPECT_THROW(
+            {
+                const HZN_ExperimentList::PropertiesUpdate failing(list);
+                throw std::runtime_error("refill failed");
+            },
+            std::runtime_error);
+        EXPECT_TRUE(list.IsUpdatingProperties());
+    }
+    EXPECT_FALSE(list.IsUpdatingProperties());
+    EXPECT_FALSE(list.IsSettingsUpdateBlocked());
 }
 
 TEST(ExperimentModel, TextFieldsKeepTheirStoredWidths)

@@ -220,8 +220,7 @@ bool FrameExperiments::SelectExperiment(int index, bool startup)
 void FrameExperiments::UpdateViewsForExperiment()
 {
     HZN_ExperimentList& list = app_.experiments;
-    const bool was = list.IsUpdatingProperties();
-    list.SetUpdatingProperties(true);
+    const HZN_ExperimentList::PropertiesUpdate updating(list);
     list.ResetAnalysisInterval();
     if (core_.SourceModes().VideoConfiguration() == kVideoConfigFiles) {
         if (!list.CurrentExperiment() || !list.CurrentExperimentHasSessions())
@@ -233,7 +232,6 @@ void FrameExperiments::UpdateViewsForExperiment()
     for (int pane : {kPaneExperiments, kPaneGroupTrack, kPaneReport, kPaneAnalysisChart})
         if (ports_.IsPaneOpen(pane)) ports_.RefreshPane(pane);
     ports_.RefreshTrackerWindows();  // what may be edited follows the experiment
-    list.SetUpdatingProperties(was);
 }
 
 void FrameExperiments::RestoreLastExperiment()

@@ -163,8 +163,7 @@ void FrameSessions::LoadSessionForAnalysis(int session)
         }
     }
     if (e->IsVersionAtLeast4_1_2() && s.sourceIndex < FrameCore::kSourceCount) {
-        const RaisedFlag updating(list, &HZN_ExperimentList::IsUpdatingProperties,
-                                  &HZN_ExperimentList::SetUpdatingProperties);
+        const HZN_ExperimentList::PropertiesUpdate updating(list);
         ports_.RefreshPane(kSourcePanes[s.sourceIndex]);
         ports_.RefreshPane(kScenePanes[s.sourceIndex]);
     }

@@ -24,27 +24,6 @@
 
 namespace brennot::frame {
 
-namespace {
-
-/// Raises a flag of the experiment list for a scope and gives it back its
-/// value after.
-class UpdatingProperties {
-public:
-    explicit UpdatingProperties(HZN_ExperimentList& list) : list_(list), was_(list.IsUpdatingProperties())
-    {
-        list_.SetUpdatingProperties(true);
-    }
-    ~UpdatingProperties() { list_.SetUpdatingProperties(was_); }
-    UpdatingProperties(const UpdatingProperties&) = delete;
-    UpdatingProperties& operator=(const UpdatingProperties&) = delete;
-
-private:
-    HZN_ExperimentList& list_;
-    bool was_;
-};
-
-}  // namespace
-
 bool FrameSettingsFiles::OverlayWritesBlocked() const
 {
     return !app_.experiments.CurrentExperiment() || app_.experiments.IsSettingsUpdateBlocked() || rebuildingLayout;
@@ -57,7 +36,7 @@ bool FrameSettingsFiles::RestoreFactorySettings()
     // The windows refilled with the defaults write nothing back; the
     // experiment is forgotten, so that its settings file keeps what it
     // holds and no later edit writes defaults into it.
-    UpdatingProperties refill(app_.experiments);
+    const HZN_ExperimentList::PropertiesUpdate refill(app_.experiments);
     return ApplyFactoryDefaults(true);
 }
 

@@ -355,8 +355,7 @@ void FrameSourceModes::OpenCameraSource(int source)
 {
     SourceChannel* slot = app_.channels.Slot(source);
     if (!slot || !slot->Engine()) return;
-    HZN_ExperimentList& list = app_.experiments;
-    list.SetUpdatingProperties(true);
+    const HZN_ExperimentList::PropertiesUpdate updating(app_.experiments);
     bool opened = false;
     if (core_.photometryMode && source == SourceChannel::kVirtualCameraSlot &&
         app_.cameras.IsVirtualGrasshopper3(source))
@@ -366,22 +365,19 @@ void FrameSourceModes::OpenCameraSource(int source)
     if (!opened) core_.LogBoth("C110", "Camera %d could not be started", source + 1);
     slot->Engine()->Files().SetLastFileFrame(-1);
     ports_.RefreshPane(kSourcePanes[static_cast<std::size_t>(source)]);
-    list.SetUpdatingProperties(false);
 }
 
 void FrameSourceModes::OpenFileSource(int source)
 {
     SourceChannel* slot = app_.channels.Slot(source);
     if (!slot || !slot->Engine()) return;
-    HZN_ExperimentList& list = app_.experiments;
-    list.SetUpdatingProperties(true);
+    const HZN_ExperimentList::PropertiesUpdate updating(app_.experiments);
     slot->SetSourceKind(kInputFile);
     ports_.RefreshPane(kSourcePanes[static_cast<std::size_t>(source)]);
     slot->Engine()->Files().SetFilePlayState(1);
     slot->Engine()->Files().SetLastFileFrame(-1);
     // Opens the source's file when it names one that exists.
     slot->OpenFileSource();
-    list.SetUpdatingProperties(false);
 }
 
 void FrameSourceModes::DeactivateSource(int source)

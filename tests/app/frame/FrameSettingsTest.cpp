@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <fstream>
 #include <stdexcept>
 #include <iterator>
@@ -289,10 +290,11 @@ TEST(FrameOverlayRecords, AZoneShapeIsRewrittenInPlaceAndNothingWhileWindowsRefi
         std::function<void(bool)> set;
     };
     HZN_ExperimentList& list = rig.app.experiments;
+    std::optional<HZN_ExperimentList::PropertiesUpdate> refreshing;
     const std::vector<Guard> guards{
         {"loading settings", [&](bool on) { list.SetLoadingSettings(on); }},
         {"switching the tracking mode", [&](bool on) { list.SetSwitchingTrackingMode(on); }},
-        {"refreshing the property windows", [&](bool on) { list.SetUpdatingProperties(on); }},
+        {"refreshing the property windows", [&](bool on) { on ? (void)refreshing.emplace(list) : refreshing.reset(); }},
         {"copying a scene", [&](bool on) { list.SetSceneCopyFlag(on); }},
         {"rebuilding the layout", [&](bool on) { rig.core.SettingsFiles().rebuildingLayout = on; }},
         {"no experiment", [&](bool on) { list.SetCurrentExperiment(on ? -1 : maze); }},

@@ -110,9 +110,10 @@ TEST(OverlaySettings, AChangeIsWrittenIntoTheLoadedOverlayAsTheListAllows)
 
     // Refreshing the property views, loading or switching: nothing is written.
     f.SetThreshold(52);
-    f.app.experiments.SetUpdatingProperties(true);
-    EXPECT_EQ(f.core.SettingsFiles().SaveSettingsRecord(10072, 0), settings::RecordSaveResult::kNotWritten);
-    f.app.experiments.SetUpdatingProperties(false);
+    {
+        const HZN_ExperimentList::PropertiesUpdate refreshing(f.app.experiments);
+        EXPECT_EQ(f.core.SettingsFiles().SaveSettingsRecord(10072, 0), settings::RecordSaveResult::kNotWritten);
+    }
     EXPECT_EQ(ReadBytes(f.file), loaded);
 
     // Allowed: the record is rewritten in place, the file keeps its size and stays read-only.

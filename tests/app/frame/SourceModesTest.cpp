@@ -308,6 +308,15 @@ TEST(SourceModes, TheSwitchHoldsEverySourceAndPlaybackAndLetsGoOfThemAfter)
     EXPECT_EQ(rig.app.log.GetRecordMessage(rig.app.log.Newest()), "File 8 closed");
     EXPECT_FALSE(modes.ToggleFileSource(0));
     EXPECT_EQ(rig.ports.messages.back(), "The only active File source cannot be deactivated.");
+    {
+        // Opening a source inside a refill leaves the refill's flag raised.
+        const HZN_ExperimentList::PropertiesUpdate refill(rig.app.experiments);
+        EXPECT_TRUE(modes.ToggleFileSource(1));
+        EXPECT_TRUE(rig.app.experiments.IsUpdatingProperties());
+        EXPECT_TRUE(modes.ToggleFileSource(1));
+        EXPECT_TRUE(rig.app.experiments.IsUpdatingProperties());
+    }
+    EXPECT_FALSE(rig.app.experiments.IsUpdatingProperties());
     for (int i = 0; i < FrameCore::kSourceCount; ++i) EXPECT_FALSE(rig.app.channels.IsGateSet(kGateModeSwitch, i)) << i;
     EXPECT_EQ(timer.stops, timer.starts);
 }

@@ -107,12 +107,10 @@ void FrameSceneHost::HoldSaves(bool on)
 {
     // Nested: a change spanning several sources holds the saves of the
     // refills and the windows it runs on the way; the outermost releases.
-    HZN_ExperimentList& list = app_.experiments;
     if (on) {
-        if (holds_++ == 0) heldBefore_ = list.IsUpdatingProperties();
-        list.SetUpdatingProperties(true);
+        if (holds_++ == 0) hold_.emplace(app_.experiments);
     } else if (holds_ > 0 && --holds_ == 0) {
-        list.SetUpdatingProperties(heldBefore_);
+        hold_.reset();
     }
 }
 

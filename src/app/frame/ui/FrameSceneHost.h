@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+#include "experiments/HZN_ExperimentList.h"
 #include "properties/SceneHost.h"
 #include "views/ArenaEditController.h"
 
@@ -98,7 +99,7 @@ private:
     properties::SourceWindowTable<properties::PropWndZoneSeq> sequences_;
     properties::SourceWindowTable<properties::PropWndEvents> events_;
     int holds_ = 0;
-    bool heldBefore_ = false;
+    std::optional<HZN_ExperimentList::PropertiesUpdate> hold_;  ///< while holds_ > 0
 };
 
 }  // namespace brennot::frame
