@@ -88,12 +88,34 @@ public:
         grey = {};
         return ReadFrameBgrx(index, bgrx, rowBytes);
     }
-    /// Converts the frame last handed on grey into `bgrx` as ReadFrameBgrx
-    /// would have given it; false when there is none.
-    virtual bool ConvertGreyFrame(std::uint8_t* bgrx, std::size_t rowBytes)
+    /// As ReadFrameBgrxOrGrey, except that a colour frame too may be held
+    /// unconverted (`colourHeld` set, `bgrx` left as it was) when the reader
+    /// can convert it a band of rows at a time: ConvertHeldRows then gives
+    /// the rows a step reads, ConvertHeldFrame the whole frame. Readers that
+    /// cannot hold colour frames read as ReadFrameBgrxOrGrey does.
+    virtual bool ReadFrameHeld(int index, std::uint8_t* bgrx, std::size_t rowBytes, GreyFrame& grey, bool& colourHeld)
+    {
+        colourHeld = false;
+        return ReadFrameBgrxOrGrey(index, bgrx, rowBytes, grey);
+    }
+    /// Converts the frame last held (handed on grey, or held in colour) into
+    /// `bgrx` as ReadFrameBgrx would have given it; false when there is none.
+    virtual bool ConvertHeldFrame(std::uint8_t* bgrx, std::size_t rowBytes)
     {
         (void)bgrx;
         (void)rowBytes;
+        return false;
+    }
+    /// Converts rows [first, first + rows) of the colour frame held into the
+    /// same rows of `bgrx` (Height() rows of `rowBytes` bytes), the bytes
+    /// ReadFrameBgrx gives them; the other rows keep theirs. False when no
+    /// colour frame is held.
+    virtual bool ConvertHeldRows(std::uint8_t* bgrx, std::size_t rowBytes, int first, int rows)
+    {
+        (void)bgrx;
+        (void)rowBytes;
+        (void)first;
+        (void)rows;
         return false;
     }
     /// Decoder threads: 1 decodes on the caller's thread, 0 lets the decoder

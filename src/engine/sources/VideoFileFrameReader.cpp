@@ -1,5 +1,6 @@
 #include "engine/sources/VideoFileFrameReader.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace brennot {
@@ -65,11 +66,12 @@ void VideoFileFrameReader::LoadValues(int length)
 VideoFileFrameReader::~VideoFileFrameReader() = default;
 
 bool VideoFileFrameReader::Read(int index, std::uint8_t* out, std::size_t rowBytes, video::PixelLayout layout,
-                                bool grey)
+                                bool grey, bool colour)
 {
     if (out == nullptr || index < 0 || index >= FrameCount()) return false;
     reader_->SetPixelLayout(layout);
     reader_->SetGreyHandOff(grey);
+    reader_->SetColourHandOff(colour);
     const std::size_t row = static_cast<std::size_t>(Width()) * static_cast<std::size_t>(reader_->BytesPerPixel());
     if (rowBytes < row) return false;
     // Rows that lie back to back are decoded into in place; others go
@@ -85,7 +87,7 @@ bool VideoFileFrameReader::Read(int index, std::uint8_t* out, std::size_t rowByt
     int length = -1;
     const auto status = reader_->DecodeFrameAt(target, record_, length, index);
     if (status != video::VideoReadStatus::kOk && status != video::VideoReadStatus::kNoData) return false;
-    if (!direct && !reader_->LastGreyPicture().luma) {
+    if (!direct && !reader_->LastGreyPicture().luma && !reader_->HoldsColourPicture()) {
         for (int y = 0; y < Height(); ++y)
             std::memcpy(out + static_cast<std::size_t>(y) * rowBytes, frame_.data() + static_cast<std::size_t>(y) * row,
                         row);
@@ -104,17 +106,48 @@ bool VideoFileFrameReader::ReadFrameBgrxOrGrey(int index, std::uint8_t* bgrx, st
     return true;
 }
 
-bool VideoFileFrameReader::ConvertGreyFrame(std::uint8_t* bgrx, std::size_t rowBytes)
+bool VideoFileFrameReader::ReadFrameHeld(int index, std::uint8_t* bgrx, std::size_t rowBytes, GreyFrame& grey,
+                                         bool& colourHeld)
+{
+    grey = {};
+    colourHeld = false;
+    if (!Read(index, bgrx, rowBytes, video::PixelLayout::kBgrx32, true, true)) return false;
+    const video::VideoFileReader::GreyPicture p = reader_->LastGreyPicture();
+    grey = GreyFrame{p.luma, p.step, p.colours};
+    colourHeld = reader_->HoldsColourPicture();
+    return true;
+}
+
+void VideoFileFrameReader::CopyRows(std::uint8_t* bgrx, std::size_t rowBytes, int first, int rows) const
+{
+    const std::size_t row = static_cast<std::size_t>(Width()) * 4;
+    for (int y = std::max(first, 0); y < std::min(first + rows, Height()); ++y)
+        std::memcpy(bgrx + static_cast<std::size_t>(y) * rowBytes, frame_.data() + static_cast<std::size_t>(y) * row,
+                    row);
+}
+
+bool VideoFileFrameReader::ConvertHeldFrame(std::uint8_t* bgrx, std::size_t rowBytes)
 {
     const std::size_t row = static_cast<std::size_t>(Width()) * 4;
     if (bgrx == nullptr || rowBytes < row) return false;
     if (rowBytes == row)
-        return reader_->ConvertHeldGrey(std::span<std::uint8_t>(bgrx, row * static_cast<std::size_t>(Height())));
+        return reader_->ConvertHeld(std::span<std::uint8_t>(bgrx, row * static_cast<std::size_t>(Height())));
     frame_.resize(row * static_cast<std::size_t>(Height()));
-    if (!reader_->ConvertHeldGrey(frame_)) return false;
-    for (int y = 0; y < Height(); ++y)
-        std::memcpy(bgrx + static_cast<std::size_t>(y) * rowBytes, frame_.data() + static_cast<std::size_t>(y) * row,
-                    row);
+    if (!reader_->ConvertHeld(frame_)) return false;
+    CopyRows(bgrx, rowBytes, 0, Height());
+    return true;
+}
+
+bool VideoFileFrameReader::ConvertHeldRows(std::uint8_t* bgrx, std::size_t rowBytes, int first, int rows)
+{
+    const std::size_t row = static_cast<std::size_t>(Width()) * 4;
+    if (bgrx == nullptr || rowBytes < row) return false;
+    if (rowBytes == row)
+        return reader_->ConvertHeldRows(std::span<std::uint8_t>(bgrx, row * static_cast<std::size_t>(Height())), first,
+                                        rows);
+    frame_.resize(row * static_cast<std::size_t>(Height()));
+    if (!reader_->ConvertHeldRows(frame_, first, rows)) return false;
+    CopyRows(bgrx, rowBytes, first, rows);
     return true;
 }
 

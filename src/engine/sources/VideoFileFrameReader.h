@@ -36,7 +36,9 @@ public:
     bool CanReadBgrx() const override { return true; }
     bool ReadFrameBgrx(int index, std::uint8_t* bgrx, std::size_t rowBytes) override;
     bool ReadFrameBgrxOrGrey(int index, std::uint8_t* bgrx, std::size_t rowBytes, GreyFrame& grey) override;
-    bool ConvertGreyFrame(std::uint8_t* bgrx, std::size_t rowBytes) override;
+    bool ReadFrameHeld(int index, std::uint8_t* bgrx, std::size_t rowBytes, GreyFrame& grey, bool& colourHeld) override;
+    bool ConvertHeldFrame(std::uint8_t* bgrx, std::size_t rowBytes) override;
+    bool ConvertHeldRows(std::uint8_t* bgrx, std::size_t rowBytes, int first, int rows) override;
     void SetDecoderThreads(int threads) override;
     void SetReadAhead(bool on) override;
     /// Frames read from pictures decoded ahead.
@@ -59,7 +61,13 @@ private:
     explicit VideoFileFrameReader(std::unique_ptr<video::VideoFileReader> reader);
     /// The values of the record in record_ (`length` bytes, none when 0 or less).
     void LoadValues(int length);
-    bool Read(int index, std::uint8_t* out, std::size_t rowBytes, video::PixelLayout layout, bool grey = false);
+    /// Frame `index` into `out`; with `grey` (and `colour`) a grey (or a
+    /// colour) picture may be held unconverted instead.
+    bool Read(int index, std::uint8_t* out, std::size_t rowBytes, video::PixelLayout layout, bool grey = false,
+              bool colour = false);
+    /// Rows [first, first + rows) of frame_ (a whole frame of 4-byte pixels)
+    /// into `bgrx`, `rowBytes` apart.
+    void CopyRows(std::uint8_t* bgrx, std::size_t rowBytes, int first, int rows) const;
 
     std::unique_ptr<video::VideoFileReader> reader_;
     DynValuesHeader header_;

@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -39,6 +41,19 @@ public:
     /// the colour `colours` gives it; null detaches it. While it is attached
     /// the colour frame's pixels are not this frame's.
     void AttachGreyFrame(const std::uint8_t* data, int step, const GreyColours* colours);
+
+    /// Converts rows [first, first + rows) of the engine's frame into the
+    /// colour frame, for a frame the engine converts only as far as it is
+    /// read; empty while the colour frame is whole. Kept by the caller
+    /// beyond this call only while the engine's frame stays the same.
+    using ColourRowSource = std::function<void(int first, int rows)>;
+    void AttachColourRowSource(ColourRowSource source) { colourRows_ = std::move(source); }
+    /// The colour frame's rows [first, first + rows) become this frame's
+    /// (a tracker calls it before it reads them).
+    void NeedColourRows(int first, int rows) const
+    {
+        if (colourRows_) colourRows_(first, rows);
+    }
 
     /// Copies frame-bytes bytes from `source` into the background buffer, and
     /// back out. Both refuse a null pointer or unallocated images (false).
@@ -93,6 +108,7 @@ public:
     std::uint8_t* FurtherBuffer() { return further_.data(); }
 
 private:
+    ColourRowSource colourRows_;
     int width_ = 0;
     int height_ = 0;
     int channels_ = 0;

@@ -189,13 +189,15 @@ void HZN_TrackingFunctionBody::PreparePlain(HZN_TrackImages& images, const cv::R
         const int lstep = static_cast<int>(images.greyFrame.step);
         ParallelImageOps::TableToObject(images.greyFrame.data + r.x + r.y * lstep, lstep, bin, gstep, r.width, r.height,
                                         objectOf);
-    } else if (polarity == kDarkOnBright)
+    } else if (polarity == kDarkOnBright) {
+        images.NeedColourRows(r.y, r.height);
         ParallelImageOps::ColorToObject(colour, cstep, bin, gstep, r.width, r.height, greyWeights,
                                         static_cast<std::uint8_t>(255 - t), ThresholdCompare::kLess);
-    else if (polarity == kBrightOnDark)
+    } else if (polarity == kBrightOnDark) {
+        images.NeedColourRows(r.y, r.height);
         ParallelImageOps::ColorToObject(colour, cstep, bin, gstep, r.width, r.height, greyWeights,
                                         static_cast<std::uint8_t>(t), ThresholdCompare::kGreater);
-    else
+    } else
         ParallelImageOps::Set(0, bin, gstep, r.width, r.height);
     Treat(images, r);
 }
@@ -208,6 +210,7 @@ void HZN_TrackingFunctionBody::PrepareBackground(HZN_TrackImages& images, const 
     colourOffset = images.Channels() * r.x + r.y * cstep;
     greyOffset = r.x + r.y * gstep;
     const auto t = static_cast<std::uint8_t>(std::clamp(threshold, 0, 255));
+    images.NeedColourRows(r.y, r.height);
     std::uint8_t* binData = images.currentBinary->data;
     auto colourAt = [&](const cv::Mat& m, const cv::Rect& a) { return m.data + images.Channels() * a.x + a.y * cstep; };
     const int x0 = std::max(r.x, 2);

@@ -347,6 +347,39 @@ bool PictureConverter::GreyColoursOf(const AVFrame& picture, GreyColours& colour
     return true;
 }
 
+bool PictureConverter::ConvertsByRows(const AVFrame& picture)
+{
+    return picture.width > 0 && picture.height > 0 &&
+           s_->Setup(picture.width, picture.height, static_cast<AVPixelFormat>(picture.format), PixelLayout::kBgrx32) &&
+           s_->route == Route::kYuv420Kernel;
+}
+
+bool PictureConverter::ConvertRows(const AVFrame& picture, int first, int rows, std::span<std::uint8_t> out)
+{
+    const int w = picture.width;
+    const int h = picture.height;
+    if (!ConvertsByRows(picture)) return false;
+    const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
+    if (out.size() < rowBytes * static_cast<std::size_t>(h)) return false;
+    const int end = std::min(h, first + std::max(rows, 0));
+    first = std::max(first, 0);
+    // Rows from an even one on pair up as the whole picture's do; an odd
+    // first row goes alone with the chroma row it shares with the row above.
+    const auto band = [&](int from, int count) {
+        const YuvPlanes planes{picture.data[0] + static_cast<std::ptrdiff_t>(from) * picture.linesize[0],
+                               picture.data[1] + static_cast<std::ptrdiff_t>(from / 2) * picture.linesize[1],
+                               picture.data[2] + static_cast<std::ptrdiff_t>(from / 2) * picture.linesize[2],
+                               picture.linesize[0],
+                               picture.linesize[1],
+                               picture.linesize[2]};
+        ConvertYuv420ToBgr0(planes, w, count, out.data() + static_cast<std::size_t>(from) * rowBytes,
+                            static_cast<std::ptrdiff_t>(rowBytes), DefaultYuv420Coefficients(), FastestKernelForm());
+    };
+    if (first < end && first % 2 != 0) band(first++, 1);
+    if (first < end) band(first, end - first);
+    return true;
+}
+
 bool PictureConverter::Convert(const AVFrame& picture, PixelLayout layout, std::span<std::uint8_t> out)
 {
     const int w = picture.width;

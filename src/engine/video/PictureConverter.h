@@ -80,6 +80,15 @@ public:
     /// value, the kernel's bytes for it. The chroma planes are read up to
     /// their first other value.
     bool GreyColoursOf(const AVFrame& picture, GreyColours& colours);
+    /// Whether Convert would take `picture` into B, G, R, 0 through the 4:2:0
+    /// kernel, whose pixels depend on their own samples only: ConvertRows
+    /// then gives any band of its rows the bytes Convert gives them.
+    bool ConvertsByRows(const AVFrame& picture);
+    /// Converts rows [first, first + rows) of `picture` (clipped to it) into
+    /// the same rows of `out`, a whole frame as Convert fills it; the other
+    /// rows keep their bytes. False when ConvertsByRows is not true or `out`
+    /// is too short.
+    bool ConvertRows(const AVFrame& picture, int first, int rows, std::span<std::uint8_t> out);
 
     /// How the last picture was converted (for tests and benchmarks).
     enum class Route { kNone, kPlain, kZeroAlpha, kPlanes, kYuv444Kernel, kYuv420Kernel, kSubsampledKernel };

@@ -396,19 +396,26 @@ void VideoFileReader::Ahead::HandOver(AVFrame* picture)
 VideoFileReader::~VideoFileReader()
 {
     SetDecodeAhead(false);
-    av_frame_free(&greyHeld_);
+    av_frame_free(&held_);
 }
 
 VideoFileReader::GreyPicture VideoFileReader::LastGreyPicture() const
 {
-    if (greyHeld_ == nullptr || greyHeld_->buf[0] == nullptr) return {};
-    return {greyHeld_->data[0], greyHeld_->linesize[0], &greyColours_};
+    if (held_ == nullptr || held_->buf[0] == nullptr || !heldGrey_) return {};
+    return {held_->data[0], held_->linesize[0], &greyColours_};
 }
 
-bool VideoFileReader::ConvertHeldGrey(std::span<std::uint8_t> frame)
+bool VideoFileReader::HoldsColourPicture() const { return held_ != nullptr && held_->buf[0] != nullptr && !heldGrey_; }
+
+bool VideoFileReader::ConvertHeld(std::span<std::uint8_t> frame)
 {
-    if (greyHeld_ == nullptr || greyHeld_->buf[0] == nullptr) return false;
-    return frame.size() >= FrameBytes() && converter_.Convert(*greyHeld_, PixelLayout::kBgrx32, frame);
+    if (held_ == nullptr || held_->buf[0] == nullptr) return false;
+    return frame.size() >= FrameBytes() && converter_.Convert(*held_, PixelLayout::kBgrx32, frame);
+}
+
+bool VideoFileReader::ConvertHeldRows(std::span<std::uint8_t> frame, int first, int rows)
+{
+    return HoldsColourPicture() && converter_.ConvertRows(*held_, first, rows, frame);
 }
 
 bool VideoFileReader::IsOpened() const
@@ -585,14 +592,18 @@ VideoReadStatus VideoFileReader::Finish(VideoReadStatus status, AVFrame* picture
 {
     // A picture of another size than the container's is never stretched to it.
     if (wrong.width != 0 || wrong.height != 0) error_ = PictureSizeError(wrong.width, wrong.height);
-    if (greyHeld_ != nullptr) av_frame_unref(greyHeld_);
-    if (status == VideoReadStatus::kOk && greyHandOff_ && layout_ == PixelLayout::kBgrx32 &&
-        frame.size() >= FrameBytes() && converter_.GreyColoursOf(*picture, greyColours_)) {
-        if (greyHeld_ == nullptr) greyHeld_ = av_frame_alloc();
-        if (greyHeld_ != nullptr) {
-            av_frame_move_ref(greyHeld_, picture);
-            ++picturesConverted_;
-            return status;
+    if (held_ != nullptr) av_frame_unref(held_);
+    if (status == VideoReadStatus::kOk && (greyHandOff_ || colourHandOff_) && layout_ == PixelLayout::kBgrx32 &&
+        frame.size() >= FrameBytes()) {
+        const bool grey = greyHandOff_ && converter_.GreyColoursOf(*picture, greyColours_);
+        if (grey || (colourHandOff_ && converter_.ConvertsByRows(*picture))) {
+            if (held_ == nullptr) held_ = av_frame_alloc();
+            if (held_ != nullptr) {
+                av_frame_move_ref(held_, picture);
+                heldGrey_ = grey;
+                ++picturesConverted_;
+                return status;
+            }
         }
     }
     if (status == VideoReadStatus::kOk) {

@@ -109,6 +109,13 @@ public:
     /// frame, which keeps its bytes; the picture is held instead, as
     /// LastGreyPicture gives it, until the next decode.
     void SetGreyHandOff(bool on) { greyHandOff_ = on; }
+    /// Colour pictures held unconverted too (off until set): with the B, G,
+    /// R, 0 layout, a decoded picture whose conversion goes by rows
+    /// (PictureConverter::ConvertsByRows) is held as a grey one is, and
+    /// ConvertHeldRows converts the rows a caller needs of it.
+    void SetColourHandOff(bool on) { colourHandOff_ = on; }
+    /// Whether the last frame decoded is held as a colour picture.
+    bool HoldsColourPicture() const;
     /// A grey picture handed on: its luma plane (rows `step` bytes apart) and
     /// the colours of its values.
     struct GreyPicture {
@@ -119,9 +126,13 @@ public:
     /// The picture of the last frame decoded when it was handed on grey;
     /// null luma otherwise.
     GreyPicture LastGreyPicture() const;
-    /// Converts the grey picture held into `frame` as the decode would have
-    /// (false when none is held or `frame` is too short).
-    bool ConvertHeldGrey(std::span<std::uint8_t> frame);
+    /// Converts the picture held (grey or colour) into `frame` as the decode
+    /// would have (false when none is held or `frame` is too short).
+    bool ConvertHeld(std::span<std::uint8_t> frame);
+    /// Converts rows [first, first + rows) of the colour picture held into
+    /// the same rows of `frame` (a whole frame), as the decode would have;
+    /// false when none is held.
+    bool ConvertHeldRows(std::span<std::uint8_t> frame, int first, int rows);
     /// Layout of the frames the Decode calls give (Bgr24 until set).
     void SetPixelLayout(PixelLayout layout) { layout_ = layout; }
     PixelLayout GetPixelLayout() const { return layout_; }
@@ -239,7 +250,9 @@ private:
     std::unique_ptr<Ahead> ahead_;
     std::uint64_t aheadHits_ = 0;  ///< of decoding ahead switched off since
     bool greyHandOff_ = false;
-    AVFrame* greyHeld_ = nullptr;  ///< the last picture handed on grey (references, or none)
+    bool colourHandOff_ = false;
+    AVFrame* held_ = nullptr;  ///< the last picture handed on unconverted (references, or none)
+    bool heldGrey_ = false;    ///< held_ is a grey picture
     PictureConverter::GreyColours greyColours_{};
 };
 

@@ -980,63 +980,80 @@ namespace brennot {
 namespace {
 
 // A grey file (an H.264 file whose chroma is 127 throughout) played with no
-// view open is tracked from its luma plane, and with the view open through
-// the working frame's colours: frame by frame the same body, and the same
-// noise measure over two windows (asked for only after both).
-TEST_F(EngineFileTest, AGreyFileIsTrackedFromItsLumaAsFromItsColours)
+// view open is tracked from its luma plane, and a colour one from the rows
+// the tracker reads of the picture the reader holds; with the view open both
+// go through the whole working frame: frame by frame the same body, and the
+// same noise measure over two windows (asked for only after both).
+TEST_F(EngineFileTest, AFileWithNoViewIsTrackedFromItsPlanesAsFromItsColours)
 {
     constexpr int w = 640, h = 480, frames = 70;
-    const video::testing::TempDir dir("engine-grey-file");
-    const auto raw = dir.path / "grey.yuv";
-    const auto path = dir.path / "grey.mp4";
-    std::vector<std::uint8_t> yuv;
-    std::vector<std::uint8_t> grey(static_cast<std::size_t>(w) * h);
-    for (int n = 0; n < frames; ++n) {
-        DrawSyntheticGrayFrame(grey.data(), w, h, w, static_cast<std::uint64_t>(n));
-        for (std::uint8_t& v : grey) v = static_cast<std::uint8_t>(16 + v * 219 / 255);
-        yuv.insert(yuv.end(), grey.begin(), grey.end());
-        yuv.insert(yuv.end(), grey.size() / 2, 127);
-    }
-    video::testing::WriteAll(raw, yuv);
-    std::string out;
-    ASSERT_EQ(video::testing::RunCommand(
-                  "ffmpeg -v error -nostdin -y -f rawvideo -pix_fmt yuv420p -s 640x480 -r 30 -i '" + raw.string() +
-                      "' -c:v libx264 -preset veryfast -x264-params chroma-qp-offset=-12 '" + path.string() + "' 2>&1",
-                  out),
-              0)
-        << out;
-    std::unique_ptr<ChannelEngine> engines[2] = {MakeEngine(0, w, h), MakeEngine(1, w, h)};
-    for (int k = 0; k < 2; ++k) {
-        ChannelEngine& e = *engines[k];
-        std::string error;
-        std::lock_guard<ChannelEngine> guard(e);
-        e.Source().SetSourceKind(kInputFile);
-        e.Source().SetProcessingMode(ProcessingMode::kStandard);
-        e.Source().SetSourceRole(kRoleBehavior);
-        ASSERT_TRUE(e.Files().OpenVideoFile(VideoFileFrameReader::Open(path.string(), k, &error))) << error;
-        e.Source().SetTrackingType(TrackingType::kBody);
-        e.Source().SetVideoViewOpen(k == 1);
-        e.Files().SetFilePlayState(kPlayPlaying);
-    }
-    int greyFrames[2] = {0, 0}, found = 0;
-    for (int i = 0; i < frames; ++i) {
-        for (int k = 0; k < 2; ++k) {
-            Tick(*engines[k], i);
-            std::lock_guard<ChannelEngine> guard(*engines[k]);
-            if (engines[k]->Files().CurrentGreyFrame()) ++greyFrames[k];
+    const video::testing::TempDir dir("engine-held-file");
+    for (const bool colour : {false, true}) {
+        SCOPED_TRACE(colour ? "colour" : "grey, chroma 127");
+        const auto raw = dir.path / "frames.yuv";
+        const auto path = dir.path / (colour ? "colour.mp4" : "grey.mp4");
+        std::vector<std::uint8_t> yuv;
+        std::vector<std::uint8_t> grey(static_cast<std::size_t>(w) * h);
+        for (int n = 0; n < frames; ++n) {
+            DrawSyntheticGrayFrame(grey.data(), w, h, w, static_cast<std::uint64_t>(n));
+            for (std::uint8_t& v : grey) v = static_cast<std::uint8_t>(16 + v * 219 / 255);
+            yuv.insert(yuv.end(), grey.begin(), grey.end());
+            if (!colour) {
+                yuv.insert(yuv.end(), grey.size() / 2, 127);
+                continue;
+            }
+            // A wash of colour: U across the picture, V down it.
+            for (int plane = 0; plane < 2; ++plane)
+                for (int y = 0; y < h / 2; ++y)
+                    for (int x = 0; x < w / 2; ++x)
+                        yuv.push_back(
+                            static_cast<std::uint8_t>(plane == 0 ? 96 + x * 64 / (w / 2) : 160 - y * 64 / (h / 2)));
         }
-        const HZN_WholeBody& a = engines[0]->GetAnimal()->body;
-        const HZN_WholeBody& b = engines[1]->GetAnimal()->body;
-        ASSERT_EQ(a.found, b.found) << i;
-        ASSERT_EQ(a.full.x, b.full.x) << i;
-        ASSERT_EQ(a.full.y, b.full.y) << i;
-        found += a.found ? 1 : 0;
+        video::testing::WriteAll(raw, yuv);
+        std::string out;
+        ASSERT_EQ(
+            video::testing::RunCommand(
+                "ffmpeg -v error -nostdin -y -f rawvideo -pix_fmt yuv420p -s 640x480 -r 30 -i '" + raw.string() +
+                    "' -c:v libx264 -preset veryfast -x264-params chroma-qp-offset=-12 '" + path.string() + "' 2>&1",
+                out),
+            0)
+            << out;
+        std::unique_ptr<ChannelEngine> engines[2] = {MakeEngine(0, w, h), MakeEngine(1, w, h)};
+        for (int k = 0; k < 2; ++k) {
+            ChannelEngine& e = *engines[k];
+            std::string error;
+            std::lock_guard<ChannelEngine> guard(e);
+            e.Source().SetSourceKind(kInputFile);
+            e.Source().SetProcessingMode(ProcessingMode::kStandard);
+            e.Source().SetSourceRole(kRoleBehavior);
+            ASSERT_TRUE(e.Files().OpenVideoFile(VideoFileFrameReader::Open(path.string(), k, &error))) << error;
+            e.Source().SetTrackingType(TrackingType::kBody);
+            e.Source().SetVideoViewOpen(k == 1);
+            e.Files().SetFilePlayState(kPlayPlaying);
+        }
+        int heldFrames[2] = {0, 0}, found = 0;
+        for (int i = 0; i < frames; ++i) {
+            for (int k = 0; k < 2; ++k) {
+                Tick(*engines[k], i);
+                std::lock_guard<ChannelEngine> guard(*engines[k]);
+                const bool held = colour ? engines[k]->Files().HoldsColourFrame()
+                                         : static_cast<bool>(engines[k]->Files().CurrentGreyFrame());
+                if (held) ++heldFrames[k];
+            }
+            const HZN_WholeBody& a = engines[0]->GetAnimal()->body;
+            const HZN_WholeBody& b = engines[1]->GetAnimal()->body;
+            ASSERT_EQ(a.found, b.found) << i;
+            ASSERT_EQ(a.full.x, b.full.x) << i;
+            ASSERT_EQ(a.full.y, b.full.y) << i;
+            ASSERT_EQ(a.full.area, b.full.area) << i;
+            found += a.found ? 1 : 0;
+        }
+        EXPECT_GT(heldFrames[0], frames - 3);  // all but a first search of the whole frame
+        EXPECT_EQ(heldFrames[1], 0);
+        EXPECT_GT(found, frames / 2);
+        EXPECT_GT(engines[1]->GetImageNoise(), 0.0f);
+        EXPECT_EQ(engines[0]->GetImageNoise(), engines[1]->GetImageNoise());
     }
-    EXPECT_GT(greyFrames[0], frames - 3);  // all but a first search of the whole frame
-    EXPECT_EQ(greyFrames[1], 0);
-    EXPECT_GT(found, frames / 2);
-    EXPECT_GT(engines[1]->GetImageNoise(), 0.0f);
-    EXPECT_EQ(engines[0]->GetImageNoise(), engines[1]->GetImageNoise());
 }
 
 }  // namespace

@@ -1348,7 +1348,7 @@ TEST(VideoFileReaderTest, GreyPicturesHandedOnAreThePixelsOfTheirConversion)
                 const VideoFileReader::GreyPicture grey = handing.LastGreyPicture();
                 if (grey.luma == nullptr) {
                     ASSERT_EQ(got, want) << n;
-                    EXPECT_FALSE(handing.ConvertHeldGrey(held));
+                    EXPECT_FALSE(handing.ConvertHeld(held));
                     continue;
                 }
                 ++handed;
@@ -1360,7 +1360,7 @@ TEST(VideoFileReaderTest, GreyPicturesHandedOnAreThePixelsOfTheirConversion)
                         ASSERT_EQ(std::memcmp(grey.colours->data() + 4 * v, want.data() + at, 4), 0)
                             << "frame " << n << " pixel " << x << "," << y;
                     }
-                ASSERT_TRUE(handing.ConvertHeldGrey(held));
+                ASSERT_TRUE(handing.ConvertHeld(held));
                 ASSERT_EQ(held, want) << n;
             }
             if (path == own)
@@ -1369,6 +1369,81 @@ TEST(VideoFileReaderTest, GreyPicturesHandedOnAreThePixelsOfTheirConversion)
                 EXPECT_EQ(handed, frames);
             EXPECT_LT(handed, path == own ? frames : frames + 1);
         }
+    }
+}
+
+}  // namespace
+}  // namespace brennot::video
+
+namespace brennot::video {
+namespace {
+
+// Colour pictures held unconverted: bands of rows converted from the held
+// picture (starting on an odd row, a single row, the last rows) are the rows
+// decoding into the working layout gives, and the rows outside a band keep
+// their bytes; the whole held picture converts to the decoded frame. With
+// decoding ahead alike.
+TEST(VideoFileReaderTest, ColourPicturesHeldConvertRowByRowToTheirDecodedBytes)
+{
+    TempDir dir("colour-hand-off");
+    constexpr int w = 330, h = 240, frames = 8;
+    const auto path = dir / "colour.mp4";
+    std::string out;
+    ASSERT_EQ(RunCommand("ffmpeg -v error -y -f lavfi -i testsrc2=size=330x240:rate=25 -frames:v 8 -c:v libx264 "
+                         "-preset veryfast -pix_fmt yuv420p '" +
+                             path.string() + "' 2>&1",
+                         out),
+              0)
+        << out;
+    const std::size_t row = static_cast<std::size_t>(w) * 4;
+    struct Band {
+        int first, rows;
+    };
+    const Band bands[] = {{0, 1}, {7, 1}, {7, 20}, {100, 33}, {h - 3, 10}, {-4, 6}, {0, h}};
+    for (const bool ahead : {false, true}) {
+        SCOPED_TRACE(ahead ? "decoding ahead" : "on the caller's thread");
+        VideoFileReader plain(path, 0), holding(path, 0);
+        ASSERT_TRUE(plain.IsOpened());
+        ASSERT_TRUE(holding.IsOpened());
+        plain.SetPixelLayout(PixelLayout::kBgrx32);
+        holding.SetPixelLayout(PixelLayout::kBgrx32);
+        holding.SetColourHandOff(true);
+        holding.SetDecodeAhead(ahead);
+        std::vector<std::uint8_t> want(plain.FrameBytes()), got(holding.FrameBytes());
+        std::vector<std::uint8_t> data(100);
+        for (int n = 0; n < frames; ++n) {
+            int len = 0;
+            ASSERT_EQ(plain.DecodeFrameAt(want, data, len, n), VideoReadStatus::kOk) << n;
+            std::fill(got.begin(), got.end(), 0xAB);
+            ASSERT_EQ(holding.DecodeFrameAt(got, data, len, n), VideoReadStatus::kOk) << n;
+            ASSERT_TRUE(holding.HoldsColourPicture()) << n;
+            EXPECT_EQ(holding.LastGreyPicture().luma, nullptr);
+            EXPECT_EQ(got, std::vector<std::uint8_t>(got.size(), 0xAB)) << "frame " << n << " written";
+            for (const Band& b : bands) {
+                std::fill(got.begin(), got.end(), 0xAB);
+                ASSERT_TRUE(holding.ConvertHeldRows(got, b.first, b.rows));
+                for (int y = 0; y < h; ++y) {
+                    const bool inBand = y >= b.first && y < b.first + b.rows;
+                    const std::uint8_t* g = got.data() + static_cast<std::size_t>(y) * row;
+                    if (inBand)
+                        ASSERT_EQ(std::memcmp(g, want.data() + static_cast<std::size_t>(y) * row, row), 0)
+                            << "frame " << n << " row " << y << " of " << b.first << "+" << b.rows;
+                    else
+                        ASSERT_EQ(std::count(g, g + row, 0xAB), static_cast<std::ptrdiff_t>(row))
+                            << "frame " << n << " row " << y << " outside " << b.first << "+" << b.rows;
+                }
+            }
+            ASSERT_TRUE(holding.ConvertHeld(got));
+            ASSERT_EQ(got, want) << n;
+        }
+        // Without the hand-off nothing is held and the frame is converted.
+        holding.SetColourHandOff(false);
+        int len = 0;
+        ASSERT_EQ(holding.DecodeFrameAt(got, data, len, 0), VideoReadStatus::kOk);
+        EXPECT_FALSE(holding.HoldsColourPicture());
+        EXPECT_FALSE(holding.ConvertHeldRows(got, 0, h));
+        ASSERT_EQ(plain.DecodeFrameAt(want, data, len, 0), VideoReadStatus::kOk);
+        EXPECT_EQ(got, want);
     }
 }
 

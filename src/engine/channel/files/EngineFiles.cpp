@@ -81,6 +81,7 @@ bool EngineFiles::OpenVideoFile(std::unique_ptr<FileFrameReader> reader)
     lastFileFrame_ = -1;
     decodedFileFrame_ = -1;
     greyFrame_ = {};
+    colourHeld_ = false;
     fileRunning_ = false;
     endOfPlayback_ = false;
     engine_.RestartNoiseWindow();
@@ -139,6 +140,7 @@ void EngineFiles::CloseVideoFile()
     lastFileFrame_ = -1;
     decodedFileFrame_ = -1;
     greyFrame_ = {};
+    colourHeld_ = false;
     fileRunning_ = false;
 }
 
@@ -222,18 +224,22 @@ bool EngineFiles::ReadFileFrame(int frameIndex, bool greyWillDo)
     const HZN_Frame& geometry = engine_.GetFrameGeometry();
     const bool direct = reader_->CanReadBgrx() && !working.empty();
     greyFrame_ = {};
+    colourHeld_ = false;
     const auto workingStep = static_cast<std::size_t>(geometry.workingStep);
     // A grey frame that the frame's steps can take as it is saves the
     // working frame's conversion; the working frame then keeps the frame
-    // converted last until EnsureColourFrame. A grey frame recorded from a
+    // converted last until EnsureColourFrame. So does a colour frame the
+    // reader holds unconverted: the steps convert the rows they read
+    // (EnsureColourRows), the rest keeps older bytes until
+    // EnsureColourFrame. A grey frame recorded from a
     // playing file (no tones over it) goes to the recorder as it is, as a
     // grey camera's image does, and into the working frame as well.
     const bool greyRecorded = !greyWillDo && direct && engine_.Recording().InProgress() && playState_ != kPlayStopped;
-    const bool read = direct ? (greyWillDo || greyRecorded
-                                    ? reader_->ReadFrameBgrxOrGrey(frameIndex, working.data(), workingStep, greyFrame_)
-                                    : reader_->ReadFrameBgrx(frameIndex, working.data(), workingStep))
-                             : reader_->ReadFrame(frameIndex, decodeWorking_,
-                                                  static_cast<std::size_t>(geometry.colourStep));
+    const bool read =
+        direct ? (greyWillDo ? reader_->ReadFrameHeld(frameIndex, working.data(), workingStep, greyFrame_, colourHeld_)
+                  : greyRecorded ? reader_->ReadFrameBgrxOrGrey(frameIndex, working.data(), workingStep, greyFrame_)
+                                 : reader_->ReadFrameBgrx(frameIndex, working.data(), workingStep))
+               : reader_->ReadFrame(frameIndex, decodeWorking_, static_cast<std::size_t>(geometry.colourStep));
     if (!read) {
         // Our own recordings decode; one that does not is damaged. Say so
         // once per file rather than once per frame.
@@ -247,13 +253,13 @@ bool EngineFiles::ReadFileFrame(int frameIndex, bool greyWillDo)
     if (greyFrame_ && greyRecorded) {
         const GreyFrame grey = greyFrame_;
         greyFrame_ = {};
-        if (!reader_->ConvertGreyFrame(working.data(), workingStep) &&
+        if (!reader_->ConvertHeldFrame(working.data(), workingStep) &&
             !reader_->ReadFrameBgrx(frameIndex, working.data(), workingStep))
             return false;
         if (!engine_.Recording().TakeGreyFileRecorderFrame(grey)) engine_.Recording().ConvertToRecorderFrame();
         return true;
     }
-    if (greyFrame_) return true;
+    if (greyFrame_ || colourHeld_) return true;
     if (direct) {
         ApplyFileTones();
     } else {
@@ -327,14 +333,32 @@ const GreyFrame& EngineFiles::CurrentGreyFrame() const
     return greyFrame_;
 }
 
+bool EngineFiles::HoldsColourFrame() const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return colourHeld_;
+}
+
+void EngineFiles::EnsureColourRows(int first, int rows)
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    if (!colourHeld_) return;
+    AlignedBuffer& working = engine_.WorkingBuffer();
+    if (!reader_ || working.empty() ||
+        !reader_->ConvertHeldRows(working.data(), static_cast<std::size_t>(engine_.GetFrameGeometry().workingStep),
+                                  first, rows))
+        EnsureColourFrame();
+}
+
 void EngineFiles::EnsureColourFrame()
 {
     BRENNOT_ASSERT_HELD(lock_);
-    if (!greyFrame_) return;
+    if (!greyFrame_ && !colourHeld_) return;
     greyFrame_ = {};
+    colourHeld_ = false;
     AlignedBuffer& working = engine_.WorkingBuffer();
     if (reader_ && !working.empty() &&
-        reader_->ConvertGreyFrame(working.data(), static_cast<std::size_t>(engine_.GetFrameGeometry().workingStep))) {
+        reader_->ConvertHeldFrame(working.data(), static_cast<std::size_t>(engine_.GetFrameGeometry().workingStep))) {
         ApplyFileTones();
     } else if (decodedFileFrame_ >= 0) {
         // The reader has let go of the picture: decode it again.
@@ -361,6 +385,7 @@ void EngineFiles::SetFileBrightness(float value)
     if (fileOpen_ && RecordedData()) lastFileFrame_ = -1;
     decodedFileFrame_ = -1;
     greyFrame_ = {};
+    colourHeld_ = false;
 }
 
 void EngineFiles::SetFileContrast(float value)
@@ -370,6 +395,7 @@ void EngineFiles::SetFileContrast(float value)
     if (fileOpen_ && RecordedData()) lastFileFrame_ = -1;
     decodedFileFrame_ = -1;
     greyFrame_ = {};
+    colourHeld_ = false;
 }
 
 void EngineFiles::ApplyFileBrightness()
@@ -522,6 +548,7 @@ void EngineFiles::ForgetDecodedFrame()
     BRENNOT_ASSERT_HELD(lock_);
     decodedFileFrame_ = -1;
     greyFrame_ = {};
+    colourHeld_ = false;
 }
 
 bool EngineFiles::Running() const
@@ -601,6 +628,7 @@ void EngineFiles::ResetForInit()
     lastFileFrame_ = -1;
     decodedFileFrame_ = -1;
     greyFrame_ = {};
+    colourHeld_ = false;
     filePosition_ = 0;
     playState_ = kPlayStopped;
     fileRunning_ = false;

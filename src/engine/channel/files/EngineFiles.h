@@ -154,12 +154,21 @@ public:
     /// recorder's copy); false when it cannot be read. A recording of this
     /// program that does not decode is reported once per file. With
     /// `greyWillDo` a grey frame may be kept as the reader hands it on
-    /// (CurrentGreyFrame) and the working frame left as it was.
+    /// (CurrentGreyFrame), or a colour frame held by the reader
+    /// (HoldsColourFrame), and the working frame left as it was.
     bool ReadFileFrame(int frameIndex, bool greyWillDo = false);
     /// The frame decoded last when it was kept grey (empty otherwise, and
     /// once the working frame holds it).
     const GreyFrame& CurrentGreyFrame() const;
-    /// The frame decoded last into the working frame, when it was kept grey.
+    /// Whether the frame decoded last is held by the reader in colour, the
+    /// working frame holding only the rows EnsureColourRows converted.
+    bool HoldsColourFrame() const;
+    /// Rows [first, first + rows) of the colour frame held into the working
+    /// frame (the whole frame when the reader cannot convert rows); nothing
+    /// when none is held.
+    void EnsureColourRows(int first, int rows);
+    /// The frame decoded last into the working frame, when it was kept grey
+    /// or held in colour.
     void EnsureColourFrame();
     int LastFrame() const;
     void SetLastFrame(int frame);
@@ -211,6 +220,7 @@ private:
     AlignedBuffer decodeBuffer_;
     std::uint8_t* decodeWorking_ = nullptr;  // 8 bytes into the decode buffer
     GreyFrame greyFrame_;                    ///< the frame decoded last, kept grey
+    bool colourHeld_ = false;                ///< the frame decoded last is held by the reader in colour
     float fileContrast_ = 1.0f;
     float fileBrightness_ = 1.0f;
     int fileDecoderThreads_ = -1;  ///< asked for; -1 automatic
