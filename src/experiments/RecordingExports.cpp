@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <system_error>
 
 #include "engine/video/VideoFileReader.h"
 #include "experiments/CsvText.h"
@@ -168,6 +169,37 @@ int RecordingExportJob::Percent() const
 {
     const std::int64_t t = total.load();
     return t <= 0 ? 0 : static_cast<int>(static_cast<double>(current.load()) * 100.0 / static_cast<double>(t));
+}
+
+RecordingExportRunner::~RecordingExportRunner()
+{
+    Stop();
+    Finish();
+}
+
+bool RecordingExportRunner::Start(std::function<void(RecordingExportJob&)> work, std::string* error)
+{
+    if (IsRunning()) {
+        if (error) *error = "an export is running";
+        return false;
+    }
+    job_.running = true;
+    job_.current = 0;
+    job_.total = 0;
+    try {
+        thread_ = std::thread([this, work = std::move(work)] { work(job_); });
+    } catch (const std::system_error& e) {
+        job_.running = false;
+        if (error) *error = e.what();
+        return false;
+    }
+    return true;
+}
+
+void RecordingExportRunner::Finish()
+{
+    if (thread_.joinable()) thread_.join();
+    job_.running = false;
 }
 
 RecordingFile::RecordingFile() = default;

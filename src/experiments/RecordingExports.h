@@ -17,8 +17,10 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/frames/TrackingType.h"
@@ -54,6 +56,30 @@ struct RecordingExportJob {
     void Post(std::uint64_t wParam) const;
     /// current x 100 / total, cut to an integer.
     int Percent() const;
+};
+
+/// One recording export at a time on a worker thread of its own.
+class RecordingExportRunner {
+public:
+    RecordingExportRunner() = default;
+    RecordingExportRunner(const RecordingExportRunner&) = delete;
+    RecordingExportRunner& operator=(const RecordingExportRunner&) = delete;
+    /// Stops a running export and waits for it.
+    ~RecordingExportRunner();
+    RecordingExportJob& Job() { return job_; }
+    const RecordingExportJob& Job() const { return job_; }
+    /// Runs `work` with the job raised; false (nothing runs) while another
+    /// export runs or when no thread can be had (`error` says why).
+    bool Start(std::function<void(RecordingExportJob&)> work, std::string* error = nullptr);
+    bool IsRunning() const { return thread_.joinable(); }
+    /// Asks the export to stop after the row it writes.
+    void Stop() { job_.running = false; }
+    /// After the end message: the worker is waited for and the job lowered.
+    void Finish();
+
+private:
+    RecordingExportJob job_;
+    std::thread thread_;
 };
 
 /// The frames of a recording, one data record at a time.
@@ -162,7 +188,7 @@ bool ExportDvt(RecordedFrames& frames, TrackingType tracking, int frameWidth, co
 
 // ---- the event export (event data per frame, event intervals) ----
 
-enum EventKind : int {
+enum RecordedEventKind : int {
     kEventZone = 7,
     kEventSequence = 8,
     kEventSpeed = 9,

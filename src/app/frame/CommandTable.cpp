@@ -8,6 +8,13 @@
 
 namespace brennot::frame {
 
+int ExtractorSource(const FrameState& s)
+{
+    for (std::size_t i = 0; i < s.sources.size(); ++i)
+        if (s.sources[i].fileOpen) return static_cast<int>(i);
+    return -1;
+}
+
 bool SessionModeChoiceEnabled(const FrameState& s)
 {
     return s.videoConfig == 2 && !s.filesPlayOrRecord && s.experimentSelected && s.experimentHasSessions &&
@@ -112,7 +119,7 @@ std::vector<Row> BuildRows()
     add(32774, "Save Settings As...", MenuGroup::kFile, Rule::kSettings, true);
     add(32775, "Load Settings ...", MenuGroup::kFile, Rule::kSettings, true);
     add(32776, "Restore Factory Settings", MenuGroup::kFile, Rule::kFactorySettings, true);
-    add(32973, "Extractor...", MenuGroup::kFile, Rule::kExtractor, false);
+    add(32973, "Extractor...", MenuGroup::kFile, Rule::kExtractor, true);
     add(32830, "External Equipment ...", MenuGroup::kFile, Rule::kExternalEquipment, true);
     add(57665, "Exit", MenuGroup::kFile, Rule::kAlways, true);
     // DVR.
@@ -322,10 +329,18 @@ CommandUi Evaluate(const Row& row, const FrameState& s)
         ui.visible = s.videoConfig == 1;
         ui.enabled = TermA(s);
         break;
-    case Rule::kExtractor:
+    case Rule::kExtractor: {
+        // Every file source open, each holding recorded data, the first not
+        // tracking its file again, and nothing recording.
         ui.visible = s.videoConfig == 2;
-        ui.enabled = false;  // needs the file sources' recorded data checks
+        const int first = ExtractorSource(s);
+        bool allRecorded = true;
+        for (const FrameState::Source& src : s.sources)
+            if (src.fileOpen && !src.recordedData) allRecorded = false;
+        ui.enabled = s.videoConfig == 2 && s.allFilesOpen && first >= 0 && allRecorded &&
+                     !s.sources[static_cast<std::size_t>(first)].retrack && !s.anySourceRecording && !s.jobRunning;
         break;
+    }
     case Rule::kCameraActivation:
     case Rule::kFileActivation: {
         // In photometry mode sources 0-3 have their own buttons (kind 1) in

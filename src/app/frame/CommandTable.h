@@ -70,6 +70,9 @@ struct FrameState {
         bool behaviourRole = true;
         bool startPending = false;
         bool recordingAllowed = true;  // the engine accepts a recording now
+        bool fileOpen = false;         // a file source with its file open
+        bool recordedData = false;     // that file holds this program's recorded data
+        bool retrack = false;          // its engine tracks the file again
     };
     std::array<Source, 8> sources{};
     std::set<int> openPanes;
@@ -93,6 +96,10 @@ bool TermN(const FrameState& s);
 bool TermA(const FrameState& s);
 bool TermS(const FrameState& s, int i);
 bool TermF(const FrameState& s, int i);
+
+/// The source the Extractor works on: the first file source with its file
+/// open; -1 when there is none.
+int ExtractorSource(const FrameState& s);
 
 /// The session-mode combo 33353 can be chosen from: files that neither
 /// play nor record, a current experiment with sessions, no experiment save

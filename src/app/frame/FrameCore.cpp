@@ -430,6 +430,7 @@ void FrameCore::OnMessage(const platform::PostedMessage& message)
         ports_.ClearAllStatistics();
         break;
     case kMsgPlaybackPosition: playback_->OnPlaybackPosition(); break;
+    case kMsgExportProgress: ports_.RecordingExportNotice(w); break;
     case kMsgBoardDriverError: {
         // No part of this program posts it: it comes from an I/O board
         // driver outside.

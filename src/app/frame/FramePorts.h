@@ -96,6 +96,8 @@ public:
     /// The 3D calibration ended (`success` or not): the 3D property window
     /// and the Source windows take input again.
     virtual void CalibrationEnded(bool /*success*/) {}
+    /// A recording export's progress or end (message 1037), for its dialog.
+    virtual void RecordingExportNotice(std::uint64_t /*wParam*/) {}
     /// The 3D view rebuilds its scene from the data.
     virtual void Redraw3D() {}
     /// A Yes/No question with the program's title (No when unanswered).

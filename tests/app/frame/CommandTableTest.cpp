@@ -21,6 +21,15 @@ FrameState Idle()
     return s;
 }
 
+/// File playback with source 0's file open and holding recorded data.
+void RecordedFile(FrameState& s)
+{
+    s.videoConfig = 2;
+    s.allFilesOpen = true;
+    s.sources[0].fileOpen = true;
+    s.sources[0].recordedData = true;
+}
+
 TEST(CommandTable, RuleTerms)
 {
     struct Case {
@@ -149,6 +158,31 @@ TEST(CommandTable, UpdateRulesByFamily)
         {"external equipment, files", 32830, [](FrameState& s) { s.videoConfig = 2; }, false, false},
         {"extractor, cameras", 32973, [](FrameState&) {}, false, false},
         {"extractor, files", 32973, [](FrameState& s) { s.videoConfig = 2; }, true, false},
+        {"extractor, a recorded file", 32973, [](FrameState& s) { RecordedFile(s); }, true, true},
+        {"extractor, a plain video beside it", 32973,
+         [](FrameState& s) {
+             RecordedFile(s);
+             s.sources[2].fileOpen = true;
+         },
+         true, false},
+        {"extractor, retracking", 32973,
+         [](FrameState& s) {
+             RecordedFile(s);
+             s.sources[0].retrack = true;
+         },
+         true, false},
+        {"extractor, a file not open", 32973,
+         [](FrameState& s) {
+             RecordedFile(s);
+             s.allFilesOpen = false;
+         },
+         true, false},
+        {"extractor, recording", 32973,
+         [](FrameState& s) {
+             RecordedFile(s);
+             s.anySourceRecording = true;
+         },
+         true, false},
         {"duplicate from camera 2, no experiment", 33224, [](FrameState&) {}, true, false},
         {"duplicate from camera 2", 33224, [](FrameState& s) { s.experimentSelected = true; }, true, true},
         {"duplicate from camera 2, armed", 33224,

@@ -670,7 +670,12 @@ FrameState MainWindow::Snapshot() const
             src.writing = e.Recording().IsRecorderWriting();
             src.paused = e.Recording().IsRecorderPaused();
             src.recordingAllowed = e.GetRecordingAllowedState() != 0;
-            if (slot->GetInputKind() == kInputFile) s.filePlayState = e.Files().GetFilePlayState();
+            if (slot->GetInputKind() == kInputFile) {
+                s.filePlayState = e.Files().GetFilePlayState();
+                src.fileOpen = app_.channels.IsFileEnabled(i) && e.Files().IsFileOpen();
+                src.recordedData = src.fileOpen && e.Files().HasRecordedFileData();
+                src.retrack = src.fileOpen && e.Files().IsRetrackMode();
+            }
         }
     }
     for (ZorvPane* pane : Panes()) s.openPanes.insert(pane->PaneId());
@@ -811,6 +816,7 @@ bool MainWindow::HandleFrameCommand(int id)
     case 32774: core_.SettingsFiles().SaveSettingsAs(); return true;
     case 32775: core_.SettingsFiles().LoadSettings(); return true;
     case 32776: core_.SettingsFiles().RestoreFactorySettings(); return true;
+    case 32973: OpenExtractor(); return true;
     case 32939: core_.Playback().OnFilePlayback(); return true;
     case 32940: core_.Playback().OnFilePause(); return true;
     case 32941: core_.Playback().OnFileStop(); return true;

@@ -34,6 +34,9 @@ class QToolBar;
 
 namespace brennot {
 class OverlayManagerDialog;
+class RecordingExportDialog;
+struct EventExportInputs;
+struct RecordingExportHost;
 }
 
 namespace brennot::frame {
@@ -191,6 +194,16 @@ public:
     /// Tests take the open overlay manager here instead of its modal loop.
     std::function<void(OverlayManagerDialog&)> overlayManagerOpened;
 
+    /// File > Extractor: playback stopped, then the Extractor on the file of
+    /// the first open file source, when that file holds recorded data.
+    void OpenExtractor();
+    /// The event export of the current session (the Sessions pane's 33404).
+    void OpenEventExport(const EventExportInputs& inputs);
+    /// Tests take the open export dialog here instead of its modal loop.
+    std::function<void(RecordingExportDialog&)> exportDialogOpened;
+    /// Message 1037 for the open export dialog.
+    void RecordingExportNotice(std::uint64_t wParam) override;
+
     /// Message boxes are shown unless tests turn them off.
     void SetMessageBoxesShown(bool shown) { messageBoxes_ = shown; }
     /// The experiment store's dialogs (renamed-folder question, new experiment).
@@ -221,6 +234,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    /// What the export dialogs ask of the frame.
+    RecordingExportHost ExportHost();
+    void RunExportDialog(RecordingExportDialog& dialog);
+    /// The export dialog open now (message 1037 goes to it).
+    RecordingExportDialog* exportDialog_ = nullptr;
     zorvui::ZorvPane* MakePane(int paneId);
     views::PhotoGraphLinks PhotoGraphLinks();
     zorvui::ZorvPane* AddNew(int paneId, int direction, zorvui::ZorvPane* neighbour = nullptr);

@@ -272,7 +272,7 @@ TEST(MainWindow, ViewCommandsPresentTheirPaneOnceAndLogEachUse)
         EXPECT_EQ(window.PaneCount(), panes + (existed ? 0 : 1)) << c.command;
         ASSERT_NE(window.FindPane(c.pane), nullptr) << c.command;
     }
-    // A command of a later part is listed, disabled and does nothing.
+    // The Extractor without a recorded file open is listed and disabled.
     window.UpdateCommands();
     ASSERT_NE(window.FindCommand(32973), nullptr);
     EXPECT_FALSE(window.FindCommand(32973)->isEnabled());
