@@ -78,7 +78,12 @@ bool Writable(const fs::path& path)
 
 ExportListPair::ExportListPair(zorvui::ListCtrlEx* available, zorvui::ListCtrlEx* chosen,
                                experviews::ExportLists& lists, QObject* parent)
-    : QObject(parent), available_(available), chosen_(chosen), lists_(lists)
+    : QObject(parent),
+      available_(available),
+      chosen_(chosen),
+      availableView_(available->viewport()),
+      chosenView_(chosen->viewport()),
+      lists_(lists)
 {
     for (zorvui::ListCtrlEx* l : {available_, chosen_}) {
         l->viewport()->installEventFilter(this);
@@ -103,8 +108,9 @@ void ExportListPair::Refresh()
 
 zorvui::ListCtrlEx* ExportListPair::ListOf(QObject* watched) const
 {
-    for (zorvui::ListCtrlEx* l : {available_, chosen_})
-        if (watched == l || watched == l->viewport()) return l;
+    // By the pointers kept: a list being destroyed is not called into.
+    if (watched == available_ || watched == availableView_) return available_;
+    if (watched == chosen_ || watched == chosenView_) return chosen_;
     return nullptr;
 }
 
@@ -137,6 +143,8 @@ bool ExportListPair::eventFilter(QObject* watched, QEvent* event)
     zorvui::ListCtrlEx* list = ListOf(watched);
     if (!list) return false;
     switch (event->type()) {
+    case QEvent::Destroy:
+    case QEvent::DeferredDelete: return false;
     case QEvent::MouseButtonPress: {
         auto* m = static_cast<QMouseEvent*>(event);
         if (m->button() == Qt::LeftButton) {
@@ -149,8 +157,8 @@ bool ExportListPair::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseMove: {
         auto* m = static_cast<QMouseEvent*>(event);
         if (!origin_ || !(m->buttons() & Qt::LeftButton)) return false;
-        if (!dragging_ && (m->globalPosition().toPoint() - pressedAt_).manhattanLength() >=
-                              QApplication::startDragDistance() &&
+        if (!dragging_ &&
+            (m->globalPosition().toPoint() - pressedAt_).manhattanLength() >= QApplication::startDragDistance() &&
             !SelectedRows(origin_).empty())
             dragging_ = true;
         if (!dragging_) return false;
@@ -327,8 +335,7 @@ ExtractorDialog::ExtractorDialog(ExtractorInputs inputs, RecordingExportHost hos
     connect(makeDvt_, &QPushButton::clicked, this, [this] { OnMakeDvt(); });
     connect(extractSettings_, &QPushButton::clicked, this, [this] { OnExtractSettings(); });
     connect(close_, &QPushButton::clicked, this, &QDialog::accept);
-    connect(precision_, &QComboBox::currentIndexChanged, this,
-            [this](int i) { decimals_ = i == 1 ? 3 : 2; });
+    connect(precision_, &QComboBox::currentIndexChanged, this, [this](int i) { decimals_ = i == 1 ? 3 : 2; });
     connect(dataName_, &QLineEdit::textChanged, this,
             [this](const QString& t) { dvtName_ = DvtNameOf(t.toStdString()); });
 

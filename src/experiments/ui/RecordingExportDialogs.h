@@ -63,6 +63,8 @@ private:
     void Drop(const QPoint& global);
     zorvui::ListCtrlEx* available_;
     zorvui::ListCtrlEx* chosen_;
+    QObject* availableView_;
+    QObject* chosenView_;
     experviews::ExportLists& lists_;
     zorvui::ListCtrlEx* origin_ = nullptr;
     QPoint pressedAt_;
