@@ -53,6 +53,50 @@ bool OpenTrack(const HZN_ExperimentList& list, const HZN_Trial& s, SessionTrack&
     return true;
 }
 
+/// The records of a photometry file row by row: the record of row i is the
+/// next one in the file when its frame number is i, so that a file that
+/// skips or repeats a frame keeps the rows after it. Rows run to the
+/// largest frame number the file holds.
+class PhotometryRows {
+public:
+    void Attach(const DataFileReader& reader)
+    {
+        reader_ = &reader;
+        rows_ = reader.RecordCount();
+        if (rows_ > 0)
+            if (const auto last = reader.Record(rows_ - 1); last && last->frameIndex >= 0)
+                rows_ = std::max(rows_, static_cast<std::uint32_t>(last->frameIndex) + 1);
+    }
+    std::uint32_t Rows() const { return rows_; }
+    /// The record of row `row`, or null when the file has none for it.
+    const DataFileRecord* Take(std::int32_t row)
+    {
+        if (!reader_) return nullptr;
+        for (;;) {
+            if (!ahead_) {
+                if (next_ >= reader_->RecordCount()) return nullptr;
+                ahead_ = reader_->Record(next_++);
+                if (!ahead_) continue;
+            }
+            if (ahead_->frameIndex < row) {  // a frame again, or one out of order
+                ahead_.reset();
+                continue;
+            }
+            if (ahead_->frameIndex > row) return nullptr;
+            taken_ = std::move(*ahead_);
+            ahead_.reset();
+            return &taken_;
+        }
+    }
+
+private:
+    const DataFileReader* reader_ = nullptr;
+    std::uint32_t rows_ = 0;
+    std::uint32_t next_ = 0;
+    std::optional<DataFileRecord> ahead_;
+    DataFileRecord taken_;
+};
+
 }  // namespace
 
 const HZN_Trial* CsvExports::Session(int i) const
@@ -195,26 +239,30 @@ bool CsvExports::ExportSessionPhotometryCsv(int session, bool separate, const st
         return out;
     };
     auto empty = [](int fibres) { return std::string(static_cast<std::size_t>(3 * fibres), ','); };
+    std::array<PhotometryRows, kWavelengthCount> rowsOf;
+    for (int w = 0; w < kWavelengthCount; ++w)
+        if (readers[static_cast<std::size_t>(w)])
+            rowsOf[static_cast<std::size_t>(w)].Attach(*readers[static_cast<std::size_t>(w)]);
     bool ok = true;
     if (separate) {
         std::int32_t total = 0;
-        for (const auto& r : readers) total += r ? static_cast<std::int32_t>(r->RecordCount()) : 0;
+        for (const auto& r : rowsOf) total += static_cast<std::int32_t>(r.Rows());
         job.progress = 0;
         job.total = total;
-        for (int w = 0; w < kWavelengthCount && ok; ++w) {
+        for (int w = 0; w < kWavelengthCount; ++w) {
             if (!readers[static_cast<std::size_t>(w)]) continue;
-            const DataFileReader& r = *readers[static_cast<std::size_t>(w)];
+            PhotometryRows& r = rowsOf[static_cast<std::size_t>(w)];
             std::string text = "Frame,timestamp";
             for (int f = 1; f <= fibreCount(w); ++f) text += formatC(",RawF_F%d, F0_F%d, R_F%d", f, f, f);
             text += "\r\n";
-            for (std::uint32_t i = 0; i < r.RecordCount(); ++i) {
+            // After a stop the later files keep their header line only.
+            for (std::uint32_t i = 0; i < r.Rows() && ok; ++i) {
                 if (!job.running) {
                     ok = false;
                     break;
                 }
                 ++job.progress;
-                const auto rec = r.Record(i);
-                if (rec && rec->frameIndex == static_cast<std::int32_t>(i))
+                if (const DataFileRecord* rec = r.Take(static_cast<std::int32_t>(i)))
                     text += formatC("%u,%.5f", i + 1, rec->seconds) + values(*rec, fibreCount(w)) + "\r\n";
                 else
                     text.append(",").append(empty(fibreCount(w))).append("\r\n");
@@ -222,7 +270,7 @@ bool CsvExports::ExportSessionPhotometryCsv(int session, bool separate, const st
             }
             std::filesystem::path out = path;
             out += formatC("_%snm.csv", WavelengthName(w));
-            ok = SaveTextFile(out, text) && ok;
+            if (!SaveTextFile(out, text)) ok = false;
         }
         job.Post(1);
         return ok;
@@ -237,7 +285,7 @@ bool CsvExports::ExportSessionPhotometryCsv(int session, bool separate, const st
         const char* nm = WavelengthName(w);
         for (int f = 1; f <= fibreCount(w); ++f)
             text += formatC(",RawF_%s_F%d, F0_%s_F%d, R_%s_F%d", nm, f, nm, f, nm, f);
-        rows = std::max(rows, readers[static_cast<std::size_t>(w)]->RecordCount());
+        rows = std::max(rows, rowsOf[static_cast<std::size_t>(w)].Rows());
     }
     text += "\r\n";
     job.progress = 0;
@@ -249,15 +297,16 @@ bool CsvExports::ExportSessionPhotometryCsv(int session, bool separate, const st
         }
         std::string lead, cells;
         for (int w = 0; w < kWavelengthCount; ++w) {
-            const auto rec = readers[static_cast<std::size_t>(w)]->Record(i);
-            if (rec && rec->frameIndex == static_cast<std::int32_t>(i)) {
+            if (const DataFileRecord* rec = rowsOf[static_cast<std::size_t>(w)].Take(static_cast<std::int32_t>(i))) {
                 if (lead.empty()) lead = formatC("%u,%.5f", i + 1, rec->seconds);
                 cells += values(*rec, fibreCount(w));
             } else {
                 cells += empty(fibreCount(w));
             }
         }
-        if (!lead.empty()) text += lead + cells + "\r\n";
+        // A frame no file holds keeps its row, without a time.
+        if (lead.empty()) lead = formatC("%u,", i + 1);
+        text += lead + cells + "\r\n";
         ++job.progress;
         job.Post(3);
     }

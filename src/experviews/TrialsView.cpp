@@ -1,7 +1,9 @@
 #include "experviews/TrialsView.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "experiments/ExperimentEdits.h"
 #include "experiments/ExperimentFiles.h"
@@ -193,6 +195,113 @@ void TrialsView::OnEditSessionComment()
     host_.ShowMessage("The session's comment could not be saved: " + error);
 }
 
+namespace {
+
+/// The current session, when there is one.
+const HZN_Trial* CurrentSession(const HZN_ExperimentList& list)
+{
+    const HZN_Experiment* e = list.CurrentExperiment();
+    const int s = list.GetCurrentSession();
+    if (!e || s < 0 || s >= static_cast<int>(e->sessions.size())) return nullptr;
+    return e->sessions[static_cast<std::size_t>(s)].get();
+}
+
+}  // namespace
+
+std::string TrialsView::ResultsFolder() const
+{
+    const HZN_ExperimentList& list = host_.List();
+    const HZN_Experiment* e = list.CurrentExperiment();
+    if (!e) return {};
+    const std::filesystem::path folder = ExperimentPaths(list.Root(), e->name).Results();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    return folder.string();
+}
+
+void TrialsView::OnExportCoordinates()
+{
+    const HZN_Trial* s = CurrentSession(host_.List());
+    if (!s) return;
+    if (host_.List().GetSessionMode() != 0) {
+        host_.ShowMessage(
+            "To export coordinates for the selected session please switch to \"View Sessions As Recorded\" mode.");
+        return;
+    }
+    if (!host_.HasTrackingData()) {
+        host_.ShowMessage("This session doesn't have any tracking data, so tracking coordinates cannot be exported.");
+        return;
+    }
+    if (host_.FilesPlaying()) {
+        host_.ShowMessage("Please stop file playing first to be able to export coordinates.");
+        return;
+    }
+    const std::string folder = ResultsFolder();
+    const std::string path = host_.ChooseResultFile(
+        folder, platform::formatC("Session%d_%d_Coords", s->sessionNumber + 1, s->sourceIndex + 1));
+    if (!path.empty()) host_.StartSessionExport(SessionExportKind::kCoordinates, path);
+}
+
+void TrialsView::OnExportEvents()
+{
+    const HZN_Trial* s = CurrentSession(host_.List());
+    if (!s) return;
+    if (host_.List().GetSessionMode() != 0) {
+        host_.ShowMessage(
+            "To export events for the selected session please switch to \"View Sessions As Recorded\" mode.");
+        return;
+    }
+    if (host_.FilesPlaying()) {
+        host_.ShowMessage("Please stop file playing first to be able to export coordinates.");
+        return;
+    }
+    host_.StopPlayback();
+    const std::string folder = ResultsFolder();
+    if (!host_.BehaviourVideoOpen()) {
+        host_.ShowMessage(
+            "Problem loading video file the selected trial. Video file is required for the event data "
+            "export in \"View Sessions As Recorded\" mode");
+        return;
+    }
+    // The 465, 560 and 410 nm sources, in the dialog's slot order.
+    const auto& p = s->photometrySources;
+    host_.OpenEventExport({p[k465nm], p[k560nm], p[k410nm]}, folder,
+                          platform::formatC("Session%d_%d", s->sessionNumber + 1, s->sourceIndex + 1));
+}
+
+void TrialsView::OnExportPhotometry(bool perWavelength)
+{
+    const HZN_Trial* s = CurrentSession(host_.List());
+    if (!s) return;
+    if (host_.List().GetSessionMode() != 0) {
+        host_.ShowMessage(
+            "To export photometry data for the selected session please switch to \"View Sessions As "
+            "Recorded\" mode.");
+        return;
+    }
+    if (std::any_of(s->photometrySources.begin(), s->photometrySources.end(), [](std::int32_t i) { return i < 0; })) {
+        host_.ShowMessage("This session doesn't have all photometry data to export.");
+        return;
+    }
+    if (host_.FilesPlaying()) {
+        host_.ShowMessage("Please stop file playing first to be able to export photometry data.");
+        return;
+    }
+    const std::string folder = ResultsFolder();
+    if (!perWavelength) {
+        const std::string path = host_.ChooseResultFile(folder,
+                                                        platform::formatC("Session%d_PhotoData", s->sessionNumber + 1));
+        if (!path.empty()) host_.StartSessionExport(SessionExportKind::kPhotometry, path);
+        return;
+    }
+    const std::string base =
+        (std::filesystem::path(folder) / platform::formatC("Session%d", s->sessionNumber + 1)).string();
+    if (!host_.AskYesNo("Export photometry data per wavelength to files " + base + "_465nm.csv, " + base +
+                        "_410nm.csv and " + base + "_560nm.csv."))
+        return;
+    host_.StartSessionExport(SessionExportKind::kPhotometryPerWavelength, base);
+}
+
 bool TrialsView::SessionCommandsAllowed() const
 {
     const HZN_ExperimentList& list = host_.List();
@@ -207,7 +316,11 @@ bool TrialsView::UpdateCommand(int id, CommandUiState& state) const
 {
     switch (id) {
     case kCmdSessionComment:
-    case kCmdSingleTrackView: state.enabled = SessionCommandsAllowed(); return true;
+    case kCmdSingleTrackView:
+    case kCmdExportCoordinates:
+    case kCmdExportPhotometry:
+    case kCmdExportEvents:
+    case kCmdExportPhotometryPerWavelength: state.enabled = SessionCommandsAllowed(); return true;
     case kCmdOpenSessionVideo: state.enabled = true; return true;
     default: return false;
     }
@@ -222,6 +335,10 @@ bool TrialsView::HandleCommand(int id)
     case kCmdSessionComment: OnEditSessionComment(); break;
     case kCmdSingleTrackView: host_.ShowSingleTrackView(); break;
     case kCmdOpenSessionVideo: host_.LoadSessionVideos(); break;
+    case kCmdExportCoordinates: OnExportCoordinates(); break;
+    case kCmdExportEvents: OnExportEvents(); break;
+    case kCmdExportPhotometry: OnExportPhotometry(false); break;
+    case kCmdExportPhotometryPerWavelength: OnExportPhotometry(true); break;
     default: break;
     }
     return true;

@@ -9,6 +9,7 @@
 //
 // Threading: user-interface thread.
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -22,7 +23,14 @@ enum TrialsCommand : int {
     kCmdSingleTrackView = 33300,
     kCmdOpenSessionVideo = 33301,
     kCmdSessionComment = 33355,
+    kCmdExportCoordinates = 33376,
+    kCmdExportPhotometry = 33377,
+    kCmdExportEvents = 33404,
+    kCmdExportPhotometryPerWavelength = 33461,
 };
+
+/// A session export the frame runs on a worker thread.
+enum class SessionExportKind { kCoordinates, kPhotometry, kPhotometryPerWavelength };
 
 /// What the sessions view needs of the program.
 class TrialsViewHost {
@@ -51,6 +59,28 @@ public:
     virtual void ShowMessage(const std::string& text) = 0;
     /// The comment dialog: the text at OK, nothing at Cancel.
     virtual std::optional<std::string> EditComment(const std::string& current) = 0;
+    // ---- the session exports
+    /// Source 0 has tracking data to export: an engine, a tracking mode,
+    /// and with LED or marker tracking at least one LED or marker.
+    virtual bool HasTrackingData() const { return false; }
+    /// File mode while the files play.
+    virtual bool FilesPlaying() const { return false; }
+    virtual void StopPlayback() {}
+    /// Source 0 has a video file open.
+    virtual bool BehaviourVideoOpen() const { return false; }
+    virtual bool AskYesNo(const std::string& /*question*/) { return false; }
+    /// A save dialog for a CSV file in `folder` proposing `name`; empty when
+    /// cancelled.
+    virtual std::string ChooseResultFile(const std::string& /*folder*/, const std::string& /*name*/) { return {}; }
+    /// Starts the export of the current session to `path` (the base name
+    /// for one file per wavelength).
+    virtual void StartSessionExport(SessionExportKind /*kind*/, const std::string& /*path*/) {}
+    /// The event export dialog of the current session: its 465, 560 and
+    /// 410 nm sources, the results folder and the base name.
+    virtual void OpenEventExport(const std::array<int, 3>& /*photometry*/, const std::string& /*folder*/,
+                                 const std::string& /*baseName*/)
+    {
+    }
     /// The width in pixels of a heading text in the view's font.
     virtual int TextWidth(const std::string& text) const { return static_cast<int>(text.size()) * 7; }
 };
@@ -91,6 +121,13 @@ public:
     /// The update rule; false for a command that is not the view's.
     bool UpdateCommand(int id, CommandUiState& state) const;
     void OnEditSessionComment();
+    void OnExportCoordinates();
+    void OnExportEvents();
+    /// One file (33377) or one per wavelength (33461).
+    void OnExportPhotometry(bool perWavelength);
+    /// The experiment's "Results" folder, made when missing (empty without
+    /// a current experiment).
+    std::string ResultsFolder() const;
 
 private:
     /// The four conditions of the session commands.

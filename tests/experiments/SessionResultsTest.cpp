@@ -347,6 +347,65 @@ TEST(CsvExports, PhotometryFilesAreNamedByTheirWavelength)
     }
 }
 
+TEST(CsvExports, PhotometryRowsMatchEachFilesRecordsByFrameNumber)
+{
+    ResultsFixture f;
+    HZN_Trial s;
+    s.identifier = 1;
+    s.sessionNumber = 1;
+    s.photometrySources = {1, 0, 1};
+    s.SetDefaultFileNames(false);
+    WriteBodyTrack(f.paths->folder / s.trackFile, {{1, 1}});
+    // 465 nm holds frames 0-3, 410 nm skips frame 1, 560 nm ends after frame 1.
+    const std::vector<int> frames[3] = {{0, 1, 2, 3}, {0, 2, 3}, {0, 1}};
+    const float base[3] = {465.0f, 410.0f, 560.0f};
+    for (int w = 0; w < kWavelengthCount; ++w) {
+        DataFileFiber fibre;
+        fibre.name = "F";
+        const DataFileFiber fibres[1] = {fibre};
+        DataFile file;
+        ASSERT_TRUE(file.OpenPhotometry(f.paths->folder / s.photometryFiles[w][1], fibres));
+        for (int i : frames[w]) {
+            const float v[3] = {base[w] + i, 0.5f, 1.0f};
+            file.WriteRow(i, i * 0.05, v);
+        }
+        ASSERT_TRUE(file.Close());
+    }
+    ASSERT_TRUE(f.list.AddRecordedSession(s, nullptr));
+    StoreJobControl job;
+    CsvExports exports(f.list);
+    ASSERT_TRUE(exports.ExportSessionPhotometryCsv(0, false, f.root / "all.csv", job));
+    const std::string all = test::readFileText(f.root / "all.csv");
+    EXPECT_EQ(all.substr(all.find("\r\n") + 2),
+              "1,0.00000,465.00000,0.50000,1.00000,410.00000,0.50000,1.00000,560.00000,0.50000,1.00000\r\n"
+              "2,0.05000,466.00000,0.50000,1.00000,,,,561.00000,0.50000,1.00000\r\n"
+              "3,0.10000,467.00000,0.50000,1.00000,412.00000,0.50000,1.00000,,,\r\n"
+              "4,0.15000,468.00000,0.50000,1.00000,413.00000,0.50000,1.00000,,,\r\n");
+
+    ASSERT_TRUE(exports.ExportSessionPhotometryCsv(0, true, f.root / "p", job));
+    EXPECT_EQ(test::readFileText(f.root / "p_410nm.csv"),
+              "Frame,timestamp,RawF_F1, F0_F1, R_F1\r\n1,0.00000,410.00000,0.50000,1.00000\r\n,,,,\r\n"
+              "3,0.10000,412.00000,0.50000,1.00000\r\n4,0.15000,413.00000,0.50000,1.00000\r\n");
+
+    // Stopped in the first file: the later files keep their header line.
+    struct StopAfter : platform::MessagePoster {
+        StoreJobControl* job = nullptr;
+        int rows = 0;
+        void Post(std::uint32_t, std::uint64_t w, std::int64_t) override
+        {
+            if (w == 3 && ++rows == 2) job->running = false;
+        }
+    } stop;
+    StoreJobControl stopped;
+    stop.job = &stopped;
+    stopped.notify = &stop;
+    EXPECT_FALSE(exports.ExportSessionPhotometryCsv(0, true, f.root / "q", stopped));
+    const std::string first = test::readFileText(f.root / "q_465nm.csv");
+    EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 3);
+    for (const char* later : {"q_410nm.csv", "q_560nm.csv"})
+        EXPECT_EQ(test::readFileText(f.root / later), "Frame,timestamp,RawF_F1, F0_F1, R_F1\r\n") << later;
+}
+
 TEST(CsvText, FieldsAreQuotedAndFormulasDisarmed)
 {
     const std::pair<const char*, const char*> cases[] = {

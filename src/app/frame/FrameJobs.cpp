@@ -1,6 +1,7 @@
 #include "app/frame/FrameJobs.h"
 
 #include <mutex>
+#include <system_error>
 
 #include "app/frame/FrameCore.h"
 #include "app/frame/AppContext.h"
@@ -9,6 +10,8 @@
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineConstants.h"
 #include "engine/sources/SourceChannel.h"
+#include "experiments/CsvExports.h"
+#include "experiments/SessionResults.h"
 
 namespace brennot::frame {
 
@@ -87,6 +90,54 @@ void FrameJobs::OnOverlayJobEnded()
 
 FrameJobs::FrameJobs(FrameCore& core, AppContext& app, FramePorts& ports) : core_(core), app_(app), ports_(ports) {}
 
+FrameJobs::~FrameJobs()
+{
+    if (exportJob_) exportJob_->running = false;
+    if (exportThread_.joinable()) exportThread_.join();
+}
+
+bool FrameJobs::StartSessionExport(SessionExport kind, const std::filesystem::path& path)
+{
+    HZN_ExperimentList& list = app_.experiments;
+    const int session = list.GetCurrentSession();
+    if (!list.CurrentExperiment() || session < 0) return false;
+    if (RefuseWhileJobRuns()) return false;
+    if (IsSessionExportRunning() || !list.PrepareJob(StoreJob::kSessionExport)) return false;
+    exportJob_ = std::make_unique<StoreJobControl>();
+    exportJob_->notify = &app_.messages;
+    StoreJobControl* job = exportJob_.get();
+    ports_.JobStarted();
+    ports_.ShowProgress(0);
+    try {
+        exportThread_ = std::thread([&list, job, kind, session, path] {
+            CsvExports exports(list);
+            if (kind == SessionExport::kCoordinates)
+                exports.ExportSessionTrackCsv(session, path, *job);
+            else
+                exports.ExportSessionPhotometryCsv(session, kind == SessionExport::kPhotometryPerWavelength, path,
+                                                   *job);
+        });
+    } catch (const std::system_error& e) {
+        exportJob_.reset();
+        list.FinishJob(StoreJob::kSessionExport);
+        ports_.EndProgress();
+        ports_.JobEnded();
+        core_.LogBoth("C271", "Background job could not be started: %s", e.what());
+        ports_.ShowMessage(std::string("The export could not be started (") + e.what() + ").");
+        return false;
+    }
+    return true;
+}
+
+void FrameJobs::EndSessionExport()
+{
+    if (!exportThread_.joinable()) return;
+    exportThread_.join();
+    exportJob_.reset();
+    app_.experiments.FinishJob(StoreJob::kSessionExport);
+    if (ports_.IsPaneOpen(kPaneSessions)) ports_.RefreshPane(kPaneSessions);
+}
+
 void FrameJobs::OnJobProgress(bool save, std::uint64_t kind, std::int64_t payload)
 {
     const auto done = static_cast<std::int64_t>(static_cast<std::uint64_t>(payload) >> 32);
@@ -103,6 +154,7 @@ void FrameJobs::OnJobProgress(bool save, std::uint64_t kind, std::int64_t payloa
         ports_.SaveEnded();
         return;
     }
+    if (kind == kJobEnded) EndSessionExport();
     ports_.EndProgress();
     ports_.JobEnded();
     if (kind != kJobAnalysisEnded) return;

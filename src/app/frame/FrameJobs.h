@@ -8,6 +8,13 @@
 
 #include "app/frame/OverlayJobRunner.h"
 #include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+namespace brennot {
+struct StoreJobControl;
+}
 
 namespace brennot::frame {
 
@@ -37,6 +44,15 @@ public:
     OverlayJobRunner& Runner();
     void OnJobProgress(bool save, std::uint64_t kind, std::int64_t payload);
 
+    /// The exports of the current session the Sessions pane starts.
+    enum class SessionExport { kCoordinates, kPhotometry, kPhotometryPerWavelength };
+    /// Writes the export to `path` (the base name of the per-wavelength
+    /// files) on a worker thread, with its progress in the status bar and
+    /// the session commands and Analyze boxes held until it ends; false
+    /// (said) while another job runs or without a thread.
+    bool StartSessionExport(SessionExport kind, const std::filesystem::path& path);
+    bool IsSessionExportRunning() const { return exportThread_.joinable(); }
+
 private:
     void OnOverlayJobEnded();
     /// The Source windows take their items' states again (a job started or ended).
@@ -47,6 +63,13 @@ private:
     FramePorts& ports_;
     /// The worker of the jobs.
     OverlayJobRunner runner_;
+    /// A session export's worker and its job.
+    void EndSessionExport();
+    std::unique_ptr<StoreJobControl> exportJob_;
+    std::thread exportThread_;
+
+public:
+    ~FrameJobs();
 };
 
 }  // namespace brennot::frame

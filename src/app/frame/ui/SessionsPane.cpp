@@ -7,6 +7,9 @@
 #include <QScrollBar>
 #include <QToolBar>
 
+#include <filesystem>
+#include <mutex>
+
 #include "app/frame/CommandBars.h"
 #include "app/frame/PaneIds.h"
 #include "app/frame/ui/CommandIcons.h"
@@ -15,6 +18,7 @@
 #include "engine/sources/SourceChannel.h"
 #include "experiments/HZN_ExperimentList.h"
 #include "experiments/ui/CommentDialog.h"
+#include "experiments/ui/RecordingExportDialogs.h"
 
 namespace brennot::frame {
 
@@ -91,6 +95,73 @@ public:
         const QWidget* w = pane_.gridView_ ? static_cast<const QWidget*>(pane_.gridView_) : &main_;
         return QFontMetrics(w->font()).horizontalAdvance(QString::fromStdString(text));
     }
+    // ---- the session exports
+    bool HasTrackingData() const override
+    {
+        SourceChannel* slot = App().channels.Slot(0);
+        return slot && slot->Engine() && App().control.GetTrackingMode() != TrackingType::kNone;
+    }
+    bool FilesPlaying() const override
+    {
+        if (VideoConfiguration() != kVideoConfigFiles) return false;
+        for (int i = 0; i < FrameCore::kSourceCount; ++i) {
+            SourceChannel* slot = App().channels.Slot(i);
+            if (slot && slot->Engine() && slot->GetInputKind() == kInputFile &&
+                slot->Engine()->Files().GetFilePlayState() == kPlayPlaying)
+                return true;
+        }
+        return false;
+    }
+    void StopPlayback() override { main_.Core().Playback().OnFileStop(); }
+    bool BehaviourVideoOpen() const override
+    {
+        SourceChannel* slot = App().channels.Slot(0);
+        return slot && slot->Engine() && slot->Engine()->Files().IsFileOpen();
+    }
+    bool AskYesNo(const std::string& question) override { return main_.AskYesNo(question); }
+    std::string ChooseResultFile(const std::string& folder, const std::string& name) override
+    {
+        if (pane_.chooseResultFile) return pane_.chooseResultFile(folder, name);
+        std::string path = main_.ChooseFile(true, "Result Files (*.csv)", folder + "/" + name + ".csv");
+        if (!path.empty() && std::filesystem::path(path).extension().empty()) path += ".csv";
+        return path;
+    }
+    void StartSessionExport(experviews::SessionExportKind kind, const std::string& path) override
+    {
+        using K = experviews::SessionExportKind;
+        const FrameJobs::SessionExport job = kind == K::kCoordinates ? FrameJobs::SessionExport::kCoordinates
+                                             : kind == K::kPhotometry
+                                                 ? FrameJobs::SessionExport::kPhotometry
+                                                 : FrameJobs::SessionExport::kPhotometryPerWavelength;
+        main_.Core().Jobs().StartSessionExport(job, path);
+    }
+    void OpenEventExport(const std::array<int, 3>& photometry, const std::string& folder,
+                         const std::string& baseName) override
+    {
+        EventExportInputs inputs;
+        // Slot 0 the behaviour source; the photometry slots only in
+        // photometry mode, and each only with its recording open.
+        inputs.source = {0, -1, -1, -1};
+        for (int slot = 0; slot < 4; ++slot) {
+            const int source = slot == 0                     ? 0
+                               : main_.Core().photometryMode ? photometry[static_cast<std::size_t>(slot - 1)]
+                                                             : -1;
+            SourceChannel* channel = source < 0 ? nullptr : App().channels.Slot(source);
+            if (!channel || !channel->Engine()) continue;
+            ChannelEngine& e = *channel->Engine();
+            std::lock_guard<ChannelEngine> guard(e);
+            if (!e.Files().IsFileOpen() || !e.Files().HasRecordedFileData()) continue;
+            inputs.source[static_cast<std::size_t>(slot)] = source;
+            inputs.video[static_cast<std::size_t>(slot)] = e.Files().GetVideoFileName();
+            if (slot == 0)
+                inputs.scale = {e.Calibration().IsUseCalibration(), e.Calibration().GetCalibUnits(),
+                                e.Calibration().GetCalibUnitsPerPixel()};
+        }
+        inputs.resultsFolder = folder;
+        inputs.baseName = baseName;
+        main_.OpenEventExport(inputs);
+    }
+
     /// Recording, playing or exporting: the Analyze boxes take no change.
     bool AnalyzeLocked() const
     {
@@ -140,6 +211,11 @@ QWidget* SessionsPane::CreateClientWindow(QWidget* parent)
         {experviews::kCmdSingleTrackView, "Trajectory", "View trajectory for one session"},
         {experviews::kCmdOpenSessionVideo, "Video", "Open session video"},
         {experviews::kCmdSessionComment, "Comment", "View or edit session comment"},
+        {experviews::kCmdExportCoordinates, "Coordinates", "Export coordinates of the session"},
+        {experviews::kCmdExportEvents, "Events", "Export events of the session"},
+        {experviews::kCmdExportPhotometry, "Photometry", "Export photometry data of the session to one file"},
+        {experviews::kCmdExportPhotometryPerWavelength, "Per Wavelength",
+         "Export photometry data of the session to a file per wavelength"},
     };
     for (const Tool& t : tools) {
         if (QAction* a = AddToolbarCommand(t.id, QString::fromLatin1(t.caption))) {

@@ -45,6 +45,8 @@ public:
     QMenu* MakeGridMenu(QWidget* parent);
     /// Tests answer the comment dialog here.
     std::function<std::optional<std::string>(const std::string& current)> editComment;
+    /// Tests answer the save dialog of the session exports here (folder, name).
+    std::function<std::string(const std::string& folder, const std::string& name)> chooseResultFile;
 
 private:
     class Host;
