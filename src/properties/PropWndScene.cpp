@@ -1198,6 +1198,7 @@ bool PropWndScene::DeleteZone(int zone)
             te->Arena().ArenaChanged();
         }
         if (Photometry()) host_.FiberRemoved(t, zone);
+        if (ZoneCountOf(t) == 0) host_.ShowStaticZoneColor(t, false);
         host_.RedrawView(t);
     }
     hold.Release();

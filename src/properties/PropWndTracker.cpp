@@ -157,6 +157,11 @@ PropItem& PropWndTracker::AddSettingItem(PropItem* parent, std::uint32_t kind, c
     return slider;
 }
 
+void PropWndTracker::ShowStaticZoneColor(bool shown)
+{
+    if (PropItem* item = SettingItem(settings::setting::kStaticZoneColor)) item->SetHidden(!shown);
+}
+
 PropItem* PropWndTracker::SettingItem(const settings::SettingRecord& setting) const
 {
     for (const BuiltSetting& b : settingItems_)
@@ -408,8 +413,7 @@ void PropWndTracker::BuildVisualizations()
     portion.SetDescription("Draw the whole track, or only its last points.");
     Slider(grid_, &cat, id(1006), "Points to Show", HZN_VisualizStruct::kMinPointsToShow,
            HZN_VisualizStruct::kMaxPointsToShow, 10, "Number of the last track points drawn.");
-    grid_.AddCheckBox(&cat, id(1007), "Color Track by Zone")
-        .SetDescription("When checked, the track takes the color of the zone it passes.");
+    AddSettingItem(&cat, kTrkVisualizations, settings::setting::kStaticZoneColor);
     PropItem& window = grid_.AddColorCheckBox(&cat, id(1011), "Tracking Window");
     window.SetDescription("When checked, the tracking window is drawn in the selected color.");
     PropItem& centre = grid_.AddColorCheckButton(&cat, id(1012), "Center of Gravity");
@@ -804,7 +808,6 @@ void PropWndTracker::RefreshVisualizations()
     item(1004)->SetCheck(d.IsShowTrackPoints());
     item(1005)->SetEnum(d.IsShowWholeTrack() ? 1 : 2);
     item(1006)->SetFloatValue(d.GetTrackPointsToShow());
-    item(1007)->SetCheck(d.IsStaticZoneColor());
     item(1010)->SetCheck(VisualizSettings(source_).connectionFlag);
     item(1011)->SetCheck(d.IsShowTrackingWindow());
     SetSwatch(item(1011), ReadColor([&](auto& r, auto& g, auto& b) { d.GetTrackingWindowColor(r, g, b); }));

@@ -83,6 +83,8 @@ public:
 
     // What another source's window changes here (no handler runs).
     void ShowMotionMeasure(bool on);
+    /// "Static Zone Color" shown while the source's arena has zones.
+    void ShowStaticZoneColor(bool shown);
     void ShowObjectSelected(bool led, int object, bool selected);
     void UpdateHsvIntersections();
     void RebuildConnectionBlocks(bool leds);

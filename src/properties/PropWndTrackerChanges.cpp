@@ -129,6 +129,11 @@ bool PropWndTracker::OnSettingItemChanged(zorvui::PropItemId id)
         } else {
             SetSetting(*b.setting, e, value);
         }
+        // The track drawn afresh in its zones' colours, or in its own.
+        if (b.setting == &settings::setting::kStaticZoneColor && e.Source().IsVideoViewOpen()) {
+            std::lock_guard<ChannelEngine> guard(e);
+            e.Display().RedrawTrack();
+        }
         host_.SaveRecord(b.setting->binaryRecord, source_);
         return true;
     }
@@ -783,7 +788,6 @@ void PropWndTracker::OnVisualizationValueChanged(int object, std::uint32_t prope
             break;
         }
         case 1006: d.SetTrackPointsToShow(SliderInteger(item->GetFloatValue())), redraw = true; break;
-        case 1007: d.SetStaticZoneColor(check), redraw = true; break;
         case 1010: VisualizSettings(source_).connectionFlag = check; break;
         case 1011:
             if (color)

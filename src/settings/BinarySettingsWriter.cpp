@@ -240,7 +240,7 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
             .Int(Flag(e->Display().IsFillContour()))
             .Int(Flag(e->Display().GetFillAllObjectsSetting()));
         p.Colour(Rgb([&](auto& r, auto& g, auto& b) { e->Display().GetFillAllContoursColor(r, g, b); }));
-        p.Int(Flag(e->Display().IsStaticZoneColor())).Real(rec.contourTransparency).Real(rec.trackTransparency);
+        p.Int(GetSetting(setting::kStaticZoneColor, *e)).Real(rec.contourTransparency).Real(rec.trackTransparency);
         break;
     }
     case 10104: {

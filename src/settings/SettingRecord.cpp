@@ -252,6 +252,27 @@ constinit const SettingRecord kMpeg4Quality{
     .set = [](ChannelEngine& e, int v) { e.Recording().SetMpeg4Quality(v); },
 };
 
+constinit const SettingRecord kStaticZoneColor{
+    .name = "static zone color",
+    .window = SettingWindow::kTracker,
+    .itemKind = SettingItemKind::kCheckBox,
+    .item = 1007,
+    .caption = "Static Zone Color",
+    .description = "When checked, the whole track is drawn in the color of the static zone each of its points lies in.",
+    .minimum = 0,
+    .maximum = 1,
+    .defaultValue = 0,
+    .textKey = "//Color track by zone",
+    .text = {{{section::kDrawing, 16}}},
+    .binaryRecord = 10102,
+    .binaryOffset = 46,
+    .binaryBytes = 1,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kTracking,
+    .get = [](const ChannelEngine& e) { return e.Display().IsStaticZoneColor() ? 1 : 0; },
+    .set = [](ChannelEngine& e, int v) { e.Display().SetStaticZoneColor(v != 0); },
+};
+
 }  // namespace setting
 
 std::span<const SettingRecord* const> AllSettings()
@@ -260,7 +281,7 @@ std::span<const SettingRecord* const> AllSettings()
         &setting::kBodyThreshold,     &setting::kBodyCloseContour, &setting::kBodyDetailFilter,
         &setting::kBodyMinArea,       &setting::kLedThreshold,     &setting::kLedMinArea,
         &setting::kLedMaxArea,        &setting::kLedFilterDetails, &setting::kLedCount,
-        &setting::kSyncPulseInterval, &setting::kMpeg4Quality,
+        &setting::kSyncPulseInterval, &setting::kMpeg4Quality,     &setting::kStaticZoneColor,
     };
     return kAll;
 }

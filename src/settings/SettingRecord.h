@@ -153,6 +153,9 @@ extern const SettingRecord kLedCount;
 extern const SettingRecord kSyncPulseInterval;
 /// Recording: MPEG-4 quality 1-10 (bit rate = quality x 500,000).
 extern const SettingRecord kMpeg4Quality;
+/// Track drawing: the whole track takes the colour of the static zone each
+/// point lies in (a flag; the tracker window shows it while the source has zones).
+extern const SettingRecord kStaticZoneColor;
 }  // namespace setting
 
 }  // namespace brennot::settings

@@ -317,7 +317,7 @@ void SettingsTextReader::ReadDrawing(int id)
     e->Display().SetFillContour(fillContour);
     e->Display().SetFillAllObjects(fillAll);
     e->Display().SetFillAllContoursColor(fillAllColour.red, fillAllColour.green, fillAllColour.blue);
-    if (current) e->Display().SetStaticZoneColor(byZone);
+    if (current) SetSetting(setting::kStaticZoneColor, *e, byZone ? 1 : 0);
     ctx_.records.contourTransparency = std::clamp(contourTransparency, 0.0f, 1.0f);
     ctx_.records.trackTransparency = std::clamp(trackTransparency, 0.0f, 1.0f);
 }

@@ -557,7 +557,7 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
         out_.Flag(e->Display().GetFillAllObjectsSetting(), "//Fill all contours");
         out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetFillAllContoursColor(r, g, b); }),
                     "//Color to fill all found contours");
-        if (id == section::kDrawing) out_.Flag(e->Display().IsStaticZoneColor(), "//Color track by zone");
+        if (id == section::kDrawing) out_.Setting(setting::kStaticZoneColor, e);
         out_.Real(rec.contourTransparency, "//Contour transpar", 2);
         out_.Real(rec.trackTransparency, "//Track transpar", 2);
         return;

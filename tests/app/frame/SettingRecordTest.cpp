@@ -324,9 +324,11 @@ TEST(SettingRecord, TheBinaryFileCarriesEachRecordAtItsOffset)
         platform::ByteReader r(std::span<const std::uint8_t>(payload).subspan(s->binaryOffset));
         EXPECT_EQ(s->binaryBytes == 1 ? r.U8() : r.I32(), value);
 
+        // The bytes taken first: a new setup resets the track-drawing settings, which every engine of
+        // a source index shares.
+        const std::vector<std::uint8_t> bytes = settings::BuildBinarySettings(a.ctx());
         SettingsSetup b(kRoles);
-        const settings::BinaryLoadResult loaded = settings::LoadBinarySettings(settings::BuildBinarySettings(a.ctx()),
-                                                                               b.ctx());
+        const settings::BinaryLoadResult loaded = settings::LoadBinarySettings(bytes, b.ctx());
         ASSERT_TRUE(loaded.ok) << loaded.message;
         for (int k : SourcesOf(*s)) EXPECT_EQ(GetSetting(*s, b.engine(k)), value) << "source " << k;
     }

@@ -12,6 +12,7 @@
 #include "engine/channel/ChannelEngine.h"
 #include "engine/sources/SourceChannel.h"
 #include "properties/PropWndScene.h"
+#include "properties/PropWndTracker.h"
 #include "properties/PropWndZoneSeq.h"
 #include "views/PhotoGraph.h"
 #include "views/ui/VideoView.h"
@@ -196,6 +197,11 @@ void FrameSceneHost::RepaintTrackViews()
     if (app_.control.IsAnySourceRecording()) return;
     if (zorvui::ZorvPane* pane = window_.FindPane(kPaneGroupTrack); pane && pane->HostedWidget())
         pane->HostedWidget()->update();
+}
+
+void FrameSceneHost::ShowStaticZoneColor(int source, bool shown)
+{
+    if (properties::PropWndTracker* w = window_.TrackerHost().TrackerWindow(source)) w->ShowStaticZoneColor(shown);
 }
 
 void FrameSceneHost::ShapeAdded(int source, int zone, int shape)

@@ -80,6 +80,7 @@ public:
     void FiberRemoved(int source, int fiber) override;
     void FiberLook(int source, int fiber, properties::Rgb colour, bool shown) override;
     void RepaintTrackViews() override;
+    void ShowStaticZoneColor(int source, bool shown) override;
 
     // ArenaEditorLink: the views' and the scene design's notices.
     void ShapeAdded(int source, int zone, int shape) override;

@@ -592,6 +592,51 @@ TEST(SceneEditing, TheScenePaneAddsAZoneAndItsToolDrawsItsCircle)
         QStringLiteral(BRENNOT_TEST_OUTPUT_DIR "/../../screenshots/sequences_pane.png")));
 }
 
+// The tracker window's "Static Zone Color" is offered while the source has
+// zones: a zone added in the Scene pane of source 1 shows it on every
+// behaviour source, its check colours the track and is saved, and deleting
+// the last zone hides it again.
+TEST(SceneEditing, StaticZoneColorIsOfferedWhileTheSourceHasZones)
+{
+    SceneRig rig;
+    rig.app.experiments.SetSessionMode(kAddNewSessions);
+    rig.window.SetMessageBoxesShown(false);
+    ASSERT_TRUE(rig.window.RouteCommand(32821));  // LED tracking: the track's settings are shown
+    std::array<properties::PropGridModel*, 2> trackers{};
+    for (int s : {0, 1}) {
+        ASSERT_TRUE(rig.window.RouteCommand(kTrackingPanes[static_cast<std::size_t>(s)]));
+        auto* pane = qobject_cast<properties::PropPaneTracker*>(
+            rig.window.FindPane(kTrackingPanes[static_cast<std::size_t>(s)]));
+        ASSERT_TRUE(pane && pane->Window());
+        trackers[static_cast<std::size_t>(s)] = &pane->Window()->Grid();
+    }
+    const zorvui::PropItemId item = properties::TrackerId(properties::kTrkVisualizations, 0, 1007);
+    auto hidden = [&](int s) {
+        const properties::PropItem* i = trackers[static_cast<std::size_t>(s)]->Find(item);
+        return !i || i->IsHidden();
+    };
+    for (int s : {0, 1}) EXPECT_TRUE(hidden(s)) << s;
+
+    ASSERT_TRUE(rig.window.RouteCommand(kScenePanes[0]));
+    auto* scene = qobject_cast<properties::PropPaneScene*>(rig.window.FindPane(kScenePanes[0]));
+    ASSERT_TRUE(scene && scene->Window());
+    ASSERT_TRUE(scene->HandleCommand(properties::kCmdAddStaticZone));
+    rig.WaitForJob();
+    for (int s : {0, 1}) EXPECT_FALSE(hidden(s)) << s;
+    EXPECT_EQ(trackers[0]->Find(item)->Caption(), "Static Zone Color");
+
+    trackers[0]->UserSpace(item);
+    EXPECT_TRUE(rig.app.channels.Slot(0)->Engine()->Display().IsStaticZoneColor());
+    EXPECT_FALSE(rig.app.channels.Slot(1)->Engine()->Display().IsStaticZoneColor());
+    EXPECT_TRUE(SameRecords(ReadBytes(rig.settingsFile), settings::BuildBinarySettings(rig.window.Core().Settings())));
+
+    scene->Window()->Grid().Select(properties::ZoneItem(0, properties::kSfCategory));
+    ASSERT_TRUE(scene->HandleCommand(properties::kCmdDeleteScene));
+    rig.WaitForJob();
+    for (int s = 0; s < 3; ++s) EXPECT_EQ(rig.app.channels.Slot(s)->Engine()->Arena().Access()->ZoneCount(), 0) << s;
+    for (int s : {0, 1}) EXPECT_TRUE(hidden(s)) << s;
+}
+
 TEST(SceneEditing, TheEventsPaneAddsRenamesAndSelectsEventsOnEveryBehaviourSource)
 {
     SceneRig rig;
