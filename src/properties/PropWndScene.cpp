@@ -681,6 +681,7 @@ void PropWndScene::ChangeRadius(int zone, double value)
     host_.RedrawView(source_);
     host_.SaveRecord(kRecordDynamicZone, source_, zone);
     host_.SaveRecord(kRecordCircle, source_, zone, 0);
+    host_.SaveReviewedSessionScene();
 }
 
 void PropWndScene::AssociateDynamicZone(int zone, int choice)

@@ -91,6 +91,9 @@ public:
     virtual void SaveZoneAdded(bool dynamic, bool behavioural) = 0;
     /// The experiment's sessions rewritten for a scene change (a SceneJob).
     virtual void StartSceneJob(int kind, int zone = -1) = 0;
+    /// With video files and sessions reviewed, the scene of the session
+    /// played is written to its scene file, and the sessions view selects it.
+    virtual void SaveReviewedSessionScene() {}
     virtual void Log(const char* code, const std::string& text) = 0;
 
     // ---- Dialogs

@@ -503,6 +503,22 @@ void PhotoGraph::OnStimulationSwitched()
     Repaint();
 }
 
+void PhotoGraph::RefitAfterFibreEdit()
+{
+    bool zones = false;
+    if (ChannelEngine* e = Engine()) {
+        std::lock_guard<ChannelEngine> guard(*e);
+        zones = HasFibreWithShape(*e);
+    }
+    plot_.SetShowZones(zones);
+    plot_.SetDataReady(false);
+    if (plot_.IsAutoY()) {
+        plot_.ResetYRangeKeepPoints();
+        if (IsFiles() && SessionLoaded()) FillFromRecording();
+    }
+    Repaint();
+}
+
 void PhotoGraph::PrepareForSession(bool rebuild)
 {
     ChannelEngine* e = Engine();

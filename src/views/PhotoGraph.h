@@ -147,6 +147,11 @@ public:
     /// the source's settings, and the zone traces shown when the arena has
     /// a fibre with a shape.
     void PrepareForSession(bool rebuild);
+    /// A fibre was removed or its trace shown or hidden: the zone traces
+    /// shown when the arena has a fibre with a shape, no new data, and with
+    /// auto-y the y range taken afresh for the traces still shown (refilled
+    /// from the recording while a session plays).
+    void RefitAfterFibreEdit();
     void SetPresetYMin(double v);
     void SetPresetYMax(double v);
 

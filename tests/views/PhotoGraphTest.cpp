@@ -172,6 +172,35 @@ TEST_F(PhotoGraphTest, PlaybackFillsTheAlignedWindowFromTheDataFileUnderTheEngin
     EXPECT_GT(raw.Plot().YAxis().maximum, 100.0);
 }
 
+// A fibre's trace hidden or removed while a session plays: with auto-y the
+// range is fitted again to the traces left, not kept at the old one's values.
+TEST_F(PhotoGraphTest, AFibreEditFitsTheYRangeToTheTracesLeft)
+{
+    WriteDataFile(kFrames);
+    PhotoGraph raw(0, 1, Links(kPlotVideoFiles));
+    raw.Plot().SetWindow(600, 300, false);
+    engine->Source().SetElapsedTime(5.3);
+    raw.CreateGraph();
+    raw.FillFromRecording();
+    ASSERT_FLOAT_EQ(static_cast<float>(raw.Plot().YAxis().maximum), 341.0f);  // fibre 0's 100 + 241
+
+    raw.SetZoneVisible(0, false);
+    raw.RefitAfterFibreEdit();
+    EXPECT_LT(raw.Plot().YAxis().maximum, 221.0);  // fibre 0's least value in the window
+    EXPECT_GE(raw.Plot().YAxis().maximum, 79.0);   // fibre 1's largest
+    EXPECT_FALSE(raw.Plot().IsDataReady());
+
+    raw.SetZoneVisible(0, true);
+    raw.RefitAfterFibreEdit();
+    EXPECT_FLOAT_EQ(static_cast<float>(raw.Plot().YAxis().maximum), 341.0f);
+
+    // Without auto-y the preset limits stay.
+    raw.OnAutoYCheck(false);
+    raw.SetZoneVisible(0, false);
+    raw.RefitAfterFibreEdit();
+    EXPECT_EQ(raw.Plot().YAxis().maximum, 1.0);
+}
+
 TEST_F(PhotoGraphTest, PlaybackDrawsTheInputEventsAsTheSessionRecordedThem)
 {
     WriteDataFile(kFrames);

@@ -117,12 +117,11 @@ void FrameSceneDesign::SaveShapeRecords(const std::vector<views::ShapeRecord>& s
     }
 }
 
-void FrameSceneDesign::SaveSessionSceneIfAnalysing()
+bool FrameSceneDesign::SaveSessionSceneIfAnalysing()
 {
     HZN_ExperimentList& list = core_.App().experiments;
-    if (core_.SourceModes().VideoConfiguration() == 2 && list.IsAnalyzeSessionDataMode() &&
-        list.GetCurrentSession() >= 0)
-        list.SaveSessionScene(list.GetCurrentSession());
+    return core_.SourceModes().VideoConfiguration() == 2 && list.IsAnalyzeSessionDataMode() &&
+           list.GetCurrentSession() >= 0 && list.SaveSessionScene(list.GetCurrentSession());
 }
 
 void FrameSceneDesign::OnEdit(int source, const views::EditEffects& fx)

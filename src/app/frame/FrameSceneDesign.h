@@ -73,6 +73,9 @@ public:
     void RefreshOtherSourceWindows(int source);
 
     DesignCopier& Copier() { return copier_; }
+    /// With video files and a session's data analysed, that session's scene
+    /// file rewritten from its source's arena; true when written.
+    bool SaveSessionSceneIfAnalysing();
     /// The height of the top and bottom bands of a photometry frame that
     /// fibres keep out of: the lines the time code and the file name take.
     static int ReservedBandHeight(int frameHeight);
@@ -85,7 +88,6 @@ private:
     /// overlay's settings file.
     void SaveShapeRecords(const std::vector<views::ShapeRecord>& shapes);
     void Log(const char* code, const std::string& text);
-    void SaveSessionSceneIfAnalysing();
     /// While an overlay job runs, a change that needs the sessions rewritten
     /// is refused before it is made (said as its job's refusal). True then.
     bool RefusedWhileJobRuns(int kind, int zone = -1, int shape = -1);

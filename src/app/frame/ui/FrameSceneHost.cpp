@@ -3,12 +3,16 @@
 #include <QApplication>
 #include <QColorDialog>
 
+#include <algorithm>
+
 #include "app/frame/AppContext.h"
 #include "properties/PropWndEvents.h"
 #include "app/frame/FrameCore.h"
+#include "app/frame/FrameRecordingControl.h"
 #include "app/frame/FrameSceneDesign.h"
 #include "app/frame/PaneIds.h"
 #include "app/frame/ui/MainWindow.h"
+#include "app/frame/ui/SessionsPane.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/sources/SourceChannel.h"
 #include "properties/PropWndScene.h"
@@ -93,10 +97,14 @@ properties::SceneEditInputs FrameSceneHost::EditInputs(int source) const
     const bool files = core_.SourceModes().VideoConfiguration() == kVideoConfigFiles;
     in.armed = app_.control.IsArmed();
     in.allRecording = app_.control.AreAllSourcesRecording();
+    // The settings windows locked for a recording (all sources, or this
+    // one writing its file) lock the scene too.
+    const bool recordingLocked = core_.Recording().SourceSettingsLocked(source);
     in.sceneEditAllowed = core_.Experiments().HasCurrentExperiment() && app_.control.IsNoOtherSourceRecording(source) &&
-                          !(files && list.IsViewSessionsMode()) && !core_.Jobs().IsJobRunning() &&
+                          !recordingLocked && !(files && list.IsViewSessionsMode()) && !core_.Jobs().IsJobRunning() &&
                           !list.IsJobRunning(StoreJob::kSceneUpdate);
     in.sourceEditLocked = !core_.Experiments().HasCurrentExperiment() || in.allRecording || in.armed ||
+                          recordingLocked ||
                           (files && list.IsViewSessionsMode() && list.CurrentExperimentHasSessions());
     in.filesInReviewMode = files && list.IsReviewMode();
     if (const SourceChannel* slot = app_.channels.Slot(0); slot && slot->Engine())
@@ -127,6 +135,18 @@ void FrameSceneHost::SaveZoneAdded(bool dynamic, bool behavioural)
     core_.SettingsFiles().SaveZoneRecords(dynamic, behavioural);
 }
 void FrameSceneHost::StartSceneJob(int kind, int zone) { core_.Jobs().StartOverlayJob(kind, zone); }
+void FrameSceneHost::SaveReviewedSessionScene()
+{
+    if (!scene_.SaveSessionSceneIfAnalysing()) return;
+    auto* sessions = dynamic_cast<SessionsPane*>(window_.FindPane(kPaneSessions));
+    if (!sessions || !sessions->View()) return;
+    experviews::UGTrialsGrid& grid = sessions->View()->Grid();
+    const int session = app_.experiments.GetCurrentSession();
+    for (int row = 0; row < grid.Model().GetNumberRows(); ++row)
+        if (grid.SessionOfRow(row) == session)
+            grid.Model().SetCurrentCell(std::max(grid.Model().GetCurrentCol(), 0), row);
+}
+
 void FrameSceneHost::Log(const char* code, const std::string& text) { core_.LogBoth(code, "%s", text.c_str()); }
 void FrameSceneHost::Warn(const std::string& text) { window_.ShowMessage(text); }
 bool FrameSceneHost::AskYesNo(const std::string& text) { return window_.AskYesNo(text); }
@@ -178,7 +198,10 @@ void FrameSceneHost::FiberRemoved(int source, int fiber)
 {
     views::PhotoGraphTable& graphs = window_.PhotoGraphs();
     for (views::PhotoGraph* g : {graphs.RawOf(source), graphs.NormalisedOf(source)})
-        if (g) g->RemoveZoneSeries(fiber);
+        if (g) {
+            g->RemoveZoneSeries(fiber);
+            g->RefitAfterFibreEdit();
+        }
 }
 
 void FrameSceneHost::FiberLook(int source, int fiber, properties::Rgb c, bool shown)
@@ -187,8 +210,11 @@ void FrameSceneHost::FiberLook(int source, int fiber, properties::Rgb c, bool sh
     const std::uint32_t colour = static_cast<std::uint32_t>(c.r) << 16 | static_cast<std::uint32_t>(c.g) << 8 | c.b;
     for (views::PhotoGraph* g : {graphs.RawOf(source), graphs.NormalisedOf(source)})
         if (g) {
+            const views::PlotSeries* trace = g->Plot().Signal(fiber);
+            const bool wasShown = trace && trace->visible;
             g->SetZoneColour(fiber, colour);
             g->SetZoneVisible(fiber, shown);
+            if (trace && wasShown != shown) g->RefitAfterFibreEdit();
         }
 }
 

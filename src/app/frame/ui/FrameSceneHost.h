@@ -58,6 +58,7 @@ public:
     void SaveArenaRecords() override;
     void SaveZoneAdded(bool dynamic, bool behavioural) override;
     void StartSceneJob(int kind, int zone) override;
+    void SaveReviewedSessionScene() override;
     void Log(const char* code, const std::string& text) override;
     void Warn(const std::string& text) override;
     bool AskYesNo(const std::string& text) override;

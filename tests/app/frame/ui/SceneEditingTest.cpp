@@ -28,6 +28,7 @@
 #include "app/frame/PaneIds.h"
 #include "app/frame/ui/MainWindow.h"
 #include "app/frame/ui/PropertyPanes.h"
+#include "app/frame/ui/SessionsPane.h"
 #include "app/frame/ui/StatusPanes.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/sources/SourceChannel.h"
@@ -624,6 +625,7 @@ TEST(SceneEditing, StaticZoneColorIsOfferedWhileTheSourceHasZones)
     rig.WaitForJob();
     for (int s : {0, 1}) EXPECT_FALSE(hidden(s)) << s;
     EXPECT_EQ(trackers[0]->Find(item)->Caption(), "Static Zone Color");
+    EXPECT_FALSE(rig.app.experiments.IsUpdatingProperties());
 
     trackers[0]->UserSpace(item);
     EXPECT_TRUE(rig.app.channels.Slot(0)->Engine()->Display().IsStaticZoneColor());
@@ -635,6 +637,69 @@ TEST(SceneEditing, StaticZoneColorIsOfferedWhileTheSourceHasZones)
     rig.WaitForJob();
     for (int s = 0; s < 3; ++s) EXPECT_EQ(rig.app.channels.Slot(s)->Engine()->Arena().Access()->ZoneCount(), 0) << s;
     for (int s : {0, 1}) EXPECT_TRUE(hidden(s)) << s;
+    EXPECT_FALSE(rig.app.experiments.IsUpdatingProperties());
+}
+
+// A dynamic zone's radius changed while the sessions' data are analysed:
+// the played session's scene file takes it at once and the sessions view
+// selects that session; the other sessions' files are left alone.
+TEST(SceneEditing, ARadiusChangeWhileAnalysingSavesThePlayedSessionsScene)
+{
+    SceneRig rig;
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(properties::AddDynamicZoneTo(*rig.app.channels.Slot(i)->Engine(), i), 0);
+    FrameCore& core = rig.window.Core();
+    settings::SettingsRecordIndex scratch;
+    ASSERT_TRUE(platform::markWritable(rig.settingsFile));
+    ASSERT_TRUE(settings::WriteBinarySettingsFile(rig.settingsFile, core.Settings(), scratch));
+    ASSERT_TRUE(core.SettingsFiles().LoadExperimentSettings());
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(rig.app.experiments.SaveSessionScene(i));
+    rig.app.experiments.SetSessionMode(kAnalyzeSessionData);
+    rig.app.experiments.SetCurrentSession(1);
+    ASSERT_TRUE(rig.window.RouteCommand(kPaneSessions));
+    auto* sessions = dynamic_cast<SessionsPane*>(rig.window.FindPane(kPaneSessions));
+    ASSERT_TRUE(sessions && sessions->View());
+    sessions->Refresh();
+    ASSERT_EQ(sessions->View()->Grid().Model().GetNumberRows(), 3);
+    sessions->View()->Grid().Model().SetCurrentCell(0, 0);
+    const float before = rig.StoredScene(1).zones.at(0).shapes.at(0).geometry[2];
+
+    ASSERT_TRUE(rig.window.RouteCommand(kScenePanes[1]));
+    auto* pane = qobject_cast<properties::PropPaneScene*>(rig.window.FindPane(kScenePanes[1]));
+    ASSERT_TRUE(pane && pane->Window());
+    const zorvui::PropItemId radius = properties::ZoneItem(0, properties::kSfRadius);
+    ASSERT_NE(pane->Window()->Grid().Find(radius), nullptr);
+    pane->Window()->Grid().UserMoveSlider(radius, 60);
+
+    EXPECT_NE(before, 60.0f);
+    EXPECT_EQ(rig.StoredScene(1).zones.at(0).shapes.at(0).geometry[2], 60.0f);
+    EXPECT_EQ(rig.StoredScene(0).zones.at(0).shapes.at(0).geometry[2], before);
+    experviews::UGTrialsGrid& grid = sessions->View()->Grid();
+    EXPECT_EQ(grid.SessionOfRow(grid.Model().GetCurrentRow()), 1);
+}
+
+// A file source writing its recording locks its settings windows: its
+// Scene pane turns read-only and adds nothing until the lock ends.
+TEST(SceneEditing, TheScenePaneIsReadOnlyWhileItsSourcesSettingsAreLocked)
+{
+    SceneRig rig;
+    rig.app.experiments.SetSessionMode(kAddNewSessions);
+    ASSERT_TRUE(rig.window.RouteCommand(kScenePanes[0]));
+    auto* pane = qobject_cast<properties::PropPaneScene*>(rig.window.FindPane(kScenePanes[0]));
+    ASSERT_TRUE(pane && pane->Window());
+    properties::PropWndScene& scene = *pane->Window();
+    auto name = [&] { return scene.Grid().Find(properties::ArenaItem(properties::kSfName)); };
+    ASSERT_NE(name(), nullptr);
+    EXPECT_FALSE(name()->IsReadOnly());
+
+    rig.window.Core().Recording().LockSourceSettings(0);
+    ASSERT_NE(name(), nullptr);
+    EXPECT_TRUE(name()->IsReadOnly());
+    EXPECT_FALSE(scene.StateOf(properties::kCmdAddStaticZone).enabled);
+
+    rig.window.Core().Recording().UnlockSourceSettings(0);
+    ASSERT_NE(name(), nullptr);
+    EXPECT_FALSE(name()->IsReadOnly());
+    EXPECT_TRUE(scene.StateOf(properties::kCmdAddStaticZone).enabled);
 }
 
 TEST(SceneEditing, TheEventsPaneAddsRenamesAndSelectsEventsOnEveryBehaviourSource)
