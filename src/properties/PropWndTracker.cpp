@@ -314,7 +314,8 @@ void PropWndTracker::BuildConnectionBlock(bool leds, int n)
     int first = -1, second = -1;
     if (e) {
         std::lock_guard<ChannelEngine> guard(*e);
-        const CMrkConnect& list = leds ? e->Tracking().LedConnections() : e->Tracking().MarkerConnections();
+        auto listAccess = leds ? e->Tracking().LedConnections() : e->Tracking().MarkerConnections();
+        const CMrkConnect& list = *listAccess;
         name = list.GetName(n);
         list.GetColor(n, color.r, color.g, color.b);
         first = list.GetFirstMarker(n);
@@ -355,7 +356,7 @@ void PropWndTracker::RebuildConnectionBlocks(bool leds)
     int count = 0;
     if (ChannelEngine* e = Engine()) {
         std::lock_guard<ChannelEngine> guard(*e);
-        count = (leds ? e->Tracking().LedConnections() : e->Tracking().MarkerConnections()).GetCount();
+        count = (leds ? e->Tracking().LedConnections() : e->Tracking().MarkerConnections())->GetCount();
     }
     for (int n = 0; n < count && n < kMaxConnections; ++n) BuildConnectionBlock(leds, n);
     if (PropItem* counter = Item(kind, 0, leds ? 863 : 925)) counter->SetValueText(std::to_string(count));
@@ -695,7 +696,7 @@ void PropWndTracker::RefreshConnectionBlocks(bool leds)
     int count = 0;
     if (ChannelEngine* e = Engine()) {
         std::lock_guard<ChannelEngine> guard(*e);
-        count = (leds ? e->Tracking().LedConnections() : e->Tracking().MarkerConnections()).GetCount();
+        count = (leds ? e->Tracking().LedConnections() : e->Tracking().MarkerConnections())->GetCount();
     }
     const std::uint32_t kind = leds ? kTrkLedConnections : kTrkMarkerConnections;
     const std::uint32_t base = leds ? 864 : 926;
@@ -708,7 +709,8 @@ void PropWndTracker::RefreshConnectionBlocks(bool leds)
     ChannelEngine* e = Engine();
     if (!e) return;
     std::lock_guard<ChannelEngine> guard(*e);
-    const CMrkConnect& list = leds ? e->Tracking().LedConnections() : e->Tracking().MarkerConnections();
+    auto listAccess = leds ? e->Tracking().LedConnections() : e->Tracking().MarkerConnections();
+    const CMrkConnect& list = *listAccess;
     const int objects = leds ? kTrackerLeds : kTrackerMarkers;
     for (int n = 0; n < count; ++n) {
         Item(kind, n, base)->SetValueText(list.GetName(n));

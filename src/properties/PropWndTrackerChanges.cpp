@@ -32,7 +32,7 @@ const char* const kPolarityDescriptions[2] = {
     "Selects relative color of the tracked object vs. background. Currently it is set for tracking a bright target "
     "object on a dark background."};
 
-CMrkConnect& Connections(ChannelEngine& e, bool leds)
+platform::ScopedAccess<CMrkConnect> Connections(ChannelEngine& e, bool leds)
 {
     return leds ? e.Tracking().LedConnections() : e.Tracking().MarkerConnections();
 }
@@ -40,7 +40,7 @@ CMrkConnect& Connections(ChannelEngine& e, bool leds)
 int ConnectionCount(ChannelEngine& e, bool leds)
 {
     std::lock_guard<ChannelEngine> guard(e);
-    return Connections(e, leds).GetCount();
+    return Connections(e, leds)->GetCount();
 }
 
 // With common settings, a connection added or removed at `source` goes to
@@ -640,7 +640,8 @@ void PropWndTracker::OnConnectionValueChanged(bool leds, int n, std::uint32_t pr
         std::string refusal, old;
         {
             std::lock_guard<ChannelEngine> guard(e);
-            CMrkConnect& list = Connections(e, leds);
+            auto listAccess = Connections(e, leds);
+            CMrkConnect& list = *listAccess;
             old = list.GetName(n);
             refusal = ConnectionNameRefusal(list, n, name);
             if (refusal.empty()) list.SetName(n, name);
@@ -657,13 +658,13 @@ void PropWndTracker::OnConnectionValueChanged(bool leds, int n, std::uint32_t pr
         Rgb initial;
         {
             std::lock_guard<ChannelEngine> guard(e);
-            Connections(e, leds).GetColor(n, initial.r, initial.g, initial.b);
+            Connections(e, leds)->GetColor(n, initial.r, initial.g, initial.b);
         }
         const std::optional<Rgb> c = host_.ChooseColor(initial);
         if (!c) return;
         {
             std::lock_guard<ChannelEngine> guard(e);
-            Connections(e, leds).SetColor(n, c->r, c->g, c->b);
+            Connections(e, leds)->SetColor(n, c->r, c->g, c->b);
         }
         item->SetColor(c->r, c->g, c->b);
     } else if (property == base + 2 || property == base + 3) {
@@ -673,7 +674,8 @@ void PropWndTracker::OnConnectionValueChanged(bool leds, int n, std::uint32_t pr
         int old = -1;
         {
             std::lock_guard<ChannelEngine> guard(e);
-            CMrkConnect& list = Connections(e, leds);
+            auto listAccess = Connections(e, leds);
+            CMrkConnect& list = *listAccess;
             old = end == 1 ? list.GetFirstMarker(n) : list.GetSecondMarker(n);
             refusal = ConnectionEndRefusal(list, n, end, object);
             if (refusal.empty()) end == 1 ? list.SetFirstMarker(n, object) : list.SetSecondMarker(n, object);
@@ -691,7 +693,8 @@ void PropWndTracker::OnConnectionValueChanged(bool leds, int n, std::uint32_t pr
                 if (!other) continue;
                 {
                     std::lock_guard<ChannelEngine> guard(*other);
-                    CMrkConnect& list = Connections(*other, leds);
+                    auto listAccess = Connections(*other, leds);
+                    CMrkConnect& list = *listAccess;
                     if (n >= list.GetCount()) continue;
                     end == 1 ? list.SetFirstMarker(n, object) : list.SetSecondMarker(n, object);
                 }

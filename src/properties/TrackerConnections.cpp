@@ -36,7 +36,8 @@ std::string ConnectionEndRefusal(const CMrkConnect& list, int position, int end,
 bool AddConnection(ChannelEngine& engine, bool leds, int source)
 {
     std::lock_guard<ChannelEngine> guard(engine);
-    CMrkConnect& list = leds ? engine.Tracking().LedConnections() : engine.Tracking().MarkerConnections();
+    auto listAccess = leds ? engine.Tracking().LedConnections() : engine.Tracking().MarkerConnections();
+    CMrkConnect& list = *listAccess;
     if (list.GetCount() >= kMaxConnections) return false;
     const std::string name = NewConnectionName(list, source);
     list.AddConnection();
@@ -49,7 +50,8 @@ std::vector<int> RemoveConnection(ChannelEngine& engine, bool leds, int position
 {
     std::vector<int> reset;
     std::lock_guard<ChannelEngine> guard(engine);
-    CMrkConnect& list = leds ? engine.Tracking().LedConnections() : engine.Tracking().MarkerConnections();
+    auto listAccess = leds ? engine.Tracking().LedConnections() : engine.Tracking().MarkerConnections();
+    CMrkConnect& list = *listAccess;
     if (position < 0 || position >= list.GetCount()) return reset;
     using F = EngineEvents::EventField;
     const F fields[2] = {leds ? F::kLedConnection1 : F::kMarkerConnection1,

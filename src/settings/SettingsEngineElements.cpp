@@ -297,8 +297,8 @@ void ApplySourceElements(const SourceRecords& records, ChannelEngine& engine)
         c->operand1 = Resolve(engine, c->operand1Source, c->operand1Index, c->operand1Type);
         c->operand2 = Resolve(engine, c->operand2Source, c->operand2Index, c->operand2Type);
     }
-    ApplyConnections(records.ledConnections, engine.Tracking().LedConnections());
-    ApplyConnections(records.markerConnections, engine.Tracking().MarkerConnections());
+    ApplyConnections(records.ledConnections, *engine.Tracking().LedConnections());
+    ApplyConnections(records.markerConnections, *engine.Tracking().MarkerConnections());
     if (engine.Source().GetSourceRole() == kRolePhotometry) ApplyFibres(records.fibres, engine);
 }
 
@@ -321,8 +321,8 @@ void CaptureSourceElements(ChannelEngine& engine, SourceRecords& records)
     for (const auto& e : engine.Events().TrackEventList()) records.events.push_back(CaptureEvent(*e));
     records.combinations.clear();
     for (const auto& c : engine.Events().CombEventList()) records.combinations.push_back(CaptureCombination(*c));
-    records.ledConnections = CaptureConnections(engine.Tracking().LedConnections());
-    records.markerConnections = CaptureConnections(engine.Tracking().MarkerConnections());
+    records.ledConnections = CaptureConnections(*engine.Tracking().LedConnections());
+    records.markerConnections = CaptureConnections(*engine.Tracking().MarkerConnections());
     if (engine.Source().GetSourceRole() == kRolePhotometry) CaptureFibres(engine, records.fibres);
 }
 

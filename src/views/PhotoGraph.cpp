@@ -67,7 +67,7 @@ bool RawValuesReady(const ChannelEngine& engine)
 {
     const auto arena = engine.Arena().Access();
     return arena && arena->ZoneCount() > 0 &&
-           engine.Photometry().GetPhotometryTracker().ChainCount() == arena->ZoneCount();
+           engine.Photometry().GetPhotometryTracker()->ChainCount() == arena->ZoneCount();
 }
 
 bool BaselineReady(const PhotometryChain* c) { return c && (c->recorded || c->ReadyForBaseline()); }
@@ -76,7 +76,8 @@ bool BaselinesReady(const ChannelEngine& engine)
 {
     if (!RawValuesReady(engine)) return false;
     const std::vector<PhotometryFibreRegion> zones = FibreZones(engine.Arena().Access().Get());
-    const HZN_TrackingFunctionPhoto& photo = engine.Photometry().GetPhotometryTracker();
+    auto photoAccess = engine.Photometry().GetPhotometryTracker();
+    const HZN_TrackingFunctionPhoto& photo = *photoAccess;
     for (std::size_t i = 0; i < zones.size(); ++i)
         if (zones[i].Measured() && !BaselineReady(photo.Chain(static_cast<int>(i)))) return false;
     return true;
@@ -85,7 +86,7 @@ bool BaselinesReady(const ChannelEngine& engine)
 bool AllFibresReady(const ChannelEngine& engine)
 {
     const std::vector<PhotometryFibreRegion> zones = FibreZones(engine.Arena().Access().Get());
-    return !zones.empty() && engine.Photometry().GetPhotometryTracker().AllChainsComplete(zones);
+    return !zones.empty() && engine.Photometry().GetPhotometryTracker()->AllChainsComplete(zones);
 }
 
 }  // namespace
@@ -209,7 +210,8 @@ int PhotoGraph::AddInputEventSeries()
 
 void PhotoGraph::AddRawPoints(ChannelEngine& engine, bool repaint)
 {
-    const HZN_TrackingFunctionPhoto& photo = engine.Photometry().GetPhotometryTracker();
+    auto photoAccess = engine.Photometry().GetPhotometryTracker();
+    const HZN_TrackingFunctionPhoto& photo = *photoAccess;
     const double x = engine.GetCurrentFrameTime() * 1000.0;
     for (int i = 0; i < photo.ChainCount(); ++i) plot_.AddSignalPoint(i, x, photo.GetRaw(i));
     if (repaint) Repaint();
@@ -217,7 +219,8 @@ void PhotoGraph::AddRawPoints(ChannelEngine& engine, bool repaint)
 
 void PhotoGraph::AddBaselinePoints(ChannelEngine& engine, bool repaint)
 {
-    const HZN_TrackingFunctionPhoto& photo = engine.Photometry().GetPhotometryTracker();
+    auto photoAccess = engine.Photometry().GetPhotometryTracker();
+    const HZN_TrackingFunctionPhoto& photo = *photoAccess;
     const double x = engine.GetCurrentFrameTime() * 1000.0;
     for (int i = 0; i < photo.ChainCount(); ++i)
         if (BaselineReady(photo.Chain(i))) plot_.AddBaselinePoint(i, x, photo.GetBaseline(i));
@@ -226,7 +229,8 @@ void PhotoGraph::AddBaselinePoints(ChannelEngine& engine, bool repaint)
 
 void PhotoGraph::AddNormalisedPoints(ChannelEngine& engine, bool repaint)
 {
-    const HZN_TrackingFunctionPhoto& photo = engine.Photometry().GetPhotometryTracker();
+    auto photoAccess = engine.Photometry().GetPhotometryTracker();
+    const HZN_TrackingFunctionPhoto& photo = *photoAccess;
     const double x = engine.GetCurrentFrameTime() * 1000.0;
     for (int i = 0; i < photo.ChainCount(); ++i)
         if (photo.Chain(i)->HasValues()) plot_.AddSignalPoint(i, x, photo.GetNormalised(i));
@@ -303,7 +307,8 @@ void PhotoGraph::FillFromRecording()
     if (frames >= 0) end = std::min(end, static_cast<unsigned>(frames));
     if (plot_.IsAutoY()) plot_.ResetYRangeKeepPoints();
     const std::vector<PhotometryFibreRegion> zones = FibreZones(arena.Get());
-    const HZN_TrackingFunctionPhoto& photo = e->Photometry().GetPhotometryTracker();
+    auto photoAccess = e->Photometry().GetPhotometryTracker();
+    const HZN_TrackingFunctionPhoto& photo = *photoAccess;
     for (unsigned f = first; f < end; ++f) {
         const double t = e->Photometry().LoadPhotometryFrame(static_cast<int>(f));
         const double x = t * 1000.0;

@@ -310,12 +310,12 @@ TEST(PropWndTracker, RemovingTheSelectedConnectionRenumbersItsBlocks)
         std::lock_guard<ChannelEngine> guard(*host.engines[1]);
         return host.engines[1]->Tracking().MarkerConnections();
     };
-    EXPECT_EQ(markerConnections().GetCount(), 4);
+    EXPECT_EQ(markerConnections()->GetCount(), 4);
     w.Grid().Select(TrackerId(kTrkMarkerConnections, 1, 926));  // the name of the second
     w.Grid().Select(TrackerId(kTrkMarkerConnections, 1, 928));  // another row keeps it chosen
     w.Grid().Select(counter);
     w.Grid().UserClickButton(counter, 2);
-    EXPECT_EQ(markerConnections().GetCount(), 3);
+    EXPECT_EQ(markerConnections()->GetCount(), 3);
     EXPECT_EQ(ItemOf(w, kTrkMarkerConnections, 0, 925).ValueText(), "3");
     EXPECT_EQ(ItemOf(w, kTrkMarkerConnections, 1, 926).ValueText(), "Connection 2.3");
     EXPECT_EQ(w.Grid().Find(TrackerId(kTrkMarkerConnections, 3, 926)), nullptr);
@@ -324,7 +324,7 @@ TEST(PropWndTracker, RemovingTheSelectedConnectionRenumbersItsBlocks)
     w.Grid().UserChooseEnum(TrackerId(kTrkMarkerConnections, 0, 929), 4);
     ASSERT_EQ(host.warnings.size(), 1u);
     EXPECT_EQ(host.warnings[0], "C984 Connection points must be different.");
-    EXPECT_EQ(markerConnections().GetSecondMarker(0), -1);
+    EXPECT_EQ(markerConnections()->GetSecondMarker(0), -1);
     EXPECT_EQ(ItemOf(w, kTrkMarkerConnections, 0, 929).GetEnum(), 1);
     EXPECT_EQ(host.Saved(kRecordMarkerConnection, 1), 1);
     // A name typed past 50 characters is cut, with a beep.

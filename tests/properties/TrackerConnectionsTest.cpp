@@ -46,7 +46,8 @@ TEST_F(TrackerConnectionsTest, RemovingAConnectionRepairsTheEventsThatNameConnec
     EXPECT_EQ(engine.Events().GetEventField(onLater, F::kMarkerConnection2), 0);
     EXPECT_EQ(engine.Events().GetEventField(other, F::kMarkerConnection1), -1);
     std::lock_guard<ChannelEngine> guard(engine);  // the list is read in place
-    const CMrkConnect& list = engine.Tracking().MarkerConnections();
+    auto listAccess = engine.Tracking().MarkerConnections();
+    const CMrkConnect& list = *listAccess;
     ASSERT_EQ(list.GetCount(), 3);
     EXPECT_EQ(list.GetName(1), "Connection 2.3");
     // The next connection takes the first unused number, not the count.
@@ -62,13 +63,14 @@ TEST_F(TrackerConnectionsTest, NamesAndEndsAreChecked)
     ASSERT_TRUE(AddConnection(engine, true, 1));
     ASSERT_TRUE(AddConnection(engine, false, 1));
     std::lock_guard<ChannelEngine> guard(engine);  // the lists are read in place
-    const CMrkConnect& leds = engine.Tracking().LedConnections();
+    auto ledsAccess = engine.Tracking().LedConnections();
+    const CMrkConnect& leds = *ledsAccess;
     EXPECT_EQ(ConnectionNameRefusal(leds, 0, ""), "Connection name can not be blank.");
     EXPECT_EQ(ConnectionNameRefusal(leds, 0, "Connection 2.2"), "Connection name must be unique.");
     EXPECT_EQ(ConnectionNameRefusal(leds, 1, "Connection 2.2"), "");
     // A marker connection may share an LED connection's name.
-    EXPECT_EQ(ConnectionNameRefusal(engine.Tracking().MarkerConnections(), 0, "Connection 2.2"), "");
-    engine.Tracking().LedConnections().SetFirstMarker(0, 2);
+    EXPECT_EQ(ConnectionNameRefusal(*engine.Tracking().MarkerConnections(), 0, "Connection 2.2"), "");
+    engine.Tracking().LedConnections()->SetFirstMarker(0, 2);
     EXPECT_EQ(ConnectionEndRefusal(leds, 0, 2, 2), "C984 Connection points must be different.");
     EXPECT_EQ(ConnectionEndRefusal(leds, 0, 2, 1), "");
     EXPECT_EQ(ConnectionEndRefusal(leds, 0, 1, -1), "");
@@ -79,7 +81,7 @@ TEST_F(TrackerConnectionsTest, AListHoldsAtMostAHundredConnections)
     for (int k = 0; k < kMaxConnections; ++k) ASSERT_TRUE(AddConnection(engine, true, 1));
     EXPECT_FALSE(AddConnection(engine, true, 1));
     std::lock_guard<ChannelEngine> guard(engine);
-    EXPECT_EQ(engine.Tracking().LedConnections().GetCount(), kMaxConnections);
+    EXPECT_EQ(engine.Tracking().LedConnections()->GetCount(), kMaxConnections);
 }
 
 }  // namespace

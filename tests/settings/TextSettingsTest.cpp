@@ -211,11 +211,11 @@ TEST(TextSettingsReader, EventsSequencesCombinationsAndConnectionsLandInTheEngin
     EXPECT_EQ(c.operation, kCombOr);
     EXPECT_EQ(c.operand1, e.Events().GetEvent(0));
     EXPECT_EQ(c.operand2, e.Events().GetEvent(1));
-    ASSERT_EQ(e.Tracking().LedConnections().GetCount(), 1);
-    EXPECT_EQ(e.Tracking().LedConnections().GetName(0), "Head");
-    EXPECT_EQ(e.Tracking().LedConnections().GetSecondMarker(0), 1);
-    ASSERT_EQ(e.Tracking().MarkerConnections().GetCount(), 1);
-    EXPECT_EQ(e.Tracking().MarkerConnections().GetFirstMarker(0), 2);
+    ASSERT_EQ(e.Tracking().LedConnections()->GetCount(), 1);
+    EXPECT_EQ(e.Tracking().LedConnections()->GetName(0), "Head");
+    EXPECT_EQ(e.Tracking().LedConnections()->GetSecondMarker(0), 1);
+    ASSERT_EQ(e.Tracking().MarkerConnections()->GetCount(), 1);
+    EXPECT_EQ(e.Tracking().MarkerConnections()->GetFirstMarker(0), 2);
 }
 
 const std::string kInputEventSection = "HZN_1086\tInput event\n0\t//i\nLever\t//n\n0 0 255\t//c\n1\t//a\n2\t//l\n";
@@ -340,8 +340,8 @@ TEST(TextSettingsWriter, EventSectionsAreWrittenFromTheEngine)
         e.Events().CombEventList().clear();
         e.Events().TrackEventList().clear();
         e.Events().ZoneSeqList().clear();
-        e.Tracking().LedConnections().RemoveAll();
-        e.Tracking().MarkerConnections().RemoveAll();
+        e.Tracking().LedConnections()->RemoveAll();
+        e.Tracking().MarkerConnections()->RemoveAll();
 
         HZN_ZoneSeq& q = *e.Events().AddZoneSequence();
         q.name = "Corner to nest";
@@ -399,16 +399,16 @@ TEST(TextSettingsWriter, EventSectionsAreWrittenFromTheEngine)
         c.signalType = kSignalPulse;
         c.pulseDuration = 0.5;
 
-        e.Tracking().LedConnections().AddConnection();
-        e.Tracking().LedConnections().SetName(0, "Head");
-        e.Tracking().LedConnections().SetFirstMarker(0, 0);
-        e.Tracking().LedConnections().SetSecondMarker(0, 1);
-        e.Tracking().LedConnections().SetColor(0, 255, 0, 0);
-        e.Tracking().MarkerConnections().AddConnection();
-        e.Tracking().MarkerConnections().SetName(0, "Back");
-        e.Tracking().MarkerConnections().SetFirstMarker(0, 2);
-        e.Tracking().MarkerConnections().SetSecondMarker(0, 5);
-        e.Tracking().MarkerConnections().SetColor(0, 0, 0, 255);
+        e.Tracking().LedConnections()->AddConnection();
+        e.Tracking().LedConnections()->SetName(0, "Head");
+        e.Tracking().LedConnections()->SetFirstMarker(0, 0);
+        e.Tracking().LedConnections()->SetSecondMarker(0, 1);
+        e.Tracking().LedConnections()->SetColor(0, 255, 0, 0);
+        e.Tracking().MarkerConnections()->AddConnection();
+        e.Tracking().MarkerConnections()->SetName(0, "Back");
+        e.Tracking().MarkerConnections()->SetFirstMarker(0, 2);
+        e.Tracking().MarkerConnections()->SetSecondMarker(0, 5);
+        e.Tracking().MarkerConnections()->SetColor(0, 0, 0, 255);
     }
     EXPECT_EQ(BuildTextSettings(a.ctx()), golden);
 }

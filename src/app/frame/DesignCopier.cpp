@@ -267,7 +267,7 @@ void DesignCopier::CopySourceSettings(int target, int source, bool fileConfigura
     }
     t->Source().SetRecordAviFile(avi);
     t->Source().SetRecordDvtFile(dvt);
-    t->Display().Params() = display;
+    *t->Display().ParamsAccess() = display;
     for (const auto& [setting, value] : declared) SetSetting(*setting, *t, value);
     EngineCalibration& c = t->Calibration();
     c.SetCalibrated(false);
@@ -360,8 +360,8 @@ void DesignCopier::CopyTrackingSettings(int target, int source)
             c.valueTolerance[i] = s->Tracking().GetMarkerValueTolerance(i);
             s->Tracking().GetMarkerColor(i, c.markerColor[i][0], c.markerColor[i][1], c.markerColor[i][2]);
         }
-        c.ledConnections = s->Tracking().LedConnections();
-        c.markerConnections = s->Tracking().MarkerConnections();
+        c.ledConnections = *s->Tracking().LedConnections();
+        c.markerConnections = *s->Tracking().MarkerConnections();
         c.display = VisualizSettings(source);
     }
     std::lock_guard<ChannelEngine> lock(*t);
@@ -392,7 +392,7 @@ void DesignCopier::CopyTrackingSettings(int target, int source)
     t->Tracking().UpdateLedColorVectors();
     t->Tracking().CountActiveLeds();
     t->Tracking().ApplyTrackingAreaToLeds();
-    CopyConnections(t->Tracking().LedConnections(), c.ledConnections, target);
+    CopyConnections(*t->Tracking().LedConnections(), c.ledConnections, target);
     t->Tracking().SetMarkerDefaultColors(c.markerDefault);
     t->Tracking().SetMarkerFilterDetails(c.markerFilter);
     for (int i = 0; i < 12; ++i) {
@@ -412,7 +412,7 @@ void DesignCopier::CopyTrackingSettings(int target, int source)
     }
     t->Tracking().CountActiveMarkers();
     t->Tracking().ApplyTrackingAreaToMarkers();
-    CopyConnections(t->Tracking().MarkerConnections(), c.markerConnections, target);
+    CopyConnections(*t->Tracking().MarkerConnections(), c.markerConnections, target);
 }
 
 bool DesignCopier::CopyScene(int target, int source)

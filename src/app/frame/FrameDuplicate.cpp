@@ -57,8 +57,8 @@ void FrameSceneDesign::ClearDesignOfOtherSources(int source)
         {
             std::lock_guard<ChannelEngine> lock(*e);
             e->Arena().DeleteArena();
-            e->Tracking().LedConnections().RemoveAll();
-            e->Tracking().MarkerConnections().RemoveAll();
+            e->Tracking().LedConnections()->RemoveAll();
+            e->Tracking().MarkerConnections()->RemoveAll();
             e->Events().DeleteAllZoneSequences();
             e->Events().DeleteAllTrackEvents();
             e->Events().DeleteAllComboEvents();

@@ -125,7 +125,7 @@ bool FramePlayback::OpenFileOnSource(int source, const std::string& path)
         {
             std::lock_guard<ChannelEngine> guard(*engine);
             const bool set = engine->Files().LoadFileSettingsSet();
-            core_.Experiments().CheckVideoFileSource(source, set ? engine->Files().GetFileSettingsSet() : nullptr,
+            core_.Experiments().CheckVideoFileSource(source, set ? engine->Files().GetFileSettingsSet().Get() : nullptr,
                                                      refusal);
         }
         if (!refusal.empty()) return refuse(refusal, "C109", closed);

@@ -26,8 +26,8 @@ void FrameSettingsFiles::ClearAllSourceDefinitions(int count, bool resetReconstr
         if (!e) continue;
         {
             std::lock_guard<ChannelEngine> lock(*e);
-            e->Tracking().LedConnections().RemoveAll();
-            e->Tracking().MarkerConnections().RemoveAll();
+            e->Tracking().LedConnections()->RemoveAll();
+            e->Tracking().MarkerConnections()->RemoveAll();
             e->Events().DeleteAllTrackEvents();
             e->Events().DeleteAllComboEvents();
             e->Events().DeleteAllZoneSequences();

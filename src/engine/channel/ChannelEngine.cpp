@@ -100,8 +100,8 @@ void ChannelEngine::ResetToDefaults(int channelIndex, int width, int height)
     stopTimeNoticePosted_ = false;
     recordingFlag_ = false;
     events_.SetSkipEventEvaluation(false);
-    display_.Params().ResetNthFrameTag();
-    display_.Params().ResetLabelColors();
+    display_.ParamsAccess()->ResetNthFrameTag();
+    display_.ParamsAccess()->ResetLabelColors();
     display_.ResetFrameState();
     RestartNoiseWindow();
     imageNoise_ = 0.0f;
@@ -146,7 +146,7 @@ void ChannelEngine::CreateFrameModel(int channelIndex, int width, int height)
 
     source_.SetSpeedAveragingInterval(0.0);
 
-    display_.Params().ResetNthFrameTag();
+    display_.ParamsAccess()->ResetNthFrameTag();
 
     source_.SetSourceRole(kRoleBehavior);
 

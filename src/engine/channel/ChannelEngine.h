@@ -109,17 +109,14 @@ struct EngineFrameStats {
 ///
 /// The lock rule. The engine lock (the first member) guards all engine
 /// state, the concerns' included.
-/// - An operation called from outside the engine takes the engine lock
-///   itself; its caller does not lock around it.
-/// - A step called from inside the engine (the frame path and the steps it
-///   calls) asserts that the lock is held (BRENNOT_ASSERT_HELD, checked in
-///   builds with assertions, the test builds among them) and never takes it
-///   again; such steps are private, or a concern's steps reached through
-///   the engine's frame path. The frame entries (OnCameraFrame,
-///   OnFileFrame, ProcessFileFrame) take the lock themselves; the frame
-///   threads also hold it around them.
-/// - State handed out by reference goes as a scoped access that holds the
-///   lock while it lives (`auto arena = engine.Arena().Access();`).
+/// - Every public operation of the engine's concerns takes the engine lock
+///   itself, also the steps the frame path calls; the frame entries
+///   (OnCameraFrame, OnFileFrame, ProcessFileFrame) take it too, and the
+///   frame threads hold it around them. Private helpers assert that the
+///   lock is held (BRENNOT_ASSERT_HELD, checked in builds with assertions,
+///   the test builds among them).
+/// - State handed out goes as a scoped access that holds the lock while it
+///   lives (`auto arena = engine.Arena().Access();`) or as a copy.
 /// The lock is recursive, so an operation that calls another operation is
 /// sound. The engine is BasicLockable itself (`std::lock_guard<ChannelEngine>`).
 /// Operations not yet moved into a concern still expect their caller to hold
@@ -270,7 +267,7 @@ public:
     void WakeRenderIfCurrent();
     /// The frame being processed when it is kept grey (a file's frame or a
     /// camera's image), else empty.
-    const GreyFrame& CurrentGreyFrame() const;
+    GreyFrame CurrentGreyFrame() const;
 
     // ---- Frame buffers: steps for the concerns (the caller holds the lock) ----
     /// The working frame (4 bytes per pixel) and the recording frame (UYVY),

@@ -492,7 +492,7 @@ void ChannelEngine::ProcessFileFrame(int i, bool shown)
         if (stored) {
             currentFrameTime_ = stored->frameTime;
             fileFrameCounter_ = stored->frameNumber;
-            if (!photometry && display_.GetDisplayParams().GetSyncPulseInterval() > 0) frameStrobeBit_ = stored->strobe;
+            if (!photometry && display_.GetSyncPulseInterval() > 0) frameStrobeBit_ = stored->strobe;
             if (source_.Values().processingMode == ProcessingMode::kBasic ||
                 source_.Values().processingMode == ProcessingMode::kCamera ||
                 source_.Values().processingMode == ProcessingMode::kStandard)
@@ -557,7 +557,7 @@ bool ChannelEngine::FileFrameMayStayGrey() const
            tracking_.TracksFromGreyFrame();
 }
 
-const GreyFrame& ChannelEngine::CurrentGreyFrame() const
+GreyFrame ChannelEngine::CurrentGreyFrame() const
 {
     return cameraGreyFrame_ ? cameraGreyFrame_ : files_.CurrentGreyFrame();
 }

@@ -49,7 +49,7 @@ void ChannelEngine::MeasureImageNoise()
     const std::size_t frameBytes = 3 * noiseSamples_;
     const auto slot = static_cast<std::size_t>(noiseWindowCount_);
     std::uint8_t* to = noiseGathered_.data() + slot * frameBytes;
-    const GreyFrame& grey = CurrentGreyFrame();
+    const GreyFrame grey = CurrentGreyFrame();
     noiseSlotGrey_[slot] = static_cast<bool>(grey);
     if (grey) {
         GatherGreyNoiseValues(grey.values, kSampleRowStep * static_cast<std::size_t>(grey.step), columns, noiseSamples_,

@@ -27,7 +27,8 @@ std::vector<Connection3D> ChannelEngine3DServices::Connections() const
     std::lock_guard<ChannelEngine> guard(engine_);
     const bool leds = engine_.Tracking().IsLedTracking();
     if (!leds && !engine_.Tracking().IsMarkerTracking()) return {};
-    CMrkConnect& list = leds ? engine_.Tracking().LedConnections() : engine_.Tracking().MarkerConnections();
+    auto listAccess = leds ? engine_.Tracking().LedConnections() : engine_.Tracking().MarkerConnections();
+    CMrkConnect& list = *listAccess;
     const int objects = leds ? CMrkConnect::kLedCount : CMrkConnect::kMarkerCount;
     std::vector<Connection3D> out;
     for (int n = 0; n < list.GetCount(); ++n) {

@@ -7,16 +7,16 @@
 // (`engine.Calibration()`). The lock rule of ChannelEngine.h holds for every
 // concern:
 //
-// - an operation called from outside the engine takes the engine lock
-//   itself: it starts with `auto guard = Guard();`;
-// - a step called from inside the engine (the frame path, another
-//   operation) asserts that its caller holds the lock with
-//   `BRENNOT_ASSERT_HELD(lock_)` and never takes it again. Steps that hand
-//   out references into the concern's state are steps too: the reference is
-//   good only while the lock is held;
+// - every public operation takes the engine lock itself, whether it is
+//   called from outside the engine or by the frame path: it starts with
+//   `auto guard = Guard();`. The lock is recursive, so a step the frame path
+//   reaches with the lock held takes it again without waiting;
+// - only private helpers assert that their caller holds it, with
+//   `BRENNOT_ASSERT_HELD(lock_)`;
 // - state handed out beyond the concern goes as a scoped access
 //   (platform/ScopedAccess.h) that holds the lock while it lives, so that
-//   the call site shows the lock: `auto arena = engine.Arena().Access();`.
+//   the call site shows the lock: `auto arena = engine.Arena().Access();`,
+//   or as a copy taken under the lock (`engine.Source().Values()`).
 //
 // A concern's fields are its own private members. What it needs of another
 // concern it gets through that concern's public operations, reached by the

@@ -1156,7 +1156,7 @@ TEST(FrameCore, AnOpenedRecordingBringsItsSettingsOrIsClosedAgain)
         ASSERT_NE(engineOf(0).Arena().Access().Get(), nullptr);
         EXPECT_EQ(engineOf(0).Arena().Access()->ShapeCount(), 1);
         EXPECT_EQ(engineOf(0).Source().GetTrackingType(), TrackingType::kBody);
-        EXPECT_NE(engineOf(0).Files().GetFileDynValuesHeader(), nullptr);
+        EXPECT_NE(engineOf(0).Files().GetFileDynValuesHeader().Get(), nullptr);
         EXPECT_EQ(engineOf(0).Files().GetFilePlayState(), kPlayStopped);
     }
     EXPECT_FALSE(engineOf(1).Files().IsRetrackMode());
@@ -1250,7 +1250,7 @@ TEST(FrameCore, AVideoFileOpenedOnASourceRestoresItsRecordedSettings)
         EXPECT_TRUE(engine.Files().IsFileOpen());
         ASSERT_NE(engine.Arena().Access().Get(), nullptr);
         EXPECT_EQ(engine.Arena().Access()->ShapeCount(), 2);
-        ASSERT_NE(engine.Files().GetFileDynValuesHeader(), nullptr);
+        ASSERT_NE(engine.Files().GetFileDynValuesHeader().Get(), nullptr);
         EXPECT_EQ(engine.Files().GetFileDynValuesHeader()->FrameRecordSize(), header.FrameRecordSize());
         EXPECT_FALSE(engine.Files().IsRetrackMode());
     }

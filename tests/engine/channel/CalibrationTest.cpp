@@ -107,25 +107,28 @@ protected:
 
 TEST_F(EngineCalibrationTest, EditedCalibrationIsAppliedToTheLiveOne)
 {
-    std::lock_guard<ChannelEngine> guard(*engine);  // the editing copy and the live one are handed out by reference
     engine->Calibration().LoadCalibrationForEditing();
-    HZN_CalibrDirectView& copy = engine->Calibration().CalibrationForEditing();
-    EXPECT_EQ(copy.singleBar.x1, 16);
-    copy.useCalibration = true;
-    copy.lengthSingle = 64.0;
-    ASSERT_TRUE(copy.SetSingleBar({0, 0, 32, 0}));
+    {
+        auto copy = engine->Calibration().EditingAccess();  // the engine lock is held while it lives
+        EXPECT_EQ(copy->singleBar.x1, 16);
+        copy->useCalibration = true;
+        copy->lengthSingle = 64.0;
+        ASSERT_TRUE(copy->SetSingleBar({0, 0, 32, 0}));
+    }
     engine->Calibration().ApplyEditedCalibration();
-    const HZN_CalibrDirectView& live = engine->Calibration().GetCalibration();
-    EXPECT_TRUE(live.useCalibration);
-    EXPECT_TRUE(live.initialised);
-    EXPECT_DOUBLE_EQ(live.unitsPerPixelX, 2.0);
+    {
+        const auto live = engine->Calibration().Access();
+        EXPECT_TRUE(live->useCalibration);
+        EXPECT_TRUE(live->initialised);
+        EXPECT_DOUBLE_EQ(live->unitsPerPixelX, 2.0);
+    }
     EXPECT_DOUBLE_EQ(engine->Calibration().GetCalibUnitsPerPixelX(), 2.0);  // the accessors read the live calibration
     engine->Arena().ScaleGeometry(32, 24, 64, 48);
-    EXPECT_EQ(engine->Calibration().GetCalibration().singleBar.x2, 16);
+    EXPECT_EQ(engine->Calibration().Access()->singleBar.x2, 16);
     engine->Calibration().SetCalibBar(0, 0, 0, 10);
-    EXPECT_EQ(engine->Calibration().GetCalibration().singleBar.y2, 10);
+    EXPECT_EQ(engine->Calibration().Access()->singleBar.y2, 10);
     engine->Calibration().SetCalibBarColor(10, 20, 30);
-    EXPECT_EQ(engine->Calibration().GetCalibration().barColourBgr[0], 30);
+    EXPECT_EQ(engine->Calibration().Access()->barColourBgr[0], 30);
 }
 
 TEST_F(EngineCalibrationTest, BackgroundFileRoundTripAndRefusals)

@@ -218,8 +218,8 @@ TEST_F(EngineDisplayTest, LiveFramesCarryTheLabels)
     }
     Feed(*e, image, 1);  // shown: the first frame
     std::lock_guard<ChannelEngine> guard(*e);
-    EXPECT_EQ(e->Display().GetFrameOverlay().Labels().Label(LabelKind::kTimecode).Width(), 384);
-    EXPECT_EQ(e->Display().GetFrameOverlay().LastDrawnFileName(), "filename");
+    EXPECT_EQ(e->Display().OverlayAccess()->Labels().Label(LabelKind::kTimecode).Width(), 384);
+    EXPECT_EQ(e->Display().OverlayAccess()->LastDrawnFileName(), "filename");
     // Red text pixels in the upper right corner of the display frame, none in
     // the upper left (where nothing is shown).
     const std::uint8_t* f = e->WorkingFrame();
@@ -269,7 +269,7 @@ TEST_F(EngineDisplayTest, LabelsFollowTheModeAndCameraSetAfterTheBuffers)
     std::vector<std::uint8_t> image(352 * 288);
     {
         std::lock_guard<ChannelEngine> guard(*e);
-        EXPECT_TRUE(e->Display().GetFrameOverlay().Labels().Label(LabelKind::kCountdown).Empty());
+        EXPECT_TRUE(e->Display().OverlayAccess()->Labels().Label(LabelKind::kCountdown).Empty());
         e->Source().SetSourceKind(kInputCamera);
         e->Source().SetProcessingMode(ProcessingMode::kStandard);
         e->Source().SetSourceRole(kRoleBehavior);
@@ -281,13 +281,13 @@ TEST_F(EngineDisplayTest, LabelsFollowTheModeAndCameraSetAfterTheBuffers)
     }
     Feed(*e, image, 1);
     std::lock_guard<ChannelEngine> guard(*e);
-    const OverlayLabels& labels = e->Display().GetFrameOverlay().Labels();
+    const OverlayLabels& labels = e->Display().OverlayAccess()->Labels();
     EXPECT_EQ(labels.Label(LabelKind::kTimecode).Width(), 240);
     EXPECT_EQ(labels.Label(LabelKind::kCountdown).Width(), 320);
     // Switching to a file source of the same size gives the large labels.
     e->Source().SetSourceKind(kInputFile);
     e->Display().EnsureLabelImages();
-    EXPECT_EQ(e->Display().GetFrameOverlay().Labels().Label(LabelKind::kTimecode).Width(), 384);
+    EXPECT_EQ(e->Display().OverlayAccess()->Labels().Label(LabelKind::kTimecode).Width(), 384);
 }
 
 TEST_F(EngineDisplayTest, NoViewMeansNoCopyAndNoWake)

@@ -261,7 +261,7 @@ TEST_F(ChannelEngineTest, OnlyTheCurrentSourceWakesTheRenderThread)
     context.SetRenderWindow(nullptr);
 }
 
-TEST_F(ChannelEngineTest, TheEngineLockIsRankedAndTheFrameEntriesAssertTheirCallerHoldsIt)
+TEST_F(ChannelEngineTest, TheEngineLockIsRankedAndEveryOperationTakesItItself)
 {
     auto engine = MakeEngine(0);
     EXPECT_EQ(engine->Lock().Rank(), platform::LockRank::kEngine);
@@ -289,10 +289,11 @@ TEST_F(ChannelEngineTest, TheEngineLockIsRankedAndTheFrameEntriesAssertTheirCall
     platform::RecursiveLock::SetNotHeldHandler([&](const platform::RecursiveLock& lock, const char* where) {
         unheld.push_back(std::string(where) + " " + lock.Name());
     });
-    // A concern's step reached without the lock is reported first (the steps
-    // it goes on to call report too); with the lock held nothing is
-    // reported. The frame entries take the lock themselves, and so does
-    // every step they go on to call.
+    // The frame entries, the frame path's steps and the concerns' operations
+    // take the engine lock themselves, so none reached without it reports.
+    // What hands out a concern's state is a scoped access that holds the lock
+    // while it lives. The events' items and lists are still handed out under
+    // the caller's lock, and say so when it is not held.
     OpenAsCamera(*engine);
     const auto firstReported = [&](auto&& call) {
         unheld.clear();
@@ -302,43 +303,41 @@ TEST_F(ChannelEngineTest, TheEngineLockIsRankedAndTheFrameEntriesAssertTheirCall
     EXPECT_EQ(firstReported([&] { engine->OnFileFrame(); }), "");
     EXPECT_EQ(firstReported([&] { engine->OnCameraFrame(image.data(), 1, CameraTimeStamp{}, 0); }), "");
     EXPECT_EQ(firstReported([&] { engine->ProcessFileFrame(0, true); }), "");
-    EXPECT_EQ(firstReported([&] { (void)engine->Calibration().GetCalibration(); }), "GetCalibration engine");
     EXPECT_EQ(firstReported([&] {
-                  std::lock_guard<ChannelEngine> guard(*engine);
-                  engine->OnCameraFrame(image.data(), 2, CameraTimeStamp{}, 0);
-                  (void)engine->Calibration().GetCalibration();
-              }),
-              "");
-    EXPECT_EQ(firstReported([&] { (void)engine->Calibration().GetCalibUnitsPerPixel(); }), "");  // locks itself
-    // The events and outputs: what hands out an event or a list, and the
-    // frame path's steps, assert; the indexed operations lock themselves.
-    EXPECT_EQ(firstReported([&] { (void)engine->Events().AddTrackEvent(); }), "AddTrackEvent engine");
-    EXPECT_EQ(firstReported([&] { (void)engine->Events().GetEvent(0); }), "GetEvent engine");
-    EXPECT_EQ(firstReported([&] { (void)engine->Events().TrackEventList(); }), "TrackEventList engine");
-    EXPECT_EQ(firstReported([&] { engine->Events().RunEventEvaluation(); }), "RunEventEvaluation engine");
-    EXPECT_EQ(firstReported([&] { engine->Outputs().UpdateFramePacketItems(); }), "UpdateFramePacketItems engine");
-    EXPECT_EQ(firstReported([&] {
+                  engine->Events().RunEventEvaluation();
+                  engine->Outputs().UpdateFramePacketItems();
+                  engine->Photometry().ApplyPhotometryBrightness();
+                  (void)engine->Calibration().GetCalibUnitsPerPixel();
                   (void)engine->Events().SetEventOutputLine(0, 3);
                   engine->Events().SetEventName(0, "Entry");
                   engine->Events().EvaluateEventsAt(1.0);
                   (void)engine->Events().DeleteTrackEvent(0);
                   engine->Outputs().SetArmed(false);
                   (void)engine->Outputs().CountSentValues();
-              }),
-              "");
-    // The arena and photometry: the tracker they hand out and the frame
-    // path's steps assert; their operations lock themselves.
-    EXPECT_EQ(firstReported([&] { (void)engine->Photometry().GetPhotometryTracker(); }), "GetPhotometryTracker engine");
-    EXPECT_EQ(firstReported([&] { engine->Photometry().ApplyPhotometryBrightness(); }),
-              "ApplyPhotometryBrightness engine");
-    EXPECT_EQ(firstReported([&] {
                   engine->Arena().CreateArena();
                   engine->Arena().AddZoneCircle(0, 10, 10, 5, 5, 0.0f, 0);
                   engine->Arena().ArenaChanged();
                   engine->Photometry().ReinitPhotometry();
                   (void)engine->Photometry().GetFiberChainCount();
               }),
-              "");  // operations lock themselves
+              "");
+    const auto heldWhileAlive = [&](auto&& access) {
+        const bool held = engine->Lock().HeldByCurrentThread();
+        {
+            auto gone = std::move(access);
+        }
+        return held && !engine->Lock().HeldByCurrentThread();
+    };
+    EXPECT_TRUE(heldWhileAlive(engine->Calibration().Access()));
+    EXPECT_TRUE(heldWhileAlive(engine->Calibration().EditingAccess()));
+    EXPECT_TRUE(heldWhileAlive(engine->Photometry().GetPhotometryTracker()));
+    EXPECT_TRUE(heldWhileAlive(engine->Tracking().LedConnections()));
+    EXPECT_TRUE(heldWhileAlive(engine->Recording().RecordingValues()));
+    EXPECT_TRUE(heldWhileAlive(engine->Files().Reader()));
+    EXPECT_TRUE(heldWhileAlive(engine->Display().OverlayAccess()));
+    EXPECT_EQ(firstReported([&] { (void)engine->Events().AddTrackEvent(); }), "AddTrackEvent engine");
+    EXPECT_EQ(firstReported([&] { (void)engine->Events().GetEvent(0); }), "GetEvent engine");
+    EXPECT_EQ(firstReported([&] { (void)engine->Events().TrackEventList(); }), "TrackEventList engine");
     platform::RecursiveLock::SetNotHeldHandler({});
 #endif
 }

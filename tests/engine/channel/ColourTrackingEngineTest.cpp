@@ -85,7 +85,8 @@ TEST_F(ColourTrackingEngineTest, LedsAreTrackedAndSentWithTheirTagsInBasicMode)
     ASSERT_TRUE(rat.leds[2].found);
     EXPECT_NEAR(rat.leds[1].full.x, 200.0f, 1.0f);
     EXPECT_NEAR(rat.leds[2].full.y, 300.0f, 1.0f);
-    const RecordingFrameValues& rv = engine->Recording().RecordingValues();
+    auto rvAccess = engine->Recording().RecordingValues();
+    const RecordingFrameValues& rv = *rvAccess;
     ASSERT_EQ(rv.points.size(), 2u);
     EXPECT_NEAR(rv.points[0].x, 200.0f, 1.0f);
 
@@ -207,19 +208,21 @@ TEST_F(ColourTrackingEngineTest, ExtendedModeFollowsTheTrackingTypeAndSettingsCl
     auto engine = MakeEngine(3, ProcessingMode::kStandard);
     std::lock_guard<ChannelEngine> guard(*engine);
     engine->Source().SetTrackingType(TrackingType::kExtendedMarkers);
-    EXPECT_TRUE(engine->Tracking().GetMarkerTracker().extendedMode);
+    EXPECT_TRUE(engine->Tracking().GetMarkerTracker()->extendedMode);
     engine->Source().SetTrackingType(TrackingType::kMarkers);
-    EXPECT_FALSE(engine->Tracking().GetMarkerTracker().extendedMode);
+    EXPECT_FALSE(engine->Tracking().GetMarkerTracker()->extendedMode);
     engine->Tracking().SetMarkerFilterDetails(40);
     EXPECT_EQ(engine->Tracking().GetMarkersDetailFilter(), 10);
     engine->Tracking().SetLedSingleAnimal(false);
     EXPECT_FALSE(engine->Tracking().IsLedSingleAnimal());
     // Connection indices from a settings file: out of range become none.
-    CMrkConnect& leds = engine->Tracking().LedConnections();
+    auto ledsAccess = engine->Tracking().LedConnections();
+    CMrkConnect& leds = *ledsAccess;
     leds.AddConnection();
     leds.SetFirstMarker(0, 2);
     leds.SetSecondMarker(0, 5);
-    CMrkConnect& markers = engine->Tracking().MarkerConnections();
+    auto markersAccess = engine->Tracking().MarkerConnections();
+    CMrkConnect& markers = *markersAccess;
     markers.AddConnection();
     markers.SetFirstMarker(0, 11);
     markers.SetSecondMarker(0, 12);

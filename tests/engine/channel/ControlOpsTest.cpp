@@ -124,7 +124,7 @@ TEST_F(ControlOpsTest, ResetsTouchRunTimeStateOnly)
     EXPECT_EQ(rat.averagedCentre.ledUsed, (std::array<bool, 3>{true, false, false}));
 
     e->Tracking().ResetBodyTracking();
-    EXPECT_TRUE(e->Tracking().GetBodyTracker().reinitialise);
+    EXPECT_TRUE(e->Tracking().GetBodyTracker()->reinitialise);
     EXPECT_TRUE(e->Tracking().IsMotionMeasureOn());  // modes 6 and 7 measure motion
     e->Source().SetProcessingMode(ProcessingMode::kBasic);
     e->Tracking().SetMotionMeasure(false);
@@ -287,7 +287,8 @@ TEST_F(ControlOpsTest, ThreeDServicesGiveTheTrackedKindsConnections)
     auto e = MakeEngine();
     ChannelEngine3DServices services(*e);
     std::unique_lock<ChannelEngine> lock(*e);
-    CMrkConnect& leds = e->Tracking().LedConnections();
+    auto ledsAccess = e->Tracking().LedConnections();
+    CMrkConnect& leds = *ledsAccess;
     leds.AddConnection();
     leds.SetFirstMarker(0, 0);
     leds.SetSecondMarker(0, 2);
@@ -295,9 +296,9 @@ TEST_F(ControlOpsTest, ThreeDServicesGiveTheTrackedKindsConnections)
     leds.AddConnection();  // names an LED that does not exist
     leds.SetFirstMarker(1, 1);
     leds.SetSecondMarker(1, 7);
-    e->Tracking().MarkerConnections().AddConnection();
-    e->Tracking().MarkerConnections().SetFirstMarker(0, 3);
-    e->Tracking().MarkerConnections().SetSecondMarker(0, 11);
+    e->Tracking().MarkerConnections()->AddConnection();
+    e->Tracking().MarkerConnections()->SetFirstMarker(0, 3);
+    e->Tracking().MarkerConnections()->SetSecondMarker(0, 11);
     lock.unlock();
 
     EXPECT_TRUE(services.Connections().empty());  // nothing tracked
@@ -486,7 +487,7 @@ TEST_F(ControlOpsTest, ClosingAVideoFileFreesItsSettingsMemoryFileAndSession)
     EXPECT_EQ(e->Files().GetFileTrialIndex(), -1);
 }
 
-TEST_F(ControlOpsTest, TheDisplayOperationsTakeTheEngineLockAndItsStepsAssertIt)
+TEST_F(ControlOpsTest, TheDisplayOperationsAndStepsTakeTheEngineLock)
 {
     auto e = MakeEngine();
     ShowInWindow(*e);
@@ -507,6 +508,13 @@ TEST_F(ControlOpsTest, TheDisplayOperationsTakeTheEngineLockAndItsStepsAssertIt)
         {"GetDarkSaturated", [&] { (void)d.GetDarkSaturated(); }},
         {"DrawLowAccuracyNotice", [&] { d.DrawLowAccuracyNotice(); }},
         {"RedrawTrack", [&] { d.RedrawTrack(); }},
+        // The frame path's steps take it too.
+        {"EnsureLabelImages", [&] { d.EnsureLabelImages(); }},
+        {"OverlayAccess", [&] { (void)d.OverlayAccess(); }},
+        {"ComposeFrameLabels", [&] { d.ComposeFrameLabels(); }},
+        {"ComposeDisplayLabels", [&] { d.ComposeDisplayLabels(); }},
+        {"PresentFrame", [&] { d.PresentFrame(); }},
+        {"DrawMagnifier", [&] { d.DrawMagnifier(); }},
     };
     for (const auto& [name, call] : operations) {
         taken.clear();
@@ -518,33 +526,6 @@ TEST_F(ControlOpsTest, TheDisplayOperationsTakeTheEngineLockAndItsStepsAssertIt)
         EXPECT_EQ(taken.front(), "engine") << name;
     }
     platform::RecursiveLock::SetLockOrderHandler({});
-#ifndef NDEBUG
-    // A step reached without the lock is reported; under it, nothing is.
-    std::vector<std::string> unheld;
-    platform::RecursiveLock::SetNotHeldHandler(
-        [&](const platform::RecursiveLock&, const char* where) { unheld.emplace_back(where); });
-    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
-        {"EnsureLabelImages", [&] { d.EnsureLabelImages(); }},
-        {"GetFrameOverlay", [&] { (void)d.GetFrameOverlay(); }},
-        {"ComposeFrameLabels", [&] { d.ComposeFrameLabels(); }},
-        {"ComposeDisplayLabels", [&] { d.ComposeDisplayLabels(); }},
-        {"PresentFrame", [&] { d.PresentFrame(); }},
-        {"DrawMagnifier", [&] { d.DrawMagnifier(); }},
-    };
-    for (const auto& [name, call] : steps) {
-        unheld.clear();
-        call();
-        ASSERT_FALSE(unheld.empty()) << name;
-        EXPECT_EQ(unheld.front(), name);
-        unheld.clear();
-        {
-            std::lock_guard<ChannelEngine> guard(*e);
-            call();
-        }
-        EXPECT_TRUE(unheld.empty()) << name;
-    }
-    platform::RecursiveLock::SetNotHeldHandler({});
-#endif
 }
 
 }  // namespace

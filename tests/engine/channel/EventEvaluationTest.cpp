@@ -205,11 +205,13 @@ TEST_F(EventEngineTest, SpeedEventsCompareCalibratedOrPixelSpeeds)
             e->condition = c.condition;
             e->value = 32.0;
             e->timeThreshold = 1;
-            HZN_CalibrDirectView& edit = engine->Calibration().CalibrationForEditing();
-            edit.type = HZN_CalibrDirectView::kOneBar;
-            ASSERT_TRUE(edit.SetSingleBar({160, 240, 480, 240}));
-            edit.lengthSingle = 100.0;
-            edit.useCalibration = c.calibrated;
+            {
+                auto edit = engine->Calibration().EditingAccess();
+                edit->type = HZN_CalibrDirectView::kOneBar;
+                ASSERT_TRUE(edit->SetSingleBar({160, 240, 480, 240}));
+                edit->lengthSingle = 100.0;
+                edit->useCalibration = c.calibrated;
+            }
             engine->Calibration().ApplyEditedCalibration();
             if (c.calibrated) {
                 ASSERT_NEAR(engine->Calibration().GetCalibUnitsPerPixelX(), 0.3125, 1e-9);
@@ -294,7 +296,8 @@ TEST_F(LedEventTest, ConnectionAnglesAreMeasuredAtTheSharedEndAndEvaluatedWithou
     // LED 0 - LED 1 and LED 1 - LED 2: a right angle at LED 1.
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        CMrkConnect& c = engine->Tracking().LedConnections();
+        auto cAccess = engine->Tracking().LedConnections();
+        CMrkConnect& c = *cAccess;
         c.AddConnection();
         c.AddConnection();
         c.SetId(0, 7);

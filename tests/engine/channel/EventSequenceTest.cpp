@@ -183,7 +183,8 @@ TEST_F(SequenceTest, ACompletedRunShowsInTheRecordedStates)
     In(2, 11);
     std::lock_guard<ChannelEngine> guard(*engine);
     engine->Events().FillEventStates();
-    const RecordingFrameValues& v = engine->Recording().RecordingValues();
+    auto vAccess = engine->Recording().RecordingValues();
+    const RecordingFrameValues& v = *vAccess;
     ASSERT_EQ(v.trackEvents.size(), 1u);
     EXPECT_TRUE(v.trackEvents[0].active);
     EXPECT_EQ(v.trackEvents[0].targetKind, kTargetSequence);

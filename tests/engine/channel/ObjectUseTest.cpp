@@ -46,9 +46,9 @@ TEST_F(ObjectUseTest, AnEventUsesOnlyTheObjectsItsTargetEvaluates)
 
     {
         std::lock_guard<ChannelEngine> guard(engine);
-        engine.Tracking().MarkerConnections().AddConnection();
-        engine.Tracking().MarkerConnections().SetFirstMarker(0, 10);
-        engine.Tracking().MarkerConnections().SetSecondMarker(0, 11);
+        engine.Tracking().MarkerConnections()->AddConnection();
+        engine.Tracking().MarkerConnections()->SetFirstMarker(0, 10);
+        engine.Tracking().MarkerConnections()->SetSecondMarker(0, 11);
     }
     HZN_TrackEvent& angle = AddEvent(kTargetConnectionAngle);
     angle.markerConnection2 = 0;

@@ -144,13 +144,15 @@ TEST_F(PhotometryEngineTest, FibresAreMeasuredEveryFrameAndHandedToTheRecorder)
     AddFibre(*engine, 1, 220.0f, 140.0f);
     for (std::uint32_t n = 1; n <= 40; ++n) Feed(*engine, n, {{{80, 100}, 120}, {{220, 140}, 200}});
     std::lock_guard<ChannelEngine> guard(*engine);
-    const HZN_TrackingFunctionPhoto& photo = engine->Photometry().GetPhotometryTracker();
+    auto photoAccess = engine->Photometry().GetPhotometryTracker();
+    const HZN_TrackingFunctionPhoto& photo = *photoAccess;
     ASSERT_EQ(photo.ChainCount(), 2);
     EXPECT_NEAR(photo.GetRaw(0), 120.0f, 0.5f);
     EXPECT_NEAR(photo.GetRaw(1), 200.0f, 0.5f);
     EXPECT_NEAR(photo.GetBaseline(1), 200.0f, 0.5f);
     EXPECT_NEAR(photo.GetNormalised(1), 0.0f, 1e-3f);
-    const RecordingFrameValues& rv = engine->Recording().RecordingValues();
+    auto rvAccess = engine->Recording().RecordingValues();
+    const RecordingFrameValues& rv = *rvAccess;
     ASSERT_EQ(rv.fiberValues.size(), 2u);
     EXPECT_FLOAT_EQ(rv.fiberValues[1][0], photo.GetRaw(1));
     EXPECT_FLOAT_EQ(engine->Photometry().GetFiberTau0(0), 0.75f);
@@ -229,8 +231,8 @@ TEST_F(PhotometryEngineTest, DeletingAFibreZoneRenumbersTheFibresOfItsEvents)
     {
         std::lock_guard<ChannelEngine> guard(*engine);
         ASSERT_TRUE(engine->Events().DeleteArenaZone(1));
-        EXPECT_EQ(engine->Photometry().GetPhotometryTracker().ChainCount(), 2);
-        EXPECT_NEAR(engine->Photometry().GetPhotometryTracker().GetRaw(1), 200.0f, 0.5f)
+        EXPECT_EQ(engine->Photometry().GetPhotometryTracker()->ChainCount(), 2);
+        EXPECT_NEAR(engine->Photometry().GetPhotometryTracker()->GetRaw(1), 200.0f, 0.5f)
             << "the third chain moved down";
         EXPECT_EQ(events[0]->zoneIndex, 0);
         EXPECT_EQ(events[1]->zoneIndex, -1);
@@ -240,7 +242,7 @@ TEST_F(PhotometryEngineTest, DeletingAFibreZoneRenumbersTheFibresOfItsEvents)
     std::lock_guard<ChannelEngine> guard(*engine);
     EXPECT_TRUE(events[2]->computeBasic.active);
     EXPECT_NEAR(events[2]->currentValue, 200.0, 0.5);
-    EXPECT_EQ(engine->Recording().RecordingValues().fiberValues.size(), 2u);
+    EXPECT_EQ(engine->Recording().RecordingValues()->fiberValues.size(), 2u);
 }
 
 // A fibre is measured over its zone's bounds (right - left by bottom - top)
@@ -286,7 +288,8 @@ TEST_F(PhotometryEngineTest, FibresAreMeasuredInsideTheirBoundsAndHiddenOnesAreN
     }
     ASSERT_GT(drawn, 0u);
     std::lock_guard<ChannelEngine> guard(*engine);
-    const HZN_TrackingFunctionPhoto& photo = engine->Photometry().GetPhotometryTracker();
+    auto photoAccess = engine->Photometry().GetPhotometryTracker();
+    const HZN_TrackingFunctionPhoto& photo = *photoAccess;
     EXPECT_FLOAT_EQ(photo.GetRaw(0), 100.0f);
     EXPECT_FLOAT_EQ(photo.GetRaw(1), 0.0f) << "not valid: not measured";
     EXPECT_FLOAT_EQ(photo.GetRaw(2), 100.0f) << "hidden, still measured";
@@ -316,7 +319,7 @@ TEST_F(PhotometryEngineTest, TheViewsBrightnessShowsOnTheDrawnFramesAndLeavesThe
     for (std::uint32_t n = 1; n <= 12; ++n) {
         Feed(*engine, n, {{{80, 100}, 120}});
         std::lock_guard<ChannelEngine> guard(*engine);
-        EXPECT_NEAR(engine->Photometry().GetPhotometryTracker().GetRaw(0), 120.0f, 0.5f) << n;
+        EXPECT_NEAR(engine->Photometry().GetPhotometryTracker()->GetRaw(0), 120.0f, 0.5f) << n;
         const bool wasDrawn = engine->FrameStats().framesDrawn > drawn;
         drawn = engine->FrameStats().framesDrawn;
         drawnSeen += wasDrawn ? 1 : 0;
@@ -331,8 +334,8 @@ TEST_F(PhotometryEngineTest, WithoutAnArenaNothingIsMeasured)
     auto engine = MakeEngine();
     for (std::uint32_t n = 1; n <= 3; ++n) Feed(*engine, n, {{{80, 100}, 120}});
     std::lock_guard<ChannelEngine> guard(*engine);
-    EXPECT_EQ(engine->Photometry().GetPhotometryTracker().ChainCount(), 0);
-    EXPECT_TRUE(engine->Recording().RecordingValues().fiberValues.empty());
+    EXPECT_EQ(engine->Photometry().GetPhotometryTracker()->ChainCount(), 0);
+    EXPECT_TRUE(engine->Recording().RecordingValues()->fiberValues.empty());
 }
 
 TEST_F(PhotometryEngineTest, TheFibreWindowsKeepTheirSecondsAtEveryRate)
@@ -358,7 +361,7 @@ TEST_F(PhotometryEngineTest, TheFibreWindowsKeepTheirSecondsAtEveryRate)
             engine->Source().SetTrackingFrameRate(c.fps);
         else
             engine->Source().SetFrameRate(c.fps);
-        const PhotometryChain* chain = engine->Photometry().GetPhotometryTracker().Chain(0);
+        const PhotometryChain* chain = engine->Photometry().GetPhotometryTracker()->Chain(0);
         ASSERT_NE(chain, nullptr);
         EXPECT_EQ(chain->mean.WindowLength(), c.mean);
         EXPECT_EQ(chain->baseline.WindowLength(), c.baseline);
@@ -399,7 +402,8 @@ TEST_F(PhotometryFileTest, RecordedValuesAreShownAsRecordedAndTheRangesFollowThe
     for (int frame : {2, 6, 4}) Show(*engine, frame);
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        const HZN_TrackingFunctionPhoto& photo = engine->Photometry().GetPhotometryTracker();
+        auto photoAccess = engine->Photometry().GetPhotometryTracker();
+        const HZN_TrackingFunctionPhoto& photo = *photoAccess;
         // Frame 4's stored values, not the video's grey levels.
         EXPECT_FLOAT_EQ(photo.GetRaw(0), 104.0f);
         EXPECT_FLOAT_EQ(photo.GetBaseline(1), 180.0f);
@@ -426,8 +430,8 @@ TEST_F(PhotometryFileTest, RecordedValuesAreShownAsRecordedAndTheRangesFollowThe
     engine->Source().SetViewSessionsAsRecorded(false);
     Show(*engine, 5);
     std::lock_guard<ChannelEngine> guard(*engine);
-    EXPECT_NEAR(engine->Photometry().GetPhotometryTracker().GetRaw(1), 60.0f, 0.5f);
-    EXPECT_FALSE(engine->Photometry().GetPhotometryTracker().Chain(1)->recorded);
+    EXPECT_NEAR(engine->Photometry().GetPhotometryTracker()->GetRaw(1), 60.0f, 0.5f);
+    EXPECT_FALSE(engine->Photometry().GetPhotometryTracker()->Chain(1)->recorded);
 }
 
 /// A recording's photometry data file of two fibres: frame n stores
@@ -472,8 +476,8 @@ TEST_F(PhotometryFileTest, OpeningARecordingOpensItsDataFileAndClosingTheVideoCl
     for (int frame : {0, 1, 2, 3, 4, 5, 2}) {
         Show(*engine, frame);
         std::lock_guard<ChannelEngine> guard(*engine);
-        EXPECT_FLOAT_EQ(engine->Photometry().GetPhotometryTracker().GetRaw(0), 100.0f + frame) << frame;
-        EXPECT_FLOAT_EQ(engine->Photometry().GetPhotometryTracker().GetRaw(1), 200.0f - frame) << frame;
+        EXPECT_FLOAT_EQ(engine->Photometry().GetPhotometryTracker()->GetRaw(0), 100.0f + frame) << frame;
+        EXPECT_FLOAT_EQ(engine->Photometry().GetPhotometryTracker()->GetRaw(1), 200.0f - frame) << frame;
     }
 
     // Closing the video closes its data file with it.
@@ -488,7 +492,7 @@ TEST_F(PhotometryFileTest, OpeningARecordingOpensItsDataFileAndClosingTheVideoCl
     Show(*engine, 3);
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        EXPECT_FLOAT_EQ(engine->Photometry().GetPhotometryTracker().GetRaw(0), 303.0f);
+        EXPECT_FLOAT_EQ(engine->Photometry().GetPhotometryTracker()->GetRaw(0), 303.0f);
     }
 
     // Without a data file beside it, or for another program's video, the
@@ -527,8 +531,8 @@ TEST_F(PhotometryFileTest, FileFramesAreMeasuredOnTheirMeanColourBeforeTheViewsC
     view.value2 = 2.0f;
     for (int frame : {1, 2, 3}) Show(*engine, frame);
     std::lock_guard<ChannelEngine> guard(*engine);
-    EXPECT_FLOAT_EQ(engine->Photometry().GetPhotometryTracker().GetRaw(0), 60.0f);
-    EXPECT_FLOAT_EQ(engine->Photometry().GetPhotometryTracker().GetRaw(1), 200.0f);
+    EXPECT_FLOAT_EQ(engine->Photometry().GetPhotometryTracker()->GetRaw(0), 60.0f);
+    EXPECT_FLOAT_EQ(engine->Photometry().GetPhotometryTracker()->GetRaw(1), 200.0f);
     // The shown frame went through the contrast row, once.
     ToneTables tables;
     tables.Build();

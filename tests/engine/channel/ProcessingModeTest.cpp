@@ -76,7 +76,7 @@ TEST_F(ProcessingModeTest, OpenedSourceMeasuresMotionWithoutBeingAsked)
         engine->OnCameraFrame(image.data(), n, CameraTimeStamp{}, 0);
         ASSERT_TRUE(engine->GetAnimal()->body.found) << n;
         if (engine->Tracking().GetBodyFrameValues().motionMeasure > 0) ++moved;
-        EXPECT_EQ(engine->Recording().RecordingValues().motionMeasure,
+        EXPECT_EQ(engine->Recording().RecordingValues()->motionMeasure,
                   static_cast<float>(engine->Tracking().GetBodyFrameValues().motionMeasure));
     }
     EXPECT_GE(moved, 8);

@@ -149,7 +149,7 @@ TEST_F(RecordingEndToEnd, SimulatedCameraRecordsVideoDataAndTextFiles)
     layout.MakeBuffers4DynValues();
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        EXPECT_EQ(layout.FrameRecordSize(), engine->Recording().GetDataRecordLayout().FrameRecordSize());
+        EXPECT_EQ(layout.FrameRecordSize(), engine->Recording().GetDataRecordLayout()->FrameRecordSize());
     }
     EXPECT_EQ(layout.PointCount(), 1);
     EXPECT_EQ(layout.MotionCount(), 1);  // the camera mode measures the body's motion
@@ -397,7 +397,7 @@ TEST_F(RecordingEndToEnd, BasicModeGatedStopEndsAndStoresSecondsFromTheCameraClo
         engine->Source().SetTrackingType(TrackingType::kNone);
         engine->Recording().SetRecordTrackingCoords(false);
         engine->Recording().SetRecordingInputEvents({});
-        engine->Recording().RecordingValues().inputStates.clear();
+        engine->Recording().RecordingValues()->inputStates.clear();
     }
     // A 25 fps camera whose counter and clock do not start at 0.
     std::uint32_t counter = 500;
@@ -445,7 +445,7 @@ TEST_F(RecordingEndToEnd, StoppingReopensTheStartLatchAndEachPreparationDeclares
 {
     auto pointsDeclared = [&] {
         std::lock_guard<ChannelEngine> guard(*engine);
-        return engine->Recording().GetDataRecordLayout().PointCount();
+        return engine->Recording().GetDataRecordLayout()->PointCount();
     };
     std::uint32_t counter = 1;
     Feed(counter++);
@@ -523,7 +523,8 @@ TEST_F(RecordingEndToEnd, ShownMarkerConnectionsAreRecordedInEveryFrame)
                                               static_cast<std::uint8_t>(colours[i][1]),
                                               static_cast<std::uint8_t>(colours[i][0]));
         }
-        CMrkConnect& c = engine->Tracking().MarkerConnections();
+        auto cAccess = engine->Tracking().MarkerConnections();
+        CMrkConnect& c = *cAccess;
         c.AddConnection();
         c.SetFirstMarker(0, 0);
         c.SetSecondMarker(0, 1);

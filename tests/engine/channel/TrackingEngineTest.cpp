@@ -80,7 +80,8 @@ TEST_F(TrackingEngineTest, BodyTrackingFollowsTheSimulatedCameraAnimal)
         if (n > 2) {
             EXPECT_GE(v.motionMeasure, 1) << n;
         }
-        const RecordingFrameValues& rv = engine->Recording().RecordingValues();
+        auto rvAccess = engine->Recording().RecordingValues();
+        const RecordingFrameValues& rv = *rvAccess;
         ASSERT_EQ(rv.points.size(), 1u);
         EXPECT_TRUE(rv.points[0].found);
         EXPECT_FLOAT_EQ(rv.points[0].x, body.full.x);
@@ -147,7 +148,7 @@ TEST_F(TrackingEngineTest, LearnedBackgroundIsReadyAndAnnounced)
     EXPECT_EQ(engine->GetTrackOverlay().trackImagesHalf.background.at<cv::Vec4b>(0, 0)[0], 200);
 }
 
-TEST_F(TrackingEngineTest, TheTrackingOperationsTakeTheEngineLockAndItsStepsAssertIt)
+TEST_F(TrackingEngineTest, TheTrackingOperationsAndStepsTakeTheEngineLock)
 {
     auto engine = MakeCameraEngine(0);
     EngineTracking& t = engine->Tracking();
@@ -168,6 +169,11 @@ TEST_F(TrackingEngineTest, TheTrackingOperationsTakeTheEngineLockAndItsStepsAsse
         {"ApplyArenaToTracker", [&] { t.ApplyArenaToTracker(); }},
         {"GetBodyFrameValues", [&] { (void)t.GetBodyFrameValues(); }},
         {"SetColorPickPoint", [&] { t.SetColorPickPoint(1, 1); }},
+        // The frame path's steps and the accesses take it too.
+        {"Oversized", [&] { (void)t.Oversized(); }},
+        {"ResetTrackingState", [&] { t.ResetTrackingState(); }},
+        {"LedConnections", [&] { (void)t.LedConnections(); }},
+        {"GetBodyTracker", [&] { (void)t.GetBodyTracker(); }},
     };
     for (const auto& [name, call] : operations) {
         taken.clear();
@@ -178,31 +184,6 @@ TEST_F(TrackingEngineTest, TheTrackingOperationsTakeTheEngineLockAndItsStepsAsse
         EXPECT_EQ(taken, std::vector<std::string>{"engine"}) << name;
     }
     platform::RecursiveLock::SetLockOrderHandler({});
-#ifndef NDEBUG
-    // A step reached without the lock is reported; under it, nothing is.
-    std::vector<std::string> unheld;
-    platform::RecursiveLock::SetNotHeldHandler(
-        [&](const platform::RecursiveLock&, const char* where) { unheld.emplace_back(where); });
-    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
-        {"Oversized", [&] { (void)t.Oversized(); }},
-        {"ResetTrackingState", [&] { t.ResetTrackingState(); }},
-        {"LedConnections", [&] { (void)t.LedConnections(); }},
-        {"GetBodyTracker", [&] { (void)t.GetBodyTracker(); }},
-    };
-    for (const auto& [name, call] : steps) {
-        unheld.clear();
-        call();
-        ASSERT_FALSE(unheld.empty()) << name;
-        EXPECT_EQ(unheld.front(), name);
-        unheld.clear();
-        {
-            std::lock_guard<ChannelEngine> guard(*engine);
-            call();
-        }
-        EXPECT_TRUE(unheld.empty()) << name;
-    }
-    platform::RecursiveLock::SetNotHeldHandler({});
-#endif
 }
 
 }  // namespace

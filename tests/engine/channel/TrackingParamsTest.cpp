@@ -174,7 +174,7 @@ TEST_F(TrackingParamsTest, AFrameSizeChangeKeepsEveryTrackerSetting)
         EXPECT_FALSE(engine->Tracking().IsLedSingleAnimal());
         EXPECT_TRUE(engine->Tracking().GetLedFilterDetails());
         EXPECT_EQ(engine->Tracking().GetSelectedLedCount(), 2);
-        EXPECT_EQ(engine->Tracking().GetLedTracker().ledIndices[1], 2);
+        EXPECT_EQ(engine->Tracking().GetLedTracker()->ledIndices[1], 2);
         EXPECT_GT(engine->GetAnimal()->leds[2].colorVector[0], 0.0f);
         EXPECT_EQ(engine->Tracking().GetMarkersDetailFilter(), 5);
         EXPECT_TRUE(engine->Tracking().IsMarkerDefaultColors());

@@ -85,27 +85,27 @@ TEST_F(FileDataOpsTest, ARecordingsDataDescriptionAndSettingsLoadAndCloseWithThe
     EXPECT_FALSE(engine.Files().IsFileIndexMissing());
 
     ASSERT_TRUE(engine.Files().LoadDynValuesHeader());
-    ASSERT_NE(engine.Files().GetFileDynValuesHeader(), nullptr);
+    ASSERT_NE(engine.Files().GetFileDynValuesHeader().Get(), nullptr);
     // The layout the recording declared, with one record buffer of its size.
     DynValuesHeader declared;
     declared.AddTime();
     declared.AddFrameNumber();
     declared.MakeBuffers4DynValues();
     EXPECT_EQ(engine.Files().GetFileDynValuesHeader()->FrameRecordSize(), declared.FrameRecordSize());
-    EXPECT_EQ(engine.Files().FileDynRecord().size(), declared.FrameRecordSize());
+    EXPECT_EQ(engine.Files().FileDynRecord()->size(), declared.FrameRecordSize());
 
     ASSERT_TRUE(engine.Files().LoadFileSettingsSet());
-    const StructSet* set = engine.Files().GetFileSettingsSet();
-    ASSERT_NE(set, nullptr);
+    const auto set = engine.Files().GetFileSettingsSet();
+    ASSERT_TRUE(set);
     EXPECT_EQ(set->size(), 2u);
     ASSERT_NE(set->GetRecord(1000, 0), nullptr);
     EXPECT_EQ(set->GetRecord(1000, 0)->I32(4), 7);
     EXPECT_FALSE(engine.Files().GetFileSettingsBytes().empty());
 
     engine.Files().CloseVideoFile();
-    EXPECT_EQ(engine.Files().GetFileDynValuesHeader(), nullptr);
-    EXPECT_TRUE(engine.Files().FileDynRecord().empty());
-    EXPECT_EQ(engine.Files().GetFileSettingsSet(), nullptr);
+    EXPECT_EQ(engine.Files().GetFileDynValuesHeader().Get(), nullptr);
+    EXPECT_TRUE(engine.Files().FileDynRecord()->empty());
+    EXPECT_EQ(engine.Files().GetFileSettingsSet().Get(), nullptr);
     EXPECT_TRUE(engine.Files().GetFileSettingsBytes().empty());
     // Nothing to load from with no file open.
     EXPECT_FALSE(engine.Files().LoadDynValuesHeader());
@@ -137,7 +137,7 @@ TEST_F(FileDataOpsTest, ARecordingCutShortLacksItsIndexAndAForeignFileHasNoRecor
     std::lock_guard<ChannelEngine> guard(engine);
     EXPECT_FALSE(engine.Files().IsFileIndexMissing());
     EXPECT_FALSE(engine.Files().LoadDynValuesHeader());
-    EXPECT_EQ(engine.Files().GetFileDynValuesHeader(), nullptr);
+    EXPECT_EQ(engine.Files().GetFileDynValuesHeader().Get(), nullptr);
     EXPECT_FALSE(engine.Files().LoadFileSettingsSet());
 }
 
@@ -156,7 +156,7 @@ TEST_F(FileDataOpsTest, ADataFileOpensForReadingAndAnotherReplacesIt)
 
     std::lock_guard<ChannelEngine> guard(engine);
     ASSERT_TRUE(engine.Files().OpenDataFile(good));
-    ASSERT_NE(engine.Files().GetDataFile(), nullptr);
+    ASSERT_NE(engine.Files().GetDataFile().Get(), nullptr);
     EXPECT_EQ(engine.Files().GetDataFile()->RecordCount(), 3u);
     EXPECT_EQ(engine.Files().GetDataFile()->Objects().kind, RecordedObjects::kBody);
 
@@ -164,11 +164,11 @@ TEST_F(FileDataOpsTest, ADataFileOpensForReadingAndAnotherReplacesIt)
     std::string error;
     EXPECT_FALSE(engine.Files().OpenDataFile(bad, &error));
     EXPECT_FALSE(error.empty());
-    EXPECT_EQ(engine.Files().GetDataFile(), nullptr);
+    EXPECT_EQ(engine.Files().GetDataFile().Get(), nullptr);
 
     ASSERT_TRUE(engine.Files().OpenDataFile(good));
     engine.Files().CloseDataFile();
-    EXPECT_EQ(engine.Files().GetDataFile(), nullptr);
+    EXPECT_EQ(engine.Files().GetDataFile().Get(), nullptr);
     EXPECT_FALSE(engine.Files().OpenDataFile(dir / "missing.bntk"));
 }
 

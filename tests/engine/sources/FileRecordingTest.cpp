@@ -115,7 +115,7 @@ TEST_F(FileRecordingTest, PlayingAFileWithRecordingOnWritesANewRecording)
         engine.Recording().SetRecordingFolder(out);
         ASSERT_TRUE(engine.Recording().SetOutputFileNames("Retracked.AVI", "Retracked.bntk", ""));
         engine.Recording().SetSettingsRecordSet({10, 0, 0, 0, 30, 0, 0, 0});
-        engine.Recording().RecordingValues().points.resize(1);
+        engine.Recording().RecordingValues()->points.resize(1);
         engine.Files().SetFilePlayState(kPlayRecordingFromFile);
         ASSERT_EQ(engine.Recording().StartRecordingNow(), kPrepareReady);
     }
@@ -302,7 +302,7 @@ TEST_F(FileRecordingTest, TriggerGatedRecordingFromAFileStartsWhereArmedAndStops
         engine.Recording().SetRecordingFolder(out);
         ASSERT_TRUE(engine.Recording().SetOutputFileNames("Gated.AVI", "Gated.bntk", ""));
         engine.Recording().SetSettingsRecordSet({10, 0, 0, 0, 30, 0, 0, 0});
-        engine.Recording().RecordingValues().points.resize(1);
+        engine.Recording().RecordingValues()->points.resize(1);
         engine.Files().SetFilePlayState(kPlayRecordingFromFile);
         ASSERT_EQ(engine.Recording().PrepareRecordingFiles(), kPrepareReady);
         rec = engine.Recording().Recorder();
@@ -511,7 +511,7 @@ TEST_F(FileRecordingTest, DecodingStraightIntoTheWorkingFrameChangesNoResult)
             engine.Recording().SetRecordingFolder(out);
             EXPECT_TRUE(engine.Recording().SetOutputFileNames("Retracked.AVI", "Retracked.bntk", ""));
             engine.Recording().SetSettingsRecordSet({10, 0, 0, 0, 30, 0, 0, 0});
-            engine.Recording().RecordingValues().points.resize(1);
+            engine.Recording().RecordingValues()->points.resize(1);
             engine.Files().SetFilePlayState(kPlayRecordingFromFile);
             EXPECT_EQ(engine.Recording().StartRecordingNow(), kPrepareReady);
         }

@@ -112,7 +112,7 @@ Snapshot Settings(const ChannelEngine& e)
     add("bit rate", e.Recording().GetRecordingBitRate());
     add("recording rate", e.Recording().GetRecordingRate());
     for (int n = 0; n < e.Photometry().GetFiberChainCount(); ++n) {
-        const PhotometryChain& c = *e.Photometry().GetPhotometryTracker().Chain(n);
+        const PhotometryChain& c = *e.Photometry().GetPhotometryTracker()->Chain(n);
         const std::string fibre = "fibre " + std::to_string(n) + " ";
         add(fibre + "mean window",
             std::to_string(e.Photometry().GetFiberTau0(n)) + " s " + std::to_string(c.mean.WindowLength()));

@@ -546,15 +546,9 @@ int EngineDisplay::GetSyncPulseInterval() const
     return params_.GetSyncPulseInterval();
 }
 
-const DisplayParams& EngineDisplay::GetDisplayParams() const
+DisplayParams EngineDisplay::GetDisplayParams() const
 {
-    BRENNOT_ASSERT_HELD(lock_);
-    return params_;
-}
-
-DisplayParams& EngineDisplay::Params()
-{
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     return params_;
 }
 

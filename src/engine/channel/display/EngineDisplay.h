@@ -15,6 +15,7 @@
 #include "engine/channel/Engine3DServices.h"
 #include "engine/channel/EngineConcern.h"
 #include "engine/frames/AlignedBuffer.h"
+#include "platform/ScopedAccess.h"
 
 namespace brennot {
 
@@ -26,8 +27,8 @@ struct PresentImages;
 
 /// The display concern of a ChannelEngine (`engine.Display()`).
 ///
-/// Threading: the operations take the engine lock themselves; the steps
-/// (marked so) assert that the caller holds it.
+/// Threading: the operations and the frame path's steps take the engine lock
+/// themselves; state is handed out as scoped accesses that hold it.
 ///
 /// Files: EngineDisplay.cpp (label settings, marks, object colours),
 /// EngineDisplayLabels.cpp (label images, labels into the frames, layers
@@ -196,15 +197,22 @@ public:
     std::string DrawCheckerboardVerdict(std::span<const CheckerCorner> corners, bool found);
     void DrawLowAccuracyNotice();
 
-    // ---- Steps: the caller holds the engine lock ------------------------------
-    /// The label settings the frame paths burn into the frames.
-    const DisplayParams& GetDisplayParams() const;
-    DisplayParams& Params();
+    /// A copy of the label settings the frame paths burn into the frames.
+    DisplayParams GetDisplayParams() const;
+    /// The label settings with the engine lock held while the access lives.
+    platform::ScopedAccess<DisplayParams> ParamsAccess()
+    {
+        return platform::ScopedAccess<DisplayParams>(lock_, [this] { return &params_; });
+    }
     /// Rebuilds the label images when the frame size, camera or processing
     /// mode changed since they were built (the frame paths call it).
     void EnsureLabelImages();
-    /// The label images and the state of the labels last drawn.
-    const FrameOverlay& GetFrameOverlay() const;
+    /// The label images and the state of the labels last drawn, with the
+    /// engine lock held while the access lives.
+    platform::ScopedAccess<const FrameOverlay> OverlayAccess() const
+    {
+        return platform::ScopedAccess<const FrameOverlay>(lock_, [this] { return overlay_.get(); });
+    }
     /// The path without tracking: labels into the display and the recording
     /// frame, then the countdown.
     void ComposeFrameLabels();

@@ -28,7 +28,7 @@ constexpr double kVerdictSaturatedLimit = 0.02;
 
 void EngineDisplay::PresentOverlayNow()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     if (!engine_.Source().Values().videoViewOpen) return;
     PresentFrame();
     engine_.WakeRenderIfCurrent();
@@ -93,7 +93,7 @@ bool EngineDisplay::IsMagnifierOn() const
 
 void EngineDisplay::ResetFrameState()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     overlay_->ClearLabelState();
     freezeDisplay_ = false;
     freezeCaptureOneShot_ = false;
@@ -101,13 +101,13 @@ void EngineDisplay::ResetFrameState()
 
 bool EngineDisplay::IsFrozen() const
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     return freezeDisplay_;
 }
 
 bool EngineDisplay::TakeFreezeCapture()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     const bool capture = freezeCaptureOneShot_;
     freezeCaptureOneShot_ = false;
     return capture;
@@ -115,14 +115,14 @@ bool EngineDisplay::TakeFreezeCapture()
 
 void EngineDisplay::KeepFrozenFrame()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     AlignedBuffer& working = engine_.WorkingBuffer();
     std::memcpy(freezeCopy_.data(), working.data(), std::min(freezeCopy_.size(), working.size()));
 }
 
 void EngineDisplay::ShowFrozenFrame()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     AlignedBuffer& working = engine_.WorkingBuffer();
     std::memcpy(working.data(), freezeCopy_.data(), std::min(freezeCopy_.size(), working.size()));
     DrawMagnifier();
@@ -130,13 +130,13 @@ void EngineDisplay::ShowFrozenFrame()
 
 void EngineDisplay::SizeFreezeCopy(std::size_t bytes)
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     freezeCopy_.Allocate(bytes);
 }
 
 void EngineDisplay::DrawMagnifier()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     const int width = engine_.GetFrameWidth(), height = engine_.GetFrameHeight();
     if (!magnifier_ || width <= 0 || height <= 0) return;
     const std::size_t step = static_cast<std::size_t>(engine_.GetFrameGeometry().workingStep);

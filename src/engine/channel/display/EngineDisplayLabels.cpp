@@ -48,7 +48,7 @@ void EngineDisplay::BuildLabelImages()
 
 void EngineDisplay::EnsureLabelImages()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     // The source slot sets the mode and the camera after the buffers were
     // built; the label sizes and the countdown follow them.
     const ChannelEngine& e = engine_;
@@ -56,12 +56,6 @@ void EngineDisplay::EnsureLabelImages()
                                                    e.Source().Values().sourceKind, e.Source().Values().cameraModel,
                                                    e.Source().Values().processingMode);
     if (!SameGeometry(now, overlay_->Labels().Geometry())) BuildLabelImages();
-}
-
-const FrameOverlay& EngineDisplay::GetFrameOverlay() const
-{
-    BRENNOT_ASSERT_HELD(lock_);
-    return *overlay_;
 }
 
 // ---- Labels in the frames ------------------------------------------------------------
@@ -103,7 +97,7 @@ FramePlane RecordingPlaneOf(AlignedBuffer& buffer, int width, int height, Engine
 
 void EngineDisplay::ComposeRecordingLabels()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     ChannelEngine& e = engine_;
     // The recording frame is filled only while a recording runs.
     if (!e.Recording().InProgress()) return;
@@ -115,7 +109,7 @@ void EngineDisplay::ComposeRecordingLabels()
 
 void EngineDisplay::ComposeDisplayLabels()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     ChannelEngine& e = engine_;
     EnsureLabelImages();
     overlay_->DrawDisplayLabels(PlaneOf(e.WorkingBuffer(), e.GetFrameWidth(), e.GetFrameHeight(), 4), params_,
@@ -124,7 +118,7 @@ void EngineDisplay::ComposeDisplayLabels()
 
 void EngineDisplay::ComposeCountdownLabel()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     ChannelEngine& e = engine_;
     EnsureLabelImages();
     overlay_->DrawCountdownIfActive(PlaneOf(e.WorkingBuffer(), e.GetFrameWidth(), e.GetFrameHeight(), 4), params_,
@@ -133,7 +127,7 @@ void EngineDisplay::ComposeCountdownLabel()
 
 void EngineDisplay::ComposeFrameLabels()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     ChannelEngine& e = engine_;
     EnsureLabelImages();
     const OverlayFrameInfo info = OverlayInfo();
@@ -176,7 +170,7 @@ PresentImages EngineDisplay::CurrentPresentImages()
 
 void EngineDisplay::PresentFrame()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     ChannelEngine& e = engine_;
     PresentSettings settings;
     settings.trackingType = e.Source().Values().trackingType;

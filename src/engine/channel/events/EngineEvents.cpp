@@ -232,13 +232,13 @@ bool EngineEvents::IsSkipEventEvaluation() const
 
 bool EngineEvents::IsEventEvaluationFrame() const
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     return evaluateEvents_;
 }
 
 bool EngineEvents::IsGlobalCombinationOwner() const
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     return globalOwner_;
 }
 
@@ -254,12 +254,12 @@ int findConnection(const CMrkConnect& list, int id)
 int EngineEvents::FindLedConnection(int id) const
 {
     auto guard = Guard();
-    return findConnection(engine_.Tracking().LedConnections(), id);
+    return findConnection(*engine_.Tracking().LedConnections(), id);
 }
 int EngineEvents::FindMarkerConnection(int id) const
 {
     auto guard = Guard();
-    return findConnection(engine_.Tracking().MarkerConnections(), id);
+    return findConnection(*engine_.Tracking().MarkerConnections(), id);
 }
 
 // ---- outputs ------------------------------------------------------------------------------
@@ -282,7 +282,7 @@ void EngineEvents::EndOutputLevel(int line)
 
 void EngineEvents::InterruptEvent(HZN_TrackEventBasic& event)
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
 
     HZN_TrackEventComputeBasic& c = event.computeBasic;
     c.active = false;
@@ -299,7 +299,7 @@ void EngineEvents::InterruptEvent(HZN_TrackEventBasic& event)
 
 void EngineEvents::DeactivateEvent(HZN_TrackEventBasic& event)
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
 
     HZN_TrackEventComputeBasic& c = event.computeBasic;
     if (c.active) {
@@ -313,7 +313,7 @@ void EngineEvents::DeactivateEvent(HZN_TrackEventBasic& event)
 
 void EngineEvents::DeactivateCombination(HZN_EventComb& comb)
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
 
     HZN_TrackEventComputeBasic& c = comb.computeBasic;
     // A level line goes low on every false frame, whatever raised it: a
@@ -354,7 +354,7 @@ bool EngineEvents::ObjectPoint(int index, bool led, bool requireSelected, float&
 
 void EngineEvents::GetEventObjectPosition(const HZN_TrackEventMain& event, float& x, float& y, double& speed) const
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
 
     x = y = -1.0f;
     speed = -1.0;
@@ -400,7 +400,7 @@ void EngineEvents::EvaluateEventsAt(double now)
 
 void EngineEvents::RunEventEvaluation()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     EvaluateAt(engine_.Recording().TimeStamp());
 }
 
@@ -466,7 +466,7 @@ static void conditionStep(EngineEvents& engine, HZN_TrackEventMain& e, bool hold
 
 void EngineEvents::EvaluateEvents()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
 
     evaluateEvents_ = false;
     globalOwner_ = false;
@@ -551,9 +551,9 @@ void EngineEvents::EvaluateSpeedEvent(HZN_TrackEvent& e, int)
         if (c.lostTime > 0.0) c.lostTime = 0.0;
         e.currentValue = speed;
         double value, threshold;
-        const HZN_CalibrDirectView& calibration = engine_.Calibration().GetCalibration();
-        if (calibration.useCalibration) {
-            value = round2(speed * (calibration.unitsPerPixelX + calibration.unitsPerPixelY) * 0.5);
+        const auto calibration = engine_.Calibration().Access();
+        if (calibration->useCalibration) {
+            value = round2(speed * (calibration->unitsPerPixelX + calibration->unitsPerPixelY) * 0.5);
             threshold = e.calibratedValue;
         } else {
             value = round2(speed);
@@ -635,7 +635,8 @@ void EngineEvents::EvaluateConnectionAngleEvent(HZN_TrackEvent& e, int, bool eva
     const FrameStep s = frameStep(c, now, engine_.Source().Values().trackingFps, x, y);
     const bool led = engine_.Source().Values().trackingType == TrackingType::kLed;
     const bool markers = brennot::IsMarkerTracking(engine_.Source().Values().trackingType);
-    const CMrkConnect& list = led ? engine_.Tracking().LedConnections() : engine_.Tracking().MarkerConnections();
+    auto listAccess = led ? engine_.Tracking().LedConnections() : engine_.Tracking().MarkerConnections();
+    const CMrkConnect& list = *listAccess;
     const int i1 = led ? e.ledConnection1 : e.markerConnection1;
     const int i2 = led ? e.ledConnection2 : e.markerConnection2;
     bool valid = (led || markers) && i1 >= 0 && i2 >= 0 && i1 < list.GetCount() && i2 < list.GetCount();
@@ -708,7 +709,7 @@ void EngineEvents::EvaluateHeadToZoneEvent(HZN_TrackEvent& e, int, bool evaluate
 
 void EngineEvents::SetPhotometryFibreValues(std::vector<PhotometryFibreValue> values)
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
 
     photometryValues_ = std::move(values);
 }
@@ -954,7 +955,7 @@ void EngineEvents::SequenceStepOutOfZone(int z, HZN_TrackEvent& e, int i, float 
 
 bool EngineEvents::EvaluateCombination(const HZN_TrackEventBasic* node)
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
 
     return combinationEvaluator_.Evaluate(node);
 }
@@ -1000,13 +1001,13 @@ void EngineEvents::EvaluateCombinationList(std::vector<std::unique_ptr<HZN_Event
 
 void EngineEvents::EvaluateSourceCombinations()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     EvaluateCombinationList(combEvents_);
 }
 
 void EngineEvents::EvaluateGlobalCombinations()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto engineGuard = Guard();
 
     ProgramEvents& program = context_.events;
     std::lock_guard<platform::RecursiveLock> guard(program.Lock());
@@ -1033,7 +1034,7 @@ void EngineEvents::ResetEventStates()
 
 void EngineEvents::ResetEventsForRecording()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     ResetStates();
 }
 
@@ -1074,7 +1075,7 @@ void EngineEvents::ResetEventOutputs()
 
 void EngineEvents::EndRunningSequenceEvents()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
 
     for (std::size_t k = 0; k < trackEvents_.size(); ++k) {
         HZN_TrackEvent& e = *trackEvents_[k];
@@ -1131,7 +1132,7 @@ bool EngineEvents::IsZoneUsedInEvents(int zone) const
 
 void EngineEvents::ResizeEventZoneRecords()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
 
     int n = 0;
     if (const auto arena = engine_.Arena().Access()) n = arena->ZoneCount();
@@ -1184,9 +1185,9 @@ bool EngineEvents::DeleteArenaZone(int zone)
         if (!arena) return false;
         // The fibre chains follow the zones one to one: the deleted zone's
         // goes, the others keep their state.
-        const bool fibres = engine_.Photometry().Tracker().ChainCount() == arena->ZoneCount();
+        const bool fibres = engine_.Photometry().Tracker()->ChainCount() == arena->ZoneCount();
         if (!arena->DeleteZone(zone)) return false;
-        if (fibres) engine_.Photometry().Tracker().RemoveChain(zone);
+        if (fibres) engine_.Photometry().Tracker()->RemoveChain(zone);
     }
     RenumberZonesAfterDelete(zone);
     engine_.Arena().ArenaChanged();
@@ -1197,9 +1198,10 @@ bool EngineEvents::DeleteArenaZone(int zone)
 
 void EngineEvents::FillEventStates()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto engineGuard = Guard();
 
-    RecordingFrameValues& v = engine_.Recording().RecordingValues();
+    auto vAccess = engine_.Recording().RecordingValues();
+    RecordingFrameValues& v = *vAccess;
     v.trackEvents.resize(trackEvents_.size());
     for (std::size_t k = 0; k < trackEvents_.size(); ++k) {
         const HZN_TrackEvent& e = *trackEvents_[k];
@@ -1244,9 +1246,10 @@ void EngineEvents::FillEventStates()
 
 void EngineEvents::FillInputStates()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto engineGuard = Guard();
 
-    RecordingFrameValues& v = engine_.Recording().RecordingValues();
+    auto vAccess = engine_.Recording().RecordingValues();
+    RecordingFrameValues& v = *vAccess;
     TriggerBoxInterface& box = context_.TriggerBox();
     std::lock_guard<platform::RecursiveLock> guard(box.Lock());
     const int inputs = box.DigitalInputCount();
@@ -1262,7 +1265,7 @@ void EngineEvents::FillInputStates()
 
 void EngineEvents::ReleaseLists()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     // No global combination may keep pointing into this engine's lists.
     ProgramEvents& program = context_.events;
     std::lock_guard<platform::RecursiveLock> events(program.Lock());

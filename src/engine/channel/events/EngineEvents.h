@@ -19,10 +19,10 @@ class HZN_ZoneSeq;
 
 /// The events concern of a ChannelEngine (`engine.Events()`).
 ///
-/// Threading: the operations take the engine lock themselves; the steps
-/// (marked so) assert that the caller holds it, and so do the accessors that
-/// hand out an event, a combination, a sequence or a list: what they hand
-/// out is good only while the lock is held. Indices are list positions;
+/// Threading: the operations and the frame path's steps take the engine lock
+/// themselves. The accessors that hand out an event, a combination, a
+/// sequence or a list assert that the caller holds it: what they hand out is
+/// good only while the lock is held. Indices are list positions;
 /// every indexed operation checks them (an index out of range changes
 /// nothing and reads the default). Lock order: engine, then the program
 /// events lock, then the trigger box.

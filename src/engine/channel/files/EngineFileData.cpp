@@ -64,34 +64,10 @@ bool EngineFiles::IsFileIndexMissing() const
     return reader_ && reader_->IsIndexMissing();
 }
 
-const DynValuesHeader* EngineFiles::GetFileDynValuesHeader() const
+std::vector<std::uint8_t> EngineFiles::GetFileSettingsBytes() const
 {
-    BRENNOT_ASSERT_HELD(lock_);
-    return fileDynHeader_.get();
-}
-
-std::vector<std::uint8_t>& EngineFiles::FileDynRecord()
-{
-    BRENNOT_ASSERT_HELD(lock_);
-    return fileDynRecord_;
-}
-
-const StructSet* EngineFiles::GetFileSettingsSet() const
-{
-    BRENNOT_ASSERT_HELD(lock_);
-    return fileSettingsSet_.get();
-}
-
-const std::vector<std::uint8_t>& EngineFiles::GetFileSettingsBytes() const
-{
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     return fileSettingsBytes_;
-}
-
-const DataFileReader* EngineFiles::GetDataFile() const
-{
-    BRENNOT_ASSERT_HELD(lock_);
-    return dataFile_.get();
 }
 
 }  // namespace brennot

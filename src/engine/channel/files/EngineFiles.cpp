@@ -152,7 +152,7 @@ bool EngineFiles::HasRecordedFileData() const
 
 bool EngineFiles::RecordedData() const
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     return reader_ && reader_->HasRecordedData();
 }
 
@@ -194,7 +194,7 @@ void EngineFiles::SetFileDecoderThreads(int threads)
 
 bool EngineFiles::ReadFileFrame(int frameIndex, bool greyWillDo)
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     if (!reader_ || decodeWorking_ == nullptr) return false;
     // A single file playing decodes ahead on its reader's own thread while
     // this one converts and tracks when kSingleFileReadAhead: our recordings
@@ -314,7 +314,7 @@ void EngineFiles::ApplyFileTones()
 
 void EngineFiles::SizeDecodeBuffer(std::size_t bytes)
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     decodeBuffer_.Allocate(bytes + kDecodeSlack);
     decodeWorking_ = decodeBuffer_.data() + kDecodeOffset;
     ForgetDecodedFrame();
@@ -322,26 +322,26 @@ void EngineFiles::SizeDecodeBuffer(std::size_t bytes)
 
 void EngineFiles::ReleaseDecodeBuffer()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     decodeBuffer_.Free();
     decodeWorking_ = nullptr;
 }
 
-const GreyFrame& EngineFiles::CurrentGreyFrame() const
+GreyFrame EngineFiles::CurrentGreyFrame() const
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     return greyFrame_;
 }
 
 bool EngineFiles::HoldsColourFrame() const
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     return colourHeld_;
 }
 
 void EngineFiles::EnsureColourRows(int first, int rows)
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     if (!colourHeld_) return;
     AlignedBuffer& working = engine_.WorkingBuffer();
     if (!reader_ || working.empty() ||
@@ -352,7 +352,7 @@ void EngineFiles::EnsureColourRows(int first, int rows)
 
 void EngineFiles::EnsureColourFrame()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     if (!greyFrame_ && !colourHeld_) return;
     greyFrame_ = {};
     colourHeld_ = false;
@@ -513,39 +513,33 @@ bool EngineFiles::IsEndOfFileRecording() const
 
 // ---- Steps ---------------------------------------------------------------------
 
-FileFrameReader* EngineFiles::Reader() const
+std::string EngineFiles::Path() const
 {
-    BRENNOT_ASSERT_HELD(lock_);
-    return reader_.get();
-}
-
-const std::string& EngineFiles::Path() const
-{
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     return videoFilePath_;
 }
 
 int EngineFiles::LastFrame() const
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     return lastFileFrame_;
 }
 
 void EngineFiles::SetLastFrame(int frame)
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     lastFileFrame_ = frame;
 }
 
 int EngineFiles::DecodedFrame() const
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     return decodedFileFrame_;
 }
 
 void EngineFiles::ForgetDecodedFrame()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     decodedFileFrame_ = -1;
     greyFrame_ = {};
     colourHeld_ = false;
@@ -553,55 +547,55 @@ void EngineFiles::ForgetDecodedFrame()
 
 bool EngineFiles::Running() const
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     return fileRunning_;
 }
 
 void EngineFiles::SetRunning(bool running)
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     fileRunning_ = running;
 }
 
 double EngineFiles::FrameRate() const
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     return fileFrameRate_;
 }
 
 double EngineFiles::FramePeriod() const
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     return fileFramePeriod_;
 }
 
 float EngineFiles::Brightness() const
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     return fileBrightness_;
 }
 
 float EngineFiles::Contrast() const
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     return fileContrast_;
 }
 
 bool EngineFiles::Retrack() const
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     return retrackMode_;
 }
 
 int EngineFiles::ExportFlag() const
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     return exportFlag_;
 }
 
 bool EngineFiles::TakeRefreshRequest()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     const bool asked = refreshRequest_;
     refreshRequest_ = false;
     return asked;
@@ -609,13 +603,13 @@ bool EngineFiles::TakeRefreshRequest()
 
 void EngineFiles::SetEndOfFileRecording()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     endOfFileRecording_ = true;
 }
 
 bool EngineFiles::TakeEndOfFileRecording()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     const bool was = endOfFileRecording_;
     endOfFileRecording_ = false;
     return was;
@@ -623,7 +617,7 @@ bool EngineFiles::TakeEndOfFileRecording()
 
 void EngineFiles::ResetForInit()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     videoFilePath_.clear();
     lastFileFrame_ = -1;
     decodedFileFrame_ = -1;
@@ -640,7 +634,7 @@ void EngineFiles::ResetForInit()
 
 void EngineFiles::ResetModes()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     exportFlag_ = 0;
     retrackMode_ = false;
 }

@@ -18,6 +18,7 @@
 #include "engine/channel/EngineConcern.h"
 #include "engine/frames/AlignedBuffer.h"
 #include "engine/frames/FileFrameReader.h"
+#include "platform/ScopedAccess.h"
 
 namespace brennot {
 
@@ -29,8 +30,8 @@ struct RecordedFrameValues;
 
 /// The file-playback concern of a ChannelEngine (`engine.Files()`).
 ///
-/// Threading: the operations take the engine lock themselves; the steps
-/// (marked so) assert that the caller holds it. Read without the lock, as
+/// Threading: the operations and the frame path's steps take the engine lock
+/// themselves; state is handed out as scoped accesses that hold it. Read without the lock, as
 /// atomics: whether a file is open, its frame count, the position and the
 /// play state (the playback clock and the windows poll them while a frame
 /// thread holds the lock), and the shared playback speed. The position and
@@ -133,16 +134,33 @@ public:
     /// recording goes on past it, cleared at the next frame.
     bool IsEndOfFileRecording() const;
 
-    // Steps: the caller holds the engine lock. References and pointers are
-    // good only while it is held.
-    const DynValuesHeader* GetFileDynValuesHeader() const;
-    std::vector<std::uint8_t>& FileDynRecord();
-    const StructSet* GetFileSettingsSet() const;
-    const std::vector<std::uint8_t>& GetFileSettingsBytes() const;
-    const DataFileReader* GetDataFile() const;
-    /// The open file's reader (null: none).
-    FileFrameReader* Reader() const;
-    const std::string& Path() const;
+    // The open file's recorded data, each with the engine lock held while
+    // the access lives (null inside when the file has none).
+    platform::ScopedAccess<const DynValuesHeader> GetFileDynValuesHeader() const
+    {
+        return platform::ScopedAccess<const DynValuesHeader>(lock_, [this] { return fileDynHeader_.get(); });
+    }
+    /// The current frame's per-frame values as read from the file.
+    platform::ScopedAccess<std::vector<std::uint8_t>> FileDynRecord()
+    {
+        return platform::ScopedAccess<std::vector<std::uint8_t>>(lock_, [this] { return &fileDynRecord_; });
+    }
+    platform::ScopedAccess<const StructSet> GetFileSettingsSet() const
+    {
+        return platform::ScopedAccess<const StructSet>(lock_, [this] { return fileSettingsSet_.get(); });
+    }
+    /// A copy of the settings block the file carries (empty: none).
+    std::vector<std::uint8_t> GetFileSettingsBytes() const;
+    platform::ScopedAccess<const DataFileReader> GetDataFile() const
+    {
+        return platform::ScopedAccess<const DataFileReader>(lock_, [this] { return dataFile_.get(); });
+    }
+    /// The open file's reader (null inside: none), as the accesses above.
+    platform::ScopedAccess<FileFrameReader> Reader() const
+    {
+        return platform::ScopedAccess<FileFrameReader>(lock_, [this] { return reader_.get(); });
+    }
+    std::string Path() const;
     /// HasRecordedFileData and IsReplayingAsRecorded for the frame path.
     bool RecordedData() const;
     bool ReplayingAsRecorded() const;
@@ -159,7 +177,7 @@ public:
     bool ReadFileFrame(int frameIndex, bool greyWillDo = false);
     /// The frame decoded last when it was kept grey (empty otherwise, and
     /// once the working frame holds it).
-    const GreyFrame& CurrentGreyFrame() const;
+    GreyFrame CurrentGreyFrame() const;
     /// Whether the frame decoded last is held by the reader in colour, the
     /// working frame holding only the rows EnsureColourRows converted.
     bool HoldsColourFrame() const;

@@ -39,7 +39,7 @@ bool EngineFiles::IsReplayingAsRecorded() const
 
 bool EngineFiles::ReplayingAsRecorded() const
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     if (engine_.Source().Values().sourceKind == kInputCamera) return false;
     return engine_.Source().Values().processingMode == ProcessingMode::kBasic
                ? !retrackMode_
@@ -48,10 +48,11 @@ bool EngineFiles::ReplayingAsRecorded() const
 
 void EngineFiles::LoadRecordedPositions(const RecordedFrameValues& values)
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     if (!engine_.GetAnimal()) return;
     HZN_OneRat& animal = *engine_.GetAnimal();
-    HZN_TrackingFunctionBody& bodyTracker = engine_.Tracking().BodyTracker();
+    auto bodyTrackerAccess = engine_.Tracking().BodyTracker();
+    HZN_TrackingFunctionBody& bodyTracker = *bodyTrackerAccess;
     switch (engine_.Source().Values().trackingType) {
     case TrackingType::kBody:
         PutRecorded(animal.body, PointAt(values, 0));

@@ -51,7 +51,7 @@ void EngineOutputs::SetArmed(bool armed)
 
 bool EngineOutputs::SendsCoordinateWords() const
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
 
     if (engine_.Source().Values().sourceKind != kInputCamera) return false;
     if (engine_.Source().Values().processingMode == ProcessingMode::kBasic) return engine_.GetChannelIndex() == 0;
@@ -63,7 +63,7 @@ bool EngineOutputs::SendsCoordinateWords() const
 
 void EngineOutputs::WriteResultSlot(std::uint32_t frameNumber)
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
 
     FrameResult r;
     r.frameNumber = static_cast<std::int32_t>(frameNumber);
@@ -71,12 +71,12 @@ void EngineOutputs::WriteResultSlot(std::uint32_t frameNumber)
     r.trackingType = engine_.Source().Values().trackingType;
     if (engine_.Source().Values().trackingType != TrackingType::kNone && engine_.GetAnimal()) {
         r.valid = true;
-        for (const RecordingFrameValues::Point& p : engine_.Recording().RecordingValues().points)
+        for (const RecordingFrameValues::Point& p : engine_.Recording().RecordingValues()->points)
             r.points.push_back(p.found ? FrameResult::Point{p.x, p.y} : FrameResult::Point{-1.0f, -1.0f});
         if (engine_.Source().Values().trackingType == TrackingType::kBody &&
-            engine_.Tracking().GetBodyTracker().motionEnabled) {
+            engine_.Tracking().GetBodyTracker()->motionEnabled) {
             r.motionFlag = true;
-            r.motionValue = static_cast<std::int32_t>(engine_.Tracking().GetBodyTracker().motionMeasure);
+            r.motionValue = static_cast<std::int32_t>(engine_.Tracking().GetBodyTracker()->motionMeasure);
         }
         const auto& events = engine_.Events().TrackEventList();
         r.eventStates.reserve(events.size());
@@ -98,8 +98,8 @@ void EngineOutputs::UpdateEventWordCount()
         switch (engine_.Source().Values().trackingType) {
         case TrackingType::kBody:
             words = (engine_.GetAnimal()->body.sendCoordinates ? 2 : 0) +
-                    (engine_.Tracking().GetBodyTracker().motionEnabled && engine_.GetAnimal()->sendMotionMeasure ? 1
-                                                                                                                 : 0);
+                    (engine_.Tracking().GetBodyTracker()->motionEnabled && engine_.GetAnimal()->sendMotionMeasure ? 1
+                                                                                                                  : 0);
             break;
         case TrackingType::kLed: words = 2 * SentObjects(*engine_.GetAnimal(), true); break;
         case TrackingType::kMarkers:
@@ -120,8 +120,8 @@ int EngineOutputs::CountSentValues()
         switch (engine_.Source().Values().trackingType) {
         case TrackingType::kBody:
             values = (engine_.GetAnimal()->body.sendCoordinates ? 1 : 0) +
-                     (engine_.Tracking().GetBodyTracker().motionEnabled && engine_.GetAnimal()->sendMotionMeasure ? 1
-                                                                                                                  : 0);
+                     (engine_.Tracking().GetBodyTracker()->motionEnabled && engine_.GetAnimal()->sendMotionMeasure ? 1
+                                                                                                                   : 0);
             break;
         case TrackingType::kLed: values = SentObjects(*engine_.GetAnimal(), true); break;
         case TrackingType::kMarkers:
@@ -135,7 +135,7 @@ int EngineOutputs::CountSentValues()
 
 void EngineOutputs::UpdateFramePacketItems()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
 
     if (engine_.GetChannelIndex() < 0 ||
         engine_.GetChannelIndex() >= static_cast<int>(context_.outputs.framePacketItemsBySource.size()))
@@ -143,11 +143,12 @@ void EngineOutputs::UpdateFramePacketItems()
     int items = 0;
     if (!engine_.IsShutDown() && engine_.Source().Values().sourceKind == kInputCamera &&
         engine_.Source().GetSourceRole() == kRoleBehavior) {
-        const RecordingFrameValues& v = engine_.Recording().RecordingValues();
+        auto vAccess = engine_.Recording().RecordingValues();
+        const RecordingFrameValues& v = *vAccess;
         if (engine_.Source().Values().trackingType != TrackingType::kNone)
             items += 2 * static_cast<int>(v.points.size());
         if (engine_.Source().Values().trackingType == TrackingType::kBody &&
-            engine_.Tracking().GetBodyTracker().motionEnabled)
+            engine_.Tracking().GetBodyTracker()->motionEnabled)
             items += 1;
         items += static_cast<int>(engine_.Events().TrackEventList().size());
         if (engine_.GetChannelIndex() == context_.firstEnabledCameraSourceIndex.load()) {
@@ -162,7 +163,7 @@ void EngineOutputs::UpdateFramePacketItems()
 
 bool EngineOutputs::ShouldSendFramePacket()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
 
     if (engine_.Source().Values().sourceKind != kInputCamera ||
         engine_.GetChannelIndex() != context_.firstEnabledCameraSourceIndex.load())
@@ -259,7 +260,7 @@ bool EngineOutputs::IsArmed() const
 
 bool EngineOutputs::Armed() const
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     return armed_;
 }
 

@@ -13,8 +13,8 @@ namespace brennot {
 
 /// The outputs concern of a ChannelEngine (`engine.Outputs()`).
 ///
-/// Threading: the operations take the engine lock themselves; the steps
-/// (marked so) assert that the caller holds it. The result-pending flag is
+/// Threading: the operations and the frame path's steps take the engine lock
+/// themselves; state is handed out as scoped accesses that hold it. The result-pending flag is
 /// read and taken without the lock.
 class EngineOutputs : public EngineConcern {
 public:
@@ -61,7 +61,7 @@ public:
     /// lock of its own and is reached without the engine lock.
     FrameResultRing& ResultRing() { return resultRing_; }
 
-    // Steps: the caller holds the engine lock.
+    // Steps of the frame path (they take the engine lock too).
     /// A live camera that is the first enabled camera source, with the box
     /// open and items for the frame packet.
     bool ShouldSendFramePacket();

@@ -40,10 +40,9 @@ double EnginePhotometry::TrackingRate() const
     return static_cast<double>(std::max(engine_.Source().Values().trackingFps, 1));
 }
 
-HZN_TrackingFunctionPhoto& EnginePhotometry::Tracker()
+platform::ScopedAccess<HZN_TrackingFunctionPhoto> EnginePhotometry::Tracker()
 {
-    BRENNOT_ASSERT_HELD(lock_);
-    return *tracker_;
+    return platform::ScopedAccess<HZN_TrackingFunctionPhoto>(lock_, [this] { return tracker_.get(); });
 }
 
 // ---- The fibres of a frame ----------------------------------------------------------
@@ -73,7 +72,7 @@ std::vector<PhotometryFibreRegion> EnginePhotometry::FibreRegions() const
 
 bool EnginePhotometry::HasFibreZone() const
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     const auto arena = engine_.Arena().Access();
     if (!arena) return false;
     return std::any_of(arena->zones.begin(), arena->zones.end(), [](const auto& z) { return IsFibreZone(z.get()); });
@@ -81,7 +80,7 @@ bool EnginePhotometry::HasFibreZone() const
 
 void EnginePhotometry::MeasureFibres()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     ChannelEngine& e = engine_;
     HZN_TrackingFunctionPhoto& photo = *tracker_;
     const int width = e.GetFrameWidth();
@@ -92,7 +91,8 @@ void EnginePhotometry::MeasureFibres()
                            ? e.Files().Retrack()
                            : !e.Source().Values().viewSessionsAsRecorded);
     const std::vector<PhotometryFibreRegion> zones = FibreRegions();
-    RecordingFrameValues& rv = e.Recording().RecordingValues();
+    auto rvAccess = e.Recording().RecordingValues();
+    RecordingFrameValues& rv = *rvAccess;
     rv.fiberValues.clear();
     if (live && e.WorkingBuffer().data() != nullptr && width > 0 && height > 0) {
         // The frame paths prepare the grey image before the display tones.
@@ -137,7 +137,7 @@ void EnginePhotometry::MeasureFibres()
 
 void EnginePhotometry::ExtractGrey()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     // The photometry camera's frame is grey in every colour byte: take one.
     const int width = engine_.GetFrameWidth();
     const int height = engine_.GetFrameHeight();
@@ -149,7 +149,7 @@ void EnginePhotometry::ExtractGrey()
 
 void EnginePhotometry::ColorToGray()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     // A decoded file frame is not grey to the last bit: the mean of its
     // three colours, rounded, so that a grey pixel keeps its value and a
     // file gives the values its live frames gave.
@@ -178,13 +178,13 @@ void EnginePhotometry::ApplyTone(float setting, bool brightness)
 
 void EnginePhotometry::ApplyPhotometryBrightness()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     ApplyTone(VisualizPhotoSettings(engine_.GetChannelIndex()).value1, true);
 }
 
 void EnginePhotometry::ApplyPhotometryContrast()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     ApplyTone(VisualizPhotoSettings(engine_.GetChannelIndex()).value2, false);
 }
 
@@ -328,7 +328,7 @@ std::string EnginePhotometry::RecordedPhotometryDataError() const
 
 void EnginePhotometry::OpenRecordedOfFile()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     DropRecorded();
     // Only a photometry recording of this program has a data file beside it.
     const ChannelEngine& e = engine_;
@@ -343,7 +343,7 @@ void EnginePhotometry::OpenRecordedOfFile()
 
 void EnginePhotometry::DropRecorded()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     recorded_.reset();
     recordedError_.clear();
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/channel/EngineConcern.h"
+#include "platform/ScopedAccess.h"
 
 namespace cv {
 class Mat;
@@ -27,8 +28,8 @@ struct PhotometryFibreRegion;
 /// Each zone of a photometry source's arena outlines one fibre; fibre n has
 /// the filter chain n.
 ///
-/// Threading: the operations take the engine lock themselves; the steps
-/// (marked so) assert that the caller holds it.
+/// Threading: the operations and the frame path's steps take the engine lock
+/// themselves; state is handed out as scoped accesses that hold it.
 class EnginePhotometry : public EngineConcern {
 public:
     EnginePhotometry(ChannelEngine& engine, EngineContext& context, platform::RecursiveLock& lock);
@@ -57,11 +58,10 @@ public:
     /// The chains follow the arena's zones when their counts differ.
     void RefreshPhotometryZones();
     void ReinitPhotometry();
-    /// The fibres' tracker, read under the engine lock.
-    const HZN_TrackingFunctionPhoto& GetPhotometryTracker() const
+    /// The fibres' tracker, with the engine lock held while the access lives.
+    platform::ScopedAccess<const HZN_TrackingFunctionPhoto> GetPhotometryTracker() const
     {
-        BRENNOT_ASSERT_HELD(lock_);
-        return *tracker_;
+        return platform::ScopedAccess<const HZN_TrackingFunctionPhoto>(lock_, [this] { return tracker_.get(); });
     }
 
     // The photometry data file of a recording, for showing its values "as
@@ -90,8 +90,8 @@ public:
     /// The stored time of the data file's last record (0 without one).
     double RecordedPhotometryEndTime() const;
 
-    // Steps: the caller holds the engine lock.
-    HZN_TrackingFunctionPhoto& Tracker();
+    // Steps of the frame path (they take the engine lock too).
+    platform::ScopedAccess<HZN_TrackingFunctionPhoto> Tracker();
     /// The brightness or the contrast of the channel's photometry view over
     /// the working frame, for display only (the fibres are measured before);
     /// a setting of 1.0 leaves the frame as it is.

@@ -64,7 +64,7 @@ int recordingBitRateForQuality(int quality) { return std::min(std::max(quality, 
 
 void EngineRecording::CreateRecorder()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     if (rec_.recorder) return;
     rec_.recorder = std::make_unique<ChannelRecorder>(engine_.GetChannelIndex(), std::max(engine_.GetFrameWidth(), 16),
                                                       std::max(engine_.GetFrameHeight(), 16),
@@ -98,19 +98,19 @@ const ChannelRecorder* EngineRecording::Recorder() const { return rec_.recorder.
 
 bool EngineRecording::Writing() const
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     return rec_.recorder && rec_.recorder->IsWriting();
 }
 
 bool EngineRecording::PreparedOrWriting() const
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     return rec_.recorder && (rec_.recorder->IsPrepared() || rec_.recorder->IsWriting());
 }
 
 bool EngineRecording::InProgress() const
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     return rec_.recorder && (rec_.recorder->IsRequested() || rec_.recorder->IsWriting());
 }
 
@@ -163,12 +163,12 @@ void EngineRecording::BuildDataRecordLayout()
     h.AddFrameNumber();
     // One point per recorded object, in the order the trackers hand them on.
     const RecordedObjects objects = RecordedObjectsOf(engine_.Source().Values().trackingType, engine_.GetAnimal(),
-                                                      engine_.Tracking().GetBodyTracker().motionEnabled);
+                                                      engine_.Tracking().GetBodyTracker()->motionEnabled);
     h.AddPoints(objects.activeCount);
     if (objects.motionMeasure) h.AddMotionMeasure();
     // The strobe bit of the Nth-frame pulse is stored as the record's input state.
     if (IsFullPath(engine_.Source().Values().processingMode) && engine_.Source().GetSourceRole() == kRoleBehavior &&
-        engine_.Display().GetDisplayParams().GetSyncPulseInterval() > 0)
+        engine_.Display().GetSyncPulseInterval() > 0)
         h.AddInputState();
     for (const auto& e : rec_.values.trackEvents) {
         switch (e.targetKind) {
@@ -209,10 +209,9 @@ void EngineRecording::BuildPhotometryDataRecordLayout()
     rec_.layoutBuilt = true;
 }
 
-const DynValuesHeader& EngineRecording::GetDataRecordLayout() const
+platform::ScopedAccess<const DynValuesHeader> EngineRecording::GetDataRecordLayout() const
 {
-    BRENNOT_ASSERT_HELD(lock_);
-    return rec_.layout;
+    return platform::ScopedAccess<const DynValuesHeader>(lock_, [this] { return &rec_.layout; });
 }
 
 void EngineRecording::FillDataRecord()
@@ -400,7 +399,7 @@ bool EngineRecording::IsStartArmedOnTrigger() const
 
 bool EngineRecording::CheckRecordingTrigger(std::uint32_t frameFlags)
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     if (!rec_.recorder) return false;
     ChannelRecorder& r = *rec_.recorder;
     const bool trigger = (frameFlags & kGpioTriggerBit) != 0;
@@ -429,7 +428,7 @@ bool EngineRecording::CheckRecordingTrigger(std::uint32_t frameFlags)
 
 bool EngineRecording::CheckFileRecordingTrigger(double frameTime, int frameIndex)
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     if (!rec_.recorder || engine_.Files().GetFilePlayState() != kPlayRecordingFromFile ||
         !rec_.recorder->IsConditionalStop())
         return false;
@@ -464,7 +463,7 @@ void EngineRecording::ArmGatedStopWhenAsked(ChannelRecorder& r)
 
 bool EngineRecording::CheckRecordingRequest()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     if (!rec_.recorder) return false;
     ChannelRecorder& r = *rec_.recorder;
     if (!engine_.Source().Values().startArmedByInput) ForwardIdleRemoteRequests();
@@ -595,7 +594,7 @@ bool EngineRecording::TimeZeroReceived() const
 
 void EngineRecording::ApplyRemoteRequests()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     if (rec_.remoteControlDisabled) return;
     const bool start = rec_.remoteStartRequest, stop = rec_.remoteStopRequest, pause = rec_.remotePauseRequest;
     if (!start && !stop && !pause) return;
@@ -630,7 +629,7 @@ void EngineRecording::ApplyRemoteRequests()
 
 void EngineRecording::ForwardIdleRemoteRequests()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     if (rec_.remoteControlDisabled) return;
     if (rec_.remoteRequestsDropped) {
         rec_.remoteStartRequest = rec_.remoteStopRequest = rec_.remotePauseRequest = false;
@@ -649,7 +648,7 @@ void EngineRecording::ForwardIdleRemoteRequests()
 
 void EngineRecording::StartRecorder(std::uint32_t frameCounter)
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     (void)frameCounter;
     if (!rec_.recorder) return;
     if (!rec_.recorder->IsPrepared()) {
@@ -664,7 +663,7 @@ void EngineRecording::StartRecorder(std::uint32_t frameCounter)
 
 void EngineRecording::RecorderFrameBookkeeping(double timeSeconds, std::int64_t recordedFrameIndex)
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     if (!rec_.recorder) return;
     rec_.timeStamp = timeSeconds;
     if (engine_.Source().Values().sourceKind == kInputFile)
@@ -675,7 +674,7 @@ void EngineRecording::RecorderFrameBookkeeping(double timeSeconds, std::int64_t 
 
 void EngineRecording::RecorderPendingRequests()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     if (!rec_.recorder) return;
     rec_.recorder->UpdateWriting();
 }
@@ -683,7 +682,7 @@ void EngineRecording::RecorderPendingRequests()
 void EngineRecording::ConvertToRecorderFrame()
 {
     // Working frame (B, G, R, x) to the packed 4:2:2 recording frame.
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     if (!InProgress()) return;
     greyFrame_ = false;
     if (engine_.RecorderBuffer().size() <
@@ -702,7 +701,7 @@ void EngineRecording::ConvertToRecorderFrame()
 void EngineRecording::CopyPackedRecorderFrame(const std::uint8_t* packed, std::size_t bytes)
 {
     // Same guards as ConvertToRecorderFrame.
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     if (!InProgress()) return;
     greyFrame_ = false;
     const std::size_t frameBytes = static_cast<std::size_t>(engine_.GetFrameWidth()) *
@@ -724,7 +723,7 @@ bool EngineRecording::GreyFrameFits() const
 
 void EngineRecording::TakeGreyRecorderFrame(const std::uint8_t* grey, std::size_t step)
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     if (!InProgress()) return;
     const int w = engine_.GetFrameWidth(), h = engine_.GetFrameHeight();
     const std::size_t pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
@@ -743,7 +742,7 @@ void EngineRecording::TakeGreyRecorderFrame(const std::uint8_t* grey, std::size_
 
 bool EngineRecording::TakeGreyFileRecorderFrame(const GreyFrame& grey)
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     if (!InProgress() || !grey || grey.step < engine_.GetFrameWidth()) return false;
     const GreyFrame::Colours& colours = *grey.colours;
     for (std::size_t v = 0; v < 256; ++v) {
@@ -770,7 +769,7 @@ void EngineRecording::PrepareRecorderAreaHook(void* recording, int x, int y, int
 
 void EngineRecording::PrepareRecorderArea(int x, int y, int width, int height)
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     if (!GreyFrameFits()) return;
     const int w = engine_.GetFrameWidth() - engine_.GetFrameWidth() % 2;
     // Whole pairs, inside the frame.
@@ -802,7 +801,7 @@ void EngineRecording::PrepareRecorderArea(int x, int y, int width, int height)
 
 void EngineRecording::RecorderWriteFrameData()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     if (!rec_.recorder) return;
     ChannelRecorder& r = *rec_.recorder;
     if (r.RecordThisFrame()) {
@@ -887,7 +886,7 @@ void EngineRecording::SendResultRow()
 
 OverlayRecorderState EngineRecording::RecorderLabelState() const
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     OverlayRecorderState state;
     state.currentFileName = "filename";
     if (!rec_.recorder) return state;
@@ -902,13 +901,13 @@ OverlayRecorderState EngineRecording::RecorderLabelState() const
 
 bool EngineRecording::RecorderContinueFlag() const
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     return rec_.continueFlag;
 }
 
 void EngineRecording::ClearRecorderContinueFlag()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     rec_.continueFlag = false;
 }
 
@@ -920,7 +919,7 @@ void EngineRecording::SetRecorderContinueFlag(bool on)
 
 double EngineRecording::TimeStamp() const
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     return rec_.timeStamp;
 }
 
@@ -1023,7 +1022,7 @@ bool EngineRecording::CommitSettingsMemoryFile()
 
 void EngineRecording::DropSettingsMemoryFile()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     settingsMemoryFile_.reset();
 }
 
@@ -1052,10 +1051,9 @@ void EngineRecording::SetRecorderSpaceSettings(const RecorderSpaceSettings& spac
     if (rec_.recorder) rec_.recorder->SetSpaceSettings(space);
 }
 
-RecordingFrameValues& EngineRecording::RecordingValues()
+platform::ScopedAccess<RecordingFrameValues> EngineRecording::RecordingValues()
 {
-    BRENNOT_ASSERT_HELD(lock_);
-    return rec_.values;
+    return platform::ScopedAccess<RecordingFrameValues>(lock_, [this] { return &rec_.values; });
 }
 
 bool EngineRecording::IsRecordTrackingCoords() const
@@ -1163,7 +1161,7 @@ void EngineRecording::UpdateRecordedObjects()
     // Taken from the trackers at every preparation: the selection may have
     // changed since the last recording.
     rec_.objects = RecordedObjectsOf(engine_.Source().Values().trackingType, engine_.GetAnimal(),
-                                     engine_.Tracking().GetBodyTracker().motionEnabled);
+                                     engine_.Tracking().GetBodyTracker()->motionEnabled);
     if (rec_.recorder) rec_.recorder->SetRecordedObjects(rec_.objects);
 }
 

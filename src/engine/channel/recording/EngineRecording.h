@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/channel/EngineConcern.h"
+#include "platform/ScopedAccess.h"
 #include "engine/frames/AlignedBuffer.h"
 #include "engine/frames/FileFrameReader.h"
 #include "engine/recorder/ChannelRecorder.h"
@@ -23,8 +24,8 @@ struct OverlayRecorderState;
 
 /// The recording concern of a ChannelEngine (`engine.Recording()`).
 ///
-/// Threading: the operations take the engine lock themselves; the steps
-/// (marked so) assert that the caller holds it. Lock order: engine, then
+/// Threading: the operations and the frame path's steps take the engine lock
+/// themselves; state is handed out as scoped accesses that hold it. Lock order: engine, then
 /// recorder.
 class EngineRecording : public EngineConcern {
 public:
@@ -145,11 +146,11 @@ public:
     ChannelRecorder* Recorder();
     const ChannelRecorder* Recorder() const;
 
-    // Steps: the caller holds the engine lock.
-    const DynValuesHeader& GetDataRecordLayout() const;
+    // Steps of the frame path (they take the engine lock too).
+    platform::ScopedAccess<const DynValuesHeader> GetDataRecordLayout() const;
     /// The values of the current frame that fill the data record and the
     /// rows (trackers and event evaluation write them before the hand-off).
-    RecordingFrameValues& RecordingValues();
+    platform::ScopedAccess<RecordingFrameValues> RecordingValues();
     /// The recorder's time of this frame.
     double TimeStamp() const;
     /// IsRecorderWriting, IsRecorderPreparedOrWriting and

@@ -38,7 +38,7 @@ EngineArena::~EngineArena() = default;
 
 void EngineArena::ApplyLineSizes()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     if (!arena_) return;
     // Thin lines on small frames; the two small cameras draw thin up to 376.
     const int model = engine_.Source().Values().cameraModel;
@@ -103,7 +103,7 @@ void EngineArena::DeleteArena()
 
 void EngineArena::Release()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     workingArena_.reset();
     arena_.reset();
 }
@@ -175,7 +175,7 @@ void EngineArena::RebuildArenaMask()
 
 void EngineArena::RebuildMask()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     TrackOverlay& overlay = engine_.GetTrackOverlay();
     HZN_TrackImages& full = overlay.trackImages;
     if (full.arenaMask.empty()) return;
@@ -191,11 +191,11 @@ void EngineArena::RedrawZoneLayer()
 
 void EngineArena::RedrawZones()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     TrackOverlay& overlay = engine_.GetTrackOverlay();
     HZN_TrackImages& full = overlay.trackImages;
     if (full.fibreMask.empty()) return;
-    engine_.Photometry().Tracker().ResetRanges();
+    engine_.Photometry().Tracker()->ResetRanges();
     design::BuildZoneMask(arena_.get(), full.fibreMask, MaskValues(overlay.Vis()));
 }
 
@@ -207,7 +207,7 @@ void EngineArena::ArenaChanged()
 
 void EngineArena::Refresh()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     const int width = engine_.GetFrameWidth();
     const int height = engine_.GetFrameHeight();
     if (arena_) {

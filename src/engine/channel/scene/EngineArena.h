@@ -16,8 +16,8 @@ class HZN_Shape;
 
 /// The arena concern of a ChannelEngine (`engine.Arena()`).
 ///
-/// Threading: the operations take the engine lock themselves; the steps
-/// (marked so) assert that the caller holds it. The arena is handed out as a
+/// Threading: the operations and the frame path's steps take the engine lock
+/// themselves; state is handed out as scoped accesses that hold it. The arena is handed out as a
 /// scoped access (Access) that holds the engine lock while it lives; it is
 /// read and edited through it, and an edit ends with ArenaChanged().
 class EngineArena : public EngineConcern {
@@ -84,7 +84,7 @@ public:
     /// The arena and the calibration scaled from the old to the new size.
     void ScaleGeometry(int newWidth, int newHeight, int oldWidth, int oldHeight);
 
-    // Steps: the caller holds the engine lock.
+    // Steps of the frame path (they take the engine lock too).
     /// The arena's line width and handle size for the frame's size.
     void ApplyLineSizes();
     /// The masks of RebuildArenaMask and the zone layer of RedrawZoneLayer.

@@ -61,32 +61,32 @@ bool EngineBackground::IsBackgroundLearning() const
 
 bool EngineBackground::Ready() const
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     return ready_;
 }
 
 void EngineBackground::SetReady(bool ready)
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     ready_ = ready;
     engine_.Tracking().SetBodyBackgroundAvailable(ready);
 }
 
 bool EngineBackground::Learning() const
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     return learning_;
 }
 
 void EngineBackground::SetLearning(bool on)
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     learning_ = on;
 }
 
 void EngineBackground::BuildHalfBackground()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     HZN_TrackImages& full = engine_.GetTrackOverlay().trackImages;
     HZN_TrackImages& half = engine_.GetTrackOverlay().trackImagesHalf;
     if (!full.IsAllocated() || !half.IsAllocated()) return;
@@ -99,7 +99,7 @@ void EngineBackground::BuildHalfBackground()
 
 void EngineBackground::LearnBackgroundFrame()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     if (!engine_.GetTrackOverlay().trackImages.StoreBackground(engine_.WorkingBuffer().data())) return;
     BuildHalfBackground();
     SetReady(true);

@@ -17,8 +17,8 @@ class StructSetRecord;
 
 /// The background image concern of a ChannelEngine (`engine.Background()`).
 ///
-/// Threading: the operations take the engine lock themselves; the steps
-/// (marked so) assert that the caller holds it. The image itself lives in
+/// Threading: the operations and the frame path's steps take the engine lock
+/// themselves; state is handed out as scoped accesses that hold it. The image itself lives in
 /// the tracking overlay's track images (full and half size), which the body
 /// tracker reads; this concern owns when it is ready and how it gets there.
 class EngineBackground : public EngineConcern {
@@ -63,7 +63,7 @@ public:
     /// width x height x 3 bytes; false otherwise.
     bool GetBackgroundImageBottomUp(std::uint8_t* destination, std::size_t size) const;
 
-    // Steps: the caller holds the engine lock.
+    // Steps of the frame path (they take the engine lock too).
     bool Ready() const;
     void SetReady(bool ready);
     bool Learning() const;

@@ -67,27 +67,15 @@ void EngineCalibration::ApplyEditedCalibration()
 
 // ---- Steps --------------------------------------------------------------------
 
-const HZN_CalibrDirectView& EngineCalibration::GetCalibration() const
-{
-    BRENNOT_ASSERT_HELD(lock_);
-    return live_;
-}
-
-HZN_CalibrDirectView& EngineCalibration::CalibrationForEditing()
-{
-    BRENNOT_ASSERT_HELD(lock_);
-    return editing_;
-}
-
 void EngineCalibration::Prepare(int width, int height)
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     live_.Prepare(width, height);
 }
 
 void EngineCalibration::Scale(float sx, float sy)
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     live_.Scale(sx, sy);
 }
 

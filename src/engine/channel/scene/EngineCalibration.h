@@ -10,13 +10,14 @@
 
 #include "engine/channel/EngineConcern.h"
 #include "engine/channel/scene/HZN_CalibrDirectView.h"
+#include "platform/ScopedAccess.h"
 
 namespace brennot {
 
 /// The calibration concern of a ChannelEngine (`engine.Calibration()`).
 ///
-/// Threading: the operations take the engine lock themselves; the steps
-/// (marked so) assert that the caller holds it. The bar accessors work on
+/// Threading: the operations and the frame path's steps take the engine lock
+/// themselves; state is handed out as scoped accesses that hold it. The bar accessors work on
 /// the live calibration: a bar shorter than one pixel is stored, but the
 /// factors of the last valid bars stay until it is long enough again
 /// (HZN_CalibrDirectView::Recompute).
@@ -92,9 +93,17 @@ public:
     bool IsRigCaptureRequested(RigCapture kind) const { return rigCaptures_[static_cast<std::size_t>(kind)].load(); }
     bool TakeRigCapture(RigCapture kind) { return rigCaptures_[static_cast<std::size_t>(kind)].exchange(false); }
 
-    // Steps: the caller holds the engine lock.
-    const HZN_CalibrDirectView& GetCalibration() const;
-    HZN_CalibrDirectView& CalibrationForEditing();
+    /// The live calibration with the engine lock held for as long as the
+    /// access lives: `auto calibration = engine.Calibration().Access();`.
+    platform::ScopedAccess<const HZN_CalibrDirectView> Access() const
+    {
+        return platform::ScopedAccess<const HZN_CalibrDirectView>(lock_, [this] { return &live_; });
+    }
+    /// The copy a calibration window edits, as Access() gives the live one.
+    platform::ScopedAccess<HZN_CalibrDirectView> EditingAccess()
+    {
+        return platform::ScopedAccess<HZN_CalibrDirectView>(lock_, [this] { return &editing_; });
+    }
     /// The live calibration prepared for a frame of width x height.
     void Prepare(int width, int height);
     /// A change of resolution by sx, sy.

@@ -146,7 +146,7 @@ void EngineSource::SetFrameRate(int fps)
     values_.captureFps = fps;
     values_.trackingFps = fps;
     SetSpeedAveragingInterval(speedIntervalAsked_);
-    e.Photometry().Tracker().ApplyFrameRate(static_cast<double>(fps));
+    e.Photometry().Tracker()->ApplyFrameRate(static_cast<double>(fps));
     if (ChannelRecorder* recorder = e.Recording().Recorder()) {
         // The recorder's nominal rate and its rate measurements follow the new rate.
         recorder->SetNominalFrameRate(fps);
@@ -164,7 +164,7 @@ void EngineSource::SetTrackingFrameRate(int fps)
     auto guard = Guard();
     values_.trackingFps = std::max(fps, 1);
     SetSpeedAveragingInterval(speedIntervalAsked_);
-    engine_.Photometry().Tracker().ApplyFrameRate(static_cast<double>(values_.trackingFps));
+    engine_.Photometry().Tracker()->ApplyFrameRate(static_cast<double>(values_.trackingFps));
 }
 
 int EngineSource::GetFrameRate() const
@@ -217,7 +217,7 @@ void EngineSource::SetFirstFramePending()
 
 bool EngineSource::TakeFirstFramePending()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     const bool pending = values_.firstFramePending;
     values_.firstFramePending = false;
     return pending;

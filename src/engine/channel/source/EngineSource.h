@@ -50,8 +50,8 @@ struct SourceValues {
 /// Threading: the operations take the engine lock themselves, except the
 /// source role and the view window, which are atomic and readable without
 /// it (the camera callbacks and the render thread read them). The engine's
-/// frame path and the other concerns read the values through Values(), a
-/// step, under the lock.
+/// frame path and the other concerns read a copy of the values through
+/// Values().
 class EngineSource : public EngineConcern {
 public:
     EngineSource(ChannelEngine& engine, EngineContext& context, platform::RecursiveLock& lock)
@@ -135,10 +135,10 @@ public:
     void SetCoordsSendMode(int mode);
     int GetCoordsSendMode() const;
 
-    // ---- Steps: the caller holds the engine lock ----------------------------
-    const SourceValues& Values() const
+    /// A copy of the source's values, read under the engine lock.
+    SourceValues Values() const
     {
-        BRENNOT_ASSERT_HELD(lock_);
+        auto guard = Guard();
         return values_;
     }
     /// Whether this live frame is the first after an open or restart; the

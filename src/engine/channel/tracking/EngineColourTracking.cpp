@@ -109,7 +109,8 @@ bool EngineTracking::ProcessColourFrame(bool leds)
 void EngineTracking::StoreColourObjectValues(bool leds)
 {
     HZN_OneRat& animal = *engine_.GetAnimal();
-    RecordingFrameValues& rv = engine_.Recording().RecordingValues();
+    auto rvAccess = engine_.Recording().RecordingValues();
+    RecordingFrameValues& rv = *rvAccess;
     rv.points.clear();
     rv.motionMeasure = 0.0f;
     // The basic path also records the words it sends; the full path only
@@ -447,7 +448,7 @@ void EngineTracking::StopColorTableBuilder() { markerTables_->Stop(); }
 
 bool EngineTracking::MarkerColorTablesReady() const
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     if (!engine_.GetAnimal()) return true;
     return std::all_of(
         engine_.GetAnimal()->markers.begin(), engine_.GetAnimal()->markers.end(),

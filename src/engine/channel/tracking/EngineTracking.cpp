@@ -45,64 +45,56 @@ EngineTracking::~EngineTracking() = default;
 
 // ---- The trackers, handed to the engine's steps ----------------------------------
 
-HZN_TrackingFunctionBody& EngineTracking::BodyTracker()
+platform::ScopedAccess<HZN_TrackingFunctionBody> EngineTracking::BodyTracker()
 {
-    BRENNOT_ASSERT_HELD(lock_);
-    return *body_;
+    return platform::ScopedAccess<HZN_TrackingFunctionBody>(lock_, [this] { return body_.get(); });
 }
 
 void EngineTracking::EnableBodyMotion()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     body_->motionEnabled = true;
 }
 
 void EngineTracking::SetBodyBackgroundAvailable(bool available)
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     body_->backgroundAvailable = available;
 }
 
-const HZN_TrackingFunctionBody& EngineTracking::GetBodyTracker() const
+platform::ScopedAccess<const HZN_TrackingFunctionBody> EngineTracking::GetBodyTracker() const
 {
-    BRENNOT_ASSERT_HELD(lock_);
-    return *body_;
+    return platform::ScopedAccess<const HZN_TrackingFunctionBody>(lock_, [this] { return body_.get(); });
 }
 
-const HZN_TrackingFunctionLED& EngineTracking::GetLedTracker() const
+platform::ScopedAccess<const HZN_TrackingFunctionLED> EngineTracking::GetLedTracker() const
 {
-    BRENNOT_ASSERT_HELD(lock_);
-    return *leds_;
+    return platform::ScopedAccess<const HZN_TrackingFunctionLED>(lock_, [this] { return leds_.get(); });
 }
 
-const HZN_TrackingFunctionMarkers& EngineTracking::GetMarkerTracker() const
+platform::ScopedAccess<const HZN_TrackingFunctionMarkers> EngineTracking::GetMarkerTracker() const
 {
-    BRENNOT_ASSERT_HELD(lock_);
-    return *markers_;
+    return platform::ScopedAccess<const HZN_TrackingFunctionMarkers>(lock_, [this] { return markers_.get(); });
 }
 
-CMrkConnect& EngineTracking::LedConnections()
+platform::ScopedAccess<CMrkConnect> EngineTracking::LedConnections()
 {
-    BRENNOT_ASSERT_HELD(lock_);
-    return *ledConnections_;
+    return platform::ScopedAccess<CMrkConnect>(lock_, [this] { return ledConnections_.get(); });
 }
 
-CMrkConnect& EngineTracking::MarkerConnections()
+platform::ScopedAccess<CMrkConnect> EngineTracking::MarkerConnections()
 {
-    BRENNOT_ASSERT_HELD(lock_);
-    return *markerConnections_;
+    return platform::ScopedAccess<CMrkConnect>(lock_, [this] { return markerConnections_.get(); });
 }
 
-const CMrkConnect& EngineTracking::LedConnections() const
+platform::ScopedAccess<const CMrkConnect> EngineTracking::LedConnections() const
 {
-    BRENNOT_ASSERT_HELD(lock_);
-    return *ledConnections_;
+    return platform::ScopedAccess<const CMrkConnect>(lock_, [this] { return ledConnections_.get(); });
 }
 
-const CMrkConnect& EngineTracking::MarkerConnections() const
+platform::ScopedAccess<const CMrkConnect> EngineTracking::MarkerConnections() const
 {
-    BRENNOT_ASSERT_HELD(lock_);
-    return *markerConnections_;
+    return platform::ScopedAccess<const CMrkConnect>(lock_, [this] { return markerConnections_.get(); });
 }
 
 EngineTracking::BodyFrameValues EngineTracking::GetBodyFrameValues() const
@@ -115,7 +107,7 @@ EngineTracking::BodyFrameValues EngineTracking::GetBodyFrameValues() const
 
 void EngineTracking::CreateTrackingModel()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     engine_.GetTrackOverlay().channel = engine_.GetChannelIndex();
     body_->channel = engine_.GetChannelIndex();
     body_->AttachOverlay(&engine_.GetTrackOverlay());
@@ -161,7 +153,7 @@ void EngineTracking::ResetTrackingDefaults()
 
 void EngineTracking::AttachTrackingBuffers(bool resetOverlay)
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     const bool resized = engine_.GetTrackOverlay().Width() != engine_.GetFrameWidth() ||
                          engine_.GetTrackOverlay().Height() != engine_.GetFrameHeight();
     if (resetOverlay || resized) {
@@ -229,7 +221,7 @@ void EngineTracking::FillHalfSizeFrame()
 
 bool EngineTracking::ProcessTrackingStep()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     switch (engine_.Source().Values().trackingType) {
     case TrackingType::kBody: return ProcessBodyFrame();
     case TrackingType::kLed: return ProcessColourFrame(true);
@@ -249,7 +241,7 @@ bool EngineTracking::LiveBodyFrame() const
 
 bool EngineTracking::TracksFromGreyFrame() const
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     return engine_.Source().Values().trackingType == TrackingType::kBody && engine_.GetAnimal() && LiveBodyFrame() &&
            body_->TracksFromGreyFrame(*engine_.GetAnimal());
 }
@@ -260,7 +252,7 @@ bool EngineTracking::ProcessBodyFrame()
     HZN_OneRat& animal = *engine_.GetAnimal();
     engine_.GetTrackOverlay().trackImages.AttachColorFrame(engine_.WorkingBuffer().data());
     // A frame kept grey is tracked as it is.
-    const GreyFrame& grey = engine_.CurrentGreyFrame();
+    const GreyFrame grey = engine_.CurrentGreyFrame();
     engine_.GetTrackOverlay().trackImages.AttachGreyFrame(grey ? grey.values : nullptr, grey.step, grey.colours);
     // A colour frame the reader holds is converted as far as the tracker reads it.
     if (engine_.Files().HoldsColourFrame())
@@ -324,7 +316,8 @@ void EngineTracking::StoreBodyValues(bool tracked)
     // What the recorder writes for this frame: the body in tracking
     // coordinates (the data record turns y upwards itself) and the 16-bit
     // motion measure.
-    RecordingFrameValues& rv = engine_.Recording().RecordingValues();
+    auto rvAccess = engine_.Recording().RecordingValues();
+    RecordingFrameValues& rv = *rvAccess;
     rv.points.assign(1, RecordingFrameValues::Point{b.full.x, b.full.y, b.found});
     rv.motionMeasure = static_cast<float>(v.motionMeasure);
     // Mode 0, first channel, live camera: the coordinate words with their
@@ -367,7 +360,7 @@ bool EngineTracking::IsObjectSizeAcceptable() const
 
 bool EngineTracking::Oversized() const
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     switch (engine_.Source().Values().trackingType) {
     case TrackingType::kBody: return engine_.GetAnimal() && body_->BodyOversized(*engine_.GetAnimal());
     case TrackingType::kLed: return engine_.GetAnimal() && leds_->IsAnyLedTooLarge(*engine_.GetAnimal());
@@ -380,7 +373,7 @@ bool EngineTracking::Oversized() const
 
 bool EngineTracking::SizeAcceptable() const
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     if (engine_.Source().Values().trackingType == TrackingType::kNone) return false;
     return !Oversized();
 }
@@ -393,7 +386,7 @@ void EngineTracking::ResetTracking()
 
 void EngineTracking::ResetTrackingState()
 {
-    BRENNOT_ASSERT_HELD(lock_);
+    auto guard = Guard();
     engine_.GetTrackOverlay().ClearWholeTrack();
     engine_.GetTrackOverlay().ClearPartialTrack();
     engine_.GetTrackOverlay().ClearContourLayer();

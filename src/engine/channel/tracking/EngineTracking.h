@@ -10,6 +10,7 @@
 #include <stop_token>
 
 #include "engine/channel/EngineConcern.h"
+#include "platform/ScopedAccess.h"
 #include "engine/tracking/MarkerColorTable.h"
 
 namespace brennot {
@@ -24,8 +25,8 @@ class MarkerTableBuilder;
 
 /// The tracking concern of a ChannelEngine (`engine.Tracking()`).
 ///
-/// Threading: the operations take the engine lock themselves; the steps
-/// (marked so) assert that the caller holds it. Object indices come from
+/// Threading: the operations and the frame path's steps take the engine lock
+/// themselves; state is handed out as scoped accesses that hold it. Object indices come from
 /// settings files too, so an index outside 0-2 (LEDs) or 0-11 (markers) is
 /// ignored by setters and reads as a default by getters. Between Shutdown
 /// and the next Init there is no animal: the settings then work on a spare
@@ -226,21 +227,21 @@ public:
     /// nothing read outside the frame.
     bool GetPixelColor(int row, int column, std::uint8_t& r, std::uint8_t& g, std::uint8_t& b) const;
 
-    // ---- Steps: the caller holds the engine lock --------------------------------
+    // ---- Steps of the frame path (they take the engine lock too) ---------------
     /// The trackers and the LED and marker pairs joined by a line. Entries
     /// of the pairs from a settings file are checked when drawn.
-    HZN_TrackingFunctionBody& BodyTracker();
-    const HZN_TrackingFunctionBody& GetBodyTracker() const;
+    platform::ScopedAccess<HZN_TrackingFunctionBody> BodyTracker();
+    platform::ScopedAccess<const HZN_TrackingFunctionBody> GetBodyTracker() const;
     /// The body tracker's motion measure switched on (a source entering
     /// mode 6 or 7), and whether a background is there to track against.
     void EnableBodyMotion();
     void SetBodyBackgroundAvailable(bool available);
-    const HZN_TrackingFunctionLED& GetLedTracker() const;
-    const HZN_TrackingFunctionMarkers& GetMarkerTracker() const;
-    CMrkConnect& LedConnections();
-    CMrkConnect& MarkerConnections();
-    const CMrkConnect& LedConnections() const;
-    const CMrkConnect& MarkerConnections() const;
+    platform::ScopedAccess<const HZN_TrackingFunctionLED> GetLedTracker() const;
+    platform::ScopedAccess<const HZN_TrackingFunctionMarkers> GetMarkerTracker() const;
+    platform::ScopedAccess<CMrkConnect> LedConnections();
+    platform::ScopedAccess<CMrkConnect> MarkerConnections();
+    platform::ScopedAccess<const CMrkConnect> LedConnections() const;
+    platform::ScopedAccess<const CMrkConnect> MarkerConnections() const;
     /// The verdicts above, for the frame path.
     bool Oversized() const;
     bool SizeAcceptable() const;

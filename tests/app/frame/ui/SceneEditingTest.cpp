@@ -328,7 +328,7 @@ TEST(SceneEditing, DuplicateRefillsTheOtherSourcesWindowsAndUnlocksThem)
     {
         ChannelEngine& e = *rig.app.channels.Slot(0)->Engine();
         std::lock_guard<ChannelEngine> lock(e);
-        e.Tracking().LedConnections().AddConnection();
+        e.Tracking().LedConnections()->AddConnection();
         e.Source().SetRecordDvtFile(false);
     }
     {

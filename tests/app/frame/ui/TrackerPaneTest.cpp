@@ -189,19 +189,19 @@ TEST(TrackerPane, RemoveExistingConnectionRemovesTheConnectionClickedBefore)
                           QPoint((b.left + b.right) / 2, (b.top + b.bottom) / 2));
     };
     for (int k = 0; k < 3; ++k) ASSERT_NO_FATAL_FAILURE(clickButton(1));
-    ASSERT_EQ(connections().GetCount(), 3);
-    const std::string third = connections().GetName(2);
+    ASSERT_EQ(connections()->GetCount(), 3);
+    const std::string third = connections()->GetName(2);
 
     widget->Flush();
     const QRect name = widget->CaptionRect(TrackerId(properties::kTrkLedConnections, 1, 864));
     ASSERT_TRUE(name.isValid());
     QTest::mouseClick(widget->Tree()->viewport(), Qt::LeftButton, {}, name.center());
     ASSERT_NO_FATAL_FAILURE(clickButton(2));
-    ASSERT_EQ(connections().GetCount(), 2);
-    EXPECT_EQ(connections().GetName(1), third);
+    ASSERT_EQ(connections()->GetCount(), 2);
+    EXPECT_EQ(connections()->GetName(1), third);
     // The choice went with the connection: a second click removes nothing.
     ASSERT_NO_FATAL_FAILURE(clickButton(2));
-    EXPECT_EQ(connections().GetCount(), 2);
+    EXPECT_EQ(connections()->GetCount(), 2);
     window.close();
 }
 
