@@ -11,6 +11,8 @@ pkg_check_modules(ARAVIS REQUIRED IMPORTED_TARGET aravis-0.8)
 if(BRENNOT_BUILD_UI)
   find_package(Qt6 REQUIRED COMPONENTS Core DBus Gui Widgets OpenGL OpenGLWidgets Charts Test)
   set(CMAKE_AUTOMOC ON)
+  # The 3D view's fixed-function drawing and GLU quadrics.
+  find_package(OpenGL REQUIRED COMPONENTS OpenGL)
 endif()
 
 if(BRENNOT_BUILD_TESTS)

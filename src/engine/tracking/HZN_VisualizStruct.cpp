@@ -139,13 +139,6 @@ HZN_VisualizPhotoStruct& VisualizRecords::Photo(int channel)
     return photo_[static_cast<std::size_t>(channel)];
 }
 
-HZN_VisualizStruct3D& VisualizRecords::Visualiz3D(int channel)
-{
-    static thread_local HZN_VisualizStruct3D spare;
-    if (channel < 0 || channel >= kVisualizChannels) return spare;
-    return visualiz3D_[static_cast<std::size_t>(channel)];
-}
-
 void VisualizRecords::SetReductionFactor(int factor) { reduction_.store(factor < 1 ? 1 : (factor > 16 ? 16 : factor)); }
 
 void InstallVisualizRecords(VisualizRecords* records) { g_installed.store(records); }
@@ -160,7 +153,7 @@ HZN_VisualizStruct& VisualizSettings(int channel) { return CurrentVisualizRecord
 
 HZN_VisualizPhotoStruct& VisualizPhotoSettings(int channel) { return CurrentVisualizRecords().Photo(channel); }
 
-HZN_VisualizStruct3D& VisualizSettings3D(int channel) { return CurrentVisualizRecords().Visualiz3D(channel); }
+HZN_VisualizStruct3D& VisualizSettings3D() { return CurrentVisualizRecords().Visualiz3D(); }
 
 int DisplayReductionFactor() { return CurrentVisualizRecords().ReductionFactor(); }
 

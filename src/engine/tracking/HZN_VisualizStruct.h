@@ -104,14 +104,20 @@ public:
     float rawHigh = 1.0f;
 };
 
+/// The 3D view's drawing settings: one for the program. The 3D property
+/// window writes them, the 3D view reads them (user-interface thread).
 class HZN_VisualizStruct3D {
 public:
     virtual ~HZN_VisualizStruct3D() = default;
-    /// Level 1..20 on a logarithmic scale between 0.001 and 0.1, in single precision.
+    /// Level 1..20 on a logarithmic scale between 0.001 and 0.1, in single
+    /// precision (the initial 0.02 is level 13).
     int GetPointSizeLevel() const;
     void SetPointSizeLevel(int level);
 
-    float pointSize = 0.01f;
+    bool connectMarkers = false;
+    bool trajectory = true;
+    float pointSize = 0.02f;
+    float connectionWidth = 5.0f;
 };
 
 /// exp(ln(high / low) / (steps - 1) x (level - 1) + ln(low)): the value of a
@@ -131,7 +137,7 @@ public:
     /// The channel's records (channel 0..7; anything else gives a spare record).
     HZN_VisualizStruct& Visualiz(int channel);
     HZN_VisualizPhotoStruct& Photo(int channel);
-    HZN_VisualizStruct3D& Visualiz3D(int channel);
+    HZN_VisualizStruct3D& Visualiz3D() { return visualiz3D_; }
     int ReductionFactor() const { return reduction_.load(); }
     /// Clamped to 1..16.
     void SetReductionFactor(int factor);
@@ -139,7 +145,7 @@ public:
 private:
     std::array<HZN_VisualizStruct, kVisualizChannels> visualiz_{};
     std::array<HZN_VisualizPhotoStruct, kVisualizChannels> photo_{};
-    std::array<HZN_VisualizStruct3D, kVisualizChannels> visualiz3D_{};
+    HZN_VisualizStruct3D visualiz3D_{};
     std::atomic<int> reduction_{1};
 };
 
@@ -153,7 +159,8 @@ VisualizRecords& CurrentVisualizRecords();
 /// gives a spare record).
 HZN_VisualizStruct& VisualizSettings(int channel);
 HZN_VisualizPhotoStruct& VisualizPhotoSettings(int channel);
-HZN_VisualizStruct3D& VisualizSettings3D(int channel);
+/// The program's one 3D drawing record in the current set.
+HZN_VisualizStruct3D& VisualizSettings3D();
 
 /// Power-of-two factor by which the views reduce the frames (1..16); line
 /// widths are scaled by it so that lines survive the reduction.

@@ -59,6 +59,14 @@ TEST(HZN_VisualizStruct, DefaultsAndColourForms)
 TEST(HZN_VisualizStruct, PointSizeLevelInSinglePrecision)
 {
     HZN_VisualizStruct3D s;
+    // The initial drawing record: 0.02 is level 13, whose size reads 18
+    // thousandths.
+    EXPECT_EQ(s.GetPointSizeLevel(), 13);
+    EXPECT_FALSE(s.connectMarkers);
+    EXPECT_TRUE(s.trajectory);
+    EXPECT_FLOAT_EQ(s.connectionWidth, 5.0f);
+    s.SetPointSizeLevel(13);
+    EXPECT_EQ(std::lround(s.pointSize * 1000), 18);
     const std::pair<float, int> cases[] = {{0.01f, 10}, {0.001f, 1}, {0.1f, 20}, {0.0001f, 1}, {0.5f, 20}};
     for (auto [size, level] : cases) {
         s.pointSize = size;
