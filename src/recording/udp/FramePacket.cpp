@@ -43,7 +43,7 @@ int PacketLayout::WordCount() const
 {
     int words = 1;  // the frame number
     for (const PacketCamera& c : cameras) words += CameraValueWords(c) + c.eventCount;
-    return words + combinationCount;
+    return words + 3 * points3D + combinationCount;
 }
 
 bool PacketLayout::Fits(std::string* reason) const
@@ -78,7 +78,8 @@ PacketLayout PacketLayout::FromResults(const std::vector<int>& sources, const st
 
 std::vector<std::uint8_t> BuildFramePacket(const PacketLayout& layout, std::int32_t frameNumber,
                                            const std::vector<FrameResult>& results,
-                                           const std::vector<bool>& combinationStates)
+                                           const std::vector<bool>& combinationStates,
+                                           const std::vector<float>& points3D)
 {
     if (!layout.Fits(nullptr)) return {};
     std::vector<std::uint8_t> out;
@@ -101,6 +102,8 @@ std::vector<std::uint8_t> BuildFramePacket(const PacketLayout& layout, std::int3
         if (c.trackingType == TrackingType::kBody && c.motion)
             Put32(out, static_cast<std::uint32_t>(r.motionFlag ? r.motionValue : 0));
     }
+    for (int v = 0; v < 3 * layout.points3D; ++v)
+        PutFloat(out, static_cast<std::size_t>(v) < points3D.size() ? points3D[static_cast<std::size_t>(v)] : -10000.0f);
     for (std::size_t i = 0; i < layout.cameras.size(); ++i) {
         const FrameResult& r = resultOf(i);
         for (int e = 0; e < layout.cameras[i].eventCount; ++e) {
@@ -132,6 +135,8 @@ std::string PacketDescription(const PacketLayout& layout)
                          4);
         }
     }
+    if (layout.points3D > 0)
+        text += Line("3D_Coords: %d points, %d bytes total, %d per coordinate", layout.points3D, 12 * layout.points3D, 4);
     char buf[160];
     for (const PacketCamera& c : layout.cameras) {
         std::snprintf(buf, sizeof buf, "Cam %d Events: %d events, %d bytes total, %d per event\n", c.source + 1,

@@ -6,6 +6,9 @@
 //   frame number
 //   per camera     body: x, y (floats), the motion value (int) when the
 //                  layout has it; LEDs or markers: x, y of each
+//   3D points      x, y, z (floats, millimetres; -10000 three times for a
+//                  point not reconstructed) of each point two or more
+//                  cameras track, when the cameras are calibrated in 3D
 //   per camera     its event states (ints, 0 or 1)
 //   per global combination   0, index + 1, state (0 or 1), 0
 //
@@ -33,6 +36,8 @@ struct PacketCamera {
 struct PacketLayout {
     std::vector<PacketCamera> cameras;
     int combinationCount = 0;
+    /// The 3D points of the 3D block (none: no block).
+    int points3D = 0;
 
     /// The 4-byte words after the command word.
     int WordCount() const;
@@ -51,10 +56,12 @@ inline constexpr int kMaxPacketWords = 255;
 /// One packet of the layout from copies of the cameras' results (one per
 /// camera of the layout, in order) and the global combinations' states.
 /// Values a result lacks are sent as 0; values beyond the layout are left
-/// out. Empty when the layout does not fit.
+/// out. `points3D` holds x, y, z of each 3D point of the layout. Empty when
+/// the layout does not fit.
 std::vector<std::uint8_t> BuildFramePacket(const PacketLayout& layout, std::int32_t frameNumber,
                                            const std::vector<FrameResult>& results,
-                                           const std::vector<bool>& combinationStates);
+                                           const std::vector<bool>& combinationStates,
+                                           const std::vector<float>& points3D = {});
 
 /// The description file's text ("_UDPHeader.txt").
 std::string PacketDescription(const PacketLayout& layout);

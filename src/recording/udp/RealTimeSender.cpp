@@ -117,7 +117,7 @@ void RealTimeSender::RearmLocked(bool resetCameras)
     // the cameras behind. With no camera in use or nowhere to send, every
     // event is reset: the wait for all of them then ends only on its
     // time-out.
-    const bool combining = open_ && !cameras_.empty();
+    const bool combining = Combining();
     for (int i = 0; i < kMaxSources; ++i) {
         const auto used = std::find(cameras_.begin(), cameras_.end(), i);
         platform::Event& event = engines_.SynDataEvent(i);
@@ -172,7 +172,7 @@ void RealTimeSender::SynDataLoop()
         int queued = 0;
         {
             std::lock_guard guard(udpMutex_);
-            if (open_ && !rings_.empty()) queued = CombineLocked();
+            if (Combining()) queued = CombineLocked();
             RearmLocked(false);
         }
         // The sender is woken only for packets to send.
@@ -187,6 +187,18 @@ void RealTimeSender::SenderLoop()
         senderWakeups_.fetch_add(1);
         if (signalled && !stopping_) SendQueued();
     }
+}
+
+void RealTimeSender::SetLiveReconstruction(LiveReconstruction* reconstruction)
+{
+    std::lock_guard guard(udpMutex_);
+    reconstruction_ = reconstruction;
+    RearmLocked(true);
+}
+
+bool RealTimeSender::Combining() const
+{
+    return !cameras_.empty() && (open_ || (reconstruction_ && reconstruction_->WantsFrames()));
 }
 
 int RealTimeSender::CombineResults()
@@ -223,6 +235,9 @@ int RealTimeSender::CombineLocked()
                 combinations.push_back(c && c->computeBasic.active.Load());
         }
         PacketLayout layout = PacketLayout::FromResults(cameras_, results, static_cast<int>(combinations.size()));
+        std::vector<float> points3D;
+        if (reconstruction_) points3D = reconstruction_->SolveFrame(cameras_, results);
+        layout.points3D = static_cast<int>(points3D.size() / 3);
         std::string reason;
         if (!layout.Fits(&reason)) {
             if (!refusalTold_) {
@@ -233,8 +248,10 @@ int RealTimeSender::CombineLocked()
             ++dropped_;
         } else {
             refusalTold_ = false;
-            std::vector<std::uint8_t> packet = BuildFramePacket(layout, newest, results, combinations);
-            if (unsent_ < kRingSize) {
+            std::vector<std::uint8_t> packet = BuildFramePacket(layout, newest, results, combinations, points3D);
+            if (!open_) {
+                // Solved for the 3D data file only: nowhere to send.
+            } else if (unsent_ < kRingSize) {
                 packets_[static_cast<std::size_t>(writeIndex_)] = std::move(packet);
                 writeIndex_ = (writeIndex_ + 1) % kRingSize;
                 ++unsent_;

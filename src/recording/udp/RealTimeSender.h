@@ -23,12 +23,28 @@
 namespace brennot {
 class EngineContext;
 class FrameResultRing;
+struct FrameResult;
 }  // namespace brennot
 
 namespace brennot::recording {
 
 /// Posted to the main frame when a layout is refused (TakeRefusal says why).
 inline constexpr std::uint32_t kLayoutRefusedMessage = platform::kUserMessage + 70;
+
+/// The live 3D reconstruction as the synchronised-data thread drives it.
+/// SolveFrame runs on that thread under the UDP lock, once per
+/// synchronised frame of the cameras in use; the reconstruction takes its
+/// own lock (a leaf) inside.
+class LiveReconstruction {
+public:
+    virtual ~LiveReconstruction() = default;
+    /// Whether frames are to be solved even with no destination (a 3D data
+    /// file is being recorded).
+    virtual bool WantsFrames() const = 0;
+    /// Solves the frame of `sources`' results (in order) and gives x, y, z
+    /// of each point of the packet's 3D block (empty: no block).
+    virtual std::vector<float> SolveFrame(const std::vector<int>& sources, const std::vector<FrameResult>& results) = 0;
+};
 
 /// Connection results of Open, as the Global Config window reports them.
 enum class SenderOpen : int { kConnected = 0, kSocketFailed = 1, kNoHost = 3 };
@@ -62,6 +78,9 @@ public:
     /// and Close do: the synchronised-data thread waits for results only
     /// while there are cameras in use and a destination.
     void SetCameras(const std::vector<int>& sources);
+    /// The live reconstruction each synchronised frame goes through (null:
+    /// none); set before Start, cleared after Stop.
+    void SetLiveReconstruction(LiveReconstruction* reconstruction);
     /// Starts and stops both threads.
     bool Start();
     void Stop();
@@ -88,6 +107,9 @@ private:
     void SynDataLoop();
     void SenderLoop();
     void RearmLocked(bool resetCameras);
+    /// The cameras' results are combined: a destination, or a
+    /// reconstruction that wants frames (UDP lock held).
+    bool Combining() const;
     int CombineLocked();
     bool SendBytes(const std::uint8_t* data, std::size_t size);
 
@@ -102,6 +124,7 @@ private:
     std::atomic<bool> open_{false};
     std::vector<int> cameras_;
     std::vector<FrameResultRing*> rings_;
+    LiveReconstruction* reconstruction_ = nullptr;
     PacketLayout layout_;
     std::string refusal_;
     bool refusalTold_ = false;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -81,6 +82,33 @@ TEST(FramePacketTest, APacketCarriesTheLayoutInNetworkByteOrder)
                             {0, 1, 1, 0}});
     EXPECT_EQ(packet, want);
     EXPECT_EQ(static_cast<int>(packet.size()), TwoCameras().ByteLength());
+}
+
+TEST(FramePacketTest, TheThreeDBlockFollowsTheCameraValuesBeforeTheEvents)
+{
+    PacketLayout layout;
+    layout.cameras = {{0, TrackingType::kLed, 1, false, 1}};
+    layout.points3D = 2;
+    FrameResult led;
+    led.valid = true;
+    led.points = {{5.0f, 6.0f}};
+    led.eventStates = {1};
+    // The second point's values are missing: it goes out as not reconstructed.
+    const Bytes packet = BuildFramePacket(layout, 9, {led}, {}, {10.0f, 20.0f, 30.0f});
+    const Bytes want = Cat({{0x55, 0xAA, 0, 10},
+                            Be32(9),
+                            BeFloat(5.0f),
+                            BeFloat(6.0f),
+                            BeFloat(10.0f),
+                            BeFloat(20.0f),
+                            BeFloat(30.0f),
+                            BeFloat(-10000.0f),
+                            BeFloat(-10000.0f),
+                            BeFloat(-10000.0f),
+                            Be32(1)});
+    EXPECT_EQ(packet, want);
+    EXPECT_NE(PacketDescription(layout).find("3D_Coords: 2 points, 24 bytes total, 4 per coordinate\n"),
+              std::string::npos);
 }
 
 TEST(FramePacketTest, TheDescriptionFileIsWrittenAsTheLayoutIs)
@@ -234,6 +262,48 @@ TEST_F(RealTimeSenderTest, ACameraThatMissedAFrameDoesNotHoldTheOthersUp)
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(Bytes(got[1].begin() + 4, got[1].begin() + 8), Be32(2));
     EXPECT_EQ(Bytes(got[2].begin() + 4, got[2].begin() + 8), Be32(3));
+}
+
+// The live reconstruction solves every synchronised frame, also with no
+// destination while it records its 3D data file, and its points go into
+// the packets sent.
+TEST_F(RealTimeSenderTest, TheLiveReconstructionSolvesEachSynchronisedFrame)
+{
+    struct Fake : LiveReconstruction {
+        bool WantsFrames() const override { return true; }
+        std::vector<float> SolveFrame(const std::vector<int>& sources, const std::vector<FrameResult>& results) override
+        {
+            EXPECT_EQ(sources.size(), results.size());
+            {
+                std::lock_guard<std::mutex> l(mutex);
+                frames.push_back(results.front().frameNumber);
+            }
+            solved.notify_all();
+            return {1.0f, 2.0f, 3.0f};
+        }
+        std::mutex mutex;  // a leaf
+        std::condition_variable solved;
+        std::vector<std::int32_t> frames;
+    } fake;
+    ChannelEngine& a = MakeCamera(0);
+    ChannelEngine& b = MakeCamera(1);
+    RealTimeSender sender(context, nullptr);
+    sender.SetCameras({0, 1});
+    sender.SetLiveReconstruction(&fake);
+    ASSERT_TRUE(sender.Start());
+    for (std::uint32_t f = 1; f <= 5; ++f) {
+        Feed(a, f);
+        Feed(b, f);
+    }
+    {
+        std::unique_lock<std::mutex> l(fake.mutex);
+        fake.solved.wait_for(l, 10s, [&] { return fake.frames.size() >= 5; });
+    }
+    sender.Stop();
+    EXPECT_EQ(fake.frames, (std::vector<std::int32_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(sender.PacketsQueued(), 0u);  // nowhere to send
+    EXPECT_EQ(sender.Layout().points3D, 1);
+    sender.SetLiveReconstruction(nullptr);
 }
 
 TEST(RealTimeSenderOpenTest, AHostThatDoesNotResolveIsSaid)
