@@ -20,7 +20,29 @@ const std::array<CameraPair, kCameraPairs>& PairTable()
     return table;
 }
 
-int PairIndex(int a, int b) { return (15 - a) * a / 2 + (b - a - 1); }
+RigCalibration FromRigModel(const RigModel& rig)
+{
+    RigCalibration out;
+    for (std::size_t c = 0; c < kMaxCameras; ++c) {
+        const RigCameraResult& r = rig.cameras[c];
+        CameraCalibration& cam = out.cameras[c];
+        for (int i = 0; i < 9; ++i) cam.cameraMatrix(i / 3, i % 3) = r.cameraMatrix[static_cast<std::size_t>(i)];
+        cam.distortion.assign(r.distortion.begin(), r.distortion.end());
+        for (const auto& row : r.viewPoses) cam.poses.emplace_back(row[0], row[1], row[2], row[3], row[4], row[5]);
+        cam.sideB = rig.sideB[c];
+    }
+    for (std::size_t i = 0; i < kMaxCameras; ++i) out.cameraAtOrder[i] = rig.chain.cameraAtOrder[i];
+    out.multiReference = rig.options.type == CalibrationType::kMultiReference;
+    out.gridVertical = rig.options.gridVertical;
+    out.gridRows = rig.options.gridRows;
+    out.squareSize = rig.options.squareSize;
+    for (std::size_t k = 0; k < kCameraPairs; ++k) {
+        out.pairCalibrated[k] = rig.pairs[k].computed;
+        for (int i = 0; i < 9; ++i)
+            out.fundamental[k](i / 3, i % 3) = rig.pairs[k].fundamental[static_cast<std::size_t>(i)];
+    }
+    return out;
+}
 
 cv::Matx44d PoseMatrix(const cv::Vec6d& pose)
 {

@@ -26,21 +26,21 @@
 
 #include "engine/tracking/CMrkConnect.h"
 #include "platform/RecursiveLock.h"
+#include "threed/RigModel.h"
 #include "threed/ThreeDDataFiles.h"
 
 namespace brennot::threed {
 
-inline constexpr int kMaxCameras = 8;
-inline constexpr int kCameraPairs = 28;
+inline constexpr int kMaxCameras = kRigCameras;
+inline constexpr int kCameraPairs = kRigPairs;
 
 /// Cameras (a, b), a < b, of pair k in the order (0,1) ... (0,7), (1,2) ... (6,7).
 struct CameraPair {
     int a = 0;
     int b = 0;
 };
+/// Built once; pair k's cameras are PairCameras(k) (threed/RigModel.h).
 const std::array<CameraPair, kCameraPairs>& PairTable();
-/// k = (15 - a) a / 2 + (b - a - 1).
-int PairIndex(int a, int b);
 
 /// What the reconstruction reads of a calibrated camera.
 struct CameraCalibration {
@@ -66,6 +66,9 @@ struct RigCalibration {
     /// The pair's fundamental matrix on undistorted pixels (x_b^T F x_a = 0).
     std::array<cv::Matx33d, kCameraPairs> fundamental{};
 };
+
+/// What the reconstruction takes of the rig's model.
+RigCalibration FromRigModel(const RigModel& rig);
 
 /// T(t) R(rvec) of a pose row.
 cv::Matx44d PoseMatrix(const cv::Vec6d& pose);
@@ -129,6 +132,10 @@ public:
     // ---- live inputs (under the lock) ---------------------------------
     void SetCameraPoints(int camera, const std::vector<PointInput>& points);
     void SetCameraPointEnabled(int camera, int point, bool inUse);
+    bool CameraPointEnabled(int camera, int point) const
+    {
+        return point >= 0 && point < kMaxPoints3D && inputs_[Index(camera)][static_cast<std::size_t>(point)].inUse;
+    }
     void SetEnabledCameras(const std::array<bool, kMaxCameras>& enabled) { enabled_ = enabled; }
     const std::array<bool, kMaxCameras>& EnabledCameras() const { return enabled_; }
     void TakeFrameStamp(int frame, double time);

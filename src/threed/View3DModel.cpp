@@ -73,12 +73,9 @@ std::vector<Label3D> AxisLabels(float length)
         return std::string(buf);
     };
     const Colour3 cx{1, 0.5f, 0.5f}, cy{0.5f, 1, 0.5f}, cz{0.5f, 0.5f, 1};
-    return {{{d, d, 0}, "0", {1, 1, 1}},
-            {{0.9f * l, d, 0}, number(l), cx},
-            {{-1.1f * l, d, 0}, number(-l), cx},
-            {{d, 0.9f * l, 0}, number(l), cy},
-            {{d, -1.1f * l, 0}, number(-l), cy},
-            {{d, 0, l}, number(l), cz},
+    return {{{d, d, 0}, "0", {1, 1, 1}},         {{0.9f * l, d, 0}, number(l), cx},
+            {{-1.1f * l, d, 0}, number(-l), cx}, {{d, 0.9f * l, 0}, number(l), cy},
+            {{d, -1.1f * l, 0}, number(-l), cy}, {{d, 0, l}, number(l), cz},
             {{d, 0, -1.1f * l}, number(-l), cz}};
 }
 

@@ -92,8 +92,7 @@ TEST(View3DModel, TrajectoriesAreOpenRunsOfValidFrames)
 TEST(View3DModel, ConnectionsNeedBothMarkersSetInThreeDAndValid)
 {
     CMetr3D metr;
-    WithFrames(metr, std::string(BRENNOT_TEST_OUTPUT_DIR) + "/links.dv3",
-               "1,0,1,1,1,1,2,2,2,1,3,3,3,0\n");
+    WithFrames(metr, std::string(BRENNOT_TEST_OUTPUT_DIR) + "/links.dv3", "1,0,1,1,1,1,2,2,2,1,3,3,3,0\n");
     HZN_VisualizStruct3D drawing;
     View3DModel view(drawing);
     view.SetTrajectoryListsShown(true);
@@ -105,7 +104,7 @@ TEST(View3DModel, ConnectionsNeedBothMarkersSetInThreeDAndValid)
     c.SetSecondMarker(1, 2);  // point 2 invalid
     c.SetFirstMarker(2, 0);   // second marker unset
     c.SetFirstMarker(3, 0);
-    c.SetSecondMarker(3, 5);  // point 5 not in 3D
+    c.SetSecondMarker(3, 5);                      // point 5 not in 3D
     EXPECT_TRUE(view.Connections(metr).empty());  // the connect flag is off
     drawing.connectMarkers = true;
     const auto links = view.Connections(metr);

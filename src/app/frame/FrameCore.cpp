@@ -12,6 +12,7 @@
 #include "app/frame/Equipment.h"
 #include "app/frame/OverlayJobRunner.h"
 #include "app/frame/FrameRecordingControl.h"
+#include "app/frame/FrameReconstruction.h"
 #include "app/frame/FrameRemoteControl.h"
 #include "app/frame/PaneIds.h"
 #include "app/frame/SettingsConversionHooks.h"
@@ -79,9 +80,11 @@ FrameCore::FrameCore(AppContext& app, FramePorts& ports)
       settingsFiles_(std::make_unique<FrameSettingsFiles>(*this, app, ports)),
       views_(std::make_unique<FrameViews>(*this, app, ports)),
       calibration_(std::make_unique<FrameCalibration>(*this, app, ports)),
+      reconstruction3D_(std::make_unique<FrameReconstruction>(app)),
       jobs_(std::make_unique<FrameJobs>(*this, app, ports)),
       experiments_(std::make_unique<FrameExperiments>(*this, app, ports))
 {
+    calibration_->reconstruction = reconstruction3D_.get();
     // The recording control setting holds from start-up on.
     recording_->SetRemoteControl(app.options.remoteRecordingControl);
     if (app.options.remoteRecordingControl) remote_ = std::make_unique<FrameRemoteControl>(*this, *recording_);

@@ -48,6 +48,7 @@ namespace brennot::frame {
 class OverlayJobRunner;
 class FrameRecordingControl;
 class FrameRemoteControl;
+class FrameReconstruction;
 class AppContext;
 
 /// The background image file of `source` beside a settings file: the path
@@ -154,6 +155,9 @@ public:
     /// The 3D calibration of the camera rig and the reconstruction's colours.
     FrameCalibration& Calibration() { return *calibration_; }
     const FrameCalibration& Calibration() const { return *calibration_; }
+    /// The 3D reconstruction of the calibrated cameras (the program's one).
+    FrameReconstruction& Reconstruction3D() { return *reconstruction3D_; }
+    const FrameReconstruction& Reconstruction3D() const { return *reconstruction3D_; }
     /// The frame size, the display grid and the compositor built for it.
     FrameViews& Views() { return *views_; }
     const FrameViews& Views() const { return *views_; }
@@ -206,6 +210,7 @@ private:
     std::unique_ptr<FrameSettingsFiles> settingsFiles_;
     std::unique_ptr<FrameViews> views_;
     std::unique_ptr<FrameCalibration> calibration_;
+    std::unique_ptr<FrameReconstruction> reconstruction3D_;
     std::unique_ptr<FrameJobs> jobs_;
     std::unique_ptr<FrameExperiments> experiments_;
 

@@ -103,7 +103,8 @@ std::vector<std::uint8_t> BuildFramePacket(const PacketLayout& layout, std::int3
             Put32(out, static_cast<std::uint32_t>(r.motionFlag ? r.motionValue : 0));
     }
     for (int v = 0; v < 3 * layout.points3D; ++v)
-        PutFloat(out, static_cast<std::size_t>(v) < points3D.size() ? points3D[static_cast<std::size_t>(v)] : -10000.0f);
+        PutFloat(out,
+                 static_cast<std::size_t>(v) < points3D.size() ? points3D[static_cast<std::size_t>(v)] : -10000.0f);
     for (std::size_t i = 0; i < layout.cameras.size(); ++i) {
         const FrameResult& r = resultOf(i);
         for (int e = 0; e < layout.cameras[i].eventCount; ++e) {
@@ -136,7 +137,8 @@ std::string PacketDescription(const PacketLayout& layout)
         }
     }
     if (layout.points3D > 0)
-        text += Line("3D_Coords: %d points, %d bytes total, %d per coordinate", layout.points3D, 12 * layout.points3D, 4);
+        text += Line("3D_Coords: %d points, %d bytes total, %d per coordinate", layout.points3D, 12 * layout.points3D,
+                     4);
     char buf[160];
     for (const PacketCamera& c : layout.cameras) {
         std::snprintf(buf, sizeof buf, "Cam %d Events: %d events, %d bytes total, %d per event\n", c.source + 1,

@@ -42,6 +42,8 @@
 #include "app/frame/ui/CommandIcons.h"
 #include "app/frame/ui/StatusPanes.h"
 #include "views/ui/PhotoGraphPane.h"
+#include "threed/ui/GLPane.h"
+#include "app/frame/FrameReconstruction.h"
 #include "app/frame/ui/PhotoVisualPane.h"
 #include "app/frame/CommandBars.h"
 #include "app/frame/DefaultLayouts.h"
@@ -1363,6 +1365,15 @@ ZorvPane* MainWindow::MakePane(int paneId)
         if (paneId == kPaneVideoEdit) return new PlayerPane(*this);
         if (paneId == kPaneExperiments) return new ExperimentsPane(*this);
         if (paneId == kPaneSessions) return new SessionsPane(*this);
+        if (paneId == kPane3DView) {
+            const FrameSourceModes* modes = &core_.SourceModes();
+            return new threed::GLPane(&core_.Reconstruction3D().Metr(), VisualizSettings3D(), [modes] {
+                const int config = modes->VideoConfiguration();
+                return config == kVideoConfigCameras ? threed::View3DModel::Mode::kCameras
+                       : config == kVideoConfigFiles ? threed::View3DModel::Mode::kFiles
+                                                     : threed::View3DModel::Mode::kOther;
+            });
+        }
         if (d.source >= 0 && kSourcePanes[static_cast<std::size_t>(d.source)] == paneId)
             return new SourcePane(*this, paneId, d.source);
         return new zorvui::PlaceholderPane(paneId, QString::fromStdString(d.title));
@@ -1371,6 +1382,20 @@ ZorvPane* MainWindow::MakePane(int paneId)
 }
 
 ZorvPane* MainWindow::CreatePaneById(int paneId, int) { return MakePane(paneId); }
+
+threed::GLView* MainWindow::View3D() const
+{
+    auto* pane = dynamic_cast<threed::GLPane*>(FindPane(kPane3DView));
+    return pane ? pane->View() : nullptr;
+}
+
+void MainWindow::Redraw3D()
+{
+    if (threed::GLView* view = View3D()) {
+        view->SetLivePointsShown(true);
+        view->RebuildScene();
+    }
+}
 
 ZorvPane* MainWindow::AddNew(int paneId, int direction, ZorvPane* neighbour)
 {

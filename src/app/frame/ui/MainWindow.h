@@ -32,6 +32,10 @@ class QLabel;
 class QMenu;
 class QToolBar;
 
+namespace brennot::threed {
+class GLView;
+}  // namespace brennot::threed
+
 namespace brennot {
 class OverlayManagerDialog;
 class RecordingExportDialog;
@@ -103,6 +107,9 @@ public:
     void SelectPaneItem(int paneId, int item) override;
     void BringPaneForward(int paneId) override;
     void RefreshPane(int paneId) override;
+    void Redraw3D() override;
+    /// The 3D view while its pane's window is open, else null.
+    threed::GLView* View3D() const;
     /// The player shows the files' frame.
     void PlaybackPosition(int frame) override;
     void EnableVideoEditControls(bool playOnly) override;

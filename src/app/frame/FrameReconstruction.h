@@ -1,0 +1,84 @@
+#pragma once
+// The main frame's side of the 3D reconstruction: the one CMetr3D of the
+// program, the LED and marker colours and selections the frame hands it
+// (ReconstructionPort), the live solve of each synchronised frame of the
+// cameras (recording::LiveReconstruction, on the synchronised-data thread),
+// the recording's 3D data file, the offline reconstruction of the open
+// files and the 3D settings it keeps in the settings files.
+//
+// Threading: user-interface thread, except SolveFrame and WantsFrames,
+// which the synchronised-data thread calls under the UDP lock; they take
+// the reconstruction's own lock (a leaf) and read atomics of the state the
+// user-interface thread sets.
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "app/frame/CameraRig.h"
+#include "recording/udp/RealTimeSender.h"
+#include "threed/Reconstruction.h"
+
+namespace brennot::settings {
+struct Reconstruction3DRecord;
+}  // namespace brennot::settings
+
+namespace brennot::frame {
+
+class AppContext;
+
+class FrameReconstruction final : public ReconstructionPort, public recording::LiveReconstruction {
+public:
+    /// Registers itself with the program's real-time sender.
+    explicit FrameReconstruction(AppContext& app);
+    ~FrameReconstruction() override;
+    FrameReconstruction(const FrameReconstruction&) = delete;
+    FrameReconstruction& operator=(const FrameReconstruction&) = delete;
+
+    threed::CMetr3D& Metr() { return metr_; }
+    const threed::CMetr3D& Metr() const { return metr_; }
+
+    // ReconstructionPort
+    void SetItemColours(bool leds, int item, std::uint32_t centreColour, std::uint32_t trackColour) override;
+    void SetItemSelected(bool leds, int source, int item, bool selected) override;
+    void RefreshSelections() override;
+
+    // recording::LiveReconstruction
+    bool WantsFrames() const override;
+    std::vector<float> SolveFrame(const std::vector<int>& sources, const std::vector<FrameResult>& results) override;
+
+    /// The rig's calibration: the transforms of the cameras taking part
+    /// (single reference) or of the chain; `calibrated` switches the live
+    /// solve on.
+    void ApplyCalibration(const threed::RigModel& rig, const std::array<bool, threed::kMaxCameras>& takingPart);
+    void SetCalibrated(bool calibrated) { calibrated_.store(calibrated); }
+    bool IsCalibrated() const { return calibrated_.load(); }
+
+    /// The recording's 3D data file: named, opened when a recording starts
+    /// or is armed, closed when it stops, deleted when the armed state is
+    /// left without a recording.
+    bool DataFileWanted(int camerasConfigured) const;
+    void SetDataFileName(const std::string& path);
+    void SetServerFileName(const std::string& path);
+    bool OpenDataFile();
+    void CloseDataFile();
+    void DeleteDataFile();
+
+    /// The 3D settings the settings files keep.
+    void ApplySettings(const settings::Reconstruction3DRecord& record);
+    void StoreSettings(settings::Reconstruction3DRecord& record) const;
+
+    /// Posted to the main window at most once per 50 ms of live frames.
+    static constexpr std::chrono::milliseconds kRedrawPacing{50};
+
+private:
+    AppContext& app_;
+    threed::CMetr3D metr_;
+    std::atomic<bool> calibrated_{false};
+    std::atomic<bool> dataFileOpen_{false};
+    std::chrono::steady_clock::time_point lastRedraw_{};  // synchronised-data thread only
+};
+
+}  // namespace brennot::frame
