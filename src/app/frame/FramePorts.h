@@ -100,6 +100,11 @@ public:
     virtual void RecordingExportNotice(std::uint64_t /*wParam*/) {}
     /// The 3D view rebuilds its scene from the data.
     virtual void Redraw3D() {}
+    /// The open 3D view leaves its stored frames (before a load or an
+    /// offline reconstruction replaces them), or takes them again: its axes
+    /// and trajectories rebuilt from the reconstruction.
+    virtual void Leave3DFrames() {}
+    virtual void Rebuild3DScene() {}
     /// A Yes/No question with the program's title (No when unanswered).
     virtual bool AskYesNo(const std::string& /*question*/) { return false; }
     /// A file dialog: `filter` in Qt's form, `proposed` the file it starts

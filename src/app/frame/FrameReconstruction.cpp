@@ -4,6 +4,7 @@
 
 #include "app/frame/AppContext.h"
 #include "app/frame/FrameMessages.h"
+#include "app/frame/FramePorts.h"
 #include "engine/channel/ChannelEngine.h"
 #include "settings/SettingsRecords.h"
 
@@ -99,6 +100,14 @@ std::vector<float> FrameReconstruction::SolveFrame(const std::vector<int>& sourc
         app_.messages.Post(kMsgRedraw3D, 0, 0);
     }
     return block;
+}
+
+bool FrameReconstruction::LoadDv3File(const std::string& path, FramePorts& ports, std::string* error)
+{
+    ports.Leave3DFrames();
+    const bool ok = metr_.LoadDv3File(path, error);
+    ports.Rebuild3DScene();
+    return ok;
 }
 
 void FrameReconstruction::ApplyCalibration(const threed::RigModel& rig,

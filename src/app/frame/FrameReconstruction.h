@@ -28,6 +28,7 @@ struct Reconstruction3DRecord;
 namespace brennot::frame {
 
 class AppContext;
+class FramePorts;
 
 class FrameReconstruction final : public ReconstructionPort, public recording::LiveReconstruction {
 public:
@@ -65,6 +66,11 @@ public:
     bool OpenDataFile();
     void CloseDataFile();
     void DeleteDataFile();
+
+    /// "Load from DV3 File": the open 3D view leaves its frames, the file's
+    /// frames replace them (a damaged file is refused with its message and
+    /// the frames stay) and the view is rebuilt over what is stored.
+    bool LoadDv3File(const std::string& path, FramePorts& ports, std::string* error);
 
     /// The 3D settings the settings files keep.
     void ApplySettings(const settings::Reconstruction3DRecord& record);

@@ -50,6 +50,7 @@ void GLView::SetConnectionWidth(float w)
 
 void GLView::RebuildScene()
 {
+    ++rebuilds_;
     if (context()) {
         makeCurrent();
         if (model_.UpdateAxisLength(mode_ ? mode_() : View3DModel::Mode::kOther, metr_)) BuildAxes();
@@ -118,6 +119,14 @@ void GLView::DrawSphere(const Sphere3D& s)
     if (!quadric_) return;
     glPushMatrix();
     glTranslatef(s.at.x, s.at.y, s.at.z);
+    GLdouble model[16], projection[16];
+    GLint viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, model);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    GLdouble wx = 0, wy = 0, wz = 0;
+    if (gluProject(0, 0, 0, model, projection, viewport, &wx, &wy, &wz) == GL_TRUE)
+        drawn_.push_back({s.point, wx, viewport[3] - wy});
     glColor3f(s.colour.r, s.colour.g, s.colour.b);
     gluSphere(quadric_, model_.PointRadius(), 10, 5);
     glPopMatrix();
@@ -178,6 +187,7 @@ void GLView::DrawGuides()
 
 void GLView::DrawScene()
 {
+    drawn_.clear();
     glPushMatrix();
     glMultMatrixf(model_.Ball().RotationMatrix().data());
     const float z = model_.Zoom();

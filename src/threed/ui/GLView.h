@@ -37,6 +37,16 @@ public:
     /// Axis length, trajectories and a redraw.
     void RebuildScene();
 
+    /// Where the last paint drew each sphere's centre, in window pixels
+    /// (y down), with its point.
+    struct DrawnSphere {
+        int point;
+        double x, y;
+    };
+    const std::vector<DrawnSphere>& DrawnSpheres() const { return drawn_; }
+    /// Scene rebuilds so far (each 1045 of the live solve makes one).
+    int Rebuilds() const { return rebuilds_; }
+
     const View3DModel& Model() const { return model_; }
     View3DModel& Model() { return model_; }
 
@@ -63,6 +73,8 @@ private:
     GLUquadric* quadric_ = nullptr;
     bool axesBuilt_ = false;
     unsigned guideList_ = 0;
+    std::vector<DrawnSphere> drawn_;
+    int rebuilds_ = 0;
 };
 
 }  // namespace brennot::threed

@@ -1389,6 +1389,16 @@ threed::GLView* MainWindow::View3D() const
     return pane ? pane->View() : nullptr;
 }
 
+void MainWindow::Leave3DFrames()
+{
+    if (threed::GLView* view = View3D()) view->SetTrajectoryListsShown(false);
+}
+
+void MainWindow::Rebuild3DScene()
+{
+    if (threed::GLView* view = View3D()) view->RebuildScene();
+}
+
 void MainWindow::Redraw3D()
 {
     if (threed::GLView* view = View3D()) {

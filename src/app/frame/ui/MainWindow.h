@@ -108,6 +108,8 @@ public:
     void BringPaneForward(int paneId) override;
     void RefreshPane(int paneId) override;
     void Redraw3D() override;
+    void Leave3DFrames() override;
+    void Rebuild3DScene() override;
     /// The 3D view while its pane's window is open, else null.
     threed::GLView* View3D() const;
     /// The player shows the files' frame.

@@ -1,0 +1,3 @@
+#include "support/QtTestMain.h"
+
+BRENNOT_QT_TEST_MAIN()
