@@ -56,10 +56,10 @@ void ChannelEngine::MeasureImageNoise()
                               to);
         noiseSlotColours_[slot] = *grey.colours;
     } else {
-        // A colour frame the reader holds: the sampled rows converted only.
+        // A colour frame the reader holds: only the sampled rows converted.
         if (files_.HoldsColourFrame())
             for (std::size_t row = 0; row * columns < noiseSamples_; ++row)
-                files_.EnsureColourRows(kSampleRowStep * static_cast<int>(row), 1);
+                files_.EnsureColourArea(0, kSampleRowStep * static_cast<int>(row), width_, 1);
         GatherNoiseSamples(workingFrame_.data(), kSampleRowStep * static_cast<std::size_t>(frame_.workingStep), columns,
                            noiseSamples_, to);
     }

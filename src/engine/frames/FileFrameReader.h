@@ -90,8 +90,8 @@ public:
     }
     /// As ReadFrameBgrxOrGrey, except that a colour frame too may be held
     /// unconverted (`colourHeld` set, `bgrx` left as it was) when the reader
-    /// can convert it a band of rows at a time: ConvertHeldRows then gives
-    /// the rows a step reads, ConvertHeldFrame the whole frame. Readers that
+    /// can convert it an area at a time: ConvertHeldArea then gives the
+    /// pixels a step reads, ConvertHeldFrame the whole frame. Readers that
     /// cannot hold colour frames read as ReadFrameBgrxOrGrey does.
     virtual bool ReadFrameHeld(int index, std::uint8_t* bgrx, std::size_t rowBytes, GreyFrame& grey, bool& colourHeld)
     {
@@ -106,16 +106,19 @@ public:
         (void)rowBytes;
         return false;
     }
-    /// Converts rows [first, first + rows) of the colour frame held into the
-    /// same rows of `bgrx` (Height() rows of `rowBytes` bytes), the bytes
-    /// ReadFrameBgrx gives them; the other rows keep theirs. False when no
-    /// colour frame is held.
-    virtual bool ConvertHeldRows(std::uint8_t* bgrx, std::size_t rowBytes, int first, int rows)
+    /// Converts the area of `width` x `height` pixels at column x, row y of
+    /// the colour frame held (clipped to it; it may start a column to the
+    /// left) into the same pixels of `bgrx` (Height() rows of `rowBytes`
+    /// bytes), the bytes ReadFrameBgrx gives them; the other pixels keep
+    /// theirs. False when no colour frame is held.
+    virtual bool ConvertHeldArea(std::uint8_t* bgrx, std::size_t rowBytes, int x, int y, int width, int height)
     {
         (void)bgrx;
         (void)rowBytes;
-        (void)first;
-        (void)rows;
+        (void)x;
+        (void)y;
+        (void)width;
+        (void)height;
         return false;
     }
     /// Decoder threads: 1 decodes on the caller's thread, 0 lets the decoder

@@ -118,12 +118,16 @@ bool VideoFileFrameReader::ReadFrameHeld(int index, std::uint8_t* bgrx, std::siz
     return true;
 }
 
-void VideoFileFrameReader::CopyRows(std::uint8_t* bgrx, std::size_t rowBytes, int first, int rows) const
+void VideoFileFrameReader::CopyArea(std::uint8_t* bgrx, std::size_t rowBytes, int x, int y, int width, int height) const
 {
     const std::size_t row = static_cast<std::size_t>(Width()) * 4;
-    for (int y = std::max(first, 0); y < std::min(first + rows, Height()); ++y)
-        std::memcpy(bgrx + static_cast<std::size_t>(y) * rowBytes, frame_.data() + static_cast<std::size_t>(y) * row,
-                    row);
+    const int x0 = std::max(x, 0);
+    const int x1 = std::min(x + width, Width());
+    if (x1 <= x0) return;
+    const std::size_t at = static_cast<std::size_t>(x0) * 4;
+    for (int r = std::max(y, 0); r < std::min(y + height, Height()); ++r)
+        std::memcpy(bgrx + static_cast<std::size_t>(r) * rowBytes + at,
+                    frame_.data() + static_cast<std::size_t>(r) * row + at, static_cast<std::size_t>(x1 - x0) * 4);
 }
 
 bool VideoFileFrameReader::ConvertHeldFrame(std::uint8_t* bgrx, std::size_t rowBytes)
@@ -134,20 +138,23 @@ bool VideoFileFrameReader::ConvertHeldFrame(std::uint8_t* bgrx, std::size_t rowB
         return reader_->ConvertHeld(std::span<std::uint8_t>(bgrx, row * static_cast<std::size_t>(Height())));
     frame_.resize(row * static_cast<std::size_t>(Height()));
     if (!reader_->ConvertHeld(frame_)) return false;
-    CopyRows(bgrx, rowBytes, 0, Height());
+    CopyArea(bgrx, rowBytes, 0, 0, Width(), Height());
     return true;
 }
 
-bool VideoFileFrameReader::ConvertHeldRows(std::uint8_t* bgrx, std::size_t rowBytes, int first, int rows)
+bool VideoFileFrameReader::ConvertHeldArea(std::uint8_t* bgrx, std::size_t rowBytes, int x, int y, int width,
+                                           int height)
 {
     const std::size_t row = static_cast<std::size_t>(Width()) * 4;
     if (bgrx == nullptr || rowBytes < row) return false;
     if (rowBytes == row)
-        return reader_->ConvertHeldRows(std::span<std::uint8_t>(bgrx, row * static_cast<std::size_t>(Height())), first,
-                                        rows);
+        return reader_->ConvertHeldArea(std::span<std::uint8_t>(bgrx, row * static_cast<std::size_t>(Height())), x, y,
+                                        width, height);
     frame_.resize(row * static_cast<std::size_t>(Height()));
-    if (!reader_->ConvertHeldRows(frame_, first, rows)) return false;
-    CopyRows(bgrx, rowBytes, first, rows);
+    if (!reader_->ConvertHeldArea(frame_, x, y, width, height)) return false;
+    // From the even column the conversion starts at.
+    const int x0 = std::max(x, 0) & ~1;
+    CopyArea(bgrx, rowBytes, x0, y, x + width - x0, height);
     return true;
 }
 

@@ -38,7 +38,7 @@ public:
     bool ReadFrameBgrxOrGrey(int index, std::uint8_t* bgrx, std::size_t rowBytes, GreyFrame& grey) override;
     bool ReadFrameHeld(int index, std::uint8_t* bgrx, std::size_t rowBytes, GreyFrame& grey, bool& colourHeld) override;
     bool ConvertHeldFrame(std::uint8_t* bgrx, std::size_t rowBytes) override;
-    bool ConvertHeldRows(std::uint8_t* bgrx, std::size_t rowBytes, int first, int rows) override;
+    bool ConvertHeldArea(std::uint8_t* bgrx, std::size_t rowBytes, int x, int y, int width, int height) override;
     void SetDecoderThreads(int threads) override;
     void SetReadAhead(bool on) override;
     /// Frames read from pictures decoded ahead.
@@ -65,9 +65,9 @@ private:
     /// colour) picture may be held unconverted instead.
     bool Read(int index, std::uint8_t* out, std::size_t rowBytes, video::PixelLayout layout, bool grey = false,
               bool colour = false);
-    /// Rows [first, first + rows) of frame_ (a whole frame of 4-byte pixels)
-    /// into `bgrx`, `rowBytes` apart.
-    void CopyRows(std::uint8_t* bgrx, std::size_t rowBytes, int first, int rows) const;
+    /// The area of `width` x `height` pixels at column x, row y of frame_ (a
+    /// whole frame of 4-byte pixels) into `bgrx`, rows `rowBytes` apart.
+    void CopyArea(std::uint8_t* bgrx, std::size_t rowBytes, int x, int y, int width, int height) const;
 
     std::unique_ptr<video::VideoFileReader> reader_;
     DynValuesHeader header_;

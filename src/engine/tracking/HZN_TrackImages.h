@@ -42,17 +42,17 @@ public:
     /// the colour frame's pixels are not this frame's.
     void AttachGreyFrame(const std::uint8_t* data, int step, const GreyColours* colours);
 
-    /// Converts rows [first, first + rows) of the engine's frame into the
-    /// colour frame, for a frame the engine converts only as far as it is
-    /// read; empty while the colour frame is whole. Kept by the caller
-    /// beyond this call only while the engine's frame stays the same.
-    using ColourRowSource = std::function<void(int first, int rows)>;
-    void AttachColourRowSource(ColourRowSource source) { colourRows_ = std::move(source); }
-    /// The colour frame's rows [first, first + rows) become this frame's
-    /// (a tracker calls it before it reads them).
-    void NeedColourRows(int first, int rows) const
+    /// Converts an area of the engine's frame into the colour frame, for a
+    /// frame the engine converts only as far as it is read; empty while the
+    /// colour frame is whole. Attached only while the engine's frame stays
+    /// the same.
+    using ColourAreaSource = std::function<void(const cv::Rect& area)>;
+    void AttachColourAreaSource(ColourAreaSource source) { colourArea_ = std::move(source); }
+    /// The colour frame's pixels in `area` become this frame's (a tracker
+    /// calls it before it reads them).
+    void NeedColourArea(const cv::Rect& area) const
     {
-        if (colourRows_) colourRows_(first, rows);
+        if (colourArea_) colourArea_(area);
     }
 
     /// Copies frame-bytes bytes from `source` into the background buffer, and
@@ -108,7 +108,7 @@ public:
     std::uint8_t* FurtherBuffer() { return further_.data(); }
 
 private:
-    ColourRowSource colourRows_;
+    ColourAreaSource colourArea_;
     int width_ = 0;
     int height_ = 0;
     int channels_ = 0;

@@ -190,11 +190,11 @@ void HZN_TrackingFunctionBody::PreparePlain(HZN_TrackImages& images, const cv::R
         ParallelImageOps::TableToObject(images.greyFrame.data + r.x + r.y * lstep, lstep, bin, gstep, r.width, r.height,
                                         objectOf);
     } else if (polarity == kDarkOnBright) {
-        images.NeedColourRows(r.y, r.height);
+        images.NeedColourArea(r);
         ParallelImageOps::ColorToObject(colour, cstep, bin, gstep, r.width, r.height, greyWeights,
                                         static_cast<std::uint8_t>(255 - t), ThresholdCompare::kLess);
     } else if (polarity == kBrightOnDark) {
-        images.NeedColourRows(r.y, r.height);
+        images.NeedColourArea(r);
         ParallelImageOps::ColorToObject(colour, cstep, bin, gstep, r.width, r.height, greyWeights,
                                         static_cast<std::uint8_t>(t), ThresholdCompare::kGreater);
     } else
@@ -210,7 +210,7 @@ void HZN_TrackingFunctionBody::PrepareBackground(HZN_TrackImages& images, const 
     colourOffset = images.Channels() * r.x + r.y * cstep;
     greyOffset = r.x + r.y * gstep;
     const auto t = static_cast<std::uint8_t>(std::clamp(threshold, 0, 255));
-    images.NeedColourRows(r.y, r.height);
+    images.NeedColourArea(r);
     std::uint8_t* binData = images.currentBinary->data;
     auto colourAt = [&](const cv::Mat& m, const cv::Rect& a) { return m.data + images.Channels() * a.x + a.y * cstep; };
     const int x0 = std::max(r.x, 2);

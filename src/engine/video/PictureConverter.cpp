@@ -347,36 +347,43 @@ bool PictureConverter::GreyColoursOf(const AVFrame& picture, GreyColours& colour
     return true;
 }
 
-bool PictureConverter::ConvertsByRows(const AVFrame& picture)
+bool PictureConverter::ConvertsByArea(const AVFrame& picture)
 {
     return picture.width > 0 && picture.height > 0 &&
            s_->Setup(picture.width, picture.height, static_cast<AVPixelFormat>(picture.format), PixelLayout::kBgrx32) &&
            s_->route == Route::kYuv420Kernel;
 }
 
-bool PictureConverter::ConvertRows(const AVFrame& picture, int first, int rows, std::span<std::uint8_t> out)
+bool PictureConverter::ConvertArea(const AVFrame& picture, int x, int y, int width, int height,
+                                   std::span<std::uint8_t> out)
 {
     const int w = picture.width;
     const int h = picture.height;
-    if (!ConvertsByRows(picture)) return false;
+    if (!ConvertsByArea(picture)) return false;
     const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
     if (out.size() < rowBytes * static_cast<std::size_t>(h)) return false;
-    const int end = std::min(h, first + std::max(rows, 0));
-    first = std::max(first, 0);
+    // From an even column, so that the columns meet their chroma samples as
+    // the whole picture's do.
+    const int x0 = std::max(x, 0) & ~1;
+    const int x1 = std::min(w, x + std::max(width, 0));
+    int y0 = std::max(y, 0);
+    const int y1 = std::min(h, y + std::max(height, 0));
+    if (x1 <= x0 || y1 <= y0) return true;
     // Rows from an even one on pair up as the whole picture's do; an odd
     // first row goes alone with the chroma row it shares with the row above.
     const auto band = [&](int from, int count) {
-        const YuvPlanes planes{picture.data[0] + static_cast<std::ptrdiff_t>(from) * picture.linesize[0],
-                               picture.data[1] + static_cast<std::ptrdiff_t>(from / 2) * picture.linesize[1],
-                               picture.data[2] + static_cast<std::ptrdiff_t>(from / 2) * picture.linesize[2],
+        const YuvPlanes planes{picture.data[0] + static_cast<std::ptrdiff_t>(from) * picture.linesize[0] + x0,
+                               picture.data[1] + static_cast<std::ptrdiff_t>(from / 2) * picture.linesize[1] + x0 / 2,
+                               picture.data[2] + static_cast<std::ptrdiff_t>(from / 2) * picture.linesize[2] + x0 / 2,
                                picture.linesize[0],
                                picture.linesize[1],
                                picture.linesize[2]};
-        ConvertYuv420ToBgr0(planes, w, count, out.data() + static_cast<std::size_t>(from) * rowBytes,
+        ConvertYuv420ToBgr0(planes, x1 - x0, count,
+                            out.data() + static_cast<std::size_t>(from) * rowBytes + static_cast<std::size_t>(x0) * 4,
                             static_cast<std::ptrdiff_t>(rowBytes), DefaultYuv420Coefficients(), FastestKernelForm());
     };
-    if (first < end && first % 2 != 0) band(first++, 1);
-    if (first < end) band(first, end - first);
+    if (y0 % 2 != 0) band(y0++, 1);
+    if (y0 < y1) band(y0, y1 - y0);
     return true;
 }
 

@@ -81,14 +81,15 @@ public:
     /// their first other value.
     bool GreyColoursOf(const AVFrame& picture, GreyColours& colours);
     /// Whether Convert would take `picture` into B, G, R, 0 through the 4:2:0
-    /// kernel, whose pixels depend on their own samples only: ConvertRows
-    /// then gives any band of its rows the bytes Convert gives them.
-    bool ConvertsByRows(const AVFrame& picture);
-    /// Converts rows [first, first + rows) of `picture` (clipped to it) into
-    /// the same rows of `out`, a whole frame as Convert fills it; the other
-    /// rows keep their bytes. False when ConvertsByRows is not true or `out`
-    /// is too short.
-    bool ConvertRows(const AVFrame& picture, int first, int rows, std::span<std::uint8_t> out);
+    /// kernel, whose pixels depend on their own samples only: ConvertArea
+    /// then gives any area of it the bytes Convert gives them.
+    bool ConvertsByArea(const AVFrame& picture);
+    /// Converts the area of `width` x `height` pixels at column x, row y of
+    /// `picture` (clipped to it, from an even column) into the same pixels
+    /// of `out`, a whole frame as Convert fills it; the other pixels keep
+    /// their bytes. False when ConvertsByArea is not true or `out` is too
+    /// short.
+    bool ConvertArea(const AVFrame& picture, int x, int y, int width, int height, std::span<std::uint8_t> out);
 
     /// How the last picture was converted (for tests and benchmarks).
     enum class Route { kNone, kPlain, kZeroAlpha, kPlanes, kYuv444Kernel, kYuv420Kernel, kSubsampledKernel };

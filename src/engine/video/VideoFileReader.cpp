@@ -413,9 +413,9 @@ bool VideoFileReader::ConvertHeld(std::span<std::uint8_t> frame)
     return frame.size() >= FrameBytes() && converter_.Convert(*held_, PixelLayout::kBgrx32, frame);
 }
 
-bool VideoFileReader::ConvertHeldRows(std::span<std::uint8_t> frame, int first, int rows)
+bool VideoFileReader::ConvertHeldArea(std::span<std::uint8_t> frame, int x, int y, int width, int height)
 {
-    return HoldsColourPicture() && converter_.ConvertRows(*held_, first, rows, frame);
+    return HoldsColourPicture() && converter_.ConvertArea(*held_, x, y, width, height, frame);
 }
 
 bool VideoFileReader::IsOpened() const
@@ -596,7 +596,7 @@ VideoReadStatus VideoFileReader::Finish(VideoReadStatus status, AVFrame* picture
     if (status == VideoReadStatus::kOk && (greyHandOff_ || colourHandOff_) && layout_ == PixelLayout::kBgrx32 &&
         frame.size() >= FrameBytes()) {
         const bool grey = greyHandOff_ && converter_.GreyColoursOf(*picture, greyColours_);
-        if (grey || (colourHandOff_ && converter_.ConvertsByRows(*picture))) {
+        if (grey || (colourHandOff_ && converter_.ConvertsByArea(*picture))) {
             if (held_ == nullptr) held_ = av_frame_alloc();
             if (held_ != nullptr) {
                 av_frame_move_ref(held_, picture);

@@ -111,8 +111,8 @@ public:
     void SetGreyHandOff(bool on) { greyHandOff_ = on; }
     /// Colour pictures held unconverted too (off until set): with the B, G,
     /// R, 0 layout, a decoded picture whose conversion goes by rows
-    /// (PictureConverter::ConvertsByRows) is held as a grey one is, and
-    /// ConvertHeldRows converts the rows a caller needs of it.
+    /// (PictureConverter::ConvertsByArea) is held as a grey one is, and
+    /// ConvertHeldArea converts the pixels a caller needs of it.
     void SetColourHandOff(bool on) { colourHandOff_ = on; }
     /// Whether the last frame decoded is held as a colour picture.
     bool HoldsColourPicture() const;
@@ -129,10 +129,11 @@ public:
     /// Converts the picture held (grey or colour) into `frame` as the decode
     /// would have (false when none is held or `frame` is too short).
     bool ConvertHeld(std::span<std::uint8_t> frame);
-    /// Converts rows [first, first + rows) of the colour picture held into
-    /// the same rows of `frame` (a whole frame), as the decode would have;
+    /// Converts the area of `width` x `height` pixels at column x, row y of
+    /// the colour picture held into the same pixels of `frame` (a whole
+    /// frame), as the decode would have (PictureConverter::ConvertArea);
     /// false when none is held.
-    bool ConvertHeldRows(std::span<std::uint8_t> frame, int first, int rows);
+    bool ConvertHeldArea(std::span<std::uint8_t> frame, int x, int y, int width, int height);
     /// Layout of the frames the Decode calls give (Bgr24 until set).
     void SetPixelLayout(PixelLayout layout) { layout_ = layout; }
     PixelLayout GetPixelLayout() const { return layout_; }

@@ -1378,12 +1378,13 @@ TEST(VideoFileReaderTest, GreyPicturesHandedOnAreThePixelsOfTheirConversion)
 namespace brennot::video {
 namespace {
 
-// Colour pictures held unconverted: bands of rows converted from the held
-// picture (starting on an odd row, a single row, the last rows) are the rows
-// decoding into the working layout gives, and the rows outside a band keep
-// their bytes; the whole held picture converts to the decoded frame. With
-// decoding ahead alike.
-TEST(VideoFileReaderTest, ColourPicturesHeldConvertRowByRowToTheirDecodedBytes)
+// Colour pictures held unconverted: areas converted from the held picture
+// (starting on an odd row or column, a single row, the last rows, reaching
+// outside the picture) are the pixels decoding into the working layout
+// gives, and the pixels outside an area keep their bytes (an area from an
+// odd column starts a column to its left); the whole held picture converts
+// to the decoded frame. With decoding ahead alike.
+TEST(VideoFileReaderTest, ColourPicturesHeldConvertAreaByAreaToTheirDecodedBytes)
 {
     TempDir dir("colour-hand-off");
     constexpr int w = 330, h = 240, frames = 8;
@@ -1395,11 +1396,11 @@ TEST(VideoFileReaderTest, ColourPicturesHeldConvertRowByRowToTheirDecodedBytes)
                          out),
               0)
         << out;
-    const std::size_t row = static_cast<std::size_t>(w) * 4;
-    struct Band {
-        int first, rows;
+    struct Area {
+        int x, y, width, height;
     };
-    const Band bands[] = {{0, 1}, {7, 1}, {7, 20}, {100, 33}, {h - 3, 10}, {-4, 6}, {0, h}};
+    const Area areas[] = {{0, 0, w, 1},           {0, 7, w, 1},   {13, 7, 40, 20}, {100, 100, 33, 33},
+                          {w - 5, h - 3, 10, 10}, {-4, -4, 6, 6}, {0, 0, w, h}};
     for (const bool ahead : {false, true}) {
         SCOPED_TRACE(ahead ? "decoding ahead" : "on the caller's thread");
         VideoFileReader plain(path, 0), holding(path, 0);
@@ -1419,19 +1420,19 @@ TEST(VideoFileReaderTest, ColourPicturesHeldConvertRowByRowToTheirDecodedBytes)
             ASSERT_TRUE(holding.HoldsColourPicture()) << n;
             EXPECT_EQ(holding.LastGreyPicture().luma, nullptr);
             EXPECT_EQ(got, std::vector<std::uint8_t>(got.size(), 0xAB)) << "frame " << n << " written";
-            for (const Band& b : bands) {
+            for (const Area& a : areas) {
                 std::fill(got.begin(), got.end(), 0xAB);
-                ASSERT_TRUE(holding.ConvertHeldRows(got, b.first, b.rows));
-                for (int y = 0; y < h; ++y) {
-                    const bool inBand = y >= b.first && y < b.first + b.rows;
-                    const std::uint8_t* g = got.data() + static_cast<std::size_t>(y) * row;
-                    if (inBand)
-                        ASSERT_EQ(std::memcmp(g, want.data() + static_cast<std::size_t>(y) * row, row), 0)
-                            << "frame " << n << " row " << y << " of " << b.first << "+" << b.rows;
-                    else
-                        ASSERT_EQ(std::count(g, g + row, 0xAB), static_cast<std::ptrdiff_t>(row))
-                            << "frame " << n << " row " << y << " outside " << b.first << "+" << b.rows;
-                }
+                ASSERT_TRUE(holding.ConvertHeldArea(got, a.x, a.y, a.width, a.height));
+                const int from = std::max(a.x, 0) & ~1;
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        const std::size_t at = (static_cast<std::size_t>(y) * w + x) * 4;
+                        const bool inside = y >= a.y && y < a.y + a.height && x >= from && x < a.x + a.width;
+                        const std::uint8_t untouched[4] = {0xAB, 0xAB, 0xAB, 0xAB};
+                        ASSERT_EQ(std::memcmp(got.data() + at, inside ? want.data() + at : untouched, 4), 0)
+                            << "frame " << n << " pixel " << x << "," << y << (inside ? " inside " : " outside ") << a.x
+                            << "," << a.y << " " << a.width << "x" << a.height;
+                    }
             }
             ASSERT_TRUE(holding.ConvertHeld(got));
             ASSERT_EQ(got, want) << n;
@@ -1441,7 +1442,7 @@ TEST(VideoFileReaderTest, ColourPicturesHeldConvertRowByRowToTheirDecodedBytes)
         int len = 0;
         ASSERT_EQ(holding.DecodeFrameAt(got, data, len, 0), VideoReadStatus::kOk);
         EXPECT_FALSE(holding.HoldsColourPicture());
-        EXPECT_FALSE(holding.ConvertHeldRows(got, 0, h));
+        EXPECT_FALSE(holding.ConvertHeldArea(got, 0, 0, w, h));
         ASSERT_EQ(plain.DecodeFrameAt(want, data, len, 0), VideoReadStatus::kOk);
         EXPECT_EQ(got, want);
     }

@@ -230,7 +230,7 @@ bool EngineFiles::ReadFileFrame(int frameIndex, bool greyWillDo)
     // working frame's conversion; the working frame then keeps the frame
     // converted last until EnsureColourFrame. So does a colour frame the
     // reader holds unconverted: the steps convert the rows they read
-    // (EnsureColourRows), the rest keeps older bytes until
+    // (EnsureColourArea), the rest keeps older bytes until
     // EnsureColourFrame. A grey frame recorded from a
     // playing file (no tones over it) goes to the recorder as it is, as a
     // grey camera's image does, and into the working frame as well.
@@ -339,14 +339,14 @@ bool EngineFiles::HoldsColourFrame() const
     return colourHeld_;
 }
 
-void EngineFiles::EnsureColourRows(int first, int rows)
+void EngineFiles::EnsureColourArea(int x, int y, int width, int height)
 {
     auto guard = Guard();
     if (!colourHeld_) return;
     AlignedBuffer& working = engine_.WorkingBuffer();
     if (!reader_ || working.empty() ||
-        !reader_->ConvertHeldRows(working.data(), static_cast<std::size_t>(engine_.GetFrameGeometry().workingStep),
-                                  first, rows))
+        !reader_->ConvertHeldArea(working.data(), static_cast<std::size_t>(engine_.GetFrameGeometry().workingStep), x,
+                                  y, width, height))
         EnsureColourFrame();
 }
 

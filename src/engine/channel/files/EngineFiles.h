@@ -179,12 +179,12 @@ public:
     /// once the working frame holds it).
     GreyFrame CurrentGreyFrame() const;
     /// Whether the frame decoded last is held by the reader in colour, the
-    /// working frame holding only the rows EnsureColourRows converted.
+    /// working frame holding only the areas EnsureColourArea converted.
     bool HoldsColourFrame() const;
-    /// Rows [first, first + rows) of the colour frame held into the working
-    /// frame (the whole frame when the reader cannot convert rows); nothing
-    /// when none is held.
-    void EnsureColourRows(int first, int rows);
+    /// The area of `width` x `height` pixels at column x, row y of the
+    /// colour frame held into the working frame (the whole frame when the
+    /// reader cannot convert areas); nothing when none is held.
+    void EnsureColourArea(int x, int y, int width, int height);
     /// The frame decoded last into the working frame, when it was kept grey
     /// or held in colour.
     void EnsureColourFrame();

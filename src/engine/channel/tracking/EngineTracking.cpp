@@ -256,8 +256,8 @@ bool EngineTracking::ProcessBodyFrame()
     engine_.GetTrackOverlay().trackImages.AttachGreyFrame(grey ? grey.values : nullptr, grey.step, grey.colours);
     // A colour frame the reader holds is converted as far as the tracker reads it.
     if (engine_.Files().HoldsColourFrame())
-        engine_.GetTrackOverlay().trackImages.AttachColourRowSource(
-            [this](int first, int rows) { engine_.Files().EnsureColourRows(first, rows); });
+        engine_.GetTrackOverlay().trackImages.AttachColourAreaSource(
+            [this](const cv::Rect& r) { engine_.Files().EnsureColourArea(r.x, r.y, r.width, r.height); });
     // Contours, centre and window go into the overlay only for a frame a
     // view shows; the layer keeps the last shown frame's until then.
     const bool shown = engine_.IsDisplayRefreshFrame() && engine_.Source().Values().videoViewOpen;
@@ -285,7 +285,7 @@ bool EngineTracking::ProcessBodyFrame()
     engine_.Events().RunEventEvaluation();
     engine_.Recording().RecorderWriteFrameData();
     engine_.GetTrackOverlay().trackImages.AttachGreyFrame(nullptr, 0, nullptr);
-    engine_.GetTrackOverlay().trackImages.AttachColourRowSource({});
+    engine_.GetTrackOverlay().trackImages.AttachColourAreaSource({});
     return true;
 }
 
