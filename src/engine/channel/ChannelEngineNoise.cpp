@@ -56,12 +56,19 @@ void ChannelEngine::MeasureImageNoise()
                               to);
         noiseSlotColours_[slot] = *grey.colours;
     } else {
-        // A colour frame the reader holds: only the sampled rows converted.
-        if (files_.HoldsColourFrame())
-            for (std::size_t row = 0; row * columns < noiseSamples_; ++row)
-                files_.EnsureColourArea(0, kSampleRowStep * static_cast<int>(row), width_, 1);
-        GatherNoiseSamples(workingFrame_.data(), kSampleRowStep * static_cast<std::size_t>(frame_.workingStep), columns,
-                           noiseSamples_, to);
+        // A colour frame the reader holds: its sampled pixels made from it
+        // directly (the whole frame made when the reader cannot).
+        bool sampled = files_.HoldsColourFrame();
+        for (std::size_t done = 0, row = 0; sampled && done < noiseSamples_; ++row) {
+            const std::size_t n = std::min(columns, noiseSamples_ - done);
+            sampled = files_.SampleColourRow(kSampleRowStep * static_cast<int>(row), n, to + 3 * done);
+            done += n;
+        }
+        if (!sampled) {
+            files_.EnsureColourFrame();
+            GatherNoiseSamples(workingFrame_.data(), kSampleRowStep * static_cast<std::size_t>(frame_.workingStep),
+                               columns, noiseSamples_, to);
+        }
     }
     if (++noiseWindowCount_ < kNoiseWindowFrames) return;
     std::swap(noiseGathered_, noiseWindowDone_);

@@ -121,6 +121,16 @@ public:
         (void)height;
         return false;
     }
+    /// The B, G, R bytes ReadFrameBgrx gives pixels 0, 4, 8, ... of row
+    /// `row` of the colour frame held, `count` of them at most, three bytes
+    /// a pixel back to back into `bgr`. False when no colour frame is held.
+    virtual bool SampleHeldRow(int row, std::size_t count, std::uint8_t* bgr)
+    {
+        (void)row;
+        (void)count;
+        (void)bgr;
+        return false;
+    }
     /// Decoder threads: 1 decodes on the caller's thread, 0 lets the decoder
     /// choose. Readers without a choice ignore it.
     virtual void SetDecoderThreads(int threads) { (void)threads; }

@@ -413,6 +413,11 @@ bool VideoFileReader::ConvertHeld(std::span<std::uint8_t> frame)
     return frame.size() >= FrameBytes() && converter_.Convert(*held_, PixelLayout::kBgrx32, frame);
 }
 
+bool VideoFileReader::SampleHeldRow(int row, std::size_t count, std::uint8_t* out)
+{
+    return HoldsColourPicture() && converter_.SampleRow(*held_, row, count, out);
+}
+
 bool VideoFileReader::ConvertHeldArea(std::span<std::uint8_t> frame, int x, int y, int width, int height)
 {
     return HoldsColourPicture() && converter_.ConvertArea(*held_, x, y, width, height, frame);

@@ -77,6 +77,17 @@ void NeutralRowPlain(const std::uint8_t* y, std::uint8_t* out, int from, int wid
     }
 }
 
+/// Samples [from, count) of a row for SampleYuv420RowBgr, one at a time.
+void SampleRowPlain(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v, std::size_t from,
+                    std::size_t count, std::uint8_t* out, const Yuv420Coefficients& c)
+{
+    for (std::size_t k = from; k < count; ++k) {
+        std::uint8_t pixel[4];
+        PixelOf(y[4 * k], ChromaTermsOf(u[2 * k], v[2 * k], c), c, pixel);
+        std::memcpy(out + 3 * k, pixel, 3);
+    }
+}
+
 /// Constants the SIMD forms take: the luma offset a multiple of 8 and the
 /// scale such that 8 yScale - 65536 fits in 16 bits.
 bool SimdFits(const Yuv420Coefficients& c)
@@ -203,6 +214,59 @@ inline int RowPairStepsSse2(const RowPair& p, int from, int width, const Sse2Con
 void RowPairSse2(const RowPair& p, int width, const Yuv420Coefficients& c, const Sse2Constants& k)
 {
     RowPairPlain(p, RowPairStepsSse2(p, 0, width, k), width, c);
+}
+
+/// 16 samples a step (pixels 0, 4, ..., 60 of the step, which read 64 luma
+/// and 32 of each chroma bytes): their luma and chroma bytes picked out,
+/// the pixels made as PixelsSse2 makes them (each pixel its own chroma
+/// terms), then their B, G, R bytes. Returns where it stopped.
+std::size_t SampleRowStepsSse2(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v, int width,
+                               std::size_t count, std::uint8_t* out, const Sse2Constants& k)
+{
+    const __m128i lowByte32 = _mm_set1_epi32(0xff);
+    const __m128i lowByte16 = _mm_set1_epi16(0xff);
+    const auto luma = [&](const std::uint8_t* p) {
+        const auto* q = reinterpret_cast<const __m128i*>(p);
+        const __m128i a = _mm_and_si128(_mm_loadu_si128(q), lowByte32);
+        const __m128i b = _mm_and_si128(_mm_loadu_si128(q + 1), lowByte32);
+        const __m128i c = _mm_and_si128(_mm_loadu_si128(q + 2), lowByte32);
+        const __m128i d = _mm_and_si128(_mm_loadu_si128(q + 3), lowByte32);
+        return _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
+    };
+    // The even bytes of 32, as 16 words.
+    const auto chroma = [&](const std::uint8_t* p, __m128i& low, __m128i& high) {
+        const auto* q = reinterpret_cast<const __m128i*>(p);
+        low = _mm_and_si128(_mm_loadu_si128(q), lowByte16);
+        high = _mm_and_si128(_mm_loadu_si128(q + 1), lowByte16);
+    };
+    std::size_t s = 0;
+    alignas(16) std::uint8_t pixels[64];
+    for (; s + 16 <= count && 4 * s + 64 <= static_cast<std::size_t>(width) &&
+           2 * s + 32 <= static_cast<std::size_t>((width + 1) / 2);
+         s += 16) {
+        const __m128i px = luma(y + 4 * s);
+        __m128i uLow, uHigh, vLow, vHigh;
+        chroma(u + 2 * s, uLow, uHigh);
+        chroma(v + 2 * s, vLow, vHigh);
+        const auto terms = [&](__m128i uw, __m128i vw, __m128i& b, __m128i& g, __m128i& r) {
+            uw = _mm_subs_epi16(_mm_slli_epi16(uw, 3), k.chromaOffset);
+            vw = _mm_subs_epi16(_mm_slli_epi16(vw, 3), k.chromaOffset);
+            b = _mm_mulhi_epi16(uw, k.uToB);
+            g = _mm_adds_epi16(_mm_mulhi_epi16(uw, k.uToG), _mm_mulhi_epi16(vw, k.vToG));
+            r = _mm_mulhi_epi16(vw, k.vToR);
+        };
+        Sse2Terms t;
+        terms(uLow, vLow, t.bLow, t.gLow, t.rLow);
+        terms(uHigh, vHigh, t.bHigh, t.gHigh, t.rHigh);
+        // PixelsSse2 loads its luma from memory.
+        alignas(16) std::uint8_t lumaBytes[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lumaBytes), px);
+        PixelsSse2(lumaBytes, t, k, pixels);
+        std::uint8_t* o = out + 3 * s;
+        for (int i = 0; i < 15; ++i) std::memcpy(o + 3 * i, pixels + 4 * i, 4);
+        std::memcpy(o + 45, pixels + 60, 3);
+    }
+    return s;
 }
 
 /// 16 pixels of a row of neutral chroma: the luma terms clamped as words are
@@ -436,6 +500,22 @@ int ConvertYuv420ToBgr0(const YuvPlanes& in, int width, int height, std::uint8_t
         }
     }
     return neutral;
+}
+
+void SampleYuv420RowBgr(const YuvPlanes& in, int width, int height, int row, std::size_t count, std::uint8_t* out,
+                        const Yuv420Coefficients& c, KernelForm form)
+{
+    if (width <= 0 || row < 0 || row >= height || out == nullptr || !KernelFormRuns(form)) return;
+    count = std::min(count, static_cast<std::size_t>((width + 3) / 4));
+    const std::uint8_t* y = in.y + static_cast<std::ptrdiff_t>(row) * in.yStride;
+    const std::uint8_t* u = in.u + static_cast<std::ptrdiff_t>(row / 2) * in.uStride;
+    const std::uint8_t* v = in.v + static_cast<std::ptrdiff_t>(row / 2) * in.vStride;
+    std::size_t from = 0;
+#if BRENNOT_YUV420_X86
+    if (form != KernelForm::kPlain && SimdFits(c))
+        from = SampleRowStepsSse2(y, u, v, width, count, out, Sse2Constants(c));
+#endif
+    SampleRowPlain(y, u, v, from, count, out, c);
 }
 
 EveryYuv420Combination::EveryYuv420Combination()

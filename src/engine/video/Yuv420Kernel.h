@@ -66,6 +66,13 @@ struct Yuv420Coefficients {
 int ConvertYuv420ToBgr0(const YuvPlanes& in, int width, int height, std::uint8_t* out, std::ptrdiff_t outStride,
                         const Yuv420Coefficients& c, KernelForm form, NeutralChroma neutral = NeutralChroma::kDetect);
 
+/// The B, G, R bytes of pixels 0, 4, 8, ... of row `row` of a width x height
+/// picture, `count` of them (at most (width + 3) / 4), three bytes a pixel
+/// back to back into `out`: the bytes ConvertYuv420ToBgr0 gives those pixels.
+/// Does nothing for a row outside the picture or a form not available.
+void SampleYuv420RowBgr(const YuvPlanes& in, int width, int height, int row, std::size_t count, std::uint8_t* out,
+                        const Yuv420Coefficients& c, KernelForm form);
+
 /// Pictures that together hold every (Y, U, V) combination once, to compare a
 /// conversion with another on all of them: band u (0..255) is a kSize x kSize
 /// picture with U = u throughout; its chroma sample i (row by row) has

@@ -1382,8 +1382,9 @@ namespace {
 // (starting on an odd row or column, a single row, the last rows, reaching
 // outside the picture) are the pixels decoding into the working layout
 // gives, and the pixels outside an area keep their bytes (an area from an
-// odd column starts a column to its left); the whole held picture converts
-// to the decoded frame. With decoding ahead alike.
+// odd column starts a column to its left), and so are every fourth pixel's
+// colours sampled from a row; the whole held picture converts to the
+// decoded frame. With decoding ahead alike.
 TEST(VideoFileReaderTest, ColourPicturesHeldConvertAreaByAreaToTheirDecodedBytes)
 {
     TempDir dir("colour-hand-off");
@@ -1434,6 +1435,21 @@ TEST(VideoFileReaderTest, ColourPicturesHeldConvertAreaByAreaToTheirDecodedBytes
                             << "," << a.y << " " << a.width << "x" << a.height;
                     }
             }
+            // Every fourth pixel of a row, as the noise measure samples it.
+            for (const int y : {0, 7, 120, h - 1}) {
+                for (const std::size_t count : {std::size_t{(w + 3) / 4}, std::size_t{20}}) {
+                    std::vector<std::uint8_t> samples(3 * ((w + 3) / 4) + 1, 0xAB);
+                    ASSERT_TRUE(holding.SampleHeldRow(y, count, samples.data()));
+                    for (std::size_t k = 0; k < count; ++k)
+                        ASSERT_EQ(std::memcmp(samples.data() + 3 * k,
+                                              want.data() + (static_cast<std::size_t>(y) * w + 4 * k) * 4, 3),
+                                  0)
+                            << "frame " << n << " row " << y << " sample " << k;
+                    EXPECT_EQ(samples[3 * count], 0xAB) << "written past sample " << count;
+                }
+            }
+            std::uint8_t none[3] = {};
+            EXPECT_FALSE(holding.SampleHeldRow(h, 1, none));
             ASSERT_TRUE(holding.ConvertHeld(got));
             ASSERT_EQ(got, want) << n;
         }
@@ -1443,6 +1459,8 @@ TEST(VideoFileReaderTest, ColourPicturesHeldConvertAreaByAreaToTheirDecodedBytes
         ASSERT_EQ(holding.DecodeFrameAt(got, data, len, 0), VideoReadStatus::kOk);
         EXPECT_FALSE(holding.HoldsColourPicture());
         EXPECT_FALSE(holding.ConvertHeldArea(got, 0, 0, w, h));
+        std::uint8_t none[3] = {};
+        EXPECT_FALSE(holding.SampleHeldRow(0, 1, none));
         ASSERT_EQ(plain.DecodeFrameAt(want, data, len, 0), VideoReadStatus::kOk);
         EXPECT_EQ(got, want);
     }

@@ -350,6 +350,12 @@ void EngineFiles::EnsureColourArea(int x, int y, int width, int height)
         EnsureColourFrame();
 }
 
+bool EngineFiles::SampleColourRow(int row, std::size_t count, std::uint8_t* bgr)
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return colourHeld_ && reader_ && reader_->SampleHeldRow(row, count, bgr);
+}
+
 void EngineFiles::EnsureColourFrame()
 {
     auto guard = Guard();
