@@ -8,6 +8,8 @@
 #include "experiments/ExperimentEdits.h"
 #include "experiments/ExperimentFiles.h"
 #include "experiments/HZN_ExperimentList.h"
+#include "experiments/SessionDataFiles.h"
+#include "experiments/StoreNames.h"
 #include "platform/CLocale.h"
 
 namespace brennot::experviews {
@@ -206,6 +208,17 @@ const HZN_Trial* CurrentSession(const HZN_ExperimentList& list)
     return e->sessions[static_cast<std::size_t>(s)].get();
 }
 
+/// The session's track file holds tracked points (LEDs, markers or the body).
+bool HasTrack(const HZN_ExperimentList& list, const HZN_Trial& s)
+{
+    const HZN_Experiment* e = list.CurrentExperiment();
+    if (!e) return false;
+    const auto path = StorePath(ExperimentPaths(list.Root(), e->name).folder, s.trackFile, kNameChars);
+    DataFileReader track;
+    return path && path->extension() == ".bntk" && OpenSessionDataFile(*path, track) && track.LayoutKind() == 0 &&
+           track.Objects().kind != RecordedObjects::kNone && track.Objects().activeCount > 0;
+}
+
 }  // namespace
 
 std::string TrialsView::ResultsFolder() const
@@ -228,7 +241,7 @@ void TrialsView::OnExportCoordinates()
             "To export coordinates for the selected session please switch to \"View Sessions As Recorded\" mode.");
         return;
     }
-    if (!host_.HasTrackingData()) {
+    if (!HasTrack(host_.List(), *s)) {
         host_.ShowMessage("This session doesn't have any tracking data, so tracking coordinates cannot be exported.");
         return;
     }
@@ -236,9 +249,10 @@ void TrialsView::OnExportCoordinates()
         host_.ShowMessage("Please stop file playing first to be able to export coordinates.");
         return;
     }
+    // The session's number as the grid shows it (the first recorded is 1).
     const std::string folder = ResultsFolder();
     const std::string path = host_.ChooseResultFile(
-        folder, platform::formatC("Session%d_%d_Coords", s->sessionNumber + 1, s->sourceIndex + 1));
+        folder, platform::formatC("Session%d_%d_Coords", s->sessionNumber, s->sourceIndex + 1));
     if (!path.empty()) host_.StartSessionExport(SessionExportKind::kCoordinates, path);
 }
 
@@ -266,7 +280,7 @@ void TrialsView::OnExportEvents()
     // The 465, 560 and 410 nm sources, in the dialog's slot order.
     const auto& p = s->photometrySources;
     host_.OpenEventExport({p[k465nm], p[k560nm], p[k410nm]}, folder,
-                          platform::formatC("Session%d_%d", s->sessionNumber + 1, s->sourceIndex + 1));
+                          platform::formatC("Session%d_%d", s->sessionNumber, s->sourceIndex + 1));
 }
 
 void TrialsView::OnExportPhotometry(bool perWavelength)
@@ -290,12 +304,12 @@ void TrialsView::OnExportPhotometry(bool perWavelength)
     const std::string folder = ResultsFolder();
     if (!perWavelength) {
         const std::string path = host_.ChooseResultFile(folder,
-                                                        platform::formatC("Session%d_PhotoData", s->sessionNumber + 1));
+                                                        platform::formatC("Session%d_PhotoData", s->sessionNumber));
         if (!path.empty()) host_.StartSessionExport(SessionExportKind::kPhotometry, path);
         return;
     }
     const std::string base =
-        (std::filesystem::path(folder) / platform::formatC("Session%d", s->sessionNumber + 1)).string();
+        (std::filesystem::path(folder) / platform::formatC("Session%d", s->sessionNumber)).string();
     if (!host_.AskYesNo("Export photometry data per wavelength to files " + base + "_465nm.csv, " + base +
                         "_410nm.csv and " + base + "_560nm.csv."))
         return;

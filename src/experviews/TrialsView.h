@@ -60,9 +60,6 @@ public:
     /// The comment dialog: the text at OK, nothing at Cancel.
     virtual std::optional<std::string> EditComment(const std::string& current) = 0;
     // ---- the session exports
-    /// Source 0 has tracking data to export: an engine, a tracking mode,
-    /// and with LED or marker tracking at least one LED or marker.
-    virtual bool HasTrackingData() const { return false; }
     /// File mode while the files play.
     virtual bool FilesPlaying() const { return false; }
     virtual void StopPlayback() {}

@@ -96,11 +96,6 @@ public:
         return QFontMetrics(w->font()).horizontalAdvance(QString::fromStdString(text));
     }
     // ---- the session exports
-    bool HasTrackingData() const override
-    {
-        SourceChannel* slot = App().channels.Slot(0);
-        return slot && slot->Engine() && App().control.GetTrackingMode() != TrackingType::kNone;
-    }
     bool FilesPlaying() const override
     {
         if (VideoConfiguration() != kVideoConfigFiles) return false;

@@ -12,8 +12,10 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QTableWidget>
+#include <QToolBar>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -25,6 +27,7 @@
 #include "app/frame/ui/RecordingDialogs.h"
 #include "app/frame/ui/PropertyPanes.h"
 #include "app/frame/ui/SessionsPane.h"
+#include "experiments/ui/RecordingExportDialogs.h"
 #include "properties/SourceWindow.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/sources/SourceChannel.h"
@@ -291,6 +294,80 @@ TEST(SessionsPane, PlayClickedAtOnceAfterAFileOpenedPlaysIt)
         run.window().UpdateCommands();
         return pause->isEnabled();
     }));
+}
+
+/// The action of a command on the pane's toolbar.
+QAction* ToolbarAction(SessionsPane& pane, const char* caption)
+{
+    if (!pane.Toolbar()) return nullptr;
+    for (QAction* a : pane.Toolbar()->actions())
+        if (a->text() == QString::fromLatin1(caption)) return a;
+    return nullptr;
+}
+
+// A session recorded with body tracking, viewed as recorded: its
+// coordinates go to the experiment's Results folder by the pane's
+// Coordinates command, its recorded events through the Events dialog.
+TEST(SessionsPane, ARecordedSessionsCoordinatesAndEventsAreExported)
+{
+    test::TempDir dir("brennot-session-exports");
+    test::RoomyRecordingVolume volume;
+    const fs::path root = dir.path() / "data";
+    fs::create_directories(root);
+    ProgramRun run(dir.path());
+    ASSERT_NO_FATAL_FAILURE(MakeExperiment(run, root));
+    // The factory settings track by the object's contour.
+    ASSERT_EQ(run.app().control.GetTrackingMode(), TrackingType::kBody);
+    ASSERT_NO_FATAL_FAILURE(Record(run, 40));
+    ASSERT_TRUE(WaitFor([&] { return run.list().CurrentExperiment()->sessions.size() == 1; }));
+    run.ChooseCombo(kComboVideoSource, "Files");
+    ASSERT_TRUE(run.window().Core().Experiments().SelectExperiment(0)) << run.program.Log();
+    run.window().UpdateCommands();
+    SessionsPane* pane = run.OpenPane();
+    ASSERT_NE(pane, nullptr);
+    if (!run.app().channels.IsFileEnabled(0)) run.program.Press(33041);
+
+    // Not viewed as recorded: said, nothing written.
+    run.ChooseCombo(kComboSessionMode, "Add New Sessions");
+    run.Click(*pane, 0, 0);
+    pane->chooseResultFile = [&](const std::string& folder, const std::string& name) {
+        return (fs::path(folder) / (name + ".csv")).string();
+    };
+    run.window().SetMessageBoxesShown(false);
+    QAction* coordinates = ToolbarAction(*pane, "Coordinates");
+    ASSERT_NE(coordinates, nullptr);
+    const fs::path results = root / "Maze" / "Results";
+    const int before = run.program.Logged("C272");
+    coordinates->trigger();
+    EXPECT_FALSE(fs::exists(results / "Session1_1_Coords.csv"));
+    EXPECT_EQ(run.program.Logged("C272"), before);
+
+    run.ChooseCombo(kComboSessionMode, "View Sessions As Recorded");
+    run.Click(*pane, 0, 0);
+    ASSERT_TRUE(run.Engine(0).Files().IsFileOpen()) << run.program.Log();
+    run.window().UpdateCommands();
+    coordinates->trigger();
+    ASSERT_TRUE(WaitFor([&] { return !run.window().Core().Jobs().IsSessionExportRunning(); }));
+    const std::string text = test::readFileText(results / "Session1_1_Coords.csv");
+    EXPECT_EQ(text.substr(0, text.find("\r\n")), "Frame,Time,X,Y")
+
+        << run.program.Log();
+    EXPECT_GE(std::count(text.begin(), text.end(), '\n'), 41);
+    EXPECT_FALSE(run.list().IsJobRunning(StoreJob::kSessionExport));
+
+    // The events dialog reads the session's recording open in source 1.
+    bool opened = false;
+    run.window().exportDialogOpened = [&](RecordingExportDialog& dialog) {
+        opened = true;
+        dialog.show();
+        ASSERT_TRUE(test::WaitUntilShown(dialog));
+        EXPECT_EQ(dialog.windowTitle(), "Export Recorded Events for Current Session");
+        EXPECT_TRUE(dialog.grab().save(QString::fromStdString((PngFolder() / "event_export.png").string())));
+    };
+    QAction* events = ToolbarAction(*pane, "Events");
+    ASSERT_NE(events, nullptr);
+    events->trigger();
+    EXPECT_TRUE(opened) << run.program.Log();
 }
 
 }  // namespace
