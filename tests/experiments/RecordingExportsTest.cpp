@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -18,6 +19,17 @@ std::string ReadText(const fs::path& p)
 {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+/// The file loads in pandas without options (where pandas is installed):
+/// as many fields in every row as in the header.
+void ExpectPandasLoads(const fs::path& csv)
+{
+    if (std::system("/usr/bin/python3 -c 'import pandas' 2>/dev/null") != 0) return;
+    EXPECT_EQ(
+        std::system(("/usr/bin/python3 -c 'import sys, pandas; pandas.read_csv(sys.argv[1])' " + csv.string()).c_str()),
+        0)
+        << csv;
 }
 
 /// The values of a recording of two LEDs with a zone event, a speed event
@@ -111,6 +123,7 @@ TEST_F(LedRecording, TrackCsvHoldsEveryItemPerFrame)
               "2,0.033333,2,11.00,20.13,0.00,0.00,1,0.50,1,1.25,2.50,0\r\n"
               "3,0.066667,3,12.00,20.13,0.00,0.00,0,0.00,1,2.50,5.00,1\r\n"
               "4,0.100000,4,13.00,20.13,0.00,0.00,1,1.50,1,3.75,7.50,0\r\n");
+    ExpectPandasLoads(out);
 
     // In inches, with three decimals: the points and the event values scaled.
     const ExportScale inches{true, 1, 0.5};
@@ -274,6 +287,7 @@ TEST(EventExport, DataPerFrameQuotesTheNames)
     EXPECT_EQ(ReadText(out),
               "#,Timestamp,\"Open, arm\",\"Track Length (pix) for Open, arm\",\"Nth Frame\"\r\n"
               "0,0.000000,0,0.000,0\r\n1,0.500000,1,0.250,1\r\n2,1.000000,1,0.500,0\r\n");
+    ExpectPandasLoads(out);
 }
 
 TEST(EventExport, IntervalsFromFirstToLastActiveFrame)
@@ -301,6 +315,7 @@ TEST(EventExport, IntervalsFromFirstToLastActiveFrame)
         const auto items = BuildEventItems(f.sources);
         ASSERT_TRUE(ExportEventIntervals(f.sources, {items[0]}, out, job));
         EXPECT_EQ(ReadText(out), std::string(header) + c.lines);
+        ExpectPandasLoads(out);
     }
 }
 
