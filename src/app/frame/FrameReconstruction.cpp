@@ -6,7 +6,7 @@
 #include "app/frame/FrameMessages.h"
 #include "app/frame/FramePorts.h"
 #include "engine/channel/ChannelEngine.h"
-#include "settings/SettingsRecords.h"
+#include "threed/Settings3DRules.h"
 
 namespace brennot::frame {
 
@@ -110,6 +110,88 @@ bool FrameReconstruction::LoadDv3File(const std::string& path, FramePorts& ports
     return ok;
 }
 
+bool FrameReconstruction::ReadOfflineFrames(std::vector<threed::OfflineCamera>& cameras, int& frameCount,
+                                            int& pointCount, std::string* error) const
+{
+    cameras.clear();
+    frameCount = -1;
+    pointCount = 0;
+    int configured = 0;
+    for (int s = 0; s < threed::kMaxCameras; ++s) {
+        SourceChannel* slot = app_.channels.Slot(s);
+        if (!slot || !slot->Engine() || !app_.channels.IsSourceEnabled(s)) continue;
+        ++configured;
+        ChannelEngine& e = *slot->Engine();
+        std::string video;
+        TrackingType type = TrackingType::kNone;
+        int frames = 0, width = 0;
+        bool usable = false;
+        {
+            std::lock_guard<ChannelEngine> guard(e);
+            type = e.Source().GetTrackingType();
+            usable = e.Files().IsFileOpen() && e.Files().HasRecordedFileData() &&
+                     (type == TrackingType::kLed || IsMarkerTracking(type));
+            video = e.Files().GetVideoFileName();
+            frames = e.Files().GetFileFrameCount();
+            width = e.GetFrameWidth();
+        }
+        // The 2D data come from the recordings' DVT files; reading them from
+        // the recordings' own data files is not done yet.
+        const std::filesystem::path dvt = usable && metr_.fromDvt ? threed::FindDvtFile(video)
+                                                                  : std::filesystem::path();
+        if (dvt.empty()) return false;
+        pointCount = type == TrackingType::kLed ? 3 : 12;
+        frameCount = frameCount < 0 ? frames : std::min(frameCount, frames);
+        std::array<bool, threed::kMaxPoints3D> inUse{};
+        for (int p = 0; p < threed::kMaxPoints3D; ++p)
+            inUse[static_cast<std::size_t>(p)] = metr_.CameraPointEnabled(s, p);
+        cameras.push_back({s, {}});
+        if (!error) continue;  // the check only
+        threed::DvtLoad load = threed::LoadDvt(dvt, pointCount, inUse, frames, threed::DvtScale(width));
+        if (!load.ok) {
+            *error = dvt.string() + ": " + load.error;
+            return false;
+        }
+        cameras.back().frames = std::move(load.frames);
+    }
+    return configured >= 2;
+}
+
+bool FrameReconstruction::CanReconstructOffline() const
+{
+    std::vector<threed::OfflineCamera> cameras;
+    int frames = 0, points = 0;
+    return ReadOfflineFrames(cameras, frames, points, nullptr);
+}
+
+std::string FrameReconstruction::StartOffline(FramePorts& ports)
+{
+    const threed::OfflineRefusal refusal = threed::CheckOfflineStart(app_.channels.AllFileSourcesOpen(),
+                                                                     calibrated_.load(), CanReconstructOffline());
+    if (refusal != threed::OfflineRefusal::kNone) {
+        const std::string text = threed::OfflineRefusalText(refusal);
+        ports.ShowMessage(text);
+        return text;
+    }
+    const std::string path = ports.ChooseFile(true, "3D Reconstruction Data Files (*.dv3)", "");
+    if (path.empty()) return {};
+    std::vector<threed::OfflineCamera> cameras;
+    int frames = 0, points = 0;
+    std::string error;
+    ports.Leave3DFrames();
+    bool ok = ReadOfflineFrames(cameras, frames, points, &error);
+    if (ok) {
+        std::array<bool, threed::kMaxCameras> enabled{};
+        for (const threed::OfflineCamera& c : cameras) enabled[static_cast<std::size_t>(c.camera)] = true;
+        metr_.SetEnabledCameras(enabled);
+        metr_.UpdatePointsInUse();
+        ok = metr_.ReconstructOffline(cameras, frames, points, path, &error);
+    }
+    ports.Rebuild3DScene();
+    if (!ok) ports.ShowMessage(error);
+    return ok ? std::string() : error;
+}
+
 void FrameReconstruction::ApplyCalibration(const threed::RigModel& rig,
                                            const std::array<bool, threed::kMaxCameras>& takingPart)
 {
@@ -155,58 +237,6 @@ void FrameReconstruction::DeleteDataFile()
 {
     dataFileOpen_.store(false);
     metr_.DeleteDataFile();
-}
-
-void FrameReconstruction::ApplySettings(const settings::Reconstruction3DRecord& record)
-{
-    metr_.pairwise = record.useAdvancedCalibration;
-    metr_.record = record.recordOnline;
-    metr_.fromDvt = record.dataSource2D != 0;
-    if (record.threshold > 0) metr_.tolerance = record.threshold;
-    if (record.preciseThreshold > 0) metr_.pairwiseTolerance = record.preciseThreshold;
-    HZN_VisualizStruct3D& drawing = VisualizSettings3D();
-    drawing.connectMarkers = record.connectPoints;
-    drawing.trajectory = record.showTrajectory;
-    drawing.SetPointSizeLevel(record.pointSizeLevel);
-    drawing.connectionWidth = static_cast<float>(record.connectionWidth);
-    CMrkConnect& c = metr_.Connections();
-    c.RemoveAll();
-    for (const settings::Connection3DRecord& r : record.connections) {
-        c.AddConnection();
-        const int n = c.GetCount() - 1;
-        c.SetId(n, r.index);
-        c.SetName(n, r.name);
-        c.SetFirstMarker(n, r.first);
-        c.SetSecondMarker(n, r.second);
-        c.SetColor(n, r.color.red, r.color.green, r.color.blue);
-    }
-}
-
-void FrameReconstruction::StoreSettings(settings::Reconstruction3DRecord& record) const
-{
-    record.useAdvancedCalibration = metr_.pairwise;
-    record.recordOnline = metr_.record;
-    record.dataSource2D = metr_.fromDvt ? 1 : 0;
-    record.threshold = metr_.tolerance;
-    record.preciseThreshold = metr_.pairwiseTolerance;
-    const HZN_VisualizStruct3D& drawing = VisualizSettings3D();
-    record.connectPoints = drawing.connectMarkers;
-    record.showTrajectory = drawing.trajectory;
-    record.pointSizeLevel = drawing.GetPointSizeLevel();
-    record.connectionWidth = drawing.connectionWidth;
-    record.connections.clear();
-    const CMrkConnect& c = metr_.Connections();
-    for (int n = 0; n < c.GetCount(); ++n) {
-        settings::Connection3DRecord r;
-        r.index = c.GetId(n);
-        r.name = c.GetName(n);
-        r.first = c.GetFirstMarker(n);
-        r.second = c.GetSecondMarker(n);
-        std::uint8_t red = 0, green = 0, blue = 0;
-        c.GetColor(n, red, green, blue);
-        r.color = {red, green, blue};
-        record.connections.push_back(r);
-    }
 }
 
 }  // namespace brennot::frame

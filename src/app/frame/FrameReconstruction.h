@@ -3,8 +3,8 @@
 // program, the LED and marker colours and selections the frame hands it
 // (ReconstructionPort), the live solve of each synchronised frame of the
 // cameras (recording::LiveReconstruction, on the synchronised-data thread),
-// the recording's 3D data file, the offline reconstruction of the open
-// files and the 3D settings it keeps in the settings files.
+// the recording's 3D data file and the offline reconstruction of the open
+// files.
 //
 // Threading: user-interface thread, except SolveFrame and WantsFrames,
 // which the synchronised-data thread calls under the UDP lock; they take
@@ -20,10 +20,6 @@
 #include "app/frame/CameraRig.h"
 #include "recording/udp/RealTimeSender.h"
 #include "threed/Reconstruction.h"
-
-namespace brennot::settings {
-struct Reconstruction3DRecord;
-}  // namespace brennot::settings
 
 namespace brennot::frame {
 
@@ -72,14 +68,26 @@ public:
     /// the frames stay) and the view is rebuilt over what is stored.
     bool LoadDv3File(const std::string& path, FramePorts& ports, std::string* error);
 
-    /// The 3D settings the settings files keep.
-    void ApplySettings(const settings::Reconstruction3DRecord& record);
-    void StoreSettings(settings::Reconstruction3DRecord& record) const;
+    /// "Start" of the offline reconstruction: refused with the first failing
+    /// check (every enabled file source open, the rig calibrated, every
+    /// source's tracking data there); then the open files' 2D data into the
+    /// 3D data file the user names and into the stored frames the open 3D
+    /// view shows. The message told, empty when it ran or was cancelled.
+    std::string StartOffline(FramePorts& ports);
+    /// The usable file sources of the offline reconstruction (enabled, a
+    /// file of this program's recorded data open, LEDs or markers tracked)
+    /// with their 2D data, or nothing when one is missing.
+    bool CanReconstructOffline() const;
 
     /// Posted to the main window at most once per 50 ms of live frames.
     static constexpr std::chrono::milliseconds kRedrawPacing{50};
 
 private:
+    /// The usable sources' 2D frames (from their DVT files); false when a
+    /// source is not usable or its data cannot be read.
+    bool ReadOfflineFrames(std::vector<threed::OfflineCamera>& cameras, int& frameCount, int& pointCount,
+                           std::string* error) const;
+
     AppContext& app_;
     threed::CMetr3D metr_;
     std::atomic<bool> calibrated_{false};

@@ -1,4 +1,5 @@
 #include "app/frame/FrameRecordingControl.h"
+#include "app/frame/FrameReconstruction.h"
 
 #include <algorithm>
 #include <ctime>
@@ -486,10 +487,15 @@ void FrameRecordingControl::DiscardPrepared(int source)
     if (ChannelEngine* e = EngineOf(source)) e->Recording().DropPreparedRecording();
 }
 
-void FrameRecordingControl::RequestStartAll() { core_.Recording().BeginRecording(); }
+void FrameRecordingControl::RequestStartAll()
+{
+    threeDRecorded_ = true;
+    core_.Recording().BeginRecording();
+}
 
 void FrameRecordingControl::RequestStart(int source)
 {
+    threeDRecorded_ = true;
     ChannelEngine* e = EngineOf(source);
     if (!e) return;
     if (!e->Recording().IsRecorderPreparedOrWriting()) settings::HandSettingsSetToRecorder(core_.Settings(), source);
@@ -499,6 +505,7 @@ void FrameRecordingControl::RequestStart(int source)
 
 void FrameRecordingControl::RequestStop(int source)
 {
+    core_.Reconstruction3D().CloseDataFile();
     ChannelEngine* e = EngineOf(source);
     if (!e) return;
     e->Recording().StopRecording();
@@ -526,6 +533,8 @@ void FrameRecordingControl::SetEngineArmed(int source, bool armed)
 {
     if (source < 0 || source >= 8) return;
     engineArmed_[static_cast<std::size_t>(source)] = armed;
+    if (!armed && !threeDRecorded_ && core_.Reconstruction3D().Metr().DataFileOpen())
+        core_.Reconstruction3D().DeleteDataFile();
     ChannelEngine* e = EngineOf(source);
     if (!e) return;
     std::lock_guard<ChannelEngine> guard(*e);
@@ -589,6 +598,30 @@ void FrameRecordingControl::StoreTimeZero(int source, std::uint64_t timeZero)
 std::string FrameRecordingControl::ServerFileName(int /*source*/) const
 {
     return core_.Recording().RemoteLink().serverFileName;
+}
+
+bool FrameRecordingControl::ThreeDDataFileWanted() const
+{
+    if (VideoConfiguration() != kVideoConfigCameras) return false;
+    int cameras = 0;
+    for (int s = 0; s < 8; ++s) cameras += IsEnabled(s) ? 1 : 0;
+    return core_.Reconstruction3D().DataFileWanted(cameras);
+}
+
+void FrameRecordingControl::SetThreeDDataFileName(const std::filesystem::path& path)
+{
+    if (path.empty()) return;
+    const std::filesystem::path file = path.is_absolute() ? path : RecordingFolder() / path;
+    FrameReconstruction& rec = core_.Reconstruction3D();
+    rec.SetDataFileName(file.string());
+    // A file that cannot be made leaves the live solve writing nothing.
+    rec.OpenDataFile();
+    threeDRecorded_ = false;
+}
+
+void FrameRecordingControl::SetThreeDFinalFileName(const std::filesystem::path& path)
+{
+    core_.Reconstruction3D().SetServerFileName(path.string());
 }
 
 bool FrameRecordingControl::UdpHeaderWanted() const { return app_.realTime.IsOpen(); }

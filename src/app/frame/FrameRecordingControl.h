@@ -195,6 +195,13 @@ public:
     int LastSessionIndex() const override;
     void SetLastSessionIndex(int index) override;
     bool SetRecorderNames(int source, const recording::RecordingFileNames& names) override;
+    /// The 3D data file: wanted while the rig is calibrated, the
+    /// reconstruction records and more than one camera is in use; opened
+    /// when the recording is named (its start or arming), closed when it
+    /// stops, deleted when the armed state ends without a recording.
+    bool ThreeDDataFileWanted() const override;
+    void SetThreeDDataFileName(const std::filesystem::path& path) override;
+    void SetThreeDFinalFileName(const std::filesystem::path& path) override;
     void SetSession(int source, const recording::SessionPlan& plan) override;
     /// The sessions of a recording into the current experiment: of every
     /// source that records one (-1), or of one source; the experiments and
@@ -233,6 +240,8 @@ private:
     std::array<std::unique_ptr<HZN_Trial>, 8> sessions_{};
     std::array<bool, 8> fillAllCopied_{};
     std::array<bool, 8> engineArmed_{};
+    /// A recording started since the 3D data file was opened.
+    bool threeDRecorded_ = false;
     /// The configuration each source's recording started in (-1: none), and
     /// the one a recorder's close is handled in: a camera recording whose
     /// close arrives after the switch to files ends as a camera recording.
