@@ -632,6 +632,7 @@ bool PropWndScene::RenameZone(int zone, const std::string& name)
     }
     host_.RefreshEventChoices(source_);
     if (PropWndZoneSeq* seq = host_.SequenceWindow(source_)) seq->RefreshZoneChoices();
+    host_.NamesChanged(source_);
     return true;
 }
 

@@ -212,6 +212,7 @@ void PropWndZoneSeq::OnValueChanged(PropItemId id)
             e->Events().GetZoneSeq(s)->name = name;
         }
         host_.RefreshEventChoices(source_);
+        host_.NamesChanged(source_);
         host_.SaveRecord(kRecordSequence, source_, s);
         return;
     }

@@ -125,6 +125,9 @@ public:
     /// What the sources' engines share (the program's combinations, the
     /// checks of names and lines across sources); null without one.
     virtual EngineContext* SharedContext() { return nullptr; }
+    /// A zone or sequence of the source was renamed: the event statistics
+    /// view shows the new name in the rows of the events that use it.
+    virtual void NamesChanged(int /*source*/) {}
     /// The tracker window's "Static Zone Color" item follows whether the
     /// source has zones.
     virtual void ShowStaticZoneColor(int /*source*/, bool /*shown*/) {}

@@ -56,6 +56,7 @@ struct FakeHost : SceneHost {
     void StartSceneJob(int kind, int zone) override { jobs.push_back({kind, zone}); }
     void Log(const char* code, const std::string& text) override { logs.push_back(std::string(code) + " " + text); }
     void Warn(const std::string& text) override { warnings.push_back(text); }
+    void NamesChanged(int s) override { renamed.push_back(s); }
     bool AskYesNo(const std::string& text) override
     {
         questions.push_back(text);
@@ -133,6 +134,7 @@ struct FakeHost : SceneHost {
     int mode = 1;
     SceneEditInputs inputs;
     int holds = 0, heldSaves = 0, experimentSaves = 0, arenaSaves = 0, zoneSaves = 0;
+    std::vector<int> renamed;  ///< the sources whose zone or sequence names changed
     std::vector<Save> saves;
     std::vector<std::pair<int, int>> jobs;
     std::vector<std::string> logs, warnings, questions;
@@ -140,7 +142,8 @@ struct FakeHost : SceneHost {
     std::optional<Rgb> chosen;
 };
 
-std::string ValueOf(PropWndScene& w, zorvui::PropItemId id)
+template <typename Window>
+std::string ValueOf(Window& w, zorvui::PropItemId id)
 {
     const PropItem* item = w.Grid().Find(id);
     EXPECT_NE(item, nullptr) << std::hex << id;
@@ -311,9 +314,11 @@ TEST(PropWndScene, ZoneNamesAreUniqueAcrossBehaviourSourcesAndOutlineIsSaved)
     ASSERT_TRUE(w.Grid().UserCommitText(ZoneItem(0, kSfName), "Start"));  // source 2's zone
     EXPECT_EQ(host.warnings.back(), "Zone name must be unique.");
     EXPECT_EQ(ValueOf(w, ZoneItem(0, kSfName)), "Zone 1.1");
+    EXPECT_TRUE(host.renamed.empty());
     host.saves.clear();
     ASSERT_TRUE(w.Grid().UserCommitText(ZoneItem(0, kSfName), "Goal"));
     ASSERT_EQ(host.saves.size(), 1u);
+    EXPECT_EQ(host.renamed, std::vector<int>{0});  // the statistics rows follow
     host.saves.clear();
     w.Grid().Find(ZoneItem(0, kSfOutline))->SetCheck(false);
     ASSERT_EQ(host.saves.size(), 1u);
@@ -538,6 +543,35 @@ TEST_F(SequenceFixture, AddingSequencesAndStepsRefusesAndMirrorsOnce)
     EXPECT_EQ(w.Grid().Find(SequenceItem(0, kSqStep, 1))->TextColor(), std::nullopt);
     EXPECT_TRUE(w.StateOf(kCmdAddSequence).enabled);
     EXPECT_EQ(host.holds, 0);
+}
+
+// A sequence's name: another source's sequence name is refused and the old
+// name shown again; a new name is saved and reaches the statistics.
+TEST_F(SequenceFixture, SequenceNamesAreUniqueAcrossBehaviourSources)
+{
+    PropWndZoneSeq& w = host.Sequences(0);
+    ASSERT_TRUE(w.AddSequence());
+    auto nameOf = [&](int source) {
+        std::lock_guard<ChannelEngine> guard(*host.Engine(source));
+        return host.Engine(source)->Events().GetZoneSeq(0)->name;
+    };
+    const std::string first = nameOf(0);
+    {
+        std::lock_guard<ChannelEngine> guard(*host.Engine(1));
+        host.Engine(1)->Events().GetZoneSeq(0)->name = "Loop";
+    }
+    host.saves.clear();
+    EXPECT_FALSE(w.Grid().UserCommitText(SequenceItem(0, kSqName), ""));  // the editor takes no blank name
+    ASSERT_TRUE(w.Grid().UserCommitText(SequenceItem(0, kSqName), "Loop"));
+    EXPECT_EQ(host.warnings.back(), "Sequence name must be unique.");
+    EXPECT_EQ(ValueOf(w, SequenceItem(0, kSqName)), first);
+    EXPECT_TRUE(host.saves.empty());
+    EXPECT_TRUE(host.renamed.empty());
+    ASSERT_TRUE(w.Grid().UserCommitText(SequenceItem(0, kSqName), "Tour"));
+    EXPECT_EQ(nameOf(0), "Tour");
+    ASSERT_EQ(host.saves.size(), 1u);
+    EXPECT_EQ(host.saves[0].type, kRecordSequence);
+    EXPECT_EQ(host.renamed, std::vector<int>{0});
 }
 
 TEST_F(SequenceFixture, TheLimitsAndAnArenaWithoutZones)

@@ -230,6 +230,8 @@ void FrameSceneHost::ShowStaticZoneColor(int source, bool shown)
     if (properties::PropWndTracker* w = window_.TrackerHost().TrackerWindow(source)) w->ShowStaticZoneColor(shown);
 }
 
+void FrameSceneHost::NamesChanged(int /*source*/) { window_.RefreshEventStatistics(); }
+
 void FrameSceneHost::ShapeAdded(int source, int zone, int shape)
 {
     if (properties::PropWndScene* w = scenes_.At(source)) w->OnShapeAdded(zone, shape);

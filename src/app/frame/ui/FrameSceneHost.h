@@ -82,6 +82,7 @@ public:
     void FiberLook(int source, int fiber, properties::Rgb colour, bool shown) override;
     void RepaintTrackViews() override;
     void ShowStaticZoneColor(int source, bool shown) override;
+    void NamesChanged(int source) override;
 
     // ArenaEditorLink: the views' and the scene design's notices.
     void ShapeAdded(int source, int zone, int shape) override;
