@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
 
@@ -139,6 +140,15 @@ bool ScenePaneBase::HandleCommand(int id)
     if (st.tooltip.empty()) return false;  // not one of this pane's
     Run(id);
     RefreshToolbar();
+    // What was added is selected: its items are brought into sight below
+    // it (a short pane shows only the rows above them otherwise), once the
+    // grid has been rebuilt for it.
+    if (id == kCmdAddArena || id == kCmdAddStaticZone || id == kCmdAddDynamicZone || id == kCmdAddSequence)
+        QTimer::singleShot(0, widget_.data(), [grid = widget_] {
+            if (!grid) return;
+            const QModelIndex current = grid->Tree()->currentIndex();
+            if (current.isValid()) grid->Tree()->scrollTo(current, QAbstractItemView::PositionAtTop);
+        });
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QTableView>
 #include <QTest>
+#include <QTreeView>
 
 #include <algorithm>
 #include <chrono>
@@ -700,6 +701,28 @@ TEST(SceneEditing, TheScenePaneIsReadOnlyWhileItsSourcesSettingsAreLocked)
     ASSERT_NE(name(), nullptr);
     EXPECT_FALSE(name()->IsReadOnly());
     EXPECT_TRUE(scene.StateOf(properties::kCmdAddStaticZone).enabled);
+}
+
+// A zone added in a short Scene pane: the grid scrolls so that the new
+// zone's own rows show below it, not only the arena's.
+TEST(SceneEditing, AZoneAddedInAShortScenePaneShowsItsRows)
+{
+    SceneRig rig;
+    rig.app.experiments.SetSessionMode(kAddNewSessions);
+    ASSERT_TRUE(rig.window.RouteCommand(kScenePanes[0]));
+    auto* pane = qobject_cast<properties::PropPaneScene*>(rig.window.FindPane(kScenePanes[0]));
+    ASSERT_TRUE(pane && pane->Window() && pane->Widget());
+    pane->setFloating(true);
+    pane->resize(380, 240);
+    QTest::qWait(50);
+    ASSERT_TRUE(pane->HandleCommand(properties::kCmdAddStaticZone));
+    rig.WaitForJob();
+    const zorvui::PropItemId name = properties::ZoneItem(0, properties::kSfName);
+    EXPECT_TRUE(test::WaitUntil([&] {
+        const QRect shown = pane->Widget()->CaptionRect(name);
+        return shown.isValid() && !shown.isEmpty() &&
+               pane->Widget()->Tree()->viewport()->rect().contains(shown.center());
+    }));
 }
 
 TEST(SceneEditing, TheEventsPaneAddsRenamesAndSelectsEventsOnEveryBehaviourSource)
