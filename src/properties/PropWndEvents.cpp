@@ -48,6 +48,44 @@ void Mark(PropItem& item, bool unset)
 
 bool ObjectModes(int mode) { return mode >= 2 && mode <= 4; }
 
+/// The mask "000": at most three digits.
+bool ThreeDigits(std::string& text)
+{
+    if (text.size() > 3) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+/// A zone or sequence in a choice list: its short name, a blank and its name in double quotes.
+std::string EntryText(const std::string& shortName, const std::string& name) { return shortName + " \"" + name + "\""; }
+std::string ZoneEntryText(const HZN_BasicZOI& zone) { return EntryText(zone.shortName, zone.name); }
+
+/// "Please Select" (data 1), then the entries from data 2; the entry at
+/// `stored` is chosen, "Please Select" in red when `stored` names none of
+/// them (unset, or an index out of range from a settings file).
+void FillChoices(PropItem& item, const std::vector<std::string>& entries, int stored)
+{
+    item.ClearOptions();
+    item.AddOption(kPleaseSelect, 1);
+    for (std::size_t k = 0; k < entries.size(); ++k) item.AddOption(entries[k], static_cast<int>(k) + 2);
+    const bool set = stored >= 0 && stored < static_cast<int>(entries.size());
+    item.SetEnum(set ? stored + 2 : 1);
+    Mark(item, !set);
+}
+
+std::string SignalDescription(int signal, int line, const std::string& shortName)
+{
+    const char* sn = shortName.c_str();
+    if (signal != kSignalLevel) return formatC("Digital output signal for Event %s is a pulse", sn);
+    if (line < 0) return formatC("Digital output signal for Event %s is a continuous level.", sn);
+    // The box's lines are active high.
+    return formatC(
+        "Digital output signal for Event %s is a continuous level. It changes from low to high when "
+        "Event %s happens and stays high while the event is true",
+        sn, sn);
+}
+
 /// The trigger-box line of an output list position (0-5 are lines 6-11,
 /// 6-11 are lines 0-5) and back.
 int LineOfPosition(int position) { return position < 6 ? position + 6 : position - 6; }
@@ -153,7 +191,7 @@ void PropWndEvents::RebuildGrid()
     grid_.BeginUpdate();
     grid_.Clear();
     const int count = Engine() ? EventCountOf(source_) : 0;
-    for (int i = 0; i < count; ++i) AddTrackingEventItems(i);
+    for (int i = 0; i < count; ++i) ShowsPhotometryEvents() ? AddPhotometryEventItems(i) : AddTrackingEventItems(i);
     for (const auto& cat : grid_.TopItems()) cat->SetExpanded(first || expanded.count(cat->Id()) > 0);
     grid_.Select(selected);
     grid_.EndUpdate();
@@ -291,13 +329,7 @@ void PropWndEvents::AddTrackingEventItems(int i)
     PropItem& time = grid_.AddPlain(&cat, id(kEvTimeThreshold), "     Time Threshold (frames)",
                                     formatC("%d", ev.GetEventTimeThreshold(i)));
     time.SetPlainEdit(true);
-    time.SetValidator([](std::string& text) {
-        // The mask "000": at most three digits.
-        if (text.size() > 3) return false;
-        for (char c : text)
-            if (c < '0' || c > '9') return false;
-        return true;
-    });
+    time.SetValidator(ThreeDigits);
     time.SetDescription(formatC("Time threshold (in frames) to determine Event %s", sn));
     time.SetHidden(later);
 
@@ -330,35 +362,7 @@ void PropWndEvents::AddTrackingEventItems(int i)
     object.SetHidden(!objects);
     available->SetHidden(!objects || averaged);
 
-    const int line = ev.GetEventOutputLine(i);
-    PropItem& output = grid_.AddEnum(&cat, id(kEvOutputLine), "OutputLine", 1);
-    output.SetDescription(formatC("TTL Output for Event %s", sn));
-    output.AddOption(kPleaseSelect, 1);
-    EngineContext* context = host_.SharedContext();
-    const bool boxOpen = context && context->TriggerBox().IsOpen();
-    if (boxOpen)
-        for (int p = 0; p < 12; ++p)
-            output.AddOption(TriggerBoxInterface::GetDigitalOutputName(LineOfPosition(p)), p + 2);
-    const bool lineShown = line >= 0 && line < 12 && boxOpen;
-    output.SetEnum(lineShown ? PositionOfLine(line) + 2 : 1);
-    Mark(output, !lineShown);
-    const int signal = ev.GetEventSignalType(i);
-    PropItem& signalType = grid_.AddEnum(&cat, id(kEvSignalType), "Signal Type", signal == kSignalLevel ? 2 : 1);
-    signalType.AddOption("Pulse", 1);
-    signalType.AddOption("Level", 2);
-    signalType.SetDescription(signal == kSignalLevel
-                                  ? formatC("Digital output signal for Event %s is a continuous level.", sn)
-                                  : formatC("Digital output signal for Event %s is a pulse", sn));
-    PropItem& pulse = grid_.AddEnum(&cat, id(kEvPulseDuration), "Pulse Duration (s)", 0);
-    pulse.SetDescription(formatC("Duration of the digital pulse for Event %s (in seconds)", sn));
-    const char* pulseTexts[] = {"0.1", "0.2", "0.5", "1.0", "2.0", "5.0"};
-    const double duration = ev.GetEventPulseDuration(i);
-    for (int k = 0; k < 6; ++k) {
-        pulse.AddOption(pulseTexts[k], k + 1);
-        if (std::fabs(duration - kPulseDurations[k]) < 0.00001) pulse.SetEnum(k + 1);
-    }
-    signalType.SetHidden(line < 0);
-    pulse.SetHidden(line < 0 || signal == kSignalLevel);
+    AddOutputItems(cat, i, ev, shortName);
 
     // The target list of the tracking mode; a target that list lacks shows as Zone.
     target.AddOption("Zone", 1);
@@ -374,6 +378,136 @@ void PropWndEvents::AddTrackingEventItems(int i)
     const int choice = TargetChoiceOf(stored, objects);
     target.SetEnum(choice > 0 ? choice : 1);
     ApplyTargetVisibility(i, choice > 0 ? stored : kTargetZone);
+}
+
+void PropWndEvents::AddOutputItems(PropItem& cat, int i, EngineEvents& ev, const std::string& shortName)
+{
+    const char* sn = shortName.c_str();
+    const bool photometry = ShowsPhotometryEvents();
+    const int line = ev.GetEventOutputLine(i);
+    PropItem& output = grid_.AddEnum(&cat, EventItem(i, kEvOutputLine), photometry ? "Output" : "OutputLine", 1);
+    output.SetDescription(formatC("TTL Output for Event %s", sn));
+    output.AddOption(kPleaseSelect, 1);
+    EngineContext* context = host_.SharedContext();
+    const bool boxOpen = context && context->TriggerBox().IsOpen();
+    if (boxOpen)
+        for (int p = 0; p < 12; ++p)
+            output.AddOption(TriggerBoxInterface::GetDigitalOutputName(LineOfPosition(p)), p + 2);
+    const bool lineShown = TriggerBoxInterface::IsOutputLine(line) && boxOpen;
+    output.SetEnum(lineShown ? PositionOfLine(line) + 2 : 1);
+    Mark(output, !lineShown);
+    const int signal = ev.GetEventSignalType(i);
+    PropItem& signalType = grid_.AddEnum(&cat, EventItem(i, kEvSignalType), "Signal Type",
+                                         signal == kSignalLevel ? 2 : 1);
+    signalType.AddOption("Pulse", 1);
+    signalType.AddOption("Level", 2);
+    signalType.SetDescription(SignalDescription(signal, line, shortName));
+    PropItem& pulse = grid_.AddEnum(&cat, EventItem(i, kEvPulseDuration), "Pulse Duration (s)", 0);
+    pulse.SetDescription(formatC("Duration of the digital pulse for Event %s (in seconds)", sn));
+    const char* pulseTexts[] = {"0.1", "0.2", "0.5", "1.0", "2.0", "5.0"};
+    const double duration = ev.GetEventPulseDuration(i);
+    for (int k = 0; k < 6; ++k) {
+        pulse.AddOption(pulseTexts[k], k + 1);
+        if (std::fabs(duration - kPulseDurations[k]) < 0.00001) pulse.SetEnum(k + 1);
+    }
+    signalType.SetHidden(line < 0);
+    pulse.SetHidden(line < 0 || signal == kSignalLevel);
+    // The box's line follows the event's signal (the engine programs it the
+    // same way when either changes).
+    if (context && TriggerBoxInterface::IsOutputLine(line)) {
+        TriggerBoxInterface& box = context->TriggerBox();
+        std::lock_guard<platform::RecursiveLock> lock(box.Lock());
+        box.SetDigitalOutputMode(line, signal == kSignalLevel ? 1 : 0);
+        box.SetDigitalOutputDuration(line, static_cast<float>(duration));
+    }
+}
+
+void PropWndEvents::AddPhotometryEventItems(int i)
+{
+    ChannelEngine* e = Engine();
+    std::lock_guard<ChannelEngine> guard(*e);
+    EngineEvents& ev = e->Events();
+    if (!ev.GetEvent(i)) return;
+    const std::string shortName = ev.GetEventShortName(i);
+    const char* sn = shortName.c_str();
+    const auto id = [i](unsigned code) { return EventItem(i, code); };
+
+    PropItem& cat = grid_.AddCategory(id(kEvCategory), shortName);
+    grid_.AddEditText(&cat, id(kEvName), "Name", kMaxNameLength, ev.GetEventName(i))
+        .SetDescription(formatC("Name of Event %s", sn));
+    PropItem& color = grid_.AddColorCheckBox(&cat, id(kEvColor), "Color");
+    color.SetDescription(formatC("Animation color for Event %s", sn));
+    std::uint8_t r = 0, g = 0, b = 0;
+    UnpackEventColor(ev.GetEventColor(i), r, g, b);
+    color.SetColor(r, g, b);
+    color.SetCheck(ev.IsEventAnimate(i));
+
+    PropItem& fiber = grid_.AddEnum(&cat, id(kEvZone), "Fiber", 1);
+    fiber.SetDescription(formatC("Fiber for Event %s", sn));
+    {
+        const auto arena = e->Arena().Access();
+        std::vector<std::string> names;
+        for (int z = 0; arena && z < arena->ZoneCount(); ++z) names.push_back(ZoneEntryText(*arena->Zone(z)));
+        FillChoices(fiber, names, ev.GetEventZone(i));
+    }
+
+    const int dataSource = ev.GetEventField(i, EngineEvents::EventField::kDataSource);
+    PropItem& data = grid_.AddEnum(&cat, id(kEvDataSource), "Data Source", dataSource == 0 ? 1 : 2);
+    data.SetDescription(formatC("Data on which Event %s is detected", sn));
+    data.AddOption("Raw Data", 1);
+    data.AddOption("Computed Data", 2);
+    PropItem& raw = grid_.AddEditFloat(&cat, id(kEvRawThreshold), "Raw Data Threshold", 0.0, 300.0, 10, 4);
+    raw.SetDescription(formatC("Threshold on the raw data for Event %s", sn));
+    raw.SetDouble(ev.GetEventRawThreshold(i));
+    PropItem& dff = grid_.AddEditFloat(&cat, id(kEvDffThreshold), "(F - F0)/F0 Threshold", -1.0, 10.0, 10, 5);
+    dff.SetDescription(formatC("Threshold on (F - F0)/F0 for Event %s", sn));
+    dff.SetDouble(ev.GetEventDffThreshold(i));
+
+    PropItem& condition = grid_.AddEnum(&cat, id(kEvValueCondition), "Condition",
+                                        ev.GetEventCondition(i) == kConditionBelow ? 2 : 1);
+    condition.SetDescription(formatC("Condition for Event %s to happen", sn));
+    condition.AddOption("Higher than value threshold", 1);
+    condition.AddOption("Less than value threshold", 2);
+    PropItem& time = grid_.AddPlain(&cat, id(kEvTimeThreshold), "Time Threshold (frames)",
+                                    formatC("%d", ev.GetEventTimeThreshold(i)));
+    time.SetPlainEdit(true);
+    time.SetValidator(ThreeDigits);
+    time.SetDescription(formatC("Time threshold (in frames) to determine Event %s", sn));
+    AddOutputItems(cat, i, ev, shortName);
+    ApplyDataSource(i, dataSource);
+}
+
+void PropWndEvents::ApplyDataSource(int i, int dataSource)
+{
+    if (PropItem* raw = grid_.Find(EventItem(i, kEvRawThreshold))) raw->SetReadOnly(dataSource != 0);
+    if (PropItem* dff = grid_.Find(EventItem(i, kEvDffThreshold))) dff->SetReadOnly(dataSource == 0);
+}
+
+void PropWndEvents::OnPhotometryValueChanged(int i, unsigned code, PropItem& item)
+{
+    ChannelEngine* e = Engine();
+    if (code == kEvDataSource) {
+        const int dataSource = item.GetEnum() == 1 ? 0 : 1;
+        {
+            std::lock_guard<ChannelEngine> guard(*e);
+            e->Events().SetEventField(i, EngineEvents::EventField::kDataSource, dataSource);
+            e->Events().ResetEvent(i, true);
+        }
+        {
+            Quiet quiet(*this);
+            ApplyDataSource(i, dataSource);
+        }
+    } else {
+        const double value = item.GetDouble();
+        std::lock_guard<ChannelEngine> guard(*e);
+        if (code == kEvRawThreshold)
+            e->Events().SetEventRawThreshold(i, value);
+        else
+            e->Events().SetEventDffThreshold(i, value);
+        e->Events().ResetEvent(i, true);
+    }
+    host_.EventLineChanged(source_, i);
+    host_.SaveRecord(kRecordTrackEvent, source_, i, -1);
 }
 
 void PropWndEvents::ApplyTargetVisibility(int i, int target)
@@ -411,6 +545,12 @@ void PropWndEvents::EnableItems(bool enabled)
         for (const auto& item : cat->Children())
             if (item->Caption() != "Color" && item->Caption().find("Time Threshold") == std::string::npos)
                 item->SetReadOnly(!enabled);
+    if (enabled && ShowsPhotometryEvents())
+        if (ChannelEngine* e = Engine()) {
+            std::lock_guard<ChannelEngine> guard(*e);
+            for (int i = 0; i < e->Events().GetEventCount(); ++i)
+                ApplyDataSource(i, e->Events().GetEventField(i, EngineEvents::EventField::kDataSource));
+        }
     grid_.RedrawGrid();
 }
 
@@ -493,6 +633,10 @@ void PropWndEvents::OnValueChanged(PropItemId id)
     const unsigned code = CodeOfItem(id);
     if (code == kEvName) return OnNameChanged(i, id);
     if (code == kEvColor) return OnColorChanged(i, id);
+    if (code == kEvRawThreshold || code == kEvDffThreshold || code == kEvDataSource) {
+        if (ShowsPhotometryEvents()) OnPhotometryValueChanged(i, code, *item);
+        return;
+    }
     const int choice = item->GetEnum();
     switch (code) {
     case kEvTarget: {
@@ -749,6 +893,7 @@ void PropWndEvents::OnColorChanged(int i, PropItemId id)
         e->Events().SetEventAnimate(i, item->GetCheck());
         if (item->GetCheck()) e->Events().SetEventColor(i, item->GetRed(), item->GetGreen(), item->GetBlue());
     }
+    if (ShowsPhotometryEvents()) host_.EventLineChanged(source_, i);
     host_.SaveRecord(kRecordTrackEvent, source_, i, -1);
 }
 
@@ -812,6 +957,7 @@ bool PropWndEvents::AddEvent()
     }
     RebuildGrid();
     SelectEvent(n);
+    if (ShowsPhotometryEvents()) host_.EventLineAdded(source_, n);
     if (!Tracks()) {
         hold.Release();
         host_.SaveRecord(kRecordTrackEvent, source_, n, -1);
@@ -887,6 +1033,7 @@ bool PropWndEvents::DeleteSelectedEvent()
     // The engine unsets or renumbers every operand naming the event, in the
     // source's and the program's combinations.
     e->Events().DeleteTrackEvent(d);
+    if (ShowsPhotometryEvents()) host_.EventLineRemoved(source_, d);
     {
         Quiet quiet(*this);
         grid_.ClearSelection();

@@ -70,6 +70,9 @@ enum EventFieldCode : unsigned {
     kEvOutputLine = 31,
     kEvSignalType = 32,
     kEvPulseDuration = 33,
+    kEvRawThreshold = 35,
+    kEvDffThreshold = 36,
+    kEvDataSource = 37,
 };
 
 constexpr zorvui::PropItemId EventItem(int event, unsigned code)
@@ -129,6 +132,17 @@ private:
     ChannelEngine* Engine() const { return host_.Engine(source_); }
     bool Tracks() const { return host_.SourceSupportsTracking(source_); }
     void AddTrackingEventItems(int i);
+    /// A photometry source's event: name, colour, fibre, data source, both
+    /// thresholds (the one of the data source editable), condition, time
+    /// threshold and output items.
+    void AddPhotometryEventItems(int i);
+    bool ShowsPhotometryEvents() const { return host_.PhotometryMode() && host_.IsPhotometrySource(source_); }
+    /// The output line, signal type and pulse duration items of event i
+    /// (engine lock held by the caller).
+    void AddOutputItems(PropItem& cat, int i, EngineEvents& ev, const std::string& shortName);
+    /// Only the threshold of the event's data source can be edited.
+    void ApplyDataSource(int i, int dataSource);
+    void OnPhotometryValueChanged(int i, unsigned code, PropItem& item);
     void ApplyTargetVisibility(int i, int target);
     std::vector<int> Partners() const;
     std::vector<int> SavedSources() const;

@@ -137,6 +137,12 @@ public:
     virtual void FiberAdded(int /*source*/, int /*fiber*/) {}
     virtual void FiberRemoved(int /*source*/, int /*fiber*/) {}
     virtual void FiberLook(int /*source*/, int /*fiber*/, Rgb /*colour*/, bool /*shown*/) {}
+    /// The photometry graphs of the source follow its photometry events:
+    /// event i's threshold line added at its position, removed, or given
+    /// the event's threshold, colour and data source again.
+    virtual void EventLineAdded(int /*source*/, int /*event*/) {}
+    virtual void EventLineRemoved(int /*source*/, int /*event*/) {}
+    virtual void EventLineChanged(int /*source*/, int /*event*/) {}
     virtual void RepaintTrackViews() {}
 };
 

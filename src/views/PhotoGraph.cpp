@@ -468,8 +468,14 @@ void PhotoGraph::UpdateLevel(int i)
     std::lock_guard<ChannelEngine> guard(*e);
     const HZN_TrackEvent* ev = e->Events().GetEvent(i);
     if (!ev) return;
-    std::lock_guard<platform::RecursiveLock> series(plot_.SeriesLock());
-    plot_.SetLevel(i, IsRawGraph() ? ev->rawThreshold : ev->dffThreshold);
+    {
+        std::lock_guard<platform::RecursiveLock> series(plot_.SeriesLock());
+        plot_.SetLevel(i, IsRawGraph() ? ev->rawThreshold : ev->dffThreshold);
+        plot_.SetLevelColour(i, static_cast<std::uint32_t>(ev->color));
+        // A graph shows the threshold of the data the event is detected on.
+        plot_.SetLevelVisible(i, (ev->dataSource == 0) == IsRawGraph());
+    }
+    Repaint();
 }
 
 void PhotoGraph::ClearGraph()

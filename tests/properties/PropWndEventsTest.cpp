@@ -73,6 +73,10 @@ struct FakeHost : SceneHost {
         return s >= 0 && s < static_cast<int>(windows.size()) ? windows[static_cast<std::size_t>(s)].get() : nullptr;
     }
     EngineContext* SharedContext() override { return &context; }
+    void EventLineAdded(int s, int event) override { lines.push_back("add " + Key(s, event)); }
+    void EventLineRemoved(int s, int event) override { lines.push_back("remove " + Key(s, event)); }
+    void EventLineChanged(int s, int event) override { lines.push_back("change " + Key(s, event)); }
+    static std::string Key(int s, int event) { return std::to_string(s) + "." + std::to_string(event); }
 
     PropWndEvents& Window(int s)
     {
@@ -100,7 +104,7 @@ struct FakeHost : SceneHost {
     SceneEditInputs inputs;
     int holds = 0, heldSaves = 0, experimentSaves = 0, beeps = 0;
     std::vector<Save> saves;
-    std::vector<std::string> logs, warnings;
+    std::vector<std::string> logs, warnings, lines;
     std::optional<Rgb> chosen;
 };
 
@@ -337,6 +341,57 @@ TEST(EventsWindow, ACalibratedSpeedIsStoredInPixelsPerSecond)
     PropWndEvents& w = host.Window(0);
     w.Grid().UserMoveSlider(EventItem(0, kEvSpeedValue), 5);
     EXPECT_NEAR(e.Events().GetEventValue(0), 50.0, 1e-9);
+}
+
+// A photometry source's events: fibre, data source and the two thresholds
+// (only the data source's editable), kept in the source's graphs; nothing
+// reaches the behaviour source.
+TEST(EventsWindow, PhotometryEventsHaveTheirThresholdsAndDriveTheGraphLines)
+{
+    FakeHost host(2);
+    host.photometry = true;
+    host.AddEvents(1, 1);
+    PropWndEvents& w = host.Window(1);
+    ASSERT_EQ(w.Grid().TopItems().size(), 1u);
+    std::vector<std::string> captions;
+    for (const auto& item : w.Grid().TopItems()[0]->Children()) captions.push_back(item->Caption());
+    const std::vector<std::string> expected{"Name",
+                                            "Color",
+                                            "Fiber",
+                                            "Data Source",
+                                            "Raw Data Threshold",
+                                            "(F - F0)/F0 Threshold",
+                                            "Condition",
+                                            "Time Threshold (frames)",
+                                            "Output",
+                                            "Signal Type",
+                                            "Pulse Duration (s)"};
+    EXPECT_EQ(captions, expected);
+    const PropItem* raw = w.Grid().Find(EventItem(0, kEvRawThreshold));
+    const PropItem* dff = w.Grid().Find(EventItem(0, kEvDffThreshold));
+    EXPECT_EQ(w.Grid().Find(EventItem(0, kEvDataSource))->GetEnum(), 2);  // computed data by default
+    EXPECT_TRUE(raw->IsReadOnly());
+    EXPECT_FALSE(dff->IsReadOnly());
+    EXPECT_EQ(w.Grid().Find(EventItem(0, kEvZone))->TextColor(), std::optional<std::uint32_t>(0xFF0000));
+
+    w.Grid().UserChooseEnum(EventItem(0, kEvDataSource), 1);
+    EXPECT_EQ(host.Engine(1)->Events().GetEventField(0, EngineEvents::EventField::kDataSource), 0);
+    EXPECT_FALSE(raw->IsReadOnly());
+    EXPECT_TRUE(dff->IsReadOnly());
+    EXPECT_TRUE(w.Grid().UserCommitText(EventItem(0, kEvRawThreshold), "12.5"));
+    EXPECT_DOUBLE_EQ(host.Engine(1)->Events().GetEventRawThreshold(0), 12.5);
+    // A read-only grid gives the data source's threshold back when it is editable again.
+    w.EnableItems(false);
+    w.EnableItems(true);
+    EXPECT_TRUE(dff->IsReadOnly());
+    EXPECT_FALSE(raw->IsReadOnly());
+
+    ASSERT_TRUE(w.AddEvent());
+    w.Grid().Select(EventItem(0, kEvCategory));
+    ASSERT_TRUE(w.DeleteSelectedEvent());
+    EXPECT_EQ(host.lines, (std::vector<std::string>{"change 1.0", "change 1.0", "add 1.1", "remove 1.0"}));
+    EXPECT_EQ(host.Count(0), 0);
+    for (const FakeHost::Save& save : host.saves) EXPECT_EQ(save.source, 1);
 }
 
 }  // namespace

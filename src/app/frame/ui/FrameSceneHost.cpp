@@ -218,6 +218,27 @@ void FrameSceneHost::FiberLook(int source, int fiber, properties::Rgb c, bool sh
         }
 }
 
+void FrameSceneHost::EventLineAdded(int source, int event)
+{
+    views::PhotoGraphTable& graphs = window_.PhotoGraphs();
+    for (views::PhotoGraph* g : {graphs.RawOf(source), graphs.NormalisedOf(source)})
+        if (g) g->AddEventSeriesAt(event);
+}
+
+void FrameSceneHost::EventLineRemoved(int source, int event)
+{
+    views::PhotoGraphTable& graphs = window_.PhotoGraphs();
+    for (views::PhotoGraph* g : {graphs.RawOf(source), graphs.NormalisedOf(source)})
+        if (g) g->RemoveLevelLine(event);
+}
+
+void FrameSceneHost::EventLineChanged(int source, int event)
+{
+    views::PhotoGraphTable& graphs = window_.PhotoGraphs();
+    for (views::PhotoGraph* g : {graphs.RawOf(source), graphs.NormalisedOf(source)})
+        if (g) g->UpdateLevel(event);
+}
+
 void FrameSceneHost::RepaintTrackViews()
 {
     if (app_.control.IsAnySourceRecording()) return;

@@ -80,6 +80,9 @@ public:
     void FiberAdded(int source, int fiber) override;
     void FiberRemoved(int source, int fiber) override;
     void FiberLook(int source, int fiber, properties::Rgb colour, bool shown) override;
+    void EventLineAdded(int source, int event) override;
+    void EventLineRemoved(int source, int event) override;
+    void EventLineChanged(int source, int event) override;
     void RepaintTrackViews() override;
     void ShowStaticZoneColor(int source, bool shown) override;
     void NamesChanged(int source) override;
