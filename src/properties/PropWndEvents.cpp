@@ -1,5 +1,6 @@
 #include "properties/PropWndEvents.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -15,82 +16,17 @@
 #include "engine/events/HZN_TrackEvent.h"
 #include "engine/events/HZN_ZoneSeq.h"
 #include "platform/CLocale.h"
+#include "properties/PropWndEventsItems.h"
 
 namespace brennot::properties {
 
+using namespace event_items;
 using events::UnpackEventColor;
 using platform::formatC;
 using zorvui::PropItemId;
 
-class PropWndEvents::Quiet {
-public:
-    explicit Quiet(PropWndEvents& w) : w_(w) { ++w_.quiet_; }
-    ~Quiet() { --w_.quiet_; }
-    Quiet(const Quiet&) = delete;
-    Quiet& operator=(const Quiet&) = delete;
-
-private:
-    PropWndEvents& w_;
-};
-
 namespace {
-
 constexpr std::array<int, 8> kEventsPaneIds{909, 910, 940, 941, 942, 943, 944, 945};
-constexpr std::uint32_t kUnsetText = 0xFF0000;
-constexpr double kPulseDurations[] = {0.1, 0.2, 0.5, 1.0, 2.0, 5.0};
-constexpr const char* kPleaseSelect = "Please Select";
-
-void Mark(PropItem& item, bool unset)
-{
-    item.SetColors(std::nullopt, std::nullopt,
-                   unset ? std::optional<std::uint32_t>(kUnsetText) : std::optional<std::uint32_t>());
-}
-
-bool ObjectModes(int mode) { return mode >= 2 && mode <= 4; }
-
-/// The mask "000": at most three digits.
-bool ThreeDigits(std::string& text)
-{
-    if (text.size() > 3) return false;
-    for (char c : text)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
-
-/// A zone or sequence in a choice list: its short name, a blank and its name in double quotes.
-std::string EntryText(const std::string& shortName, const std::string& name) { return shortName + " \"" + name + "\""; }
-std::string ZoneEntryText(const HZN_BasicZOI& zone) { return EntryText(zone.shortName, zone.name); }
-
-/// "Please Select" (data 1), then the entries from data 2; the entry at
-/// `stored` is chosen, "Please Select" in red when `stored` names none of
-/// them (unset, or an index out of range from a settings file).
-void FillChoices(PropItem& item, const std::vector<std::string>& entries, int stored)
-{
-    item.ClearOptions();
-    item.AddOption(kPleaseSelect, 1);
-    for (std::size_t k = 0; k < entries.size(); ++k) item.AddOption(entries[k], static_cast<int>(k) + 2);
-    const bool set = stored >= 0 && stored < static_cast<int>(entries.size());
-    item.SetEnum(set ? stored + 2 : 1);
-    Mark(item, !set);
-}
-
-std::string SignalDescription(int signal, int line, const std::string& shortName)
-{
-    const char* sn = shortName.c_str();
-    if (signal != kSignalLevel) return formatC("Digital output signal for Event %s is a pulse", sn);
-    if (line < 0) return formatC("Digital output signal for Event %s is a continuous level.", sn);
-    // The box's lines are active high.
-    return formatC(
-        "Digital output signal for Event %s is a continuous level. It changes from low to high when "
-        "Event %s happens and stays high while the event is true",
-        sn, sn);
-}
-
-/// The trigger-box line of an output list position (0-5 are lines 6-11,
-/// 6-11 are lines 0-5) and back.
-int LineOfPosition(int position) { return position < 6 ? position + 6 : position - 6; }
-int PositionOfLine(int line) { return line >= 6 ? line - 6 : line + 6; }
-
 }  // namespace
 
 std::optional<int> EventsPaneSource(int paneId)
@@ -258,13 +194,12 @@ void PropWndEvents::AddTrackingEventItems(int i)
     Mark(sequence, !sequenceSet);
 
     PropItem& speed = grid_.AddSlider(&cat, id(kEvSpeedValue), "     Value (pixel/s)", 0.0, 1000.0, false);
-    speed.SetSliderRange(0, 1000);
+    speed.SetSliderRange(0, 10000);  // tenths of the shown unit
     speed.SetPageSize(10);
     speed.SetDescription(formatC(
         "The Event %s will be considered to happen if averaged speed of the object is lower or higher than this "
         "value during at least period of time set by Time Threshold",
         sn));
-    if (stored == kTargetSpeed) speed.SetFloatValue(ev.GetEventValue(i));
 
     const std::string headText = formatC(
         "The Event %s will be considered to happen if head direction angle is within the Tolerance during at least "
@@ -280,10 +215,16 @@ void PropWndEvents::AddTrackingEventItems(int i)
     tolerance.SetPageSize(10);
     tolerance.SetIntegerDisplay(true);
     tolerance.SetDescription(headText);
+    // The angles are stored in radians and shown in degrees.
+    const double degrees = ev.GetEventValue(i) * 180.0 / static_cast<double>(3.14159265358979323846f);
+    if (stored == kTargetHeadDirection) head.SetFloatValue(degrees);
+    tolerance.SetFloatValue(
+        std::max(1.0, ev.GetEventTolerance(i) * 180.0 / static_cast<double>(3.14159265358979323846f)));
     PropItem& angle = grid_.AddSlider(&cat, id(kEvAngleValue), "     Value (degrees)", 0.0, 180.0, false);
     angle.SetSliderRange(0, 180);
     angle.SetPageSize(10);
     angle.SetIntegerDisplay(true);
+    if (stored == kTargetConnectionAngle) angle.SetFloatValue(degrees);
     angle.SetDescription(formatC(
         "The Event %s will be considered to happen if angle between two connections <= Threshold value during at "
         "least period of time set by Time Threshold",
@@ -316,7 +257,8 @@ void PropWndEvents::AddTrackingEventItems(int i)
     }
     PropItem& correction = grid_.AddEditFloat(&cat, id(kEvCorrection), "     Correction, degrees", -180.0, 180.0, 6, 2);
     correction.SetDescription("Correction angle for the head direction vector");
-    correction.SetValueText({});
+    const float storedCorrection = ev.GetEventLedHeadCorrection(i);
+    correction.SetValueText(storedCorrection == 0.0f ? std::string() : formatC("%.1f", storedCorrection));
     PropItem& headZone = grid_.AddEnum(&cat, id(kEvHeadZone), "     Zone", 1);
     headZone.SetDescription(formatC("Zone for Head Direction (Event %s)", sn));
     zoneChoices(headZone,
@@ -378,6 +320,9 @@ void PropWndEvents::AddTrackingEventItems(int i)
     const int choice = TargetChoiceOf(stored, objects);
     target.SetEnum(choice > 0 ? choice : 1);
     ApplyTargetVisibility(i, choice > 0 ? stored : kTargetZone);
+    FillObjectLists(i);
+    FillConnectionLists(i);
+    ApplySpeedUnits(i);
 }
 
 void PropWndEvents::AddOutputItems(PropItem& cat, int i, EngineEvents& ev, const std::string& shortName)
@@ -510,34 +455,6 @@ void PropWndEvents::OnPhotometryValueChanged(int i, unsigned code, PropItem& ite
     host_.SaveRecord(kRecordTrackEvent, source_, i, -1);
 }
 
-void PropWndEvents::ApplyTargetVisibility(int i, int target)
-{
-    const bool led = host_.TrackingMode() == 2;
-    const auto show = [&](unsigned code, bool shown) {
-        if (PropItem* item = grid_.Find(EventItem(i, code))) item->SetHidden(!shown);
-    };
-    show(kEvZone, target == kTargetZone);
-    show(kEvZoneCondition, target == kTargetZone || target == kTargetSequence);
-    show(kEvSequence, target == kTargetSequence);
-    show(kEvSpeedValue, target == kTargetSpeed);
-    show(kEvValueCondition, source_ == 0 && target == kTargetSpeed);
-    show(kEvTimeThreshold, source_ == 0);
-    show(kEvHeadValue, target == kTargetHeadDirection);
-    show(kEvTolerance, target == kTargetHeadDirection || target == kTargetHeadToZone);
-    show(kEvAngleValue, target == kTargetConnectionAngle);
-    show(kEvStart, target == kTargetHeadDirection);
-    show(kEvEnd, target == kTargetHeadDirection);
-    show(kEvLedOnHead, target == kTargetHeadToZone && led);
-    show(kEvHeadZone, target == kTargetHeadToZone);
-    show(kEvCorrection, target == kTargetHeadToZone);
-    for (unsigned k = 0; k < 4; ++k) {
-        show(kEvLedLeft + k, target == kTargetHeadToZone && led);
-        show(kEvMarkerLeft + k, target == kTargetHeadToZone && !led);
-    }
-    show(kEvConnection1, target == kTargetConnectionAngle);
-    show(kEvConnection2, target == kTargetConnectionAngle);
-}
-
 void PropWndEvents::EnableItems(bool enabled)
 {
     Quiet quiet(*this);
@@ -586,14 +503,14 @@ void PropWndEvents::OnGridNotify(int code, PropItemId id)
     grid_.RedrawGrid();
 }
 
-void PropWndEvents::Propagate(int i, const std::function<int(EngineEvents&)>& get,
+void PropWndEvents::Propagate(int i, const std::function<double(EngineEvents&)>& get,
                               const std::function<void(EngineEvents&)>& set)
 {
     if (!Tracks()) {
         host_.SaveRecord(kRecordTrackEvent, source_, i, -1);
         return;
     }
-    int mine = 0;
+    double mine = 0;
     {
         ChannelEngine* e = Engine();
         std::lock_guard<ChannelEngine> guard(*e);
@@ -625,6 +542,13 @@ void PropWndEvents::Propagate(int i, const std::function<int(EngineEvents&)>& ge
 
 void PropWndEvents::OnValueChanged(PropItemId id)
 {
+    DispatchValueChange(id);
+    // The event's statistics row follows whatever was stored.
+    host_.EventStatisticsChanged(source_, EventOfItem(id));
+}
+
+void PropWndEvents::DispatchValueChange(PropItemId id)
+{
     PropItem* item = grid_.Find(id);
     if (!item) return;
     const int i = EventOfItem(id);
@@ -637,33 +561,11 @@ void PropWndEvents::OnValueChanged(PropItemId id)
         if (ShowsPhotometryEvents()) OnPhotometryValueChanged(i, code, *item);
         return;
     }
+    if (code >= kEvHeadValue && code <= kEvConnection2) return OnHeadItemChanged(i, code, *item);
+    if (code == kEvObject || code == kEvAvailableObjects) return OnObjectItemChanged(i, code, *item);
     const int choice = item->GetEnum();
     switch (code) {
-    case kEvTarget: {
-        const int target = TargetOfChoice(choice, ObjectModes(host_.TrackingMode()));
-        {
-            std::lock_guard<ChannelEngine> guard(*e);
-            e->Events().SetEventTarget(i, target);
-            e->Events().SetEventZone(i, -1);
-            e->Events().ResetEvent(i, true);
-        }
-        {
-            Quiet quiet(*this);
-            ApplyTargetVisibility(i, target);
-            for (unsigned c : {kEvZone, kEvSequence})
-                if (PropItem* list = grid_.Find(EventItem(i, c))) {
-                    list->SetEnum(1);
-                    Mark(*list, true);
-                }
-        }
-        Propagate(
-            i, [i](EngineEvents& ev) { return ev.GetEventTarget(i) * 1000 + ev.GetEventZone(i); },
-            [i, target](EngineEvents& ev) {
-                ev.SetEventTarget(i, target);
-                ev.SetEventZone(i, -1);
-            });
-        return;
-    }
+    case kEvTarget: return OnTargetChanged(i, choice);
     case kEvZone: {
         const int zone = choice - 2;
         {
@@ -810,19 +712,28 @@ void PropWndEvents::OnValueChanged(PropItemId id)
         return;
     }
     case kEvSignalType: {
+        // A level needs a line; the signal is this source's own, like its line.
         const int signal = choice == 2 ? kSignalLevel : kSignalPulse;
+        int line = -1;
+        std::string shortName;
         {
             std::lock_guard<ChannelEngine> guard(*e);
-            e->Events().SetEventSignalType(i, signal);
-            e->Events().ResetEvent(i, true);
+            line = e->Events().GetEventOutputLine(i);
+            shortName = e->Events().GetEventShortName(i);
+            if (signal == kSignalPulse || line >= 0) {
+                e->Events().SetEventSignalType(i, signal);
+                e->Events().ResetEvent(i, true);
+            }
         }
-        {
-            Quiet quiet(*this);
-            if (PropItem* p = grid_.Find(EventItem(i, kEvPulseDuration))) p->SetHidden(signal == kSignalLevel);
+        Quiet quiet(*this);
+        if (signal == kSignalLevel && line < 0) {
+            item->SetEnum(1);
+            return;
         }
-        Propagate(
-            i, [i](EngineEvents& ev) { return ev.GetEventSignalType(i); },
-            [i, signal](EngineEvents& ev) { ev.SetEventSignalType(i, signal); });
+        item->SetDescription(signal == kSignalPulse ? std::string("Digital output signal is a pulse")
+                                                    : SignalDescription(signal, line, shortName));
+        if (PropItem* p = grid_.Find(EventItem(i, kEvPulseDuration))) p->SetHidden(signal == kSignalLevel);
+        host_.SaveRecord(kRecordTrackEvent, source_, i, -1);
         return;
     }
     case kEvPulseDuration: {
@@ -958,6 +869,7 @@ bool PropWndEvents::AddEvent()
     RebuildGrid();
     SelectEvent(n);
     if (ShowsPhotometryEvents()) host_.EventLineAdded(source_, n);
+    host_.EventStatisticsChanged(source_, -1);
     if (!Tracks()) {
         hold.Release();
         host_.SaveRecord(kRecordTrackEvent, source_, n, -1);
@@ -1034,6 +946,7 @@ bool PropWndEvents::DeleteSelectedEvent()
     // source's and the program's combinations.
     e->Events().DeleteTrackEvent(d);
     if (ShowsPhotometryEvents()) host_.EventLineRemoved(source_, d);
+    host_.EventStatisticsChanged(source_, -1);
     {
         Quiet quiet(*this);
         grid_.ClearSelection();

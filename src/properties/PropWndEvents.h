@@ -115,9 +115,21 @@ public:
     void RebuildGrid();
     void OnGridNotify(int code, zorvui::PropItemId id);
     void EnableItems(bool enabled);
+    /// After the tracking mode of all sources changed: outside the LED and
+    /// marker modes a head-direction-to-object or connection-angle event
+    /// becomes a zone event without a zone; then every event's items again.
+    void UpdateForTrackingMode();
     /// The statistics table's pick: the event's category selected and
     /// expanded, every other collapsed.
     void SelectEvent(int event);
+
+    /// The LED or marker lists of every event again (the tracker's selection
+    /// changed), and the connection lists (its connections changed).
+    void RefreshObjectLists();
+    void RefreshConnectionLists();
+    /// The speed items follow the source's calibration: caption, range and
+    /// the shown value in calibrated units per second or in pixels.
+    void RefreshSpeedUnits();
 
     CommandState StateOf(int command) const;
     void RunCommand(int command);
@@ -136,6 +148,14 @@ private:
     /// thresholds (the one of the data source editable), condition, time
     /// threshold and output items.
     void AddPhotometryEventItems(int i);
+    void FillObjectLists(int i);
+    void FillConnectionLists(int i);
+    void ApplySpeedUnits(int i);
+    /// Event i's choices, visibility, lists and units from the engine.
+    void RefreshEventItems(int i);
+    void OnTargetChanged(int i, int choice);
+    /// Codes 28 and 29: the averaged centre of gravity or a chosen object.
+    void OnObjectItemChanged(int i, unsigned code, PropItem& item);
     bool ShowsPhotometryEvents() const { return host_.PhotometryMode() && host_.IsPhotometrySource(source_); }
     /// The output line, signal type and pulse duration items of event i
     /// (engine lock held by the caller).
@@ -143,6 +163,8 @@ private:
     /// Only the threshold of the event's data source can be edited.
     void ApplyDataSource(int i, int dataSource);
     void OnPhotometryValueChanged(int i, unsigned code, PropItem& item);
+    /// Codes 10-27: the head-direction and connection-angle items.
+    void OnHeadItemChanged(int i, unsigned code, PropItem& item);
     void ApplyTargetVisibility(int i, int target);
     std::vector<int> Partners() const;
     std::vector<int> SavedSources() const;
@@ -152,12 +174,14 @@ private:
     std::string CombinationRefusal(int event) const;
 
     void OnValueChanged(zorvui::PropItemId id);
+    void DispatchValueChange(zorvui::PropItemId id);
     void OnNameChanged(int i, zorvui::PropItemId id);
     void OnColorChanged(int i, zorvui::PropItemId id);
     /// Stores `value` with `set` on every partner whose `get` differs,
     /// rebuilds their open windows, then saves the event's record on every
     /// tracking source when all agree (a photometry source saves its own).
-    void Propagate(int i, const std::function<int(EngineEvents&)>& get, const std::function<void(EngineEvents&)>& set);
+    void Propagate(int i, const std::function<double(EngineEvents&)>& get,
+                   const std::function<void(EngineEvents&)>& set);
 
     const int source_;
     SceneHost& host_;

@@ -143,6 +143,9 @@ public:
     virtual void EventLineAdded(int /*source*/, int /*event*/) {}
     virtual void EventLineRemoved(int /*source*/, int /*event*/) {}
     virtual void EventLineChanged(int /*source*/, int /*event*/) {}
+    /// The event-statistics table follows the source's events: a value
+    /// changed (event >= 0) or events were added or deleted (-1).
+    virtual void EventStatisticsChanged(int /*source*/, int /*event*/) {}
     virtual void RepaintTrackViews() {}
 };
 

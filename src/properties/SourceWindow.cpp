@@ -1072,6 +1072,7 @@ void SourceWindow::OnCalibrationItem(PropItem& item)
     default: break;
     }
     UpdateCalibrationItems();
+    ports_.CalibrationChanged();
 }
 
 void SourceWindow::OnBarAdjusted()
@@ -1093,6 +1094,7 @@ void SourceWindow::OnBarAdjustmentEnded()
     ports_.SaveRecord(kRecordBars, source_);
     if (ports_.FileConfiguration()) ports_.SaveSessionCalibration(source_);
     UpdateCalibrationItems();
+    ports_.CalibrationChanged();
 }
 
 bool SourceWindow::OffersCopySettingsToAllSources() const

@@ -78,6 +78,9 @@ public:
     /// open (axes reset, zone traces hidden, no new data) or its LED was
     /// switched.
     virtual void ResetPhotometryGraphsForFile(int source) { (void)source; }
+    /// A calibration was changed: the tracking events' speed items follow
+    /// their source's units.
+    virtual void CalibrationChanged() {}
     virtual void OnStimulationSwitched(int source) { (void)source; }
 };
 

@@ -10,6 +10,7 @@
 #include "engine/events/EventFactory.h"
 #include "engine/events/HZN_EventComb.h"
 #include "engine/events/HZN_TrackEvent.h"
+#include "engine/tracking/CMrkConnect.h"
 #include "properties/PropWndEvents.h"
 
 namespace brennot::properties {
@@ -76,6 +77,7 @@ struct FakeHost : SceneHost {
     void EventLineAdded(int s, int event) override { lines.push_back("add " + Key(s, event)); }
     void EventLineRemoved(int s, int event) override { lines.push_back("remove " + Key(s, event)); }
     void EventLineChanged(int s, int event) override { lines.push_back("change " + Key(s, event)); }
+    void EventStatisticsChanged(int, int) override { ++statistics; }
     static std::string Key(int s, int event) { return std::to_string(s) + "." + std::to_string(event); }
 
     PropWndEvents& Window(int s)
@@ -102,7 +104,7 @@ struct FakeHost : SceneHost {
     bool photometry = false;
     int mode = 1;
     SceneEditInputs inputs;
-    int holds = 0, heldSaves = 0, experimentSaves = 0, beeps = 0;
+    int holds = 0, heldSaves = 0, experimentSaves = 0, beeps = 0, statistics = 0;
     std::vector<Save> saves;
     std::vector<std::string> logs, warnings, lines;
     std::optional<Rgb> chosen;
@@ -288,6 +290,7 @@ TEST(EventsWindow, ValueChangesReachTheEngineAndEvaluationFieldsAreMirrored)
 
     w.Grid().UserChooseEnum(EventItem(0, kEvZoneCondition), 2);
     EXPECT_EQ(host.Engine(0)->Events().GetEventCondition(0), kConditionAbsent);
+    EXPECT_EQ(host.statistics, 1);  // the event's statistics row follows
     EXPECT_EQ(host.Engine(1)->Events().GetEventCondition(0), kConditionAbsent);
     EXPECT_EQ(host.windows[1]->Grid().Find(EventItem(0, kEvZoneCondition))->GetEnum(), 2);
     const std::vector<FakeHost::Save> both{{kRecordTrackEvent, 0, 0}, {kRecordTrackEvent, 1, 0}};
@@ -327,20 +330,206 @@ TEST(EventsWindow, ValueChangesReachTheEngineAndEvaluationFieldsAreMirrored)
     EXPECT_EQ(host.Engine(0)->Events().GetEventColor(0), PackEventColor(10, 20, 30));
 }
 
-TEST(EventsWindow, ACalibratedSpeedIsStoredInPixelsPerSecond)
+// The object, head-point and connection lists hold what the tracker
+// follows; an unset reference, or one a settings file gave out of range or
+// to a deselected LED, shows "Please Select" in red.
+TEST(EventsWindow, ChoiceListsFollowTheTrackerAndMarkStaleReferencesRed)
 {
+    using F = EngineEvents::EventField;
     FakeHost host(1);
+    host.mode = 2;
     host.AddEvents(0, 1);
     ChannelEngine& e = *host.Engine(0);
-    e.Events().SetEventTarget(0, kTargetSpeed);
+    e.Tracking().SetLedSelected(0, true);
+    e.Tracking().SetLedSelected(1, false);
+    e.Tracking().SetLedSelected(2, true);
+    int secondId = 0;
+    {
+        std::lock_guard<ChannelEngine> guard(e);
+        e.Tracking().LedConnections()->AddConnection();
+        e.Tracking().LedConnections()->AddConnection();
+        secondId = e.Tracking().LedConnections()->GetId(1);
+    }
+    EngineEvents& ev = e.Events();
+    ev.SetEventTarget(0, kTargetZone);
+    ev.SetEventZone(0, 7);  // no such zone
+    ev.SetEventActiveLed(0, 2);
+    ev.SetEventField(0, F::kLedVectorStart, 1);  // a deselected LED
+    ev.SetEventField(0, F::kLedVectorEnd, 0);
+    ev.SetEventField(0, F::kLedHeadRight, 2);
+    ev.SetEventField(0, F::kLedConnection1, 1);
+    ev.SetEventField(0, F::kLedConnection2, 5);  // out of range
+    PropWndEvents& w = host.Window(0);
+    const auto item = [&](unsigned code) { return w.Grid().Find(EventItem(0, code)); };
+    ASSERT_EQ(item(kEvAvailableObjects)->Options().size(), 3u);
+    EXPECT_EQ(item(kEvAvailableObjects)->Options()[2].first, "LED 3");
+    const std::string second = "Connection 1." + std::to_string(secondId + 1);
+    EXPECT_EQ(item(kEvConnection1)->Options().back().first, second);
+    struct Case {
+        unsigned code;
+        int shown;
+    } cases[] = {{kEvAvailableObjects, 3}, {kEvStart, 1},       {kEvEnd, 2},         {kEvLedRight, 3},
+                 {kEvLedLeft, 1},          {kEvConnection1, 3}, {kEvConnection2, 1}, {kEvZone, 1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(item(c.code)->GetEnum(), c.shown) << c.code;
+        EXPECT_EQ(item(c.code)->TextColor().has_value(), c.shown == 1) << c.code;
+    }
+
+    e.Tracking().SetLedSelected(2, false);
+    w.RefreshObjectLists();
+    EXPECT_EQ(item(kEvAvailableObjects)->GetEnum(), 1);
+    EXPECT_TRUE(item(kEvAvailableObjects)->TextColor().has_value());
+    EXPECT_TRUE(host.saves.empty());
+}
+
+// Two points or connections of an event that would be the same are
+// refused with their message, the stored choice comes back and nothing is
+// stored or repeated; an accepted one reaches the other tracking source.
+TEST(EventsWindow, HeadPointsAndConnectionsThatCoincideAreRefused)
+{
+    using F = EngineEvents::EventField;
+    struct Case {
+        int target;
+        unsigned code;
+        int data;  // LED n has data n + 1
+        const char* refusal;
+        F field;
+        int stored;
+    } cases[] = {
+        {kTargetHeadDirection, kEvEnd, 2, "C958 Start and end point of head direction vector should be different.",
+         F::kLedVectorEnd, -1},
+        {kTargetHeadDirection, kEvEnd, 4,
+         "C959 Start point of head direction vector and end point of reference vector should be different.",
+         F::kLedVectorEnd, -1},
+        {kTargetHeadDirection, kEvEnd, 3, nullptr, F::kLedVectorEnd, 1},
+        {kTargetHeadToZone, kEvLedRight, 3, "C800 Left and right point of head direction vector should be different.",
+         F::kLedHeadRight, -1},
+        {kTargetHeadToZone, kEvLedNose, 4, "C801 Neck and nose point of head direction vector should be different.",
+         F::kLedHeadNose, -1},
+        {kTargetConnectionAngle, kEvConnection2, 2, "C983 Connections should be different.", F::kLedConnection2, -1},
+        {kTargetConnectionAngle, kEvConnection2, 3, nullptr, F::kLedConnection2, 1},
+    };
+    for (const Case& c : cases) {
+        FakeHost host(2);
+        host.mode = 2;
+        for (int s = 0; s < 2; ++s) {
+            host.AddEvents(s, 1);
+            ChannelEngine& e = *host.Engine(s);
+            for (int led = 0; led < 3; ++led) e.Tracking().SetLedSelected(led, true);
+            {
+                std::lock_guard<ChannelEngine> guard(e);
+                for (int k = 0; k < 2; ++k) e.Tracking().LedConnections()->AddConnection();
+            }
+            EngineEvents& ev = e.Events();
+            ev.SetEventTarget(0, c.target);
+            ev.SetEventUseAvgCentGrav(0, false);
+            ev.SetEventActiveLed(0, 2);
+            ev.SetEventField(0, F::kLedVectorStart, 0);
+            ev.SetEventField(0, F::kLedHeadLeft, 1);
+            ev.SetEventField(0, F::kLedHeadNeck, 2);
+            ev.SetEventField(0, F::kLedConnection1, 0);
+        }
+        PropWndEvents& w = host.Window(0);
+        w.Grid().UserChooseEnum(EventItem(0, c.code), c.data);
+        const PropItem* item = w.Grid().Find(EventItem(0, c.code));
+        if (c.refusal) {
+            ASSERT_EQ(host.warnings.size(), 1u) << c.code;
+            EXPECT_EQ(host.warnings[0], c.refusal);
+            EXPECT_EQ(item->GetEnum(), 1) << c.code;
+            EXPECT_TRUE(host.saves.empty());
+        } else {
+            EXPECT_TRUE(host.warnings.empty()) << host.warnings[0];
+            EXPECT_FALSE(item->TextColor().has_value());
+            EXPECT_EQ(host.saves.size(), 2u);
+        }
+        for (int s = 0; s < 2; ++s) EXPECT_EQ(host.Engine(s)->Events().GetEventField(0, c.field), c.stored) << c.code;
+    }
+}
+
+TEST(EventsWindow, AnglesAreStoredInRadiansAndTheCorrectionInBothSets)
+{
+    FakeHost host(2);
+    host.mode = 2;
+    for (int s = 0; s < 2; ++s) {
+        host.AddEvents(s, 1);
+        host.Engine(s)->Events().SetEventTarget(0, kTargetHeadDirection);
+    }
+    PropWndEvents& w = host.Window(0);
+    PropWndEvents& other = host.Window(1);
+    w.Grid().UserMoveSlider(EventItem(0, kEvHeadValue), 90);
+    for (int s = 0; s < 2; ++s) EXPECT_EQ(host.Engine(s)->Events().GetEventValue(0), 1.5707963705062866) << s;
+    EXPECT_DOUBLE_EQ(other.Grid().Find(EventItem(0, kEvHeadValue))->GetFloatValue(), 90.0);
+
+    EXPECT_TRUE(w.Grid().UserCommitText(EventItem(0, kEvCorrection), "12.34"));
+    for (int s = 0; s < 2; ++s) {
+        EXPECT_FLOAT_EQ(host.Engine(s)->Events().GetEventLedHeadCorrection(0), 12.34f) << s;
+        EXPECT_FLOAT_EQ(host.Engine(s)->Events().GetEventMarkerHeadCorrection(0), 12.34f) << s;
+    }
+    EXPECT_EQ(other.Grid().Find(EventItem(0, kEvCorrection))->ValueText(), "12.3");
+}
+
+// A new target resets what the old one used, and only then; every tracking
+// source holding the event with another target takes it.
+TEST(EventsWindow, ATargetChangeResetsTheOldTargetsFieldsOnEverySource)
+{
+    FakeHost host(2);
+    for (int s = 0; s < 2; ++s) {
+        host.AddEvents(s, 1);
+        host.Engine(s)->Events().SetEventTarget(0, kTargetSpeed);
+        host.Engine(s)->Events().SetEventCondition(0, kConditionBelow);
+    }
+    PropWndEvents& w = host.Window(0);
+    w.Grid().UserChooseEnum(EventItem(0, kEvTarget), 1);  // Zone
+    for (int s = 0; s < 2; ++s) {
+        EXPECT_EQ(host.Engine(s)->Events().GetEventTarget(0), kTargetZone) << s;
+        EXPECT_EQ(host.Engine(s)->Events().GetEventCondition(0), kConditionPresent) << s;
+        EXPECT_EQ(host.Engine(s)->Events().GetEventZone(0), -1) << s;
+    }
+    EXPECT_FALSE(w.Grid().Find(EventItem(0, kEvZone))->IsHidden());
+    EXPECT_TRUE(w.Grid().Find(EventItem(0, kEvSpeedValue))->IsHidden());
+    EXPECT_EQ(w.Grid().Find(EventItem(0, kEvZoneCondition))->GetEnum(), 1);
+    EXPECT_EQ(host.saves.size(), 2u);
+
+    // Zone again: nothing stored changes.
+    host.Engine(0)->Events().SetEventCondition(0, kConditionAbsent);
+    host.Engine(0)->Events().SetEventZone(0, 3);
+    w.Grid().UserChooseEnum(EventItem(0, kEvTarget), 1);
+    EXPECT_EQ(host.Engine(0)->Events().GetEventCondition(0), kConditionAbsent);
+    EXPECT_EQ(host.Engine(0)->Events().GetEventZone(0), 3);
+
+    // Outside the LED and marker modes a head-direction event becomes a zone event.
+    host.Engine(0)->Events().SetEventTarget(0, kTargetHeadDirection);
+    w.UpdateForTrackingMode();
+    EXPECT_EQ(host.Engine(0)->Events().GetEventTarget(0), kTargetZone);
+    EXPECT_EQ(host.Engine(0)->Events().GetEventZone(0), -1);
+}
+
+// The slider moves in tenths of the shown unit, calibrated or in pixels.
+TEST(EventsWindow, ACalibratedSpeedIsStoredInPixelsPerSecond)
+{
+    FakeHost host(2);
+    host.AddEvents(0, 1);
+    host.AddEvents(1, 1);
+    ChannelEngine& e = *host.Engine(0);
+    for (int s = 0; s < 2; ++s) host.Engine(s)->Events().SetEventTarget(0, kTargetSpeed);
     e.Calibration().SetCalibBar(0, 0, 100, 0);
     e.Calibration().SetCalibBarLength(10.0);  // 0.1 cm a pixel
     e.Calibration().SetCalibrated(true);
     e.Calibration().SetUseCalibration(true);
     ASSERT_NEAR(e.Calibration().GetCalibUnitsPerPixel(), 0.1, 1e-9);
     PropWndEvents& w = host.Window(0);
-    w.Grid().UserMoveSlider(EventItem(0, kEvSpeedValue), 5);
+    const PropItem* speed = w.Grid().Find(EventItem(0, kEvSpeedValue));
+    EXPECT_EQ(speed->Caption(), "     Value (cm/s)");
+    EXPECT_DOUBLE_EQ(speed->ValueMaximum(), 100.0);
+    w.Grid().UserMoveSlider(EventItem(0, kEvSpeedValue), 50);
     EXPECT_NEAR(e.Events().GetEventValue(0), 50.0, 1e-9);
+    EXPECT_EQ(host.Engine(1)->Events().GetEventValue(0), 0.0);  // the uncalibrated source keeps its value
+
+    e.Calibration().SetUseCalibration(false);
+    w.RefreshSpeedUnits();
+    EXPECT_EQ(speed->Caption(), "     Value, pixel/s");
+    EXPECT_DOUBLE_EQ(speed->GetFloatValue(), 50.0);
+    EXPECT_EQ(speed->SliderMax(), 10000);
 }
 
 // A photometry source's events: fibre, data source and the two thresholds

@@ -111,6 +111,10 @@ public:
     void UpdateSessionCalibrationHeads() override;
     void ResetPhotometryGraphsForFile(int source) override;
     void OnStimulationSwitched(int source) override;
+    void CalibrationChanged() override
+    {
+        if (calibrationChanged) calibrationChanged();
+    }
 
     FrameWindowPorts& Common() { return common_; }
     // What the window shell fills in.
@@ -122,6 +126,8 @@ public:
     /// The source's photometry graphs (the open ones).
     std::function<void(int source)> resetPhotometryGraphs;
     std::function<void(int source)> stimulationSwitched;
+    /// The open events windows' speed units.
+    std::function<void()> calibrationChanged;
 
 private:
     FrameCore& core_;

@@ -321,8 +321,9 @@ void FrameRecordingControl::RefreshSettingsWindows()
     // A window not made yet takes the lock when it is made.
     ports_.RefreshPane(kPaneGlobalConfig);
     for (int pane : kSourcePanes) ports_.RefreshPane(pane);
-    // The scene panes' items follow the lock (read-only while it holds).
-    for (const SourcePaneIds* table : {&kScenePanes, &kZoneSequencePanes})
+    // The scene, sequence and events panes' items follow the lock (read-only
+    // while it holds; a source's end of recording may free the others' too).
+    for (const SourcePaneIds* table : {&kScenePanes, &kZoneSequencePanes, &kTrackingEventPanes})
         for (int pane : *table) ports_.RefreshPane(pane);
 }
 

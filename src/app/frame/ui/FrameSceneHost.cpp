@@ -239,6 +239,8 @@ void FrameSceneHost::EventLineChanged(int source, int event)
         if (g) g->UpdateLevel(event);
 }
 
+void FrameSceneHost::EventStatisticsChanged(int /*source*/, int /*event*/) { window_.RefreshEventStatistics(); }
+
 void FrameSceneHost::RepaintTrackViews()
 {
     if (app_.control.IsAnySourceRecording()) return;

@@ -83,6 +83,7 @@ public:
     void EventLineAdded(int source, int event) override;
     void EventLineRemoved(int source, int event) override;
     void EventLineChanged(int source, int event) override;
+    void EventStatisticsChanged(int source, int event) override;
     void RepaintTrackViews() override;
     void ShowStaticZoneColor(int source, bool shown) override;
     void NamesChanged(int source) override;

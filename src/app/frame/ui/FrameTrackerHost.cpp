@@ -10,6 +10,7 @@
 #include "app/frame/ui/MainWindow.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/sources/SourceChannel.h"
+#include "properties/PropWndEvents.h"
 #include "properties/PropWndScene.h"
 #include "properties/PropWndTracker.h"
 #include "properties/ui/BackgroundImageDialog.h"
@@ -90,6 +91,13 @@ void FrameTrackerHost::RefreshObjectChoices(int source)
 {
     // The dynamic zones' objects follow the LEDs and markers tracked.
     if (properties::PropWndScene* w = window_.SceneHost().SceneWindow(source)) w->RefreshObjectChoices();
+    // The events' object and head-point lists too.
+    if (properties::PropWndEvents* w = window_.SceneHost().EventsWindow(source)) w->RefreshObjectLists();
+}
+
+void FrameTrackerHost::RefreshConnectionChoices(int source)
+{
+    if (properties::PropWndEvents* w = window_.SceneHost().EventsWindow(source)) w->RefreshConnectionLists();
 }
 
 std::optional<properties::Rgb> FrameTrackerHost::PickColorFromVideo(int source, properties::Rgb initial,

@@ -64,6 +64,7 @@ public:
     void ShowBackgroundImage(int source) override;
     properties::PropWndTracker* TrackerWindow(int source) override { return windows_.At(source); }
     void RefreshObjectChoices(int source) override;
+    void RefreshConnectionChoices(int source) override;
 
 private:
     AppContext& app_;

@@ -529,7 +529,13 @@ void MainWindow::RefreshPane(int paneId)
     } else if (const std::optional<int> sequence = properties::SequencePaneSource(paneId)) {
         if (properties::PropWndZoneSeq* w = sceneHost_->SequenceWindows().At(*sequence)) w->RebuildGrid();
     } else if (const std::optional<int> events = properties::EventsPaneSource(paneId)) {
-        if (properties::PropWndEvents* w = sceneHost_->EventWindows().At(*events)) w->RebuildGrid();
+        if (properties::PropWndEvents* w = sceneHost_->EventWindows().At(*events)) {
+            // A tracking-mode switch also takes the targets the new mode lacks away.
+            if (app_.experiments.IsSwitchingTrackingMode())
+                w->UpdateForTrackingMode();
+            else
+                w->RebuildGrid();
+        }
     } else if (const std::optional<int> tracking = properties::TrackerPaneSource(paneId)) {
         // The connection blocks as the engine has them, then every value.
         if (properties::PropWndTracker* w = trackerHost_->Windows().At(*tracking)) {

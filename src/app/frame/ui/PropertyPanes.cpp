@@ -8,8 +8,10 @@
 
 #include "app/frame/FrameRecordingControl.h"
 #include "app/frame/PaneIds.h"
+#include "app/frame/ui/FrameSceneHost.h"
 #include "app/frame/ui/MainWindow.h"
 #include "engine/channel/ChannelEngine.h"
+#include "properties/PropWndEvents.h"
 #include "views/PhotoGraph.h"
 
 namespace brennot::frame {
@@ -92,6 +94,10 @@ SourcePane::SourcePane(MainWindow& main, int paneId, int source)
     };
     ports_.resetPhotometryGraphs = [eachGraph](int s) { eachGraph(s, &views::PhotoGraph::ResetForNewFile); };
     ports_.stimulationSwitched = [eachGraph](int s) { eachGraph(s, &views::PhotoGraph::OnStimulationSwitched); };
+    ports_.calibrationChanged = [this] {
+        for (int s = 0; s < FrameCore::kSourceCount; ++s)
+            if (properties::PropWndEvents* w = main_.SceneHost().EventsWindow(s)) w->RefreshSpeedUnits();
+    };
 }
 
 QString SourcePane::GetPaneTitle() const

@@ -15,12 +15,16 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "app/frame/PaneIds.h"
 #include "app/frame/ui/PropertyPanes.h"
 #include "app/frame/ui/RecordingDialogs.h"
+#include "engine/channel/ChannelEngine.h"
+#include "properties/PropWndEvents.h"
+#include "properties/ui/PropPaneScene.h"
 #include "engine/events/HZN_InputEvent.h"
 #include "support/RecordingWindowRig.h"
 
@@ -211,21 +215,38 @@ TEST(RecordingWindow, SettingsWindowsAreLockedFromTheStartToTheStop)
     auto* global = dynamic_cast<GlobalConfigPane*>(shown(kPaneGlobalConfig));
     auto* source = dynamic_cast<SourcePane*>(shown(kSourcePanes[1]));
     ASSERT_TRUE(global && global->Window() && source && source->Window());
+    // The tracking events of the source too.
+    {
+        ChannelEngine& engine = *w.app.channels.Slot(1)->Engine();
+        std::lock_guard<ChannelEngine> guard(engine);
+        engine.Events().AddTrackEvent();
+    }
+    auto* events = qobject_cast<properties::PropPaneEvents*>(shown(kTrackingEventPanes[1]));
+    ASSERT_TRUE(events && events->Window());
+    events->Window()->RebuildGrid();
+    auto eventLocked = [&] {
+        const properties::PropItem* name = events->Window()->Grid().Find(properties::EventItem(0, properties::kEvName));
+        return name && name->IsReadOnly();
+    };
     auto locked = [&] {
         const properties::PropItem* folder = global->Window()->Grid().Find(properties::kGlobalRecFolder);
         const properties::PropItem* gain = source->Window()->Grid().Find(properties::kSrcGain);
         return std::pair(folder && folder->IsReadOnly(), gain && gain->IsReadOnly());
     };
     EXPECT_EQ(locked(), std::pair(false, false));
+    EXPECT_FALSE(eventLocked());
 
     w.PressDvr(w.kRecord);
     EXPECT_EQ(locked(), std::pair(true, true));
+    EXPECT_TRUE(eventLocked());
     ASSERT_TRUE(WaitFor([&] { return w.Writing(0) && w.Writing(1); }));
     EXPECT_EQ(locked(), std::pair(true, true));
+    EXPECT_TRUE(eventLocked());
 
     w.PressDvr(w.kStop);
     ASSERT_TRUE(WaitFor([&] { return !w.Writing(0) && !w.Writing(1) && w.Count("C142") == 2; }));
     EXPECT_TRUE(WaitFor([&] { return locked() == std::pair(false, false); }));
+    EXPECT_TRUE(WaitFor([&] { return !eventLocked(); }));
 }
 
 // Record and Stop of every camera restart and stop the box's frame counter

@@ -735,6 +735,10 @@ TEST(SceneEditing, TheEventsPaneAddsRenamesAndSelectsEventsOnEveryBehaviourSourc
     ASSERT_NE(pane, nullptr);
     ASSERT_NE(pane->Window(), nullptr);
     EXPECT_EQ(pane->GetPaneTitle(), "Events 1");
+    QAction* command = rig.window.FindCommand(kTrackingEventPanes[0]);
+    ASSERT_NE(command, nullptr);
+    rig.window.UpdateCommands();
+    EXPECT_TRUE(command->isChecked());
     properties::PropWndEvents& events = *pane->Window();
     ASSERT_TRUE(events.StateOf(properties::kCmdAddEvent).enabled);
     ASSERT_TRUE(pane->HandleCommand(properties::kCmdAddEvent));
@@ -756,6 +760,41 @@ TEST(SceneEditing, TheEventsPaneAddsRenamesAndSelectsEventsOnEveryBehaviourSourc
     rig.window.SelectPaneItem(kTrackingEventPanes[0], 0);
     EXPECT_EQ(events.Grid().SelectedId(), properties::EventItem(0, properties::kEvCategory));
     EXPECT_EQ(events.SelectedEvent(), 0);
+
+    // Three events watching a zone, a sequence and a speed, for the picture.
+    rig.app.control.SetTrackingMode(TrackingType::kBody);  // the settings file held none
+    ASSERT_TRUE(pane->HandleCommand(properties::kCmdAddEvent));
+    events.Grid().UserChooseEnum(properties::EventItem(1, properties::kEvTarget), 2);
+    events.Grid().UserChooseEnum(properties::EventItem(2, properties::kEvTarget), 3);
+    for (int s = 0; s < 3; ++s) {
+        const EngineEvents& ev = rig.app.channels.Slot(s)->Engine()->Events();
+        EXPECT_EQ(ev.GetEventTarget(0), kTargetZone) << s;
+        EXPECT_EQ(ev.GetEventTarget(1), kTargetSequence) << s;
+        EXPECT_EQ(ev.GetEventTarget(2), kTargetSpeed) << s;
+    }
+    EXPECT_TRUE(events.Grid().Find(properties::EventItem(2, properties::kEvZone))->IsHidden());
+    EXPECT_FALSE(events.Grid().Find(properties::EventItem(2, properties::kEvSpeedValue))->IsHidden());
+    for (const auto& category : events.Grid().TopItems()) category->SetExpanded(true);
+    pane->setFloating(true);
+    pane->resize(380, 900);
+    QTest::qWait(50);
+    ASSERT_TRUE(test::WaitUntilShown(rig.window));
+    QDir().mkpath(QStringLiteral(BRENNOT_TEST_OUTPUT_DIR "/../../screenshots"));
+    EXPECT_TRUE(
+        pane->grab().toImage().save(QStringLiteral(BRENNOT_TEST_OUTPUT_DIR "/../../screenshots/events_pane.png")));
+
+    // Tracking stopped: a connection-angle event (from LED tracking) watches a zone again, with none chosen.
+    {
+        ChannelEngine& engine = *rig.app.channels.Slot(0)->Engine();
+        std::lock_guard<ChannelEngine> guard(engine);
+        engine.Events().SetEventTarget(2, kTargetConnectionAngle);
+        engine.Events().SetEventZone(2, 0);
+    }
+    rig.window.Core().SourceModes().OnTrackingCommand(TrackingType::kBody);
+    ASSERT_EQ(rig.app.control.GetTrackingMode(), TrackingType::kNone);
+    EXPECT_EQ(rig.app.channels.Slot(0)->Engine()->Events().GetEventTarget(2), kTargetZone);
+    EXPECT_EQ(rig.app.channels.Slot(0)->Engine()->Events().GetEventZone(2), -1);
+    EXPECT_EQ(events.Grid().Find(properties::EventItem(2, properties::kEvTarget))->GetEnum(), 1);
 }
 
 }  // namespace
