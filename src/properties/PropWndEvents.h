@@ -130,6 +130,9 @@ public:
     /// The speed items follow the source's calibration: caption, range and
     /// the shown value in calibrated units per second or in pixels.
     void RefreshSpeedUnits();
+    /// A zone's shape was edited in the video view: the events watching it,
+    /// directly or through a sequence, start over.
+    void ResetEventsOfZone(int zone);
 
     CommandState StateOf(int command) const;
     void RunCommand(int command);

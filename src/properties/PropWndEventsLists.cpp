@@ -105,6 +105,29 @@ void PropWndEvents::ApplySpeedUnits(int i)
     }
 }
 
+void PropWndEvents::ResetEventsOfZone(int zone)
+{
+    ChannelEngine* e = Engine();
+    if (!e || zone < 0) return;
+    std::vector<int> reset;
+    {
+        std::lock_guard<ChannelEngine> guard(*e);
+        EngineEvents& ev = e->Events();
+        for (int i = 0; i < ev.GetEventCount(); ++i) {
+            const int target = ev.GetEventTarget(i);
+            const int watched = ev.GetEventZone(i);
+            bool uses = target == kTargetZone && watched == zone;
+            if (target == kTargetSequence && watched >= 0)
+                for (int step = 0; step < ev.GetZoneSeqZoneCount(watched) && !uses; ++step)
+                    uses = ev.GetZoneSeqZone(watched, step) == zone;
+            if (!uses) continue;
+            ev.ResetEvent(i, true);
+            reset.push_back(i);
+        }
+    }
+    for (int i : reset) host_.EventStatisticsChanged(source_, i);
+}
+
 void PropWndEvents::RefreshObjectLists()
 {
     Quiet quiet(*this);

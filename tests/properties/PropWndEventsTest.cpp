@@ -504,6 +504,31 @@ TEST(EventsWindow, ATargetChangeResetsTheOldTargetsFieldsOnEverySource)
     EXPECT_EQ(host.Engine(0)->Events().GetEventZone(0), -1);
 }
 
+// An edited zone restarts the events that watch it, directly or through a
+// sequence, and no other.
+TEST(EventsWindow, AnEditedZoneRestartsTheEventsWatchingIt)
+{
+    FakeHost host(1);
+    host.AddEvents(0, 3);
+    EngineEvents& ev = host.Engine(0)->Events();
+    {
+        std::lock_guard<ChannelEngine> guard(*host.Engine(0));
+        ev.AddZoneSequence()->zones = {0, 1};
+        ev.SetEventZone(0, 1);
+        ev.SetEventZone(1, 0);
+        ev.SetEventTarget(2, kTargetSequence);
+        ev.SetEventZone(2, 0);
+        for (int i = 0; i < 3; ++i) ev.GetEvent(i)->computeBasic.occurrences = 4;
+    }
+    PropWndEvents& w = host.Window(0);
+    w.ResetEventsOfZone(1);
+    std::lock_guard<ChannelEngine> guard(*host.Engine(0));
+    EXPECT_EQ(ev.GetEvent(0)->computeBasic.occurrences, 0);
+    EXPECT_EQ(ev.GetEvent(1)->computeBasic.occurrences, 4);
+    EXPECT_EQ(ev.GetEvent(2)->computeBasic.occurrences, 0);
+    EXPECT_EQ(host.statistics, 2);
+}
+
 // The slider moves in tenths of the shown unit, calibrated or in pixels.
 TEST(EventsWindow, ACalibratedSpeedIsStoredInPixelsPerSecond)
 {

@@ -184,6 +184,9 @@ void FrameSceneDesign::OnEdit(int source, const views::EditEffects& fx)
         }
     }
     SaveShapeRecords(changed);
+    if (zoneEdited)
+        for (const views::ShapeRecord& r : changed)
+            if (r.zone >= 0) zoneEdited(r.source, r.zone);
     // The first shape of an arena may have made the arena (here or in the
     // sources it went to): the sources' records say whether they have one.
     if (fx.propagate && fx.propagate->zone < 0) core_.SettingsFiles().SaveArenaRecords();

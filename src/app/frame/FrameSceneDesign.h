@@ -34,6 +34,8 @@ public:
     /// that a shape of its arena (zone -1) or of a zone went.
     std::function<void(int source)> redrawView;
     std::function<void(int source, int zone, int remaining)> shapeDeletedInView;
+    /// A zone's shape changed: the source's events watching it start over.
+    std::function<void(int source, int zone)> zoneEdited;
     /// The arena editor (a window of its own once built).
     void SetEditor(views::ArenaEditorLink* editor) { editor_ = editor ? editor : &none_; }
     views::ArenaEditorLink& Editor() { return *editor_; }

@@ -111,6 +111,9 @@ MainWindow::MainWindow(AppContext& app) : app_(app), core_(app, *this), registry
     scene_.redrawView = [this](int source) {
         if (views::VideoView* v = registry_->View(source)) v->RedrawArena();
     };
+    scene_.zoneEdited = [this](int source, int zone) {
+        if (properties::PropWndEvents* w = sceneHost_->EventsWindow(source)) w->ResetEventsOfZone(zone);
+    };
     scene_.shapeDeletedInView = [this](int source, int zone, int remaining) {
         if (views::VideoView* v = registry_->View(source)) v->Editor().ShapeDeleted(zone, remaining);
     };
