@@ -39,6 +39,7 @@ struct FrameState {
     bool signalLost = false;  // the clock or the video is lost
     bool experimentListBusy = false;
     bool jobRunning = false;          // a background job rewrites the experiment's sessions
+    bool extracting = false;          // an export of a recorded file runs
     bool filesPlayOrRecord = false;   // a file source plays or records from its file
     bool equipmentBlocksArm = false;  // an equipment choice records outside the program
     /// Recording under the recording system's control, and every enabled

@@ -94,7 +94,7 @@ ExportListPair::ExportListPair(zorvui::ListCtrlEx* available, zorvui::ListCtrlEx
 void ExportListPair::Refresh()
 {
     auto fill = [](zorvui::ListCtrlEx* list, const std::vector<ExtractItem>& items) {
-        while (list->RowCount() > 0) list->Rows().RemoveRow(list->RowCount() - 1);
+        while (list->DeleteRow(list->RowCount() - 1, false)) {}
         for (const ExtractItem& it : items) {
             zorvui::ListRowsModel::Row row;
             row.cells = {QString::fromStdString(it.label)};
@@ -181,8 +181,11 @@ bool ExportListPair::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyRelease: {
         auto* k = static_cast<QKeyEvent*>(event);
         if (k->key() == Qt::Key_Delete && list == chosen_ && !SelectedRows(chosen_).empty()) {
+            const int current = chosen_->SelectedRow();
             lists_.Remove(SelectedRows(chosen_));
             Refresh();
+            // The row now in the removed one's place stays selected.
+            chosen_->SelectRow(current, true);
             emit Changed();
             return true;
         }
@@ -264,6 +267,7 @@ bool RecordingExportDialog::StartExport(std::function<bool(RecordingExportJob&, 
     if (started_) started_->show();
     stop_->setEnabled(true);
     ExportStateChanged(true);
+    if (host_.exportStateChanged) host_.exportStateChanged();
     return true;
 }
 
@@ -275,6 +279,7 @@ void RecordingExportDialog::EndExport()
     progress_->hide();
     if (started_) started_->hide();
     ExportStateChanged(false);
+    if (host_.exportStateChanged) host_.exportStateChanged();
     if (workFailed_) ReportWriteFailure(workError_);
 }
 

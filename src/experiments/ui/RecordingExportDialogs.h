@@ -42,6 +42,8 @@ struct RecordingExportHost {
     std::function<void(const char* code, const std::string& text)> log;
     /// A save dialog in `folder` proposing `name`; empty when cancelled.
     std::function<std::string(const std::filesystem::path& folder, const std::string& name)> chooseFile;
+    /// An export started or ended.
+    std::function<void()> exportStateChanged;
 };
 
 /// The drag and drop between the two lists of an export dialog.

@@ -58,6 +58,7 @@
 #include "zorvui/ui/MessagesPane.h"
 #include "zorvui/ui/QueuedCall.h"
 #include "app/frame/ui/ExperimentsPane.h"
+#include "experiments/ui/RecordingExportDialogs.h"
 #include "app/frame/ui/SessionsPane.h"
 #include "app/frame/ui/PlayerPane.h"
 #include "app/frame/ui/PropertyPanes.h"
@@ -184,7 +185,8 @@ void MainWindow::UpdateCombos()
         }
         if (modes.ConfigurationIndex() >= 0 && video->currentIndex() != modes.ConfigurationIndex())
             video->setCurrentIndex(modes.ConfigurationIndex());
-        video->setEnabled(s.sourcesCreated && !s.armed && TermN(s) && !s.rigCalibrating && !s.startPending);
+        video->setEnabled(s.sourcesCreated && !s.armed && TermN(s) && !s.rigCalibrating && !s.startPending &&
+                          !s.extracting);
         if (auto* bar = qobject_cast<QToolBar*>(video->parentWidget()))
             for (QAction* a : bar->actions())
                 if (bar->widgetForAction(a) == video && a->isVisible() == shrunk_) a->setVisible(!shrunk_);
@@ -660,6 +662,7 @@ FrameState MainWindow::Snapshot() const
     s.signalLost = c.clockLost || c.videoLost;
     s.experimentListBusy = app_.experiments.IsBusy();
     s.jobRunning = core_.Jobs().IsJobRunning();
+    s.extracting = exportDialog_ && exportDialog_->IsExporting();
     s.filesPlayOrRecord = core_.SourceModes().FilesPlayOrRecord();
     s.equipmentBlocksArm = !EquipmentAllowsArm(core_.SourceModes().EquipmentFlags());
     s.remoteControl = recording.RemoteControl();

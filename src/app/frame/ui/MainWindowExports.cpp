@@ -22,6 +22,8 @@ RecordingExportHost MainWindow::ExportHost()
     host.warn = [this](const std::string& text) { ShowMessage(text); };
     host.askYesNo = [this](const std::string& question) { return AskYesNo(question); };
     host.log = [this](const char* code, const std::string& text) { core_.LogBoth(code, "%s", text.c_str()); };
+    // The video configuration stays while a recorded file is exported.
+    host.exportStateChanged = [this] { UpdateCombos(); };
     host.chooseFile = [this](const std::filesystem::path& folder, const std::string& name) {
         return ChooseFile(true, "Result Files (*.csv)", (folder / name).string() + ".csv");
     };

@@ -167,8 +167,16 @@ TEST(RecordingExportsProgram, ExtractorWritesTheChosenColumnsTheDvtAndTheSetting
         dialog.Precision()->setCurrentIndex(1);
         KeepPicture(dialog, "extractor.png");
 
+        // The video configuration stays while the file is exported.
+        QComboBox* configuration = rig.window.Combo(32992);
+        ASSERT_NE(configuration, nullptr);
+        const bool choosable = configuration->isEnabled();
+        EXPECT_TRUE(choosable);
         QTest::mouseClick(dialog.ExtractData(), Qt::LeftButton);
+        EXPECT_TRUE(dialog.IsExporting());
+        EXPECT_FALSE(configuration->isEnabled());
         EXPECT_TRUE(test::WaitUntil([&] { return !dialog.IsExporting(); }));
+        EXPECT_EQ(configuration->isEnabled(), choosable);
         EXPECT_FALSE(dialog.Progress()->isVisible());
         QTest::mouseClick(dialog.MakeDvt(), Qt::LeftButton);
         EXPECT_TRUE(test::WaitUntil([&] { return !dialog.IsExporting(); }));
