@@ -200,7 +200,7 @@ void CMetr3D::SetupMultiReference(const RigCalibration& rig)
     std::vector<int> chain;
     for (int c : rig.cameraAtOrder)
         if (c >= 0 && c < kMaxCameras) chain.push_back(c);
-    const std::size_t n = chain.size();
+    const auto n = static_cast<std::size_t>(OrderedCameraCount(rig));
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t c = Index(chain[i]);
         const CameraCalibration& cam = rig.cameras[c];

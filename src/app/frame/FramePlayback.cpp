@@ -204,6 +204,7 @@ void FramePlayback::SeekPlaybackFrame(int frame)
         e.Files().SetLastFileFrame(-1);
     });
     clock_.Seek(frame);
+    ports_.Show3DFrame(frame);
 }
 
 void FramePlayback::OnFileOpened()

@@ -104,6 +104,8 @@ public:
     /// offline reconstruction replaces them), or takes them again: its axes
     /// and trajectories rebuilt from the reconstruction.
     virtual void Leave3DFrames() {}
+    /// The open 3D view shows stored frame `index` when there is one.
+    virtual void Show3DFrame(int /*index*/) {}
     virtual void Rebuild3DScene() {}
     /// A Yes/No question with the program's title (No when unanswered).
     virtual bool AskYesNo(const std::string& /*question*/) { return false; }

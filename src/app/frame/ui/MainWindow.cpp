@@ -1406,6 +1406,11 @@ void MainWindow::Leave3DFrames()
     if (threed::GLView* view = View3D()) view->SetTrajectoryListsShown(false);
 }
 
+void MainWindow::Show3DFrame(int index)
+{
+    if (threed::GLView* view = View3D()) view->ShowFrame(index);
+}
+
 void MainWindow::Rebuild3DScene()
 {
     if (threed::GLView* view = View3D()) view->RebuildScene();

@@ -109,6 +109,7 @@ public:
     void RefreshPane(int paneId) override;
     void Redraw3D() override;
     void Leave3DFrames() override;
+    void Show3DFrame(int index) override;
     void Rebuild3DScene() override;
     /// The 3D view while its pane's window is open, else null.
     threed::GLView* View3D() const;
