@@ -336,6 +336,8 @@ private:
     /// The same for a mono camera's image of the frame's size: tracked as it
     /// is, the working frame would hold (v, v, v, 0) for its value v.
     bool CameraFrameMayStayGrey() const;
+    /// The frame goes to the camera rig for each capture it asked for.
+    void DeliverRigCaptures();
     void RunTrackingStep();
     void RunPhotometryStep();
     void PollTriggerBoxInputs();

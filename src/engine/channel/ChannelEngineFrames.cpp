@@ -6,6 +6,7 @@
 #include "engine/channel/ChannelEngine.h"
 #include "engine/tracking/TrackOverlay.h"
 #include "engine/channel/EngineContext.h"
+#include "engine/channel/Engine3DServices.h"
 #include "engine/frames/CameraTimeStamp.h"
 #include "engine/frames/FileFrameReader.h"
 
@@ -162,6 +163,7 @@ void ChannelEngine::ProcessCameraFrame(std::uint8_t* image, std::uint32_t frameC
         GreyFrame& frame;
         ~ForgetGreyImage() { frame = {}; }
     } forgetGreyImage{cameraGreyFrame_};
+    if (!photometry) DeliverRigCaptures();
     if (photometry) {
         photometry_.ExtractGrey();
     } else if (background_.Learning()) {
@@ -192,6 +194,24 @@ void ChannelEngine::ProcessCameraFrame(std::uint8_t* image, std::uint32_t frameC
     PresentIfDrawn();
     if (photometry) PostPhotometryGraphTick();
     UpdateRecordingAllowed(source_.Values().captureFps);
+}
+
+void ChannelEngine::DeliverRigCaptures()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    RigFrameSink* sink = context_.RigFrames();
+    if (sink == nullptr) return;
+    using Kind = EngineCalibration::RigCapture;
+    for (Kind kind : {Kind::kReferenceRestart, Kind::kMainReference, Kind::kReferencePair, Kind::kCameraPosition,
+                      Kind::kPairPosition}) {
+        if (!calibration_.TakeRigCapture(kind)) continue;
+        if (cameraGreyFrame_)
+            sink->DeliverRigFrame(channelIndex_, kind, cameraGreyFrame_.values, width_, height_,
+                                  static_cast<std::size_t>(cameraGreyFrame_.step), 1);
+        else if (!workingFrame_.empty())
+            sink->DeliverRigFrame(channelIndex_, kind, workingFrame_.data(), width_, height_,
+                                  static_cast<std::size_t>(frame_.workingStep), 4);
+    }
 }
 
 void ChannelEngine::NoteCameraFrame(std::uint32_t frameCounter)

@@ -5,9 +5,13 @@
 // calibration. The 3D code holds only this interface; each call takes the
 // engine lock itself (the 3D code runs on its own threads).
 
+#include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "engine/channel/scene/EngineCalibration.h"
 
 namespace brennot {
 
@@ -41,6 +45,20 @@ public:
     /// The verdict text drawn (empty when the board was found).
     virtual std::string DrawCheckerboardVerdict(std::span<const CheckerCorner> corners, bool found) = 0;
     virtual void DrawLowAccuracyNotice() = 0;
+};
+
+/// Where an engine delivers the frames the camera rig asked it for
+/// (EngineCalibration::RequestRigCapture): the next frame of a source with a
+/// capture request is handed over once per request. Called on the engine's
+/// frame thread under its lock; the sink copies the picture and returns
+/// without taking an engine lock.
+class RigFrameSink {
+public:
+    virtual ~RigFrameSink() = default;
+    /// `pixels`: `height` rows top-down, `rowBytes` apart, of `bytesPerPixel`
+    /// bytes a pixel (1 grey, 4 blue-green-red and an ignored byte).
+    virtual void DeliverRigFrame(int source, EngineCalibration::RigCapture kind, const std::uint8_t* pixels, int width,
+                                 int height, std::size_t rowBytes, int bytesPerPixel) = 0;
 };
 
 /// The services of one engine, which must outlive the object.

@@ -21,6 +21,8 @@
 
 namespace brennot {
 
+class RigFrameSink;
+
 class ChannelEngine;
 class EventWordSenderInterface;
 
@@ -94,6 +96,11 @@ public:
     /// The display window (or none); handed to the render thread as well.
     void SetRenderWindow(ViewCompositor* window);
     ViewCompositor* RenderWindow() const { return renderWindow_.load(); }
+
+    /// The camera rig's frame sink (or none): where the engines deliver the
+    /// frames it asks for.
+    void SetRigFrameSink(RigFrameSink* sink) { rigFrameSink_.store(sink); }
+    RigFrameSink* RigFrames() const { return rigFrameSink_.load(); }
 
     /// How engines open video files (the video reader's adapter, or a test's
     /// synthetic files). Without one, OpenVideoFile by path fails.
@@ -193,6 +200,7 @@ private:
     EventWordSenderInterface* eventWordSender_ = nullptr;
     std::array<platform::Event, kMaxSources> synDataEvents_;
     std::atomic<ViewCompositor*> renderWindow_{nullptr};
+    std::atomic<RigFrameSink*> rigFrameSink_{nullptr};
     FileFrameReaderFactory readerFactory_;
 
     mutable platform::RecursiveLock registryLock_{platform::LockRank::kEngineRegistry, "engine registry"};

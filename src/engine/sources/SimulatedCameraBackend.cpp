@@ -456,7 +456,10 @@ void SimulatedCamera::Run()
             next = clock::now();
             continue;
         }
-        DrawSyntheticGrayFrame(image.data(), w, h, static_cast<std::size_t>(w), counter);
+        if (description_.picture)
+            description_.picture->Draw(image.data(), w, h, static_cast<std::size_t>(w), counter);
+        else
+            DrawSyntheticGrayFrame(image.data(), w, h, static_cast<std::size_t>(w), counter);
         CameraImage frame;
         frame.data = image.data();
         if (packed) {

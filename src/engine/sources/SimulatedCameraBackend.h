@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/sources/CameraBackend.h"
+#include "engine/sources/PictureSource.h"
 #include "platform/Thread.h"
 
 namespace brennot {
@@ -51,6 +52,8 @@ public:
         /// Frames come only when released (ReleaseFrames), not by the
         /// wall clock: tests drive the camera's time frame by frame.
         bool stepped = false;
+        /// What the camera shows; the synthetic scene when none.
+        std::shared_ptr<PictureSource> picture{};
     };
 
     /// What the camera was last told, for tests. Guarded by the camera's
