@@ -180,7 +180,8 @@ void CameraRig::RunThread(RigEventSet set)
     for (int i = 0; i < kRigCameras; ++i)
         wait[static_cast<std::size_t>(i)] = events_[SetIndex(set)][static_cast<std::size_t>(i)].get();
     while (!stopping_.load()) {
-        if (!platform::waitAll(wait, std::chrono::milliseconds(5000))) continue;
+        // Idle, a thread sleeps until its frames come (or the rig goes).
+        if (!platform::waitAll(wait, std::chrono::hours(1))) continue;
         if (stopping_.load()) break;
         Feedback out;
         Step(set, out);
@@ -216,16 +217,15 @@ void CameraRig::Step(RigEventSet set, Feedback& out)
 
 void CameraRig::Carry(Feedback& out)
 {
-    if (services_.engine)
-        for (const Feedback::Mark& m : out.marks) {
-            Engine3DServices* e = services_.engine(m.source);
-            if (!e) continue;
-            switch (m.draw) {
-            case Feedback::Draw::kCorners: e->DrawCheckerboardCorners(m.corners); break;
-            case Feedback::Draw::kVerdict: e->DrawCheckerboardVerdict(m.corners, m.found); break;
-            case Feedback::Draw::kLowAccuracy: e->DrawLowAccuracyNotice(); break;
-            }
-        }
+    if (services_.withEngine)
+        for (const Feedback::Mark& m : out.marks)
+            services_.withEngine(m.source, [&m](Engine3DServices& e) {
+                switch (m.draw) {
+                case Feedback::Draw::kCorners: e.DrawCheckerboardCorners(m.corners); break;
+                case Feedback::Draw::kVerdict: e.DrawCheckerboardVerdict(m.corners, m.found); break;
+                case Feedback::Draw::kLowAccuracy: e.DrawLowAccuracyNotice(); break;
+                }
+            });
     if (services_.sounds)
         for (CalibrationSound s : out.sounds) services_.sounds->Play(s);
     if (out.file && !out.path.empty()) {

@@ -133,8 +133,9 @@ struct RigState {
 class CameraRig : public RigFrameSink {
 public:
     struct Services {
-        /// The drawing services of a source's engine (null: draw nothing).
-        std::function<Engine3DServices*(int source)> engine;
+        /// Calls the function with the drawing services of a source's engine
+        /// (not at all when the source has none).
+        std::function<void(int source, const std::function<void(Engine3DServices&)>&)> withEngine;
         /// The end of a procedure: 1 succeeded, 2 failed.
         std::function<void(int result)> done;
         CalibrationSounds* sounds = nullptr;
@@ -172,6 +173,12 @@ public:
     void Rearm(RigEventSet set);
     /// The file error of the last successful calibration (empty: written).
     std::string LastFileError() const;
+    /// The calibration file in force, as the property window shows it
+    /// (user-interface thread).
+    const std::string& CalibrationFileName() const { return fileName_; }
+    void SetCalibrationFileName(std::string name) { fileName_ = std::move(name); }
+    /// The file the running (or last) calibration writes.
+    const std::filesystem::path& Target() const { return target_; }
 
     void DeliverRigFrame(int source, EngineCalibration::RigCapture kind, const std::uint8_t* pixels, int width,
                          int height, std::size_t rowBytes, int bytesPerPixel) override;
@@ -217,6 +224,7 @@ private:
     std::array<bool, kRigCameras> camerasAtStart_{};
     int sourceSlots_ = kRigCameras;
     std::filesystem::path target_;
+    std::string fileName_;
     mutable std::mutex fileErrorMutex_;  // leaf
     std::string fileError_;
 

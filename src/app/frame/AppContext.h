@@ -38,6 +38,10 @@
 #include "views/LayerCompositor.h"
 #include "engine/log/ZorvLog.h"
 
+namespace brennot::threed {
+class CalibrationSounds;
+}
+
 namespace brennot::frame {
 
 struct AppOptions {
@@ -142,6 +146,9 @@ public:
     /// Why the link could not be opened (empty when it was or was not asked for).
     std::string recordingLinkError;
     EngineContext engine;
+    /// Where the camera rig's calibration sounds go (the program beeps;
+    /// tests record them); none: silent.
+    std::shared_ptr<threed::CalibrationSounds> calibrationSounds;
     /// The per-frame packets to outside real-time equipment (its threads run
     /// from construction; it sends once the Global Config window connects it).
     recording::RealTimeSender realTime{engine, &messages};

@@ -1,6 +1,8 @@
 #include "app/frame/FrameCalibration.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <opencv2/calib3d.hpp>
 #include <mutex>
 #include <string>
 
@@ -8,26 +10,76 @@
 #include "app/frame/AppContext.h"
 #include "app/frame/PaneIds.h"
 #include "engine/channel/ChannelEngine.h"
+#include "engine/channel/Engine3DServices.h"
+#include "engine/channel/EngineContext.h"
+#include "app/frame/FrameMessages.h"
 #include "engine/sources/SourceChannel.h"
 
 namespace brennot::frame {
 
-void RigStepFlags::ClearAll()
-{
-    for (std::atomic<bool>* f :
-         {&referenceLabelReset, &mainReference, &firstReferenceDue, &referencePairDue, &cameraPosition, &positionDue,
-          &cameraPair, &pairPositionDue, &finish, &end, &interruption, &firstPositionShown})
-        f->store(false);
-}
-
 namespace {
 
 /// A camera's letter: "A" for source 0, "B" for source 1, ...
-std::string CameraLetter(int source) { return std::string(1, static_cast<char>('A' + (source < 0 ? 0 : source))); }
+std::string CameraLetter(int source) { return threed::CameraLetter(source); }
 
 using RigCapture = EngineCalibration::RigCapture;
+using threed::RigEventSet;
 
 }  // namespace
+
+void FrameCalibration::MakeRig()
+{
+    if (rig_) return;
+    threed::CameraRig::Services services;
+    EngineContext& engines = app_.engine;
+    services.withEngine = [&engines](int source, const std::function<void(Engine3DServices&)>& draw) {
+        engines.WithEngine(source, [&](ChannelEngine* e) {
+            if (!e) return;
+            ChannelEngine3DServices engine3D(*e);
+            draw(engine3D);
+        });
+    };
+    platform::MessagePoster* poster = &app_.messages;
+    services.done = [poster](int result) { poster->Post(kMsgCalibrationDone, static_cast<std::uint64_t>(result), 0); };
+    services.sounds = this;
+    rig_ = std::make_unique<threed::CameraRig>(std::move(services));
+    rig = rig_.get();
+    app_.engine.SetRigFrameSink(rig_.get());
+    // A rig whose threads did not start calibrates nothing; the program goes on.
+    if (!rig_->ThreadError().empty()) core_.LogBoth("C219", "%s", rig_->ThreadError().c_str());
+}
+
+FrameCalibration::~FrameCalibration()
+{
+    if (!rig_) return;
+    app_.engine.SetRigFrameSink(nullptr);
+    // A delivery in progress ends under its engine's lock.
+    for (int i = 0; i < FrameCore::kSourceCount; ++i)
+        app_.engine.WithEngine(i, [](ChannelEngine* e) {
+            if (e) std::lock_guard<ChannelEngine> guard(*e);
+        });
+    rig = nullptr;
+    rig_.reset();
+}
+
+void FrameCalibration::Play(threed::CalibrationSound sound)
+{
+    if (threed::CalibrationSounds* s = app_.calibrationSounds.get()) s->Play(sound);
+}
+
+threed::RigCamerasInUse FrameCalibration::CamerasInUse() const
+{
+    threed::RigCamerasInUse cameras;
+    const SourceChannels& ch = app_.channels;
+    cameras.sourceSlots = std::min(ch.SourceCount(), threed::kRigCameras);
+    for (int i = 0; i < cameras.sourceSlots; ++i) cameras.inUse[static_cast<std::size_t>(i)] = ch.IsSourceEnabled(i);
+    return cameras;
+}
+
+void FrameCalibration::ResetRig()
+{
+    if (rig && !rig->IsCalibrating()) rig->SetRigDefaults();
+}
 
 void FrameCalibration::SetRigStatus(const std::string& text)
 {
@@ -39,10 +91,6 @@ void FrameCalibration::RequestRigCapture(int source, EngineCalibration::RigCaptu
 {
     SourceChannel* slot = app_.channels.Slot(source);
     if (!slot || !slot->Engine()) return;
-    if (kind == RigCapture::kFinish) {
-        slot->Engine()->Calibration().RequestRigCapture(kind);
-        return;
-    }
     std::lock_guard<ChannelEngine> guard(*slot->Engine());
     slot->Engine()->Calibration().RequestRigCapture(kind);
 }
@@ -56,19 +104,19 @@ void FrameCalibration::ForEachCameraInUse(const std::function<void(int source, C
     }
 }
 
-void FrameCalibration::Start3DCalibration()
+bool FrameCalibration::Start3DCalibration(const std::filesystem::path& target)
 {
-    CameraRigPort* r = rig;
-    if (!r || calibrationStarting_) return;
+    threed::CameraRig* r = rig;
+    if (!r || calibrationStarting_ || r->IsCalibrating()) return false;
+    if (!r->StartCalibration(CamerasInUse(), target)) {
+        ports_.ShowMessage(!r->ThreadError().empty() ? r->ThreadError()
+                                                     : std::string("No camera is in use for the 3D calibration."));
+        return false;
+    }
     core_.LogBoth("C202", "3D calibration started");
     ports_.Rig3DWindowBusy(true);
-    const TrackingType mode = app_.control.GetTrackingMode();
-    if (mode != TrackingType::kNone) {
-        r->RememberTrackingMode(mode);
-        app_.control.SetTrackingMode(TrackingType::kNone);
-    } else {
-        r->RememberTrackingMode(TrackingType::kNone);
-    }
+    savedTrackingMode_ = app_.control.GetTrackingMode();
+    if (savedTrackingMode_ != TrackingType::kNone) app_.control.SetTrackingMode(TrackingType::kNone);
     const bool view3D = ports_.IsPaneOpen(kPane3DView);
     ForEachCameraInUse([&](int source, ChannelEngine& e) {
         std::lock_guard<ChannelEngine> guard(e);
@@ -77,7 +125,8 @@ void FrameCalibration::Start3DCalibration()
             e.Display().ClearOverlay(false);
         }
         // The file name and time code would hide the calibration board.
-        r->RememberOverlayText(source, e.Display().IsFileNameVisible(), e.Display().IsShowTimecode());
+        savedFileName_[static_cast<std::size_t>(source)] = e.Display().IsFileNameVisible();
+        savedTimecode_[static_cast<std::size_t>(source)] = e.Display().IsShowTimecode();
         e.Display().SetShowFileName(false);
         e.Display().SetShowTimecode(false);
     });
@@ -85,29 +134,27 @@ void FrameCalibration::Start3DCalibration()
         for (int i = 0; i < FrameCore::kSourceCount; ++i) ports_.Clear3DCell(i);
         ports_.RefreshVideoViews();
     }
-    r->BeginCalibration();
-    // The rig's threads take their first frames before the steps begin: a
-    // pause of 2 s on the window's loop, not a sleep that would freeze it.
+    // The cameras settle before the steps begin: a pause of 2 s on the
+    // window's loop, not a sleep that would freeze it.
     calibrationStarting_ = true;
     ports_.SingleShot(2000, [this] {
         calibrationStarting_ = false;
-        if (!rig) return;
-        ports_.StartFrameTimer(kCalibrationTimer, rig->ReferenceSnapshotDelay() * 1000);
-        rig->SetRunning(true);
+        if (!rig || !rig->IsCalibrating()) return;
+        ports_.StartFrameTimer(kCalibrationTimer, rig->Model().options.referenceSnapshotDelay * 1000);
     });
+    return true;
 }
 
 void FrameCalibration::End3DCalibration()
 {
-    CameraRigPort* r = rig;
+    threed::CameraRig* r = rig;
     if (!r) return;
+    calibrationStarting_ = false;
     ports_.KillFrameTimer(kCalibrationTimer);
-    r->ClearCalibrationState();
-    r->Steps().ClearAll();
-    r->SetRunning(false);
+    r->StopCalibration();
     ports_.Rig3DWindowBusy(false);
-    if (const TrackingType mode = r->RememberedTrackingMode(); mode != TrackingType::kNone)
-        app_.control.SetTrackingMode(mode);
+    if (savedTrackingMode_ != TrackingType::kNone) app_.control.SetTrackingMode(savedTrackingMode_);
+    savedTrackingMode_ = TrackingType::kNone;
     ForEachCameraInUse([&](int source, ChannelEngine& e) {
         e.Tracking().ResetBodyTracking();
         e.Display().ClearOverlay(false);
@@ -116,107 +163,79 @@ void FrameCalibration::End3DCalibration()
             ports_.Clear3DCell(source);
         }
     });
-    ports_.RefreshVideoViews();
     ForEachCameraInUse([&](int source, ChannelEngine& e) {
         std::lock_guard<ChannelEngine> guard(e);
-        e.Display().SetShowFileName(r->RememberedFileName(source));
-        e.Display().SetShowTimecode(r->RememberedTimeCode(source));
+        e.Display().SetShowFileName(savedFileName_[static_cast<std::size_t>(source)]);
+        e.Display().SetShowTimecode(savedTimecode_[static_cast<std::size_t>(source)]);
     });
     ports_.RefreshVideoViews();
-    r->RearmSyncEvents();
-}
-
-void FrameCalibration::ServeFinishStep()
-{
-    CameraRigPort& r = *rig;
-    r.Steps().finish.store(false);
-    const int first = app_.channels.FirstCameraSourceIndex();
-    if (!r.PairwiseCalibration() || r.HasCameraOfAnotherPairGroup())
-        ForEachCameraInUse([&](int source, ChannelEngine& e) {
-            if (ports_.IsPaneOpen(kVideoPanes[static_cast<std::size_t>(source)])) e.Arena().ArenaChanged();
-        });
-    if (first >= 0) RequestRigCapture(first, RigCapture::kFinish);
 }
 
 void FrameCalibration::OnCalibrationTimer()
 {
-    CameraRigPort* r = rig;
+    threed::CameraRig* r = rig;
     if (!r) return;
-    RigStepFlags& f = r->Steps();
+    threed::RigState& s = r->State();
     SourceChannels& ch = app_.channels;
     char text[96];  // room for the longest status the formats below can write, whatever the numbers
-    const auto firstPositionShown = [&] {
-        if (r->PositionsTaken() == 0 && f.firstPositionShown.exchange(false)) {
-            for (int i = 0; i < FrameCore::kSourceCount; ++i) ports_.Clear3DCell(i);
-            ports_.RefreshVideoViews();
-        }
-    };
     if (!r->IsCalibrating()) {
-        if (f.finish.load()) {
-            ServeFinishStep();
-        } else if (f.end.exchange(false)) {
-            ForEachCameraInUse([&](int source, ChannelEngine& e) {
-                if (ports_.IsPaneOpen(kVideoPanes[static_cast<std::size_t>(source)])) e.Arena().ArenaChanged();
-            });
-            End3DCalibration();
-        } else if (f.interruption.exchange(false)) {
-            r->AbandonCalibration();
-            if (ports_.IsPaneOpen(kPane3DProperties)) ports_.RefreshPane(kPane3DProperties);
-            End3DCalibration();
-            core_.LogBoth("C205", "3D calibration interrupted and not ready");
-        }
+        if (s.stopRequested.exchange(false)) End3DCalibration();
         return;
     }
-    if (f.referenceLabelReset.exchange(false)) {
+    const auto everyCamera = [&](RigCapture kind) {
+        ForEachCameraInUse([&](int source, ChannelEngine&) { RequestRigCapture(source, kind); });
+    };
+    if (s.referenceStage.load()) {
+        if (!s.referenceSnapshotRequested.exchange(false)) return;
         SetRigStatus("R00");
-        ForEachCameraInUse(
-            [&](int source, ChannelEngine&) { RequestRigCapture(source, RigCapture::kReferenceRestart); });
+        r->Rearm(RigEventSet::kReference);
+        everyCamera(RigCapture::kReferenceRestart);
+        return;
     }
-    if (f.mainReference.load()) {
-        if (f.firstReferenceDue.exchange(false)) {
+    if (s.multiRefStage.load()) {
+        if (s.firstPairRequested.exchange(false)) {
             SetRigStatus("Main reference");
-            r->ArmReadyEvents(3);
-            ForEachCameraInUse(
-                [&](int source, ChannelEngine&) { RequestRigCapture(source, RigCapture::kMainReference); });
-        } else if (f.referencePairDue.exchange(false)) {
-            std::snprintf(text, sizeof text, "%sR - %sR", CameraLetter(r->PairFirst()).c_str(),
-                          CameraLetter(r->PairSecond()).c_str());
+            r->Rearm(RigEventSet::kFirstPair);
+            everyCamera(RigCapture::kMainReference);
+        } else if (s.pairSnapshotRequested.exchange(false)) {
+            std::snprintf(text, sizeof text, "%sR - %sR", CameraLetter(s.pairFirst.load()).c_str(),
+                          CameraLetter(s.pairSecond.load()).c_str());
             SetRigStatus(text);
-            firstPositionShown();
-            r->ArmReadyEvents(2);
-            RequestRigCapture(r->PairFirst(), RigCapture::kReferencePair);
-            RequestRigCapture(r->PairSecond(), RigCapture::kReferencePair);
-        }
-        return;
-    }
-    if (f.cameraPosition.load()) {
-        if (f.positionDue.exchange(false)) {
-            const int camera = r->CalibratedCamera();
-            if (camera == ch.FirstCameraSourceIndex() && r->PositionsTaken() == 0) {
-                ports_.KillFrameTimer(kCalibrationTimer);
-                ports_.StartFrameTimer(kCalibrationTimer, r->CameraSnapshotDelay() * 1000);
+            if (s.trialCount.load() == 0 && s.newStep.exchange(false)) {
+                for (int i = 0; i < FrameCore::kSourceCount; ++i) ports_.Clear3DCell(i);
+                ports_.RefreshVideoViews();
             }
-            std::snprintf(text, sizeof text, "%s%02d", CameraLetter(camera).c_str(), r->PositionsTaken() + 1);
-            SetRigStatus(text);
-            if (r->PositionsTaken() == 0) f.firstPositionShown.store(false);
-            if (ch.IsCameraEnabled(camera)) RequestRigCapture(camera, RigCapture::kCameraPosition);
+            r->Rearm(RigEventSet::kPair);
+            RequestRigCapture(s.pairFirst.load(), RigCapture::kReferencePair);
+            RequestRigCapture(s.pairSecond.load(), RigCapture::kReferencePair);
         }
         return;
     }
-    if (f.cameraPair.load()) {
-        if (f.pairPositionDue.exchange(false)) {
-            const int n = r->PositionsTaken() + 1;
-            std::snprintf(text, sizeof text, "%s%02d - %s%02d (%02d)", CameraLetter(r->PairFirst()).c_str(), n,
-                          CameraLetter(r->PairSecond()).c_str(), n, r->PairIndex() + 1);
-            SetRigStatus(text);
-            firstPositionShown();
-            r->ArmReadyEvents(1);
-            RequestRigCapture(r->PairFirst(), RigCapture::kPairPosition);
-            RequestRigCapture(r->PairSecond(), RigCapture::kPairPosition);
+    if (s.cameraStage.load()) {
+        if (!s.cameraSnapshotRequested.exchange(false)) return;
+        const int camera = s.currentCamera.load();
+        const int taken = s.trialCount.load();
+        if (camera == ch.FirstCameraSourceIndex() && taken == 0) {
+            ports_.KillFrameTimer(kCalibrationTimer);
+            ports_.StartFrameTimer(kCalibrationTimer, r->Model().options.cameraSnapshotDelay * 1000);
         }
+        std::snprintf(text, sizeof text, "%s%02d", CameraLetter(camera).c_str(), taken + 1);
+        SetRigStatus(text);
+        if (taken == 0) s.newStep.store(false);
+        r->Rearm(RigEventSet::kReference);
+        if (ch.IsCameraEnabled(camera)) RequestRigCapture(camera, RigCapture::kCameraPosition);
         return;
     }
-    if (f.finish.load()) ServeFinishStep();
+    if (s.pairwiseStage.load() && s.pairwiseSnapshotRequested.exchange(false)) {
+        const int trial = s.trialCount.load() + 1;
+        std::snprintf(text, sizeof text, "%s%02d - %s%02d (%02d)", CameraLetter(s.pairFirst.load()).c_str(), trial,
+                      CameraLetter(s.pairSecond.load()).c_str(), trial, s.pairwiseSnapshotCount.load() + 1);
+        SetRigStatus(text);
+        if (trial == 1) s.newStep.store(false);
+        r->Rearm(RigEventSet::kPairwise);
+        RequestRigCapture(s.pairFirst.load(), RigCapture::kPairPosition);
+        RequestRigCapture(s.pairSecond.load(), RigCapture::kPairPosition);
+    }
 }
 
 void FrameCalibration::CopyMarkerColorsTo3D(int source)
@@ -256,13 +275,61 @@ FrameCalibration::FrameCalibration(FrameCore& core, AppContext& app, FramePorts&
 {
 }
 
+void FrameCalibration::SyncSettingsRecord()
+{
+    if (!rig) return;
+    settings::CameraRigRecord& rec = app_.settingsRecords.threeD.rig;
+    const threed::RigModel& m = rig->Model();
+    const threed::RigOptions& o = m.options;
+    rec.boardWidth = o.gridColumns + 1;
+    rec.boardHeight = o.gridRows + 1;
+    rec.squareSize = o.squareSize;
+    rec.calibFrameCount = o.snapshotsRequired;
+    rec.cameraSnapshotDelay = o.cameraSnapshotDelay;
+    rec.referenceSnapshotDelay = o.referenceSnapshotDelay;
+    rec.measureSnapshotQuality = o.qualityPrompts;
+    rec.verticalReference = o.gridVertical;
+    rec.pairwiseCalibration = o.pairwiseCalibration;
+    rec.useAllTrialsForPairwise = o.pairwiseSwitchByTrials;
+    rec.pairwiseTrialCount = o.pairwiseMaxTrials;
+    rec.calibrated = m.calibrated;
+    rec.pairwiseCalibrated = m.pairwiseCalibrated;
+    rec.cameras.clear();
+    const threed::RigCamerasInUse inUse = CamerasInUse();
+    for (int c = 0; c < threed::kRigCameras; ++c) {
+        const threed::RigCameraResult& r = m.cameras[static_cast<std::size_t>(c)];
+        if (!inUse.inUse[static_cast<std::size_t>(c)] || !r.HasPoses()) continue;
+        settings::CameraRigCamera cam;
+        cam.camera = c;
+        cam.width = core_.Views().FrameWidth();
+        cam.height = core_.Views().FrameHeight();
+        cam.reprojectionError = r.calibrationError;
+        cam.intrinsic = r.cameraMatrix;
+        // The first view's pose (the reference) as rotation | translation.
+        cv::Matx33d rotation;
+        const auto& pose = r.viewPoses.front();
+        cv::Rodrigues(cv::Vec3d(pose[0], pose[1], pose[2]), rotation);
+        for (int row = 0; row < 3; ++row) {
+            for (int col = 0; col < 3; ++col)
+                cam.extrinsic[static_cast<std::size_t>(row * 4 + col)] = rotation(row, col);
+            cam.extrinsic[static_cast<std::size_t>(row * 4 + 3)] = pose[3 + static_cast<std::size_t>(row)];
+        }
+        rec.cameras.push_back(cam);
+    }
+}
+
 void FrameCalibration::OnCalibrationDone(std::uint64_t result)
 {
-    settings::CameraRigRecord& rig = app_.settingsRecords.threeD.rig;
+    SyncSettingsRecord();
+    settings::CameraRigRecord& record = app_.settingsRecords.threeD.rig;
     if (result == 1) {
-        rig.calibrated = true;
-        if (rig.pairwiseCalibration && rig.pairwiseTrialsUsed > 0) rig.pairwiseCalibrated = true;
+        record.calibrated = true;
+        record.pairwiseCalibrated = rig ? rig->Model().pairwiseCalibrated
+                                        : record.pairwiseCalibration && record.pairwiseTrialsUsed > 0;
+        if (rig && !rig->Target().empty()) rig->SetCalibrationFileName(rig->Target().string());
         core_.LogBoth("C203", "3D calibration finished successfully");
+        if (rig && !rig->LastFileError().empty())
+            ports_.ShowMessage("The calibration file could not be written: " + rig->LastFileError());
         ports_.CalibrationEnded(true);
     } else if (result == 2) {
         app_.log.SetLocation("mainfrm", __LINE__, 0);

@@ -5,12 +5,16 @@
 //
 // Threading: user-interface thread only.
 
+#include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/frame/CameraRig.h"
 #include "engine/channel/scene/EngineCalibration.h"
+#include "threed/CameraRig.h"
 
 namespace brennot {
 class ChannelEngine;
@@ -22,21 +26,37 @@ class AppContext;
 class FrameCore;
 class FramePorts;
 
-class FrameCalibration {
+class FrameCalibration : private threed::CalibrationSounds {
 public:
     FrameCalibration(FrameCore& core, AppContext& app, FramePorts& ports);
+    /// The engines stop delivering to the rig, then the rig goes (its
+    /// threads joined).
+    ~FrameCalibration() override;
+    FrameCalibration(const FrameCalibration&) = delete;
+    FrameCalibration& operator=(const FrameCalibration&) = delete;
 
-    /// The rig and its reconstruction, when the 3D subsystem made them.
-    CameraRigPort* rig = nullptr;
+    /// The rig (MakeRig makes it) and the reconstruction.
+    threed::CameraRig* rig = nullptr;
     ReconstructionPort* reconstruction = nullptr;
-    /// The calibration (called by the rig's property window): tracking
-    /// stopped and remembered, the file name and time code off, the rig
-    /// started, and 2 s later the steps of timer 104 begin.
-    void Start3DCalibration();
-    /// Everything given back as it was before the start.
+    /// The program's one rig (made once): the engines deliver its frames, its
+    /// sounds go to the application's (AppContext::calibrationSounds), and
+    /// the end of a calibration posts 1044.
+    void MakeRig();
+    /// The calibration into `target` (called by the rig's property window):
+    /// tracking stopped and remembered, the file name and time code off, the
+    /// rig started, and 2 s later the steps of timer 104 begin. False (with
+    /// a message) when the rig cannot start.
+    bool Start3DCalibration(const std::filesystem::path& target);
+    /// The procedure stopped (a running one leaves the rig as it was) and
+    /// everything given back as it was before the start.
     void End3DCalibration();
     /// The rig calibrates, or its start is pending.
-    bool IsRigCalibrationRunning() const { return calibrationStarting_ || (rig && rig->IsRunning()); }
+    bool IsRigCalibrationRunning() const { return calibrationStarting_ || (rig && rig->IsCalibrating()); }
+    /// The cameras in use (the file sources with files) and the source count.
+    threed::RigCamerasInUse CamerasInUse() const;
+    /// The rig's options back to their defaults, no calibration in force
+    /// (the sources' definitions were cleared).
+    void ResetRig();
     /// Timer 104's tick: the step the rig asks for.
     void OnCalibrationTimer();
     /// The LED or marker colours (source 0) and selections of `source`
@@ -53,12 +73,20 @@ private:
     void SetRigStatus(const std::string& text);
     void RequestRigCapture(int source, EngineCalibration::RigCapture kind);
     void ForEachCameraInUse(const std::function<void(int source, ChannelEngine& engine)>& step);
-    void ServeFinishStep();
+    /// The recording settings' copy of the rig (the record set every
+    /// recording carries) from the rig's model.
+    void SyncSettingsRecord();
+    void Play(threed::CalibrationSound sound) override;
 
     FrameCore& core_;
     AppContext& app_;
     FramePorts& ports_;
     bool calibrationStarting_ = false;
+    // What the start changed, given back at the end.
+    TrackingType savedTrackingMode_ = TrackingType::kNone;
+    std::array<bool, 8> savedFileName_{};
+    std::array<bool, 8> savedTimecode_{};
+    std::unique_ptr<threed::CameraRig> rig_;
 };
 
 }  // namespace brennot::frame

@@ -90,6 +90,9 @@ FrameCore::FrameCore(AppContext& app, FramePorts& ports)
     if (app.options.remoteRecordingControl) remote_ = std::make_unique<FrameRemoteControl>(*this, *recording_);
     // The experiment list's jobs report their progress and end to the frame.
     app_.experiments.SetNotificationWindow(&app_.messages);
+    // The camera rig lives as long as the frame (its calibration threads idle
+    // until a calibration starts).
+    calibration_->MakeRig();
     // The calibration steps and the start countdowns tick on the window's timers.
     timers_.OnCalibrationStep([this] { calibration_->OnCalibrationTimer(); });
     timers_.OnStatusRefresh([this] { status_->Refresh(); });

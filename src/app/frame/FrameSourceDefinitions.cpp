@@ -49,6 +49,8 @@ void FrameSettingsFiles::ClearAllSourceDefinitions(int count, bool resetReconstr
     core_.Settings().records.ClearElements();
     if (resetReconstruction && core_.Calibration().reconstruction)
         core_.Calibration().reconstruction->RefreshSelections();
+    // The rig's options and calibration go with the sources' definitions.
+    core_.Calibration().ResetRig();
     // The windows show what comes next once it is applied (the caller's refresh).
     ports_.ForgetEditSelections();
     ports_.ClearAllStatistics();

@@ -46,42 +46,6 @@ struct RigPorts : FramePorts {
     void Rig3DWindowBusy(bool b) override { busy.push_back(b); }
 };
 
-struct FakeRig : CameraRigPort {
-    bool calibrating = true;
-    RigStepFlags steps;
-    int positions = 0, camera = 0, pairFirst = 0, pairSecond = 2, pairIndex = 0;
-    int cameraDelay = 3, referenceDelay = 5;
-    std::vector<int> armed;
-    bool pairwise = false;
-    int abandoned = 0, begun = 0, rearmed = 0, cleared = 0;
-    bool running = false;
-    TrackingType mode = TrackingType::kNone;
-    std::map<int, std::pair<bool, bool>> overlayText;
-    bool IsCalibrating() const override { return calibrating; }
-    RigStepFlags& Steps() override { return steps; }
-    int PositionsTaken() const override { return positions; }
-    int CalibratedCamera() const override { return camera; }
-    int PairFirst() const override { return pairFirst; }
-    int PairSecond() const override { return pairSecond; }
-    int PairIndex() const override { return pairIndex; }
-    int CameraSnapshotDelay() const override { return cameraDelay; }
-    int ReferenceSnapshotDelay() const override { return referenceDelay; }
-    void ArmReadyEvents(int set) override { armed.push_back(set); }
-    bool PairwiseCalibration() const override { return pairwise; }
-    bool HasCameraOfAnotherPairGroup() const override { return false; }
-    void AbandonCalibration() override { ++abandoned; }
-    void RememberTrackingMode(TrackingType m) override { mode = m; }
-    TrackingType RememberedTrackingMode() const override { return mode; }
-    void RememberOverlayText(int s, bool f, bool t) override { overlayText[s] = {f, t}; }
-    bool RememberedFileName(int s) const override { return overlayText.at(s).first; }
-    bool RememberedTimeCode(int s) const override { return overlayText.at(s).second; }
-    void BeginCalibration() override { ++begun; }
-    void SetRunning(bool r) override { running = r; }
-    bool IsRunning() const override { return running; }
-    void ClearCalibrationState() override { ++cleared; }
-    void RearmSyncEvents() override { ++rearmed; }
-};
-
 struct FakeReconstruction : ReconstructionPort {
     std::map<int, std::pair<std::uint32_t, std::uint32_t>> colours;
     std::map<std::pair<int, int>, bool> selected;
@@ -90,8 +54,9 @@ struct FakeReconstruction : ReconstructionPort {
     void RefreshSelections() override {}
 };
 
-/// Cameras on sources 0 and 2 (source 1's switched off), the fake rig
-/// attached.
+/// Cameras on sources 0 and 2 (source 1's switched off) and the frame's
+/// rig, whose frames the engines keep (no step runs): the tests raise its
+/// stage flags themselves.
 struct CalibrationRig {
     CalibrationRig() : app(Options(dir)), core(app, ports)
     {
@@ -99,7 +64,7 @@ struct CalibrationRig {
         core.Construct();
         core.FirstActivation();
         core.SourceModes().ToggleCameraSource(1);
-        core.Calibration().rig = &rig;
+        app.engine.SetRigFrameSink(nullptr);
     }
     static AppOptions Options(const test::TempDir& d)
     {
@@ -121,7 +86,7 @@ struct CalibrationRig {
     AppContext app;
     RigPorts ports;
     FrameCore core;
-    FakeRig rig;
+    threed::CameraRig& rig = *core.Calibration().rig;
 };
 
 TEST(Calibration, EachTickServesTheStepTheRigAsksFor)
@@ -129,7 +94,7 @@ TEST(Calibration, EachTickServesTheStepTheRigAsksFor)
     CalibrationRig r;
     ASSERT_TRUE(r.app.channels.IsCameraEnabled(0) && !r.app.channels.IsCameraEnabled(1) &&
                 r.app.channels.IsCameraEnabled(2));
-    FakeRig& rig = r.rig;
+    threed::RigState& s = r.rig.State();
     struct Step {
         const char* name;
         std::function<void()> raise;
@@ -138,64 +103,73 @@ TEST(Calibration, EachTickServesTheStepTheRigAsksFor)
         std::vector<int> sources;
     };
     const Step steps[] = {
-        {"label reset", [&] { rig.steps.referenceLabelReset = true; }, "R00", RigCapture::kReferenceRestart, {0, 2}},
+        {"reference",
+         [&] { s.referenceStage = s.referenceSnapshotRequested = true; },
+         "R00",
+         RigCapture::kReferenceRestart,
+         {0, 2}},
         {"main reference",
-         [&] { rig.steps.mainReference = rig.steps.firstReferenceDue = true; },
+         [&] {
+             s.referenceStage = false;
+             s.multiRefStage = s.firstPairRequested = true;
+         },
          "Main reference",
          RigCapture::kMainReference,
          {0, 2}},
         {"reference pair",
          [&] {
-             rig.steps.firstReferenceDue = false;
-             rig.steps.referencePairDue = true;
+             s.pairSnapshotRequested = true;
+             s.pairFirst = 0;
+             s.pairSecond = 2;
          },
          "AR - CR",
          RigCapture::kReferencePair,
          {0, 2}},
-        {"first position",
+        {"first snapshot",
          [&] {
-             rig.steps.mainReference = false;
-             rig.steps.cameraPosition = rig.steps.positionDue = true;
+             s.multiRefStage = false;
+             s.cameraStage = s.cameraSnapshotRequested = true;
+             s.currentCamera = 0;
+             s.trialCount = 0;
          },
          "A01",
          RigCapture::kCameraPosition,
          {0}},
-        {"pair position",
+        {"pairwise",
          [&] {
-             rig.steps.cameraPosition = false;
-             rig.steps.cameraPair = rig.steps.pairPositionDue = true;
-             rig.positions = 4;
-             rig.pairIndex = 1;
+             s.cameraStage = false;
+             s.pairwiseStage = s.pairwiseSnapshotRequested = true;
+             s.trialCount = 4;
+             s.pairwiseSnapshotCount = 1;
          },
          "A05 - C05 (02)",
          RigCapture::kPairPosition,
          {0, 2}},
-        {"finish",
-         [&] {
-             rig.steps.cameraPair = false;
-             rig.steps.finish = true;
-         },
-         "A05 - C05 (02)",
-         RigCapture::kFinish,
-         {0}},
     };
-    for (const Step& s : steps) {
-        s.raise();
+    s.calibrating = true;
+    for (const Step& step : steps) {
+        step.raise();
         r.core.Calibration().OnCalibrationTimer();
-        EXPECT_EQ(r.ports.status, s.status) << s.name;
-        EXPECT_EQ(r.Requested(s.request), s.sources) << s.name;
+        EXPECT_EQ(r.ports.status, step.status) << step.name;
+        EXPECT_EQ(r.Requested(step.request), step.sources) << step.name;
     }
-    EXPECT_EQ(rig.armed, (std::vector<int>{3, 2, 1}));
-    // The first position of the first camera: the camera snapshot delay.
+    // The first snapshot of the first camera: the camera snapshot delay.
     EXPECT_EQ(r.ports.timers.at(kCalibrationTimer), 3000);
-    // Every flag served was cleared; an unchanged text is not written again.
-    EXPECT_FALSE(rig.steps.finish || rig.steps.pairPositionDue || rig.steps.positionDue);
+    // Every request served was cleared; an unchanged text is not written again.
+    EXPECT_FALSE(s.pairwiseSnapshotRequested || s.cameraSnapshotRequested || s.pairSnapshotRequested);
     const int writes = r.ports.statusWrites;
     r.core.Calibration().OnCalibrationTimer();
     EXPECT_EQ(r.ports.statusWrites, writes);
+    // The end: the next tick gives the sources back.
+    s.calibrating = false;
+    s.stopRequested = true;
+    r.core.Calibration().OnCalibrationTimer();
+    EXPECT_FALSE(s.stopRequested.load());
+    EXPECT_EQ(r.ports.timers.count(kCalibrationTimer), 0u);
+    EXPECT_EQ(r.ports.busy, (std::vector<bool>{false}));
 }
 
-TEST(Calibration, StartHoldsTrackingAndTheOverlayTextsUntilTheEndWithoutBlockingTheWindow)
+TEST(Calibration, StartHoldsTrackingAndTheOverlayTextsUntilStopWithoutBlockingTheWindow)
 {
     CalibrationRig r;
     r.app.control.SetTrackingMode(TrackingType::kBody);
@@ -204,10 +178,16 @@ TEST(Calibration, StartHoldsTrackingAndTheOverlayTextsUntilTheEndWithoutBlocking
         r.Engine(2).Display().SetShowFileName(true);
         r.Engine(2).Display().SetShowTimecode(true);
     }
-    r.core.Calibration().Start3DCalibration();
+    r.rig.Model().options.referenceSnapshotDelay = 5;
+    r.rig.Model().cameras[0].cameraMatrix[0] = 777.0;
+    r.rig.Model().calibrated = true;
+    const threed::RigModel before = r.rig.Model();
+    ASSERT_TRUE(r.core.Calibration().Start3DCalibration(r.dir / "rig.qcf"));
     EXPECT_EQ(r.app.log.GetRecordCode(r.app.log.Newest()), "C202");
     EXPECT_EQ(r.app.control.GetTrackingMode(), TrackingType::kNone);
     EXPECT_TRUE(r.core.Calibration().IsRigCalibrationRunning());
+    EXPECT_EQ(r.rig.CamerasAtStart(), (std::array<bool, 8>{true, false, true, false, false, false, false, false}));
+    EXPECT_TRUE(r.rig.State().referenceSnapshotRequested.load());
     {
         std::lock_guard<ChannelEngine> guard(r.Engine(2));
         EXPECT_FALSE(r.Engine(2).Display().IsFileNameVisible());
@@ -215,27 +195,20 @@ TEST(Calibration, StartHoldsTrackingAndTheOverlayTextsUntilTheEndWithoutBlocking
     }
     // The 2 s pause is the window loop's: Start returned at once, and the
     // steps begin when it has passed.
-    EXPECT_EQ(r.rig.begun, 1);
     EXPECT_EQ(r.ports.timers.count(kCalibrationTimer), 0u);
     ASSERT_EQ(r.ports.pending.size(), 1u);
     EXPECT_EQ(r.ports.pending[0].first, 2000);
     r.ports.pending[0].second();
     EXPECT_EQ(r.ports.timers.at(kCalibrationTimer), 5000);
-    EXPECT_TRUE(r.rig.running);
 
-    // Interrupted: C205 once, the window editable, everything as before.
-    r.rig.calibrating = false;
-    r.rig.steps.interruption = true;
-    const int before = r.app.log.Newest();
-    r.core.Calibration().OnCalibrationTimer();
-    r.core.Calibration().OnCalibrationTimer();
-    int c205 = 0;
-    for (int i = before + 1; i <= r.app.log.Newest(); ++i) c205 += r.app.log.GetRecordCode(i) == "C205";
-    EXPECT_EQ(c205, 1);
-    EXPECT_EQ(r.rig.abandoned, 1);
+    // Stopped: the window editable, the rig and everything else as before,
+    // and the chosen file never written.
+    r.core.Calibration().End3DCalibration();
     EXPECT_EQ(r.ports.busy, (std::vector<bool>{true, false}));
     EXPECT_EQ(r.ports.timers.count(kCalibrationTimer), 0u);
     EXPECT_FALSE(r.core.Calibration().IsRigCalibrationRunning());
+    EXPECT_TRUE(r.rig.Model() == before);
+    EXPECT_FALSE(std::filesystem::exists(r.dir / "rig.qcf"));
     EXPECT_EQ(r.app.control.GetTrackingMode(), TrackingType::kBody);
     std::lock_guard<ChannelEngine> guard(r.Engine(2));
     EXPECT_TRUE(r.Engine(2).Display().IsFileNameVisible());

@@ -37,6 +37,7 @@
 #include "BrennotVersion.h"
 #include "properties/TrackerItemIds.h"
 #include "properties/ui/PropPaneScene.h"
+#include "properties/ui/PropPaneRig.h"
 #include "properties/ui/PropPaneTracker.h"
 #include "app/frame/ui/AboutDialog.h"
 #include "app/frame/ui/CommandIcons.h"
@@ -102,6 +103,7 @@ MainWindow::MainWindow(AppContext& app) : app_(app), core_(app, *this), registry
 {
     setWindowTitle(QString::fromLatin1(kProgramTitle));
     trackerHost_ = std::make_unique<FrameTrackerHost>(app_, core_, *this, *registry_);
+    rigHost_ = std::make_unique<FrameRigHost>(app_, core_, *this);
     sceneHost_ = std::make_unique<FrameSceneHost>(app_, core_, *this, *registry_, scene_);
     scene_.SetEditor(sceneHost_.get());  // the scene windows hear of the views' edits
     SetLayoutNames(app_.configFolder, LayoutBaseName());
@@ -207,7 +209,25 @@ void MainWindow::SingleShot(int delayMs, std::function<void()> step)
 void MainWindow::SetRigStatus(const std::string& text)
 {
     rigStatus_ = text;
-    RefreshPane(kPane3DProperties);
+    if (properties::PropWndRig* w = RigWindow()) w->ShowStatus(text);
+}
+
+void MainWindow::Rig3DWindowBusy(bool busy)
+{
+    properties::PropWndRig* w = RigWindow();
+    if (!w) return;
+    if (busy) {
+        w->LockItems(false);
+        w->UpdateCalibrationItems();
+    } else {
+        w->CalibrationEnded();
+    }
+}
+
+void MainWindow::CalibrationEnded(bool)
+{
+    if (properties::PropWndRig* w = RigWindow()) w->CalibrationEnded();
+    RefreshVideoViews();
 }
 
 void MainWindow::RebuildDefaultLayout()
@@ -504,6 +524,14 @@ void MainWindow::RefreshTrackerWindows()
 void MainWindow::LockTrackerWindows(int source, bool locked)
 {
     trackerHost_->LockWindows(source, locked);
+    // A recording or an arming makes the calibration items read-only, its
+    // Start and Next buttons too.
+    if (properties::PropWndRig* w = RigWindow()) {
+        if (locked)
+            w->LockItems(true);
+        else if (!core_.Calibration().IsRigCalibrationRunning())
+            w->EnableAllItems();
+    }
     for (int s = 0; s < FrameCore::kSourceCount; ++s) {
         if (source >= 0 && s != source) continue;
         if (properties::PropWndScene* w = sceneHost_->SceneWindows().At(s)) w->RebuildGrid();
@@ -520,6 +548,13 @@ void MainWindow::SelectPaneItem(int paneId, int item)
 
 void MainWindow::RefreshPane(int paneId)
 {
+    if (paneId == kPane3DProperties) {
+        if (properties::PropWndRig* w = RigWindow()) {
+            w->UpdateCalibrationItems();
+            w->ApplyVideoConfiguration();
+        }
+        return;
+    }
     if (auto* global = dynamic_cast<GlobalConfigPane*>(FindPane(paneId)))
         global->OnPaneEvent(nullptr, kPaneNotifyRefresh, 0);
     else if (auto* source = dynamic_cast<SourcePane*>(FindPane(paneId)))
@@ -1386,6 +1421,7 @@ ZorvPane* MainWindow::MakePane(int paneId)
                                                      : threed::View3DModel::Mode::kOther;
             });
         }
+        if (paneId == kPane3DProperties) return new properties::PropPaneRig(paneId, *rigHost_, rigHost_->Window());
         if (d.source >= 0 && kSourcePanes[static_cast<std::size_t>(d.source)] == paneId)
             return new SourcePane(*this, paneId, d.source);
         return new zorvui::PlaceholderPane(paneId, QString::fromStdString(d.title));

@@ -17,6 +17,7 @@
 #include "app/frame/FrameSceneDesign.h"
 #include "app/frame/ui/ExperimentDialogs.h"
 #include "app/frame/ui/FrameSceneHost.h"
+#include "app/frame/ui/FrameRigHost.h"
 #include "app/frame/ui/FrameTrackerHost.h"
 #include "app/frame/ui/WindowEnd.h"
 #include "views/PhotoGraph.h"
@@ -134,6 +135,10 @@ public:
     void SingleShot(int delayMs, std::function<void()> step) override;
     std::string RigStatus() const override { return rigStatus_; }
     void SetRigStatus(const std::string& text) override;
+    void Rig3DWindowBusy(bool busy) override;
+    void CalibrationEnded(bool success) override;
+    /// The open 3D property window, null when none.
+    properties::PropWndRig* RigWindow() const { return rigHost_->Window(); }
     void SelectCombo(int comboId, int item) override { SelectComboItem(comboId, item); }
     /// The toolbar combos shown, enabled and selected as the state stands.
     void UpdateCombos();
@@ -314,6 +319,7 @@ private:
     bool largeIconsBeforeShrink_ = true;
     std::unique_ptr<ExperimentDialogs> experimentDialogs_;
     std::unique_ptr<FrameTrackerHost> trackerHost_;
+    std::unique_ptr<FrameRigHost> rigHost_;
     std::unique_ptr<FrameSceneHost> sceneHost_;
     std::unique_ptr<FrameStateStore> stateStore_;
     /// A window destroyed by another client closes as Exit does.

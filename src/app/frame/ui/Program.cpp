@@ -6,6 +6,7 @@
 #include "app/frame/StartupChecks.h"
 #include "app/frame/TriggerBoxCheck.h"
 #include "app/frame/ui/FirmwareDialog.h"
+#include "app/frame/ui/FrameRigHost.h"
 #include "app/frame/ui/MainWindow.h"
 #include "app/frame/ui/ScreenMap.h"
 #include "platform/ui/DBusSleepInhibitor.h"
@@ -28,6 +29,9 @@ std::unique_ptr<Program> AssembleProgram(ProgramSetup setup)
 {
     auto app = std::make_unique<AppContext>(std::move(setup.options));
     if (setup.plugDevices) setup.plugDevices(*app);
+    // The calibration's good and bad frames are heard (a test may have
+    // given sounds of its own).
+    if (!app->calibrationSounds) app->calibrationSounds = std::make_shared<BeepSounds>();
     app->sleepInhibitor = setup.sleepInhibitor ? std::move(setup.sleepInhibitor)
                                                : std::make_unique<platform::DBusSleepInhibitor>();
     // The trigger box's firmware, before any window.

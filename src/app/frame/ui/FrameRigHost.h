@@ -1,0 +1,51 @@
+#pragma once
+// The main frame's side of the 3D property window: the rig, the cameras in
+// use, the calibration file dialogs, the window's message boxes, the
+// calibration's start and stop, and the log; and the program's sounds of a
+// calibration (the desktop's beep).
+//
+// Threading: user-interface thread, except BeepSounds::Play, which any
+// thread may call (the beep is queued on the window's loop).
+
+#include <string>
+
+#include "properties/PropWndRig.h"
+#include "properties/RigWindowHost.h"
+#include "threed/CameraRig.h"
+
+namespace brennot::frame {
+
+class AppContext;
+class FrameCore;
+class MainWindow;
+
+class FrameRigHost : public properties::RigWindowHost {
+public:
+    FrameRigHost(AppContext& app, FrameCore& core, MainWindow& window) : app_(app), core_(core), window_(window) {}
+
+    threed::CameraRig* Rig() override;
+    bool CameraConfiguration() const override;
+    threed::RigCamerasInUse CamerasInUse() const override;
+    std::string ChooseCalibrationFile(bool save) override;
+    void Warn(const std::string& text) override;
+    void Start3DCalibration(const std::string& path) override;
+    void Stop3DCalibration() override;
+    void Log(const char* code, const std::string& text) override;
+
+    /// The open window (the pane's slot), null when none.
+    properties::PropWndRig*& Window() { return window3D_; }
+
+private:
+    AppContext& app_;
+    FrameCore& core_;
+    MainWindow& window_;
+    properties::PropWndRig* window3D_ = nullptr;
+};
+
+/// The calibration's sounds as the desktop's beep, one a sound.
+class BeepSounds : public threed::CalibrationSounds {
+public:
+    void Play(threed::CalibrationSound sound) override;
+};
+
+}  // namespace brennot::frame

@@ -1,0 +1,279 @@
+#include "properties/PropWndRig.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/TempDir.h"
+#include "threed/CameraRig.h"
+
+namespace brennot::properties {
+namespace {
+
+struct FakeRigHost : RigWindowHost {
+    threed::CameraRig rig{threed::CameraRig::Services{}};
+    bool cameras = true;
+    threed::RigCamerasInUse inUse;
+    std::string chosen;  ///< what the file dialogs give (empty: cancelled)
+    std::vector<std::string> warnings, logs, started;
+    int stops = 0;
+    threed::CameraRig* Rig() override { return &rig; }
+    bool CameraConfiguration() const override { return cameras; }
+    threed::RigCamerasInUse CamerasInUse() const override { return inUse; }
+    std::string ChooseCalibrationFile(bool) override { return chosen; }
+    void Warn(const std::string& text) override { warnings.push_back(text); }
+    void Start3DCalibration(const std::string& path) override
+    {
+        started.push_back(path);
+        rig.StartCalibration(inUse, path);
+    }
+    void Stop3DCalibration() override
+    {
+        ++stops;
+        rig.StopCalibration();
+    }
+    void Log(const char* code, const std::string& text) override { logs.push_back(std::string(code) + " " + text); }
+};
+
+struct RigWindow {
+    explicit RigWindow(std::initializer_list<int> slots = {0, 1})
+    {
+        for (int s : slots) host.inUse.inUse[static_cast<std::size_t>(s)] = true;
+        window.Create();
+    }
+    PropItem& At(std::uint32_t code, int slot = 0)
+    {
+        PropItem* i = window.Grid().Find(RigItemId(slot, code));
+        EXPECT_NE(i, nullptr) << code;
+        return *i;
+    }
+    void Choose(std::uint32_t code, int value, int slot = 0)
+    {
+        window.Grid().UserChooseEnum(RigItemId(slot, code), value);
+    }
+    void Press(std::uint32_t code)
+    {
+        const PropRect cell{0, 0, 200, 20};
+        const PropRect r = At(code).SwatchRect(cell);
+        window.Grid().UserPress(RigItemId(0, code), r.left + 1, r.top + 1, cell);
+    }
+    void File(std::uint32_t code) { window.Grid().UserClickButton(RigItemId(0, code), 1); }
+    std::set<std::uint32_t> Hidden()
+    {
+        std::set<std::uint32_t> hidden;
+        for (std::uint32_t code = kRigCategory; code <= kRigSides; ++code)
+            if (PropItem* i = window.Grid().Find(RigItemId(0, code)); i && i->IsHidden()) hidden.insert(code);
+        return hidden;
+    }
+    FakeRigHost host;
+    PropWndRig window{host};
+};
+
+TEST(PropWndRigTest, NewRigShowsItsDefaultsAndACameraItemForEachCameraInUse)
+{
+    RigWindow w{{0, 2, 5}};
+    EXPECT_EQ(w.At(kRigType).GetEnum(), 1);
+    EXPECT_EQ(w.At(kRigGrid).GetEnum(), 5);
+    EXPECT_TRUE(w.At(kRigQualityPrompts).GetCheck());
+    EXPECT_EQ(w.At(kRigLoad).ValueText(), "");
+    EXPECT_EQ(w.At(kRigStart).SwatchText(), "Start");
+    EXPECT_EQ(w.At(kRigStatus).ValueText(), "Uncalibrated");
+    EXPECT_EQ(w.At(kRigStatus).ValueBackground(), 0xFF0000u);
+    EXPECT_EQ(w.At(kRigReferenceDelay).GetFloatValue(), 3.0);
+    EXPECT_EQ(w.At(kRigSnapshots).GetFloatValue(), 10.0);
+    EXPECT_TRUE(w.At(kRigPairwise).GetCheck());
+    EXPECT_EQ(w.At(kRigPairwiseSwitch).GetEnum(), 2);
+    std::vector<std::string> cameras;
+    for (int slot = 0; slot < 8; ++slot)
+        if (PropItem* i = w.window.Grid().Find(RigItemId(slot, kRigCameraSide))) {
+            cameras.push_back(i->Caption());
+            EXPECT_EQ(i->GetEnum(), 1);
+        }
+    EXPECT_EQ(cameras, (std::vector<std::string>{"Camera 1", "Camera 3", "Camera 6"}));
+}
+
+TEST(PropWndRigTest, ItemsShownByConfigurationTypeAndPairSwitches)
+{
+    struct Case {
+        const char* what;
+        bool cameras;
+        bool multi;
+        bool referenceByTrials;
+        bool pairwiseByTrials;
+        std::set<std::uint32_t> hidden;
+    };
+    const Case cases[] = {
+        {"cameras, single-reference, by user",
+         true,
+         false,
+         false,
+         false,
+         {kRigTypeLabel, kRigSave, kRigReferenceSwitch, kRigReferenceMaxTrials, kRigReferenceNext,
+          kRigPairwiseMaxTrials}},
+        {"cameras, multi-reference, by trials",
+         true,
+         true,
+         true,
+         true,
+         {kRigTypeLabel, kRigSave, kRigReferenceNext, kRigPairwiseNext, kRigSides}},
+        {"cameras, multi-reference, by user",
+         true,
+         true,
+         false,
+         false,
+         {kRigTypeLabel, kRigSave, kRigReferenceMaxTrials, kRigPairwiseMaxTrials, kRigSides}},
+        {"files",
+         false,
+         false,
+         false,
+         false,
+         {kRigType, kRigGrid, kRigQualityPrompts, kRigStart, kRigReferenceDelay, kRigReferenceSwitch,
+          kRigReferenceMaxTrials, kRigReferenceNext, kRigCameraDelay, kRigSnapshots, kRigPairwiseSwitch,
+          kRigPairwiseMaxTrials, kRigPairwiseNext, kRigSides}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RigWindow w;
+        w.host.cameras = c.cameras;
+        w.window.ApplyVideoConfiguration();
+        w.Choose(kRigType, c.multi ? 2 : 1);
+        w.Choose(kRigReferenceSwitch, c.referenceByTrials ? 1 : 2);
+        w.Choose(kRigPairwiseSwitch, c.pairwiseByTrials ? 1 : 2);
+        EXPECT_EQ(w.Hidden(), c.hidden);
+        EXPECT_EQ(w.host.rig.Model().options.type == threed::CalibrationType::kMultiReference, c.multi);
+        EXPECT_EQ(w.At(kRigTypeLabel).ValueText(), c.multi ? "Multi-Ref" : "Single-Ref");
+    }
+}
+
+TEST(PropWndRigTest, GridChoiceSetsTheSquareAndShowsBackAndDiscardsACalibration)
+{
+    RigWindow w;
+    threed::RigModel& m = w.host.rig.Model();
+    struct Case {
+        int entry;
+        float square;
+    };
+    for (const Case& c : {Case{1, 5.0f}, Case{4, 19.99f}, Case{7, 101.63f}}) {
+        w.Choose(kRigGrid, c.entry);
+        EXPECT_FLOAT_EQ(m.options.squareSize, c.square);
+        w.window.UpdateCalibrationItems();
+        EXPECT_EQ(w.At(kRigGrid).GetEnum(), c.entry);
+    }
+    m.options.squareSize = 100.0f;
+    w.window.UpdateCalibrationItems();
+    EXPECT_EQ(w.At(kRigGrid).GetEnum(), 7);
+    // Another grid than 7 x 4 corners leaves the list as it was.
+    m.options.gridColumns = 8;
+    m.options.squareSize = 5.0f;
+    w.window.UpdateCalibrationItems();
+    EXPECT_EQ(w.At(kRigGrid).GetEnum(), 7);
+    // A calibrated rig loses its calibration with a new grid.
+    m.calibrated = true;
+    m.cameras[0].viewPoses.assign(3, {});
+    w.host.rig.SetCalibrationFileName("/data/rig.qcf");
+    w.window.UpdateCalibrationItems();
+    EXPECT_EQ(w.At(kRigStatus).ValueText(), "Calibrated");
+    EXPECT_EQ(w.At(kRigStatus).ValueBackground(), 0x00FF00u);
+    w.Choose(kRigGrid, 2);
+    EXPECT_FALSE(m.calibrated);
+    EXPECT_TRUE(m.cameras[0].viewPoses.empty());
+    EXPECT_EQ(w.At(kRigStatus).ValueText(), "Uncalibrated");
+    EXPECT_EQ(w.At(kRigLoad).ValueText(), "");
+}
+
+TEST(PropWndRigTest, CalibrationAndRecordingLockTheirItems)
+{
+    RigWindow w;
+    const std::set<std::uint32_t> always{kRigType,
+                                         kRigGrid,
+                                         kRigLoad,
+                                         kRigSave,
+                                         kRigReferenceDelay,
+                                         kRigGridVertical,
+                                         kRigCameraDelay,
+                                         kRigSnapshots,
+                                         kRigPairwise,
+                                         kRigPairwiseSwitch,
+                                         kRigPairwiseMaxTrials,
+                                         kRigReferenceSwitch,
+                                         kRigReferenceMaxTrials};
+    const std::set<std::uint32_t> commands{kRigStart, kRigReferenceNext, kRigPairwiseNext};
+    for (bool all : {false, true}) {
+        SCOPED_TRACE(all ? "recording" : "calibrating");
+        w.window.LockItems(all);
+        for (std::uint32_t code : always) EXPECT_TRUE(w.At(code).IsReadOnly()) << code;
+        for (std::uint32_t code : commands) EXPECT_EQ(w.At(code).IsReadOnly(), all) << code;
+        EXPECT_FALSE(w.At(kRigQualityPrompts).IsReadOnly());
+        EXPECT_TRUE(w.At(kRigCameraSide, 1).IsReadOnly());
+        w.window.EnableAllItems();
+        for (std::uint32_t code : always) EXPECT_FALSE(w.At(code).IsReadOnly()) << code;
+        for (std::uint32_t code : commands) EXPECT_FALSE(w.At(code).IsReadOnly()) << code;
+    }
+}
+
+TEST(PropWndRigTest, StartLoadAndSave)
+{
+    test::TempDir dir;
+    RigWindow w;
+    threed::RigModel& m = w.host.rig.Model();
+    // Start: a cancelled dialog does nothing; a chosen file starts into it.
+    w.Press(kRigStart);
+    EXPECT_TRUE(w.host.started.empty());
+    w.host.chosen = (dir / "new.qcf").string();
+    w.Press(kRigStart);
+    EXPECT_EQ(w.host.started, (std::vector<std::string>{w.host.chosen}));
+    EXPECT_EQ(w.At(kRigStart).SwatchText(), "Stop");
+    w.Press(kRigStart);
+    EXPECT_EQ(w.host.stops, 1);
+    EXPECT_EQ(w.At(kRigStart).SwatchText(), "Start");
+
+    // Save without a calibration in force: the message, nothing written.
+    w.host.cameras = false;
+    w.window.ApplyVideoConfiguration();
+    w.File(kRigSave);
+    EXPECT_EQ(w.host.warnings, (std::vector<std::string>{"System is uncalibrated. No calibration data to save."}));
+    EXPECT_FALSE(std::filesystem::exists(dir / "new.qcf"));
+
+    // A calibrated rig saved, a refused file loaded: the rig and the shown
+    // file stay; the saved file loads back.
+    m.calibrated = true;
+    for (int c : {0, 1}) {
+        m.cameras[static_cast<std::size_t>(c)].viewPoses.assign(11, {1, 2, 3, 4, 5, 6});
+        m.cameras[static_cast<std::size_t>(c)].viewErrors.assign(11, 0.1);
+    }
+    m.options.snapshotsRequired = 10;
+    m.sideB[1] = true;
+    w.host.chosen = (dir / "saved.qcf").string();
+    w.File(kRigSave);
+    ASSERT_TRUE(std::filesystem::exists(dir / "saved.qcf"));
+    const threed::RigModel saved = m;
+    std::ofstream(dir / "bad.qcf") << "not a calibration";
+    w.host.warnings.clear();
+    w.host.rig.SetCalibrationFileName("previous.qcf");
+    w.host.chosen = (dir / "bad.qcf").string();
+    w.File(kRigLoad);
+    EXPECT_EQ(w.host.warnings, (std::vector<std::string>{"Not a Vantor 3D calibration file"}));
+    EXPECT_TRUE(m == saved);
+    EXPECT_EQ(w.host.rig.CalibrationFileName(), "previous.qcf");
+    m = threed::RigModel{};
+    w.host.chosen = (dir / "saved.qcf").string();
+    w.File(kRigLoad);
+    EXPECT_TRUE(m == saved);
+    EXPECT_EQ(w.At(kRigLoad).ValueText(), w.host.chosen);
+    EXPECT_EQ(w.At(kRigStatus).ValueText(), "Calibrated");
+    EXPECT_EQ(w.At(kRigCameraSide, 1).GetEnum(), 2);
+    // With three cameras in use the same file is not in force: C988.
+    w.host.inUse.inUse[2] = true;
+    w.File(kRigLoad);
+    EXPECT_FALSE(m.calibrated);
+    ASSERT_EQ(w.host.logs.size(), 1u);
+    EXPECT_EQ(w.host.logs[0].substr(0, 4), "C988");
+    EXPECT_EQ(w.At(kRigStatus).ValueText(), "Uncalibrated");
+    EXPECT_EQ(w.At(kRigLoad).ValueText(), "");
+}
+
+}  // namespace
+}  // namespace brennot::properties
