@@ -337,6 +337,38 @@ TEST(EventExport, StopKeepsTheRowsWrittenAndPostsTheEnd)
     EXPECT_EQ(posted, (std::vector<std::uint64_t>{kEventDataProgress, kEventDataProgress, kEventExportEnded}));
 }
 
+TEST(RecordingExport, TheExtractorPostsProgressEveryHundredRowsAndKeepsTheRowsOfAStop)
+{
+    struct Case {
+        int frames;
+        int stopAt;
+        int rows;
+        std::vector<std::uint64_t> posted;
+    };
+    const Case cases[] = {
+        {99, -1, 99, {kExtractEnded}},
+        {100, -1, 100, {kExtractProgress, kExtractEnded}},
+        {500, 149, 150, {kExtractProgress, kExtractEnded}},
+    };
+    test::TempDir dir;
+    for (const Case& c : cases) {
+        StateFrames frames(std::vector<int>(static_cast<std::size_t>(c.frames), 1));
+        platform::MessageQueue queue;
+        RecordingExportJob job;
+        job.notify = &queue;
+        if (c.stopAt >= 0) frames.StopAt(c.stopAt, job);
+        const std::vector<ExtractItem> items = {{kExtractTime, 0, 0, 0, "", "", false}};
+        const std::atomic<int> precision{2};
+        const fs::path out = dir.path() / "data.csv";
+        ASSERT_TRUE(ExportTrackCsv(frames, items, {}, RecordingAge::kNew, precision, out, job));
+        const std::string text = ReadText(out);
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1 + c.rows) << c.frames;
+        std::vector<std::uint64_t> posted;
+        for (const platform::PostedMessage& m : queue.TakeAll()) posted.push_back(m.wParam);
+        EXPECT_EQ(posted, c.posted) << c.frames;
+    }
+}
+
 TEST(RecordingExport, AFileThatCannotBeWrittenIsNamedAndNothingIsLeft)
 {
     test::TempDir dir;
