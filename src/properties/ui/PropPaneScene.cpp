@@ -113,7 +113,7 @@ QWidget* ScenePaneBase::MakeClient(QWidget* parent, PropGridModel& grid, const i
         bar->setIconSize(QSize(24, 24));
         for (int i = 0; i < count; ++i) {
             QString tooltip, caption;
-            SplitCommandText(CommandText(commands[i]), tooltip, caption);
+            SplitCommandText(CommandTextOf(commands[i]), tooltip, caption);
             QAction* a = AddToolbarCommand(commands[i], caption);
             a->setToolTip(tooltip);
             a->setIcon(SceneCommandIcon(commands[i]));

@@ -45,6 +45,8 @@ protected:
     virtual properties::CommandState StateOf(int command) const = 0;
     virtual void Run(int command) = 0;
     virtual void DeleteKey() = 0;
+    /// The toolbar text of one of the pane's commands ("\nTooltip\nCaption").
+    virtual std::string CommandTextOf(int command) const { return CommandText(command); }
 
     const int source_;
     SceneHost& host_;
