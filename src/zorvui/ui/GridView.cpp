@@ -169,6 +169,11 @@ QVariant GridTableModel::data(const QModelIndex& index, int role) const
     if (role == Qt::DisplayRole || role == Qt::EditRole)
         return QString::fromStdString(grid_.Fetch(GridCol(index.column()), GridRow(index.row())).Text());
     if (role == kCellRole) return grid_.Fetch(GridCol(index.column()), GridRow(index.row())).Type();
+    if (role == Qt::BackgroundRole) {
+        // The colour the delegate paints (none: the view's own background).
+        const GridCell cell = grid_.Fetch(GridCol(index.column()), GridRow(index.row()));
+        return cell.back ? QVariant(ToQColor(*cell.back)) : QVariant();
+    }
     return {};
 }
 
