@@ -161,4 +161,10 @@ void FrameTrackerHost::RefreshWindows()
         }
 }
 
+void FrameTrackerHost::ClearEventStatistics(int source, int event)
+{
+    if (properties::EventStatView* v = window_.CombHost().Statistics())
+        v->ClearEventHighlights(source, event, kEventKindTrack);
+}
+
 }  // namespace brennot::frame

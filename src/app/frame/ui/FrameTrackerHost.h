@@ -65,6 +65,8 @@ public:
     properties::PropWndTracker* TrackerWindow(int source) override { return windows_.At(source); }
     void RefreshObjectChoices(int source) override;
     void RefreshConnectionChoices(int source) override;
+    /// The event's row in the statistics table loses its marks and value.
+    void ClearEventStatistics(int source, int event) override;
 
 private:
     AppContext& app_;

@@ -36,6 +36,8 @@
 
 #include "BrennotVersion.h"
 #include "properties/TrackerItemIds.h"
+#include "properties/ui/PropPaneComb.h"
+#include "properties/ui/PropPaneEventStat.h"
 #include "properties/ui/PropPaneScene.h"
 #include "properties/ui/PropPaneRig.h"
 #include "properties/ui/PropPaneTracker.h"
@@ -106,6 +108,7 @@ MainWindow::MainWindow(AppContext& app) : app_(app), core_(app, *this), registry
     rigHost_ = std::make_unique<FrameRigHost>(app_, core_, *this);
     sceneHost_ = std::make_unique<FrameSceneHost>(app_, core_, *this, *registry_, scene_);
     scene_.SetEditor(sceneHost_.get());  // the scene windows hear of the views' edits
+    combHost_ = std::make_unique<FrameCombHost>(app_, core_, *this);
     SetLayoutNames(app_.configFolder, LayoutBaseName());
     if (!app_.configFolder.empty())
         stateStore_ = std::make_unique<IniFrameStateStore>(app_.configFolder /
@@ -519,6 +522,37 @@ void MainWindow::RefreshTrackerWindows()
 {
     trackerHost_->RefreshWindows();
     sceneHost_->RefreshWindows();
+    combHost_->RebuildWindows();
+    if (properties::EventStatView* v = combHost_->Statistics()) v->RebuildTable();
+}
+
+void MainWindow::RefreshEventStatistics() { combHost_->RequestStatisticsRefresh(); }
+
+void MainWindow::EventStatisticsNotice(int kind, std::int64_t lParam, std::uint64_t wParam)
+{
+    // 1031 (kind 7) and the sequences completed at an exit (kind 8): the
+    // event of source lParam with index wParam ended.
+    properties::EventStatView* v = combHost_->Statistics();
+    if (v && (kind == 7 || kind == 8)) v->OnEventEnded(static_cast<int>(lParam), static_cast<int>(wParam));
+}
+
+std::optional<StatisticsRowItem> MainWindow::DecodeStatisticsRow(std::int64_t row)
+{
+    properties::EventStatView* v = combHost_->Statistics();
+    const std::optional<properties::EventStatRow> info = v ? v->GetRowInfo(static_cast<int>(row)) : std::nullopt;
+    if (!info) return std::nullopt;
+    return StatisticsRowItem{info->source, info->index, info->kind};
+}
+
+void MainWindow::ClearStatistics(const StatisticsRowItem& item)
+{
+    if (properties::EventStatView* v = combHost_->Statistics())
+        v->ResetEventStatistics(item.source, item.item, item.kind);
+}
+
+void MainWindow::ClearAllStatistics()
+{
+    if (properties::EventStatView* v = combHost_->Statistics()) v->ResetAllStatistics();
 }
 
 void MainWindow::LockTrackerWindows(int source, bool locked)
@@ -538,12 +572,17 @@ void MainWindow::LockTrackerWindows(int source, bool locked)
         if (properties::PropWndZoneSeq* w = sceneHost_->SequenceWindows().At(s)) w->RebuildGrid();
         if (properties::PropWndEvents* w = sceneHost_->EventWindows().At(s)) w->RebuildGrid();
     }
+    combHost_->RebuildWindows();  // read-only while recording
 }
 
 void MainWindow::SelectPaneItem(int paneId, int item)
 {
+    // A pane just brought forward may not have made its window yet.
+    if (ZorvPane* pane = FindPane(paneId)) pane->EnsureWindow();
     if (const std::optional<int> events = properties::EventsPaneSource(paneId))
         if (properties::PropWndEvents* w = sceneHost_->EventWindows().At(*events)) w->SelectEvent(item);
+    if (const std::optional<int> comb = properties::CombPaneSource(paneId))
+        if (properties::PropWndComb* w = combHost_->Windows().At(*comb)) w->SelectCombination(item);
 }
 
 void MainWindow::RefreshPane(int paneId)
@@ -576,6 +615,10 @@ void MainWindow::RefreshPane(int paneId)
             else
                 w->RebuildGrid();
         }
+    } else if (const std::optional<int> comb = properties::CombPaneSource(paneId)) {
+        if (properties::PropWndComb* w = combHost_->Windows().At(*comb)) w->RebuildGrid();
+    } else if (paneId == kPaneEventStatistics) {
+        if (properties::EventStatView* v = combHost_->Statistics()) v->RebuildTable();
     } else if (const std::optional<int> tracking = properties::TrackerPaneSource(paneId)) {
         // The connection blocks as the engine has them, then every value.
         if (properties::PropWndTracker* w = trackerHost_->Windows().At(*tracking)) {
@@ -1397,6 +1440,13 @@ ZorvPane* MainWindow::MakePane(int paneId)
         return new properties::PropPaneEvents(paneId, *source, *sceneHost_, sceneHost_->EventWindows(),
                                               core_.photometryMode, app_.channels.IsPhotometrySourceAt(*source),
                                               TextBelowIcons());
+    if (const std::optional<int> source = properties::CombPaneSource(paneId))
+        return new properties::PropPaneComb(
+            paneId, *source, *sceneHost_, *combHost_, combHost_->Windows(), core_.photometryMode,
+            *source >= 0 && app_.channels.IsPhotometrySourceAt(*source), TextBelowIcons());
+    if (paneId == kPaneEventStatistics)
+        return new properties::PropPaneEventStat(
+            *combHost_, [this](properties::EventStatView* view) { combHost_->SetStatistics(view); });
     if (views::FindPhotoGraphPane(paneId)) return new views::PhotoGraphPane(paneId, PhotoGraphLinks(), photoGraphs_);
     if (properties::PhotoVisualPaneSource(paneId) >= 0) return new PhotoVisualPane(*this, paneId);
     const PaneDescription d = DescribePane(paneId);

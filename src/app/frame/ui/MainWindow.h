@@ -16,6 +16,7 @@
 #include "app/frame/FrameCore.h"
 #include "app/frame/FrameSceneDesign.h"
 #include "app/frame/ui/ExperimentDialogs.h"
+#include "app/frame/ui/FrameCombHost.h"
 #include "app/frame/ui/FrameSceneHost.h"
 #include "app/frame/ui/FrameRigHost.h"
 #include "app/frame/ui/FrameTrackerHost.h"
@@ -106,6 +107,12 @@ public:
     void ForgetEditSelections() override;
     bool IsPaneOpen(int paneId) const override { return FindPane(paneId) != nullptr; }
     void SelectPaneItem(int paneId, int item) override;
+    // The event statistics table (each does nothing while its pane is not open).
+    void RefreshEventStatistics() override;
+    void EventStatisticsNotice(int kind, std::int64_t lParam, std::uint64_t wParam) override;
+    std::optional<StatisticsRowItem> DecodeStatisticsRow(std::int64_t row) override;
+    void ClearStatistics(const StatisticsRowItem& item) override;
+    void ClearAllStatistics() override;
     void BringPaneForward(int paneId) override;
     void RefreshPane(int paneId) override;
     void Redraw3D() override;
@@ -128,6 +135,7 @@ public:
     /// What the tracker windows are given, and the table of the open ones.
     FrameTrackerHost& TrackerHost() { return *trackerHost_; }
     FrameSceneHost& SceneHost() { return *sceneHost_; }
+    FrameCombHost& CombHost() { return *combHost_; }
     bool AskYesNo(const std::string& question) override { return askYesNo && askYesNo(question); }
     /// The frame state's INI file beside the layout files.
     FrameStateStore* StateStore() override { return stateStore_.get(); }
@@ -321,6 +329,7 @@ private:
     std::unique_ptr<FrameTrackerHost> trackerHost_;
     std::unique_ptr<FrameRigHost> rigHost_;
     std::unique_ptr<FrameSceneHost> sceneHost_;
+    std::unique_ptr<FrameCombHost> combHost_;
     std::unique_ptr<FrameStateStore> stateStore_;
     /// A window destroyed by another client closes as Exit does.
     std::unique_ptr<NativeWindowWatch> windowWatch_;
