@@ -137,8 +137,6 @@ std::string CombFormula(int operation, const std::string& first, const std::stri
     }
 }
 
-bool IsCombinationComplete(const HZN_EventComb& comb) { return comb.HasOperands(); }
-
 std::string IncompleteOperandText(const HZN_EventComb& comb, const std::string& shortName, bool global, bool second)
 {
     if (comb.HasOperands()) return {};
@@ -951,6 +949,7 @@ bool PropWndComb::AddCombination()
     }
     RebuildGrid();
     SelectCombination(n);
+    host_.StatisticsRowAdded(source_, n, IsGlobal() ? kEventKindGlobalCombination : kEventKindSourceCombination);
     if (!IsGlobal() && scene_.SourceSupportsTracking(source_))
         for (int t : Partners()) {
             ChannelEngine* te = scene_.Engine(t);
@@ -959,12 +958,12 @@ bool PropWndComb::AddCombination()
                 if (te->Events().GetCombEventCount() != n) continue;
                 te->Events().AddComboEvent();
             }
+            host_.StatisticsRowAdded(t, n, kEventKindSourceCombination);
             if (PropWndComb* w = host_.CombWindow(t)) {
                 w->RebuildGrid();
                 w->SelectCombination(n);
             }
         }
-    host_.StatisticsRowsChanged();
     if (PropWndComb* global = host_.CombWindow(-1); global && global != this) global->RefreshOperandLists();
     hold.Release();
     if (IsGlobal()) {
@@ -1008,6 +1007,7 @@ bool PropWndComb::DeleteSelectedCombination()
         }
         {
             SaveHold hold(scene_);
+            host_.StatisticsRowRemoved(-1, d, kEventKindGlobalCombination);
             // The operation takes the registry, the engines and the program
             // events lock in their order: no engine lock is held here.
             RemoveGlobalComboEvent(*context, d);
@@ -1016,7 +1016,6 @@ bool PropWndComb::DeleteSelectedCombination()
                 grid_.ClearSelection();
             }
             RebuildGrid();
-            host_.StatisticsRowsChanged();
         }
         selected_ = -1;
         scene_.SaveExperimentSettings();
@@ -1037,6 +1036,7 @@ bool PropWndComb::DeleteSelectedCombination()
         // The engine unsets or renumbers every operand naming the
         // combination, in the source's and the program's combinations.
         for (int s : reached) {
+            host_.StatisticsRowRemoved(s, d, kEventKindSourceCombination);
             scene_.Engine(s)->Events().DeleteComboEvent(d);
             PropWndComb* w = s == source_ ? this : host_.CombWindow(s);
             if (!w) continue;
@@ -1046,7 +1046,6 @@ bool PropWndComb::DeleteSelectedCombination()
             }
             w->RebuildGrid();
         }
-        host_.StatisticsRowsChanged();
         if (PropWndComb* global = host_.CombWindow(-1)) global->RebuildGrid();
     }
     selected_ = -1;

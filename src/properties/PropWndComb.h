@@ -100,8 +100,6 @@ struct CombOperand {
 /// names (an empty name: the operand is unset): "A & B", "A | B", "A ^ B",
 /// "!A", or "Not Defined".
 std::string CombFormula(int operation, const std::string& first, const std::string& second);
-/// Whether the combination has the operands its operation needs.
-bool IsCombinationComplete(const HZN_EventComb& comb);
 /// Why a combination may not be an operand now (empty: it may), the text of
 /// the "Event 1" item (`second` false) or of "Event 2"; `global` picks the
 /// global window's texts.
@@ -114,9 +112,10 @@ public:
     virtual ~CombHost() = default;
     /// The open window of a source (-1: the global window), null when not open.
     virtual PropWndComb* CombWindow(int source) = 0;
-    /// The statistics table's rows follow the lists again (added or removed
-    /// combinations).
-    virtual void StatisticsRowsChanged() {}
+    /// The statistics table's row of a combination just added (kind 3 with
+    /// its source, 1 with source -1), or of one about to be deleted.
+    virtual void StatisticsRowAdded(int /*source*/, int /*index*/, int /*kind*/) {}
+    virtual void StatisticsRowRemoved(int /*source*/, int /*index*/, int /*kind*/) {}
     /// The row of one combination (kind 3 with its source, 1 with source -1)
     /// shows its definition again; with `reset` its counts start again.
     virtual void StatisticsRowChanged(int /*source*/, int /*index*/, int /*kind*/, bool /*reset*/) {}

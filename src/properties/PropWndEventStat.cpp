@@ -363,11 +363,13 @@ void EventStatView::ResetRowCells(int row)
 {
     if (row < 0 || row >= static_cast<int>(rows_.size())) return;
     zorvui::GridModel& m = grid_.Model();
-    m.QuickSetText(kStatCount, row, "0");
+    grid_.SetCellDecimals(kStatCount, row, 0);
     const bool lengths = !(rows_[static_cast<std::size_t>(row)].kind != kEventKindTrack ||
                            m.QuickGetText(kStatType, row) == "Photo");
-    for (int c = kStatLastTime; c <= kStatTotalLength; ++c)
-        m.QuickSetText(c, row, c >= kStatLastLength && !lengths ? "-" : "0.000");
+    for (int c = kStatLastTime; c <= kStatTotalLength; ++c) {
+        grid_.SetCellDecimals(c, row, 3);
+        if (c >= kStatLastLength && !lengths) m.QuickSetText(c, row, "-");
+    }
     if (rows_[static_cast<std::size_t>(row)].kind != kEventKindSourceCombination) m.QuickSetText(kStatValue, row, "-");
     for (int c : {kStatCondition, kStatValue, kStatSignal, kStatLastTime, kStatLastLength})
         SetBack(row, c, std::nullopt);
@@ -396,7 +398,7 @@ bool EventStatView::RowsMatchLists() const
 
 void EventStatView::RebuildTable()
 {
-    rows_.clear();
+    RemoveAllRows();
     const std::vector<int> sources = host_.SourcesInUse();
     for (int s : sources)
         if (ChannelEngine* e = host_.Engine(s))

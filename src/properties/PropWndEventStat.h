@@ -97,19 +97,17 @@ public:
     zorvui::ColorRef OnDefaultBackColor(int) override { return dataColor_; }
 
     zorvui::ColorRef GetDataColour() const { return dataColor_; }
-    void SetDataColour(zorvui::ColorRef c) { dataColor_ = c; }
     zorvui::ColorRef GetHeadingColour() const { return zorvui::kGridHeadingColor; }
     /// The cell shows its number with `decimals` decimals; 0 to 3 also set it to 0.
     void SetCellDecimals(int col, int row, int decimals);
     /// The items of the pop-up menu (filled when it opens over data cells).
     const std::vector<std::pair<int, std::string>>& MenuItems() const { return menu_; }
-    /// The row the last double click or menu command was over (the frame reads it).
-    int StatisticsRow() const { return statisticsRow_; }
 
 private:
     EventStatHost& host_;
     zorvui::ColorRef dataColor_ = zorvui::Rgb(255, 255, 255);
     std::vector<std::pair<int, std::string>> menu_;
+    /// The row of the last double click or menu command.
     int statisticsRow_ = -1;
 };
 
@@ -134,7 +132,6 @@ public:
         pending_ = false;
         last_ = now;
     }
-    bool Pending() const { return pending_; }
 
 private:
     double interval_;

@@ -67,7 +67,8 @@ struct FakeHost : SceneHost, CombHost {
     PropWndZoneSeq* SequenceWindow(int) override { return nullptr; }
     EngineContext* SharedContext() override { return &context; }
     PropWndComb* CombWindow(int s) override { return windows[static_cast<std::size_t>(s < 0 ? 8 : s)].get(); }
-    void StatisticsRowsChanged() override { ++rowsChanged; }
+    void StatisticsRowAdded(int s, int i, int kind) override { rows.push_back({kind, s, i}); }
+    void StatisticsRowRemoved(int s, int i, int kind) override { rows.push_back({-kind, s, i}); }
 
     PropWndComb& Window(int s)
     {
@@ -127,7 +128,9 @@ struct FakeHost : SceneHost, CombHost {
     std::vector<std::unique_ptr<PropWndComb>> windows;
     int mode = 1;
     SceneEditInputs inputs;
-    int holds = 0, heldSaves = 0, experimentSaves = 0, rowsChanged = 0;
+    int holds = 0, heldSaves = 0, experimentSaves = 0;
+    /// Rows added (kind) and removed (-kind) in the statistics table.
+    std::vector<Save> rows;
     std::vector<Save> saves;
     std::vector<std::string> logs, warnings;
 };
@@ -168,6 +171,7 @@ TEST(CombinationWindow, AddFollowsTheCompletenessRuleAndKeepsTheSourcesInStep)
     host.AddEvents(1, 2);
     ASSERT_TRUE(w.AddCombination());
     EXPECT_EQ(host.Combs(1), 1);  // kept in step
+    EXPECT_EQ(host.rows, (std::vector<FakeHost::Save>{{3, 0, 0}, {3, 1, 0}}));
     EXPECT_EQ(host.saves, (std::vector<FakeHost::Save>{{kRecordSourceComb, 0, 0}, {kRecordSourceComb, 1, 0}}));
     EXPECT_EQ(w.SelectedCombination(), 0);
     EXPECT_EQ(w.Grid().Find(CombItem(0, kCombCategory))->Caption(), "Event Combination EC1.1");
@@ -321,7 +325,7 @@ TEST(CombinationWindow, DeleteChecksTheGuardsOfEveryTrackingSourceFirst)
     EXPECT_EQ(host.experimentSaves, 1);
     EXPECT_EQ(host.holds, 0);
     EXPECT_EQ(w.SelectedCombination(), -1);
-    EXPECT_GE(host.rowsChanged, 1);
+    EXPECT_EQ(host.rows, (std::vector<FakeHost::Save>{{-3, 0, 2}, {-3, 1, 2}}));
 }
 
 TEST(GlobalCombinationWindow, OperandsFromEverySourceAndDeleteRenumbers)

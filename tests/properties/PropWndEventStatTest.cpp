@@ -245,7 +245,6 @@ TEST(EventStatistics, GridPostsTheRowOnDoubleClickAndMenu)
     g.OnMenuCommand(3, 1, 1, kMenuResetSelected);
     g.OnMenuCommand(3, 0, 1, kMenuResetAll);
     EXPECT_EQ(host.posted, (std::vector<std::pair<int, int>>{{1033, 2}, {1034, 1}, {1035, 0}}));
-    EXPECT_EQ(g.StatisticsRow(), 1);
     g.SetCellDecimals(kStatCount, 0, 2);
     EXPECT_EQ(g.Model().QuickGetText(kStatCount, 0), "0.00");
 }

@@ -1,5 +1,7 @@
 #include "app/frame/ui/FrameCombHost.h"
 
+#include <algorithm>
+
 #include "app/frame/AppContext.h"
 #include "app/frame/FrameCore.h"
 #include "app/frame/PaneIds.h"
@@ -53,15 +55,24 @@ properties::PropWndComb* FrameCombHost::CombWindow(int source)
     return pane >= 0 && window_.IsPaneOpen(pane) ? windows_.At(source) : nullptr;
 }
 
-void FrameCombHost::StatisticsRowsChanged()
+void FrameCombHost::StatisticsRowAdded(int source, int index, int kind)
 {
-    if (statistics_) statistics_->RefreshDefinitions();
+    if (!statistics_) return;
+    // Rows are only for the sources in use (a global combination always has one).
+    const std::vector<int> inUse = SourcesInUse();
+    if (source < 0 || std::find(inUse.begin(), inUse.end(), source) != inUse.end())
+        statistics_->AddEventRow(source, index, kind);
+}
+
+void FrameCombHost::StatisticsRowRemoved(int source, int index, int kind)
+{
+    if (statistics_) statistics_->RemoveEventRow(source, index, kind);
 }
 
 void FrameCombHost::StatisticsRowChanged(int source, int index, int kind, bool reset)
 {
     if (!statistics_) return;
-    statistics_->RefreshDefinitions();
+    statistics_->RefreshDefinitions();  // the row's name, operation and signal
     if (reset)
         statistics_->ResetEventStatistics(source, index, kind);
     else

@@ -34,7 +34,8 @@ public:
 
     // CombHost.
     properties::PropWndComb* CombWindow(int source) override;
-    void StatisticsRowsChanged() override;
+    void StatisticsRowAdded(int source, int index, int kind) override;
+    void StatisticsRowRemoved(int source, int index, int kind) override;
     void StatisticsRowChanged(int source, int index, int kind, bool reset) override;
 
     // EventStatHost.

@@ -112,8 +112,7 @@ TEST(EventStatisticsPane, AZoneEventColoursAndCountsShowsItsEditorAndResets)
         },
         30000))
         << "refreshes " << view.RefreshCount() << " count " << rig.Occurrences() << " value "
-        << model.data(cell(properties::kStatValue, 0), Qt::DisplayRole).toString().toStdString() << " mode "
-        << static_cast<int>(rig.app.channels.Slot(0)->Engine()->Source().GetProcessingMode());
+        << model.data(cell(properties::kStatValue, 0), Qt::DisplayRole).toString().toStdString();
     EXPECT_EQ(model.data(cell(properties::kStatValue, 0), Qt::DisplayRole).toString(), "Inside zone");
 
     // A double click on the row brings the events pane forward with the event selected.
@@ -123,8 +122,7 @@ TEST(EventStatisticsPane, AZoneEventColoursAndCountsShowsItsEditorAndResets)
     ASSERT_TRUE(test::WaitUntil([&] {
         auto* events = qobject_cast<properties::PropPaneEvents*>(rig.window.FindPane(kTrackingEventPanes[0]));
         return events && events->Window() && events->Window()->SelectedEvent() == 0;
-    })) << "row "
-        << view.Grid().StatisticsRow() << " pane " << (rig.window.FindPane(kTrackingEventPanes[0]) != nullptr);
+    }));
 
     // "Reset All Events", once the event's zone is gone, leaves every count at 0.
     {
