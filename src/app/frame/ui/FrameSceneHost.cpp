@@ -253,7 +253,12 @@ void FrameSceneHost::ShowStaticZoneColor(int source, bool shown)
     if (properties::PropWndTracker* w = window_.TrackerHost().TrackerWindow(source)) w->ShowStaticZoneColor(shown);
 }
 
-void FrameSceneHost::NamesChanged(int /*source*/) { window_.RefreshEventStatistics(); }
+void FrameSceneHost::NamesChanged(int /*source*/)
+{
+    // The rows' conditions are texts of the definitions, which a results
+    // pass leaves as they are.
+    if (properties::EventStatView* v = window_.CombHost().Statistics()) v->RefreshDefinitions();
+}
 
 void FrameSceneHost::ShapeAdded(int source, int zone, int shape)
 {
