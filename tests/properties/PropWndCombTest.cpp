@@ -184,6 +184,7 @@ TEST(CombinationWindow, AddFollowsTheCompletenessRuleAndKeepsTheSourcesInStep)
     EXPECT_EQ(host.warnings.at(0),
               "C933 Can not add new event combination since not all events for the last combination are defined.");
     // NOT with Event 1 is complete.
+    host.Comb(0, 0).name = "Mine";
     w.Grid().UserChooseEnum(CombItem(0, kCombOperation), 3);
     EXPECT_TRUE(w.Grid().Find(CombItem(0, kCombEvent2))->IsHidden());
     EXPECT_EQ(w.Grid().Find(CombItem(0, kCombFormula))->ValueText(), "!EV1.1");
@@ -192,7 +193,6 @@ TEST(CombinationWindow, AddFollowsTheCompletenessRuleAndKeepsTheSourcesInStep)
     EXPECT_EQ(host.holds, 0);
 
     // The operation and operands reached source 1 (its own event), not its name.
-    host.Comb(0, 0).name = "Mine";
     EXPECT_EQ(host.Comb(1, 0).operation, kCombNot);
     EXPECT_EQ(host.Comb(1, 0).operand1, host.Event(1, 0));
     EXPECT_EQ(host.Comb(1, 0).operand1Source, 1);
