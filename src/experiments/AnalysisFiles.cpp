@@ -41,6 +41,52 @@ bool AnalysisElements::HasSequenceElement(std::int32_t sequence) const
                        [&](const auto& e) { return e.type == kElementSequence && e.index == sequence; });
 }
 
+namespace {
+
+int FindElementPos(const std::vector<AnalysisElement>& elements, std::int32_t type, std::int32_t index)
+{
+    for (std::size_t i = 1; i < elements.size(); ++i)
+        if (elements[i].type == type && elements[i].index == index) return static_cast<int>(i);
+    return -1;
+}
+
+void RemoveElement(std::vector<AnalysisElement>& elements, std::int32_t type, std::int32_t index)
+{
+    const int at = FindElementPos(elements, type, index);
+    if (at < 0) return;
+    for (std::size_t i = static_cast<std::size_t>(at) + 1; i < elements.size(); ++i)
+        if (elements[i].type == type && elements[i].index > index) --elements[i].index;
+    elements.erase(elements.begin() + at);
+}
+
+}  // namespace
+
+int AnalysisElements::FindZoneElementPos(std::int32_t zone) const
+{
+    return FindElementPos(elements, kElementZone, zone);
+}
+
+int AnalysisElements::FindSequenceElementPos(std::int32_t sequence) const
+{
+    return FindElementPos(elements, kElementSequence, sequence);
+}
+
+void AnalysisElements::RemoveZoneElement(std::int32_t zone) { RemoveElement(elements, kElementZone, zone); }
+
+void AnalysisElements::RemoveSequenceElement(std::int32_t sequence)
+{
+    RemoveElement(elements, kElementSequence, sequence);
+}
+
+void AnalysisElements::SetObject(bool averaged, std::int32_t led, std::int32_t marker)
+{
+    for (AnalysisElement& e : elements) {
+        e.averaged = averaged;
+        e.led = led;
+        e.marker = marker;
+    }
+}
+
 std::vector<std::uint8_t> EncodeAnalysisParameters(const AnalysisElements& list, bool current)
 {
     platform::ByteWriter w;

@@ -49,6 +49,16 @@ public:
     void AddSequenceElement(std::int32_t sequence, std::string name = {});
     bool HasZoneElement(std::int32_t zone) const;
     bool HasSequenceElement(std::int32_t sequence) const;
+    /// The position of the zone's or sequence's element (from 1), -1 when none.
+    int FindZoneElementPos(std::int32_t zone) const;
+    int FindSequenceElementPos(std::int32_t sequence) const;
+    /// Removes the zone's (sequence's) element; every later zone (sequence)
+    /// element's index moves down by one, as the arena's zones do. Nothing
+    /// when there is none.
+    void RemoveZoneElement(std::int32_t zone);
+    void RemoveSequenceElement(std::int32_t sequence);
+    /// The object choice (kept in every element) as one call.
+    void SetObject(bool averaged, std::int32_t led, std::int32_t marker);
 };
 
 std::vector<std::uint8_t> EncodeAnalysisParameters(const AnalysisElements& list, bool current = true);

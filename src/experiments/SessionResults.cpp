@@ -251,10 +251,7 @@ bool SessionResults::ComputeGroup(int gi, StoreJobControl& job)
     g.results.assign(elements, std::vector<SessionResult>(g.sessions.size()));
     bool first = true;
     for (std::size_t m = 0; m < g.sessions.size(); ++m) {
-        if (!job.running) {
-            job.Post(1);
-            return false;
-        }
+        if (!job.running) return false;
         const HZN_Trial& s = *e->sessions.at(static_cast<std::size_t>(g.sessions[m]));
         std::vector<SessionResult> row;
         bool replayed = false;
@@ -294,7 +291,10 @@ bool SessionResults::ComputeAll(StoreJobControl& job)
     job.progress = 0;
     job.total = sessions;
     for (std::size_t g = 0; g < groups_.size(); ++g)
-        if (!ComputeGroup(static_cast<int>(g), job)) return false;
+        if (!ComputeGroup(static_cast<int>(g), job)) {
+            job.Post(1);
+            return false;
+        }
     job.Post(2);
     return true;
 }

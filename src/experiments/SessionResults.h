@@ -87,7 +87,8 @@ public:
     /// else by session variable d formatted "%d", "%.2f" or "%s", in the
     /// order the keys first occur.
     void BuildGroups(int descriptor);
-    /// Replays every group; false when cancelled.
+    /// Replays every group, posting 0 after each session and at the end 2
+    /// (complete) or 1 (cancelled: false).
     bool ComputeAll(StoreJobControl& job);
     bool ComputeGroup(int g, StoreJobControl& job);
     /// Replays one session's track into its result records for every element.

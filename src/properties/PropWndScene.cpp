@@ -1055,6 +1055,7 @@ bool PropWndScene::AddZoneOfKind(bool dynamic)
                   formatC("The zones of View #%d differ from the other views' in number: not saved", source_ + 1));
         return true;
     }
+    host_.AnalysisElementAdded(1, zone);
     host_.SaveZoneAdded(dynamic, true);
     host_.StartSceneJob(kAddZone);
     return true;
@@ -1209,6 +1210,7 @@ bool PropWndScene::DeleteZone(int zone)
                   formatC("The zones of View #%d differ from the other views' in number: not saved", source_ + 1));
         return true;
     }
+    if (!Photometry()) host_.AnalysisElementRemoved(1, zone);
     host_.SaveExperimentSettings();
     if (!Photometry()) host_.StartSceneJob(kRemoveZone, zone);
     return true;
@@ -1293,6 +1295,7 @@ bool PropWndScene::DeleteArena()
                 e->Events().DeleteAnalysisEventsOfZone(z, 0);
                 e->Arena().ArenaChanged();
             }
+            if (s == source_ && host_.SourceSupportsTracking(s)) host_.AnalysisElementRemoved(1, z);
         }
         {
             std::lock_guard<ChannelEngine> guard(*e);

@@ -417,6 +417,7 @@ bool PropWndZoneSeq::AddSequence()
                   formatC("The sequences of View #%d differ from the other views' in number: not saved", source_ + 1));
         return true;
     }
+    if (host_.SourceSupportsTracking(source_)) host_.AnalysisElementAdded(2, g);
     for (int t : SavedSources()) {
         host_.SaveRecord(kRecordSequence, t, g);
         host_.SaveRecord(kRecordSequenceCount, t);
@@ -461,6 +462,7 @@ bool PropWndZoneSeq::DeleteSequence()
                   formatC("The sequences of View #%d differ from the other views' in number: not saved", source_ + 1));
         return true;
     }
+    if (host_.SourceSupportsTracking(source_)) host_.AnalysisElementRemoved(2, s);
     host_.SaveExperimentSettings();
     return true;
 }

@@ -147,6 +147,10 @@ public:
     /// changed (event >= 0) or events were added or deleted (-1).
     virtual void EventStatisticsChanged(int /*source*/, int /*event*/) {}
     virtual void RepaintTrackViews() {}
+    /// A zone (kind 1) or zone sequence (kind 2) was added to or deleted from
+    /// every tracking source: the program's analysis elements follow it.
+    virtual void AnalysisElementAdded(int /*kind*/, int /*index*/) {}
+    virtual void AnalysisElementRemoved(int /*kind*/, int /*index*/) {}
 };
 
 /// The open scene and sequence windows by source (one slot per source): a

@@ -441,11 +441,6 @@ void CaptureElementsFromEngines(const SettingsContext& context)
 
 namespace {
 
-bool HasElement(const std::vector<AnalysisElementRecord>& list, int type, int index)
-{
-    return std::any_of(list.begin(), list.end(), [&](const auto& e) { return e.type == type && e.index == index; });
-}
-
 /// Whether every source below `source` is in use and `holds` (under its lock).
 template <class Holds>
 bool EveryLowerSource(const SettingsContext& context, int source, Holds&& holds)
@@ -472,32 +467,24 @@ void AddZoneAnalysis(const SettingsContext& context, int source, int zone)
         a.zoneIndex = zone;
         a.useAveragedCentroid = true;
     }
-    auto& list = context.records.analysisElements;
-    if (HasElement(list, 1, zone)) return;
+    AnalysisElements& list = context.records.analysisElements;
+    if (list.HasZoneElement(zone)) return;
     const bool everywhere = EveryLowerSource(context, source, [&](ChannelEngine& lower) {
         const auto arena = lower.Arena().Access();
         return arena && arena->ZoneCount() > zone;
     });
     if (!everywhere) return;
-    // After the last zone element: the sequence elements stay last.
-    AnalysisElementRecord element;
-    element.type = 1;
-    element.index = zone;
-    auto at = std::find_if(list.begin(), list.end(), [](const auto& x) { return x.type == 2; });
-    list.insert(at, element);
+    list.AddZoneElement(zone);
 }
 
 void AddSequenceAnalysisElement(const SettingsContext& context, int source, int sequence)
 {
-    auto& list = context.records.analysisElements;
-    if (sequence < 0 || HasElement(list, 2, sequence)) return;
+    AnalysisElements& list = context.records.analysisElements;
+    if (sequence < 0 || list.HasSequenceElement(sequence)) return;
     for (int k = 0; k < source; ++k)
         if (!context.IsSourceInUse(k) || static_cast<int>(context.records.sources[k].sequences.size()) <= sequence)
             return;
-    AnalysisElementRecord element;
-    element.type = 2;
-    element.index = sequence;
-    list.push_back(element);
+    list.AddSequenceElement(sequence);
 }
 
 }  // namespace brennot::settings

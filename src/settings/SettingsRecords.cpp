@@ -31,7 +31,7 @@ void ProgramRecords::ClearElements()
     globalCombinations.clear();
     inputEvents.clear();
     threeD.connections.clear();
-    analysisElements.assign(1, AnalysisElementRecord{});
+    analysisElements = AnalysisElements{};
     for (SourceRecords& s : sources) s.ClearElements();
 }
 

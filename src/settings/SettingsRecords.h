@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/sources/SourceChannel.h"
+#include "experiments/AnalysisFiles.h"
 #include "settings/CameraRigSettings.h"
 
 namespace brennot::settings {
@@ -193,18 +194,8 @@ struct InputEventRecord {
     bool operator==(const InputEventRecord&) const = default;
 };
 
-/// One analysis element (the experiment views keep the list): element 0
-/// stands for the whole arena, then one per zone, then one per zone sequence.
-struct AnalysisElementRecord {
-    int type = 0;    // 0 the whole arena, 1 a zone, 2 a zone sequence
-    int index = -1;  // the zone or sequence
-    /// Result switches 0-2 (every element), then 3 and 4 (zones and sequences).
-    std::array<bool, 5> switches{true, true, true, true, true};
-    bool averaged = true;  // the averaged centre of gravity is the tracked object
-    int led = -1;
-    int marker = -1;
-    bool operator==(const AnalysisElementRecord&) const = default;
-};
+/// One analysis element: the experiment store's element (AnalysisFiles.h).
+using AnalysisElementRecord = brennot::AnalysisElement;
 
 /// Per-source items without an engine field.
 struct SourceRecords {
@@ -237,7 +228,9 @@ struct ProgramRecords {
     std::vector<CombinationRecord> globalCombinations;
     std::vector<InputEventRecord> inputEvents;
     /// The analysis elements; a load starts again from the whole-arena element.
-    std::vector<AnalysisElementRecord> analysisElements{AnalysisElementRecord{}};
+    /// The program's one analysis element list: the global element, then one
+    /// per zone, then one per zone sequence.
+    AnalysisElements analysisElements;
     std::array<SourceRecords, kMaxSources> sources{};
     /// Set by the program: clears the included flag of the selected
     /// experiment's sessions with these numbers (nothing without one).

@@ -616,7 +616,7 @@ bool SettingsTextReader::ReadCommonSection(int id)
         const bool averaged = Flag();
         const int led = Int();
         const int marker = Int();
-        auto& list = rec.analysisElements;
+        auto& list = rec.analysisElements.elements;
         const bool fits = apply && n == static_cast<int>(list.size());
         if (!fits && apply)
             Note(formatC("the settings of %d analysis elements do not fit the %d elements and were passed over", n,

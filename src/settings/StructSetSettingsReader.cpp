@@ -420,7 +420,7 @@ StructSetApplyResult StructSetSettingsReader::ApplyToSource(SettingsContext ctx,
     if (source == 0) {
         // Every zone and sequence element needs the first source to hold its
         // zone or sequence: the first source's set makes them anew.
-        auto& elements = ctx.records.analysisElements;
+        auto& elements = ctx.records.analysisElements.elements;
         elements.erase(std::remove_if(elements.begin(), elements.end(), [](const auto& x) { return x.type != 0; }),
                        elements.end());
     }

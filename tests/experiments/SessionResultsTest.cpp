@@ -421,6 +421,34 @@ TEST(CsvText, FieldsAreQuotedAndFormulasDisarmed)
     for (const auto& [in, out] : cases) EXPECT_EQ(CsvField(in), out) << in;
 }
 
+// Zone elements stay before the sequence elements; a removal moves the
+// later elements of its kind down with the zones or sequences.
+TEST(AnalysisFiles, ElementsFollowTheZonesAndSequencesAddedAndDeleted)
+{
+    AnalysisElements list;
+    list.AddSequenceElement(0);
+    list.AddZoneElement(0);
+    list.AddZoneElement(1);
+    list.AddSequenceElement(1);
+    list.AddZoneElement(2);
+    auto shape = [&list] {
+        std::vector<std::pair<int, int>> out;
+        for (const AnalysisElement& e : list.elements) out.emplace_back(e.type, e.index);
+        return out;
+    };
+    using Shape = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(shape(), (Shape{{0, -1}, {1, 0}, {1, 1}, {1, 2}, {2, 0}, {2, 1}}));
+    EXPECT_EQ(list.FindZoneElementPos(2), 3);
+    EXPECT_EQ(list.FindSequenceElementPos(1), 5);
+    list.elements[3].switches[4] = false;  // zone 2's latency off
+    list.RemoveZoneElement(1);
+    list.RemoveSequenceElement(0);
+    list.RemoveZoneElement(7);  // none: nothing
+    EXPECT_EQ(shape(), (Shape{{0, -1}, {1, 0}, {1, 1}, {2, 0}}));
+    EXPECT_FALSE(list.elements[2].switches[4]);  // the former zone 2 kept its switches
+    EXPECT_EQ(list.FindZoneElementPos(2), -1);
+}
+
 TEST(AnalysisFiles, ParametersFileRoundTripsAndIsIgnoredForAnotherList)
 {
     AnalysisElements list;

@@ -308,7 +308,7 @@ TEST(StructSetRoundTrip, AnalysisEventsAndElementsMatchTheTextLoad)
                 l.events.back().emplace_back(ev.target, ev.zoneIndex, ev.useAveragedCentroid);
             }
         }
-        l.elements = b.records.analysisElements;
+        l.elements = b.records.analysisElements.elements;
         return l;
     };
     const std::vector<std::tuple<int, int, bool>> source0{{kTargetZone, 0, true}, {kTargetSequence, 0, true}};

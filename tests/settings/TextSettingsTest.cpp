@@ -311,7 +311,7 @@ TEST(TextSettingsReader, ZonesAndSequencesBringTheirAnalysisEventsAndElements)
             EXPECT_EQ(e.Events().GetAnalEvent(i + 1)->target, kTargetSequence);
         }
         // Source 1's second zone has no counterpart on source 0: no element.
-        const auto& elements = b.records.analysisElements;
+        const auto& elements = b.records.analysisElements.elements;
         ASSERT_EQ(elements.size(), 3u);
         EXPECT_EQ(elements[0].type, 0);
         EXPECT_EQ(elements[1].type, 1);
@@ -866,7 +866,7 @@ TEST(TextSettingsReader, AnalysisElementSettingsApplyOnlyToTheirOwnElementList)
     {
         Fresh b;
         ASSERT_TRUE(LoadTextSettings(good, b.s.ctx()).ok);
-        loaded = b.s.records.analysisElements;
+        loaded = b.s.records.analysisElements.elements;
     }
     ASSERT_FALSE(loaded.empty());
     const int n = static_cast<int>(loaded.size());
@@ -910,7 +910,7 @@ TEST(TextSettingsReader, AnalysisElementSettingsApplyOnlyToTheirOwnElementList)
         Fresh b;
         const TextLoadResult r = LoadTextSettings(c.text, b.s.ctx());
         ASSERT_TRUE(r.ok) << c.what << ": " << r.message;
-        EXPECT_EQ(b.s.records.analysisElements, *c.expected) << c.what;
+        EXPECT_EQ(b.s.records.analysisElements.elements, *c.expected) << c.what;
         EXPECT_EQ(r.notes.size(), c.notes) << c.what;
     }
 }

@@ -82,6 +82,7 @@ FrameCore::FrameCore(AppContext& app, FramePorts& ports)
       calibration_(std::make_unique<FrameCalibration>(*this, app, ports)),
       reconstruction3D_(std::make_unique<FrameReconstruction>(app)),
       jobs_(std::make_unique<FrameJobs>(*this, app, ports)),
+      analysis_(std::make_unique<FrameAnalysis>(*this, app, ports)),
       experiments_(std::make_unique<FrameExperiments>(*this, app, ports))
 {
     calibration_->reconstruction = reconstruction3D_.get();

@@ -20,6 +20,7 @@
 #include "app/frame/CameraRig.h"
 #include "app/frame/FrameCalibration.h"
 #include "app/frame/FrameExperiments.h"
+#include "app/frame/FrameAnalysis.h"
 #include "app/frame/FrameJobs.h"
 #include "app/frame/FrameMessages.h"
 #include "app/frame/FramePlayback.h"
@@ -152,6 +153,9 @@ public:
     /// The background jobs that rewrite the session files, and their progress.
     FrameJobs& Jobs() { return *jobs_; }
     const FrameJobs& Jobs() const { return *jobs_; }
+    /// The analysis of the sessions: its elements, its run and its results.
+    FrameAnalysis& Analysis() { return *analysis_; }
+    const FrameAnalysis& Analysis() const { return *analysis_; }
     /// The 3D calibration of the camera rig and the reconstruction's colours.
     FrameCalibration& Calibration() { return *calibration_; }
     const FrameCalibration& Calibration() const { return *calibration_; }
@@ -212,6 +216,8 @@ private:
     std::unique_ptr<FrameCalibration> calibration_;
     std::unique_ptr<FrameReconstruction> reconstruction3D_;
     std::unique_ptr<FrameJobs> jobs_;
+    /// After the jobs: its end waits for their worker.
+    std::unique_ptr<FrameAnalysis> analysis_;
     std::unique_ptr<FrameExperiments> experiments_;
 
 public:

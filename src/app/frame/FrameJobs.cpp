@@ -155,11 +155,15 @@ void FrameJobs::OnJobProgress(bool save, std::uint64_t kind, std::int64_t payloa
         return;
     }
     if (kind == kJobEnded) EndSessionExport();
+    // An analysis run's end report: its worker is done with the sessions.
+    core_.Analysis().OnRunEnded(kind == kJobAnalysisEnded);
     ports_.EndProgress();
     ports_.JobEnded();
     if (kind != kJobAnalysisEnded) return;
-    // An analysis ended: the group view lays its tracks out again, and the
+    // An analysis ended: its parameters take their selection (the one the
+    // chart shows), the group view lays its tracks out again, and the
     // report and the chart show the new results.
+    if (ports_.IsPaneOpen(kPaneAnalysisParameters)) ports_.RefreshPane(kPaneAnalysisParameters);
     if (ports_.IsPaneOpen(kPaneGroupTrack)) ports_.RefreshPane(kPaneGroupTrack);
     const bool report = ports_.IsPaneOpen(kPaneReport);
     const bool chart = ports_.IsPaneOpen(kPaneAnalysisChart);

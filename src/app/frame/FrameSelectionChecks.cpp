@@ -229,7 +229,9 @@ void FrameExperiments::UpdateViewsForExperiment()
             list.SetSessionMode(list.GetDefaultSessionMode());
     }
     ports_.ForgetEditSelections();
-    for (int pane : {kPaneExperiments, kPaneGroupTrack, kPaneReport, kPaneAnalysisChart})
+    // The last analysis was of the experiment before.
+    core_.Analysis().ClearResults();
+    for (int pane : {kPaneExperiments, kPaneAnalysisParameters, kPaneGroupTrack, kPaneReport, kPaneAnalysisChart})
         if (ports_.IsPaneOpen(pane)) ports_.RefreshPane(pane);
     ports_.RefreshTrackerWindows();  // what may be edited follows the experiment
 }

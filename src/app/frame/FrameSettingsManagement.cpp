@@ -258,46 +258,14 @@ bool FrameSettingsFiles::SaveZoneRecords(bool dynamicZone, bool behavioural)
     return SaveOverlayRecords(records);
 }
 
-namespace {
-
-/// The analysis elements in force, as the ".bnap" file keeps them.
-AnalysisElements ElementsOf(const std::vector<settings::AnalysisElementRecord>& records)
-{
-    AnalysisElements elements;
-    elements.elements.clear();
-    for (const settings::AnalysisElementRecord& r : records) {
-        AnalysisElement el;
-        el.type = r.type;
-        el.index = r.index;
-        el.switches = r.switches;
-        el.averaged = r.averaged;
-        el.led = r.led;
-        el.marker = r.marker;
-        elements.elements.push_back(el);
-    }
-    return elements;
-}
-
-}  // namespace
-
 void FrameSettingsFiles::ReadOverlayAnalysisFiles(const std::filesystem::path& settingsFile)
 {
     // The overlay's own sessions out of the analysis.
     ReadExcludedSessions(std::filesystem::path(settingsFile).replace_extension(".bnes"), app_.experiments);
     // Its analysis parameters over the elements its settings made: what the
     // next save of them writes back.
-    std::vector<settings::AnalysisElementRecord>& records = app_.settingsRecords.analysisElements;
-    AnalysisElements elements = ElementsOf(records);
-    if (!ReadAnalysisParameters(std::filesystem::path(settingsFile).replace_extension(".bnap"), elements)) return;
-    for (std::size_t i = 0; i < records.size() && i < elements.elements.size(); ++i) {
-        const AnalysisElement& el = elements.elements[i];
-        settings::AnalysisElementRecord& r = records[i];
-        r.index = el.index;
-        r.switches = el.switches;
-        r.averaged = el.averaged;
-        r.led = el.led;
-        r.marker = el.marker;
-    }
+    ReadAnalysisParameters(std::filesystem::path(settingsFile).replace_extension(".bnap"),
+                           app_.settingsRecords.analysisElements);
 }
 
 bool FrameSettingsFiles::SaveAnalysisParameters()
@@ -306,9 +274,8 @@ bool FrameSettingsFiles::SaveAnalysisParameters()
     HZN_ExperimentList& list = app_.experiments;
     const HZN_Experiment* e = list.CurrentExperiment();
     if (!e->IsVersionAtLeast4_1_3()) return SaveExperimentSettings();
-    const AnalysisElements elements = ElementsOf(app_.settingsRecords.analysisElements);
     const std::filesystem::path file = OverlaySettingsFile().replace_extension(".bnap");
-    if (WriteAnalysisParametersFile(file, elements, true)) return true;
+    if (WriteAnalysisParametersFile(file, app_.settingsRecords.analysisElements, true)) return true;
     core_.LogBoth("C270", "Analysis parameters could not be saved in \"%s\"", file.string().c_str());
     return false;
 }

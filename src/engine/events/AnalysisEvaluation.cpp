@@ -155,8 +155,9 @@ void EvaluateSequence(HZN_TrackEventAnal& e, const HZN_Arena& arena, const HZN_Z
         }
         p.dwell[slot] = 0.0;
     } else if (p.dwell[slot] > 0.0) {
-        // It had been in the expected zone without staying long enough.
-        if (expected->threshold > p.dwell[slot] * o.frameRate) {
+        // It had been in the expected zone without staying long enough
+        // (in whole frames, as every threshold test counts them).
+        if (Frames(p.dwell[slot], o) < expected->threshold) {
             TakeBackAttempt(t);
             ResetSequence(e);
             return;

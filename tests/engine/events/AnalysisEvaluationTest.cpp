@@ -123,5 +123,36 @@ TEST(AnalysisEvaluation, ASequenceNeedsEveryZoneInTurn)
     EXPECT_DOUBLE_EQ(t.totalLength, 0.0);
 }
 
+// Leaving the last zone of a sequence after 2.5 frames' time there, with a
+// threshold of 3 frames: rounded, as every threshold test counts, the
+// visit is long enough and the sequence counts.
+TEST(AnalysisEvaluation, ASequencesLastZoneLeftAtItsThresholdCountsInRoundedFrames)
+{
+    auto arena = OneZoneArena(1);
+    auto b = std::make_unique<HZN_BasicZOI>(0);
+    b->AddShape(std::make_unique<HZN_RectangleShape>(0, 500, 240, 50, 50, 0, 3, 0, 2));
+    b->RebuildRegion();
+    b->threshold = 3;
+    arena->AddZone(std::move(b));
+    HZN_ZoneSeq seq;
+    seq.zones = {0, 1};
+    AnalysisOptions o;
+    o.frameRate = 10.0;
+    HZN_TrackEventAnal e;
+    e.target = kTargetSequence;
+    e.zoneIndex = 0;
+    StartAnalysisSession(e, arena->ZoneCount());
+    // A confirmed at 0.2 s, B entered at 0.4 s and left at 0.6 s after 0.25 s inside.
+    const std::pair<double, float> frames[] = {{0.0, 200}, {0.1, 300},  {0.2, 300}, {0.3, 400},
+                                               {0.4, 500}, {0.55, 500}, {0.6, 600}};
+    for (const auto& [time, x] : frames) {
+        AnalysisFrame f{time, true, x, 240.0f};
+        EvaluateAnalysisFrame(e, *arena, &seq, f, o);
+    }
+    FinishAnalysisSession(e);
+    EXPECT_EQ(e.totals.entries, 1);
+    EXPECT_DOUBLE_EQ(e.totals.firstEntryTime, 0.6);
+}
+
 }  // namespace
 }  // namespace brennot

@@ -277,6 +277,10 @@ void FrameSceneHost::ShapeRemoved(int source, int zone, int shape)
 
 void FrameSceneHost::ZoneAdded(int source, int /*zone*/) { Rebuild(source); }
 
+void FrameSceneHost::AnalysisElementAdded(int kind, int index) { core_.Analysis().ElementAdded(kind, index); }
+
+void FrameSceneHost::AnalysisElementRemoved(int kind, int index) { core_.Analysis().ElementRemoved(kind, index); }
+
 void FrameSceneHost::Rebuild(int source)
 {
     if (properties::PropWndScene* w = scenes_.At(source)) w->RebuildGrid();

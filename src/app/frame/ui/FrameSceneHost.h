@@ -87,6 +87,8 @@ public:
     void RepaintTrackViews() override;
     void ShowStaticZoneColor(int source, bool shown) override;
     void NamesChanged(int source) override;
+    void AnalysisElementAdded(int kind, int index) override;
+    void AnalysisElementRemoved(int kind, int index) override;
 
     // ArenaEditorLink: the views' and the scene design's notices.
     void ShapeAdded(int source, int zone, int shape) override;

@@ -62,6 +62,7 @@
 #include "zorvui/ui/QueuedCall.h"
 #include "app/frame/ui/ExperimentsPane.h"
 #include "experiments/ui/RecordingExportDialogs.h"
+#include "app/frame/ui/AnalysisPanes.h"
 #include "app/frame/ui/SessionsPane.h"
 #include "app/frame/ui/PlayerPane.h"
 #include "app/frame/ui/PropertyPanes.h"
@@ -477,8 +478,9 @@ bool MainWindow::ShowGroupVariableView()
 
 bool MainWindow::ShowAnalysisPane(int paneId, const char* code, const char* text, bool activate)
 {
-    if (!core_.Experiments().HasCurrentExperiment() || !analysisElementCount || analysisElementCount() < 1)
-        return false;
+    const int elements = analysisElementCount ? analysisElementCount()
+                                              : static_cast<int>(core_.Analysis().Elements().elements.size());
+    if (!core_.Experiments().HasCurrentExperiment() || elements < 1) return false;
     ZorvPane* pane = FindPane(paneId);
     if (!pane || !pane->HostedWidget()) {
         if (!pane) {
@@ -631,7 +633,12 @@ void MainWindow::RefreshPane(int paneId)
         experiments->Refresh();
     else if (auto* sessions = dynamic_cast<SessionsPane*>(FindPane(paneId)))
         sessions->Refresh();
-    else if (paneId == kPaneReport)
+    else if (auto* analysis = dynamic_cast<AnalysisParametersPane*>(FindPane(paneId))) {
+        if (AnalysisParametersWindow* w = analysis->Window()) {
+            w->RebuildGrid();
+            w->OnRunFinished();
+        }
+    } else if (paneId == kPaneReport)
         ShowAnalysisReport(false);
     else if (paneId == kPaneAnalysisChart)
         ShowAnalysisChart(false);
@@ -1472,6 +1479,11 @@ ZorvPane* MainWindow::MakePane(int paneId)
             });
         }
         if (paneId == kPane3DProperties) return new properties::PropPaneRig(paneId, *rigHost_, rigHost_->Window());
+        if (paneId == kPaneAnalysisParameters) return new AnalysisParametersPane(*this);
+        if (paneId == kPaneAnalysisChart) return new AnalysisChartPane(*this);
+        if (paneId == kPaneReport) return new ReportPane(*this);
+        if (paneId == kPaneBehaviourDefinitions || paneId == kPaneBehaviourOccurrences)
+            return new BehaviourPane(*this, paneId);
         if (d.source >= 0 && kSourcePanes[static_cast<std::size_t>(d.source)] == paneId)
             return new SourcePane(*this, paneId, d.source);
         return new zorvui::PlaceholderPane(paneId, QString::fromStdString(d.title));

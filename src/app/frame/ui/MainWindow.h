@@ -190,8 +190,8 @@ public:
     /// then has its contents rebuilt. False when nothing was done.
     bool ShowAnalysisChart(bool activate);
     bool ShowAnalysisReport(bool activate);
-    /// How many analysis elements the experiment list holds (none until
-    /// the analysis views tell).
+    /// How many analysis elements there are: the program's list unless
+    /// tests tell.
     std::function<int()> analysisElementCount;
 
     /// The tracking wizard: ends it while its pane is open, else asks and

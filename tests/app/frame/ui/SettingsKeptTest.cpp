@@ -333,7 +333,7 @@ TEST(SettingsKept, TheCurrentOverlayTakesItsAnalysisParameters)
     ASSERT_TRUE(WriteAnalysisParametersFile(bnap, stored, true));
     const auto bytes = Bytes(bnap);
     const auto taken = [&] {
-        const settings::AnalysisElementRecord& r = rig.app.settingsRecords.analysisElements.at(0);
+        const settings::AnalysisElementRecord& r = rig.app.settingsRecords.analysisElements.elements.at(0);
         return r.switches == stored.elements[0].switches && !r.averaged && r.led == 2;
     };
 
@@ -342,7 +342,7 @@ TEST(SettingsKept, TheCurrentOverlayTakesItsAnalysisParameters)
     ASSERT_TRUE(core.SettingsFiles().SaveAnalysisParameters());
     EXPECT_TRUE(Bytes(bnap) == bytes);
 
-    rig.app.settingsRecords.analysisElements.assign(1, settings::AnalysisElementRecord{});
+    rig.app.settingsRecords.analysisElements = AnalysisElements{};
     FrameOverlayPort port(core, rig.window);
     ASSERT_TRUE(port.ApplyOverlaySettings(settingsFile));
     EXPECT_TRUE(taken());

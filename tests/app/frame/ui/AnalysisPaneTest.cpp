@@ -1,0 +1,219 @@
+// The analysis of the program as main() assembles it, offscreen: an
+// experiment of three body-tracked sessions (fixture tracks written here,
+// grouped by their "Dose") is analysed from the "Analysis Parameters" pane
+// on the jobs' worker; the status bar shows the run's percentage, the table
+// and the chart come forward with the groups' numbers, and Export Results
+// writes them. A PNG of the chart goes to $BRENNOT_PNG_DIR, else to the
+// test's output folder under the build.
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QToolBar>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/frame/PaneIds.h"
+#include "app/frame/ui/AnalysisPanes.h"
+#include "app/frame/ui/MainWindow.h"
+#include "app/frame/ui/StatusPanes.h"
+#include "engine/recorder/DataFile.h"
+#include "experiments/ExperimentFiles.h"
+#include "experiments/HZN_ExperimentList.h"
+#include "settings/BinarySettingsWriter.h"
+#include "support/AssembledProgram.h"
+#include "support/QtWait.h"
+#include "support/TempDir.h"
+
+namespace brennot::frame {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path PngFolder()
+{
+    const char* env = std::getenv("BRENNOT_PNG_DIR");
+    const fs::path folder = env && *env ? fs::path(env) : fs::path(BRENNOT_TEST_OUTPUT_DIR);
+    fs::create_directories(folder);
+    return folder;
+}
+
+// A body track of `steps` + 1 records 0.1 s apart, moving `step` pixels right a record.
+void WriteTrack(const fs::path& path, int steps, float step)
+{
+    DataFile f;
+    ASSERT_TRUE(f.OpenTrack(path, RecordedObjects::Body(false)));
+    for (int i = 0; i <= steps; ++i) {
+        const float v[2] = {100.0f + step * static_cast<float>(i), 240.0f};
+        f.WriteRow(i, 0.1 * i, v);
+    }
+    ASSERT_TRUE(f.Close());
+}
+
+/// The experiment "Maze" (with the float variable "Dose" when asked), made
+/// current with its master overlay holding the program's settings.
+void MakeExperiment(test::AssembledProgram& program, const fs::path& root, bool dose)
+{
+    MainWindow& window = program.Window();
+    HZN_ExperimentList& list = program.App().experiments;
+    fs::create_directories(root);
+    auto e = std::make_unique<HZN_Experiment>();
+    e->name = "Maze";
+    if (dose) {
+        auto d = std::make_unique<HZN_FloatDescr>();
+        d->SetName("Dose");
+        e->templates.Add(std::move(d));
+    }
+    ASSERT_TRUE(CreateExperimentFolder(root, *e, nullptr));
+    window.Core().ChangeRecordingFolder(root);
+    ASSERT_EQ(list.ExperimentCount(), 1);
+    ASSERT_TRUE(list.SelectExperiment(0));
+    list.SetCurrentOverlay(0);
+    const fs::path file = window.Core().SettingsFiles().ExperimentSettingsFile();
+    ASSERT_TRUE(settings::WriteBinarySettingsFile(file, window.Core().Settings(), program.App().settingsIndex));
+    ASSERT_TRUE(window.Core().Experiments().SelectExperiment(0));
+    // The experiment's settings track object contours.
+    ASSERT_TRUE(test::WaitUntil([&] {
+        return list.Sources() && list.Sources()->TrackingType(0) == TrackingType::kBody;
+    })) << program.Log();
+}
+
+void TriggerTool(zorvui::ZorvPane& pane, int id)
+{
+    ASSERT_NE(pane.Toolbar(), nullptr);
+    pane.UpdateToolbarCommands();
+    for (QAction* a : pane.Toolbar()->actions())
+        if (a->data().toInt() == id) {
+            ASSERT_TRUE(a->isEnabled()) << id;
+            a->trigger();
+            return;
+        }
+    FAIL() << "no tool " << id;
+}
+
+TEST(AnalysisPane, StartAnalysesTheSessionsOnAWorkerAndTheResultsReachTheTableTheChartAndTheExport)
+{
+    test::TempDir dir{"brennot-analysis"};
+    test::AssembledProgram program(test::UserOptions(dir.path() / "config"));
+    ASSERT_TRUE(program.Assembled()) << program.BoxMessages();
+    MainWindow& window = program.Window();
+    window.SetMessageBoxesShown(false);
+    HZN_ExperimentList& list = program.App().experiments;
+
+    const fs::path root = dir.path() / "data";
+    MakeExperiment(program, root, true);
+    // Three sessions: 1 s each, 10, 20 and 40 px of track; doses 1, 1 and 2.
+    const float steps[3] = {1.0f, 2.0f, 4.0f};
+    const float doses[3] = {1.0f, 1.0f, 2.0f};
+    for (int n = 0; n < 3; ++n) {
+        HZN_Trial s;
+        s.identifier = n + 1;
+        s.sessionNumber = n;
+        s.SetDefaultFileNames(false);
+        auto dose = std::make_unique<HZN_FloatDescr>();
+        dose->SetName("Dose");
+        dose->SetValue(doses[n]);
+        s.variables.Add(std::move(dose));
+        WriteTrack(list.ExperimentFolder(0) / s.trackFile, 10, steps[n]);
+        std::string error;
+        ASSERT_TRUE(list.AddRecordedSession(s, &error)) << error;
+    }
+    list.Experiment(0)->groupingVariable = 0;
+
+    program.Press(kPaneAnalysisParameters);  // View > Analysis Parameters
+    auto* pane = dynamic_cast<AnalysisParametersPane*>(window.FindPane(kPaneAnalysisParameters));
+    ASSERT_NE(pane, nullptr);
+    pane->EnsureWindow();
+    ASSERT_NE(pane->Window(), nullptr);
+    EXPECT_NE(pane->Window()->Grid().Find(zorvui::GroupCodeIndex(1, 102, 0)), nullptr);  // "     Session Duration"
+
+    auto* progress = qobject_cast<RecordingProgressPane*>(window.StatusPane(50150));
+    ASSERT_NE(progress, nullptr);
+    std::vector<int> percents;
+    TriggerTool(*pane, kCmdStartAnalysis);
+    FrameAnalysis& analysis = window.Core().Analysis();
+    EXPECT_TRUE(analysis.IsRunning());
+    ASSERT_TRUE(test::WaitUntil(
+        [&] {
+            if (progress->isVisibleTo(&window) && (percents.empty() || percents.back() != progress->GetPercent()))
+                percents.push_back(progress->GetPercent());
+            return !analysis.IsRunning();
+        },
+        60000))
+        << program.Log();
+    ASSERT_TRUE(analysis.HasResults()) << program.Log();
+    EXPECT_FALSE(list.IsJobRunning(StoreJob::kGroupExport));
+    EXPECT_FALSE(progress->isVisibleTo(&window));
+    for (std::size_t i = 1; i < percents.size(); ++i) EXPECT_GE(percents[i], percents[i - 1]);
+
+    // The table and the chart came forward with the groups "1.00" and "2.00".
+    auto* report = dynamic_cast<ReportPane*>(window.FindPane(kPaneReport));
+    auto* chart = dynamic_cast<AnalysisChartPane*>(window.FindPane(kPaneAnalysisChart));
+    ASSERT_TRUE(report && report->View()) << program.Log();
+    ASSERT_TRUE(chart && chart->View()) << program.Log();
+    const zorvui::GridModel& table = report->View()->Grid().Model();
+    const char* rows[][5] = {{"Duration (s)", "1.00", "1.000", "0.000", "2"},
+                             {"Duration (s)", "2.00", "1.000", "0.000", "1"},
+                             {"Total Track Length (pix) for CG", "1.00", "15.000", "7.071", "2"},
+                             {"Total Track Length (pix) for CG", "2.00", "40.000", "0.000", "1"}};
+    ASSERT_GE(table.GetNumberRows(), 4);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 5; ++c) EXPECT_EQ(table.QuickGetText(c, r), rows[r][c]) << r << " " << c;
+    // After the run the session duration is charted.
+    const ChartContent& content = chart->View()->Content();
+    EXPECT_EQ(content.yTitle, "Duration (s)");
+    EXPECT_EQ(content.xTitle, "Groups");
+    ASSERT_EQ(content.bars.size(), 2u);
+    EXPECT_TRUE(content.bars[1].filled);
+    chart->View()->resize(500, 400);
+    QTest::qWait(50);
+    EXPECT_TRUE(chart->View()->grab().save(QString::fromStdString((PngFolder() / "analysis_chart.png").string())));
+
+    // Export Results into the experiment's Results folder, under the proposed name.
+    fs::path asked;
+    pane->saveFile = [&](const fs::path& folder, const std::string& proposed) {
+        asked = folder / proposed;
+        return std::optional<fs::path>(asked);
+    };
+    TriggerTool(*pane, kCmdExportResults);
+    EXPECT_EQ(asked.parent_path().filename(), "Results");
+    const std::string csv = test::readFileText(asked);
+    EXPECT_EQ(csv.substr(0, csv.find("\r\n")),
+              "Group,Session,Dose,Duration (s),Total Track Length (pix) for CG,Average Speed (pix/s) for CG");
+    EXPECT_NE(csv.find("2.00,Session3_Cam1,2.000,1.000,40.000,40.000\r\n"), std::string::npos) << csv;
+}
+
+// Stop lowers the run's flag only: the job flags stay up until the worker's
+// end report, and the results of a stopped run are not shown.
+TEST(AnalysisPane, StopEndsTheRunAtTheWorkersEndReport)
+{
+    test::TempDir dir{"brennot-analysis-stop"};
+    test::AssembledProgram program(test::UserOptions(dir.path() / "config"));
+    ASSERT_TRUE(program.Assembled()) << program.BoxMessages();
+    MainWindow& window = program.Window();
+    window.SetMessageBoxesShown(false);
+    HZN_ExperimentList& list = program.App().experiments;
+    MakeExperiment(program, dir.path() / "data", false);
+    for (int n = 0; n < 2; ++n) {
+        HZN_Trial s;
+        s.identifier = n + 1;
+        s.sessionNumber = n;
+        s.SetDefaultFileNames(false);
+        WriteTrack(list.ExperimentFolder(0) / s.trackFile, 3000, 0.5f);
+        ASSERT_TRUE(list.AddRecordedSession(s, nullptr));
+    }
+    FrameAnalysis& analysis = window.Core().Analysis();
+    ASSERT_TRUE(analysis.Start());
+    analysis.Stop();
+    // Until the end report is taken, the sessions still count as worked on.
+    EXPECT_TRUE(list.IsJobRunning(StoreJob::kGroupExport));
+    EXPECT_TRUE(analysis.IsRunning());
+    ASSERT_TRUE(test::WaitUntil([&] { return !analysis.IsRunning(); }, 60000));
+    EXPECT_FALSE(list.IsJobRunning(StoreJob::kGroupExport));
+    EXPECT_FALSE(analysis.HasResults());
+    EXPECT_FALSE(window.Core().Jobs().IsJobRunning());
+}
+
+}  // namespace
+}  // namespace brennot::frame
