@@ -8,6 +8,7 @@
 #include "experiments/CsvText.h"
 #include "experiments/ExperimentFiles.h"
 #include "experiments/SessionDataFiles.h"
+#include "experiments/StoreLog.h"
 #include "experiments/StoreNames.h"
 #include "platform/CLocale.h"
 
@@ -259,6 +260,11 @@ bool SessionResults::ComputeGroup(int gi, StoreJobControl& job)
             std::lock_guard<platform::RecursiveLock> hold(const_cast<HZN_ExperimentList&>(list_).lock());
             replayed = ReplaySession(s, row);
         }
+        if (!replayed)
+            // A damaged or missing track: this session is left out, the others are analysed.
+            BRENNOT_LOG_CODED(storelog::kDamagedFile,
+                              "Session%d_Cam%d left out of the analysis: its track cannot be read", s.sessionNumber + 1,
+                              s.sourceIndex + 1);
         if (replayed) {
             for (std::size_t k = 0; k < elements; ++k) g.results[k][m] = row[k];
             if (first) unit_ = ScaleOf(s).calibrated ? ScaleOf(s).unit : LengthUnit::kPixels;

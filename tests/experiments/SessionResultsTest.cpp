@@ -241,6 +241,10 @@ TEST(SessionResults, StatisticsCountOnlyTheReplayedSessions)
     fs::remove(f.paths->folder / f.list.Experiment(0)->sessions[2]->trackFile);
     StoreJobControl job;
     ASSERT_TRUE(results.ComputeAll(job));
+    // The session left out is named.
+    zorvui::ZorvLog& log = *zorvui::ZorvLog::Instance();
+    EXPECT_EQ(log.GetRecordCode(log.Newest()), "C402");
+    EXPECT_NE(log.GetRecordMessage(log.Newest()).find("Session4_Cam1"), std::string::npos);
     const ParameterSummary& length = results.Groups()[0].summaries[0][1];
     EXPECT_EQ(length.n, 2);
     EXPECT_NEAR(length.mean, 2.0, 1e-9);
