@@ -143,16 +143,17 @@ void PropWndTracker::BuildContourCategory()
     if (source_ == 0) PrepareSendButton(motion, "Press to send motion measure values to ZVR file");
 }
 
-PropItem& PropWndTracker::AddSettingItem(PropItem* parent, std::uint32_t kind, const settings::SettingRecord& setting)
+PropItem& PropWndTracker::AddSettingItem(PropItem* parent, std::uint32_t kind, const settings::SettingRecord& setting,
+                                         int index)
 {
-    const zorvui::PropItemId itemId = TrackerId(kind, 0, setting.item);
-    settingItems_.push_back({&setting, itemId});
+    const zorvui::PropItemId itemId = TrackerId(kind, index, setting.item);
+    settingItems_.push_back({&setting, itemId, index});
     if (setting.itemKind == settings::SettingItemKind::kCheckBox) {
         PropItem& check = grid_.AddCheckBox(parent, itemId, setting.caption);
         if (setting.description) check.SetDescription(setting.description);
         return check;
     }
-    PropItem& slider = AddSettingSlider(grid_, parent, itemId, setting);
+    PropItem& slider = AddSettingSlider(grid_, parent, itemId, setting, index);
     slider.SetIntegerDisplay(true);
     return slider;
 }
@@ -162,19 +163,21 @@ void PropWndTracker::ShowStaticZoneColor(bool shown)
     if (PropItem* item = SettingItem(settings::setting::kStaticZoneColor)) item->SetHidden(!shown);
 }
 
-PropItem* PropWndTracker::SettingItem(const settings::SettingRecord& setting) const
+PropItem* PropWndTracker::SettingItem(const settings::SettingRecord& setting, int index) const
 {
     for (const BuiltSetting& b : settingItems_)
-        if (b.setting == &setting) return grid_.Find(b.id);
+        if (b.setting == &setting && b.index == index) return grid_.Find(b.id);
     return nullptr;
 }
 
-void PropWndTracker::RefreshSettingItems()
+void PropWndTracker::RefreshSettingItems(int index)
 {
     ChannelEngine* e = Engine();
     if (!e) return;
-    for (const BuiltSetting& b : settingItems_)
-        if (PropItem* item = SettingItem(*b.setting)) ShowSettingValue(*item, *b.setting, GetSetting(*b.setting, *e));
+    for (const BuiltSetting& b : settingItems_) {
+        if (index >= 0 && (b.setting->count == 0 || b.index != index)) continue;
+        if (PropItem* item = grid_.Find(b.id)) ShowSettingValue(*item, *b.setting, GetSetting(*b.setting, *e, b.index));
+    }
 }
 
 void PropWndTracker::PrepareSendButton(PropItem& item, const std::string& tooltip)
@@ -230,8 +233,7 @@ void PropWndTracker::BuildMarkerCategories()
         .SetDescription(
             "When checked, Capture automatically finds Markers using default colors. The user can not select other "
             "colors.");
-    Slider(grid_, &props, TrackerId(kTrkMarkerProperties, 0, 905), "Filter Details", 0, 30, 1,
-           "Adjusts the fineness of detail removed from the tracked objects. Also helps to remove parasite objects.");
+    AddSettingItem(&props, kTrkMarkerProperties, settings::setting::kMarkerFilterDetails);
     PropItem& first = grid_.AddCategory(TrackerCategoryId(kTrkMarkerColors), "Marker Colors");
     first.SetDescription("Marker colors");
     PropItem& more = grid_.AddCategory(TrackerCategoryId(kTrkMoreMarkerColors), "Additional Marker Colors");
@@ -248,29 +250,25 @@ void PropWndTracker::BuildMarkerItems(int m, PropItem& category)
     PropItem& marker = grid_.AddColorCheckButton(&category, id(906), Format("Marker %d", n));
     marker.SetDescription(Format("Select color of Marker %d to track.", n));
     if (source_ == 0) PrepareSendButton(marker, Format("Press to send coordinates of Marker %d to ZVR file", n));
-    Slider(grid_, &marker, id(912), Format("Mrk %d Threshold", n), 0, 255, 5, "Threshold for brightness.");
-    Slider(grid_, &marker, id(918), Format("Mrk %d, H Tolerance", n), 0, 120, 5, "Range for hue in degrees.");
-    Slider(grid_, &marker, id(919), Format("Mrk %d, S Tolerance (%%)", n), 0, 100, 5, "Range for saturation.");
-    Slider(grid_, &marker, id(920), Format("Mrk %d, V Tolerance (%%)", n), 0, 100, 5, "Range for value.");
+    const std::uint32_t kind = MarkerKind(m);
+    namespace setting = settings::setting;
+    AddSettingItem(&marker, kind, setting::kMarkerThreshold, m);
+    AddSettingItem(&marker, kind, setting::kMarkerHueTolerance, m);
+    AddSettingItem(&marker, kind, setting::kMarkerSaturationTolerance, m);
+    AddSettingItem(&marker, kind, setting::kMarkerValueTolerance, m);
     PropItem& intersects = grid_.AddPlain(&marker, id(921), Format("Mrk %d HSV Intersects", n));
     intersects.SetDescription("HSV intersections with other markers");
     intersects.SetReadOnly(true);
     PropItem& hsv = grid_.AddPlain(&marker, id(914), "Adjust HSV");
     hsv.SetDescription(Format("Threshold for H, S and V for Mrk %d", n));
     if (host_.CommonSettings()) hsv.SetHidden(true);
-    Slider(grid_, &hsv, id(915), Format("Mrk %d H", n), 0, 360, 5, "Threshold for hue in degrees.");
-    Slider(grid_, &hsv, id(916), Format("Mrk %d S (%%)", n), 0, 100, 5, "Threshold for saturation.");
-    Slider(grid_, &hsv, id(917), Format("Mrk %d V (%%)", n), 0, 100, 5, "Threshold for value.");
+    AddSettingItem(&hsv, kind, setting::kMarkerHue, m);
+    AddSettingItem(&hsv, kind, setting::kMarkerSaturation, m);
+    AddSettingItem(&hsv, kind, setting::kMarkerValue, m);
     PropItem& size = grid_.AddPlain(&marker, id(922), Format("Mrk %d Object Size (pixels)", n));
     size.SetDescription(Format("Allowable size - in pixels - for trackable object Marker %d", n));
-    Slider(grid_, &size, id(923), "Min Size", 1, 10000, 10,
-           Format("Select the smallest allowable size - in pixels - for trackable object Marker %d. Spurious "
-                  "tracking results are reduced because smaller objects are then ignored by tracking logic.",
-                  n));
-    Slider(grid_, &size, id(924), "Max Size", 2, 10000, 10,
-           Format("Select the biggest allowable size - in pixels - for trackable object Marker %d. Spurious tracking "
-                  "results are reduced because bigger objects are then ignored by tracking logic.",
-                  n));
+    AddSettingItem(&size, kind, setting::kMarkerMinSize, m);
+    AddSettingItem(&size, kind, setting::kMarkerMaxSize, m);
     size.SetExpanded(true);
     PropItem& vis = grid_.AddPlain(&marker, id(907), Format("Mrk %d Visualizations", n));
     vis.SetDescription(Format("Colors to draw Marker %d", n));
@@ -624,7 +622,6 @@ void PropWndTracker::RefreshMarkerItems()
     ChannelEngine* e = Engine();
     if (!e) return;
     Item(kTrkMarkerProperties, 0, 901)->SetCheck(e->Tracking().IsMarkerDefaultColors());
-    Item(kTrkMarkerProperties, 0, 905)->SetFloatValue(e->Tracking().GetMarkersDetailFilter());
     for (int m = 0; m < kTrackerMarkers; ++m) RefreshMarkerItem(m);
     UpdateHsvIntersections();
     RefreshConnectionBlocks(false);
@@ -640,9 +637,7 @@ void PropWndTracker::RefreshMarkerItem(int m)
     SetSwatch(item(906), defaults ? DefaultMarkerColor(m) : ReadColor([&](auto& r, auto& g, auto& b) {
                   e->Tracking().GetMarkerColor(m, r, g, b);
               }));
-    item(923)->SetFloatValue(e->Tracking().GetMarkerMinObjectSize(m));
-    item(924)->SetFloatValue(e->Tracking().GetMarkerMaxObjectSize(m));
-    item(912)->SetFloatValue(e->Tracking().GetMarkerThreshold(m));
+    RefreshSettingItems(m);
     bool selected = e->Tracking().IsMarkerSelected(m);
     if (!selected && e->Tracking().IsMarkerUsedByDynamicZone(m)) {
         e->Tracking().SetMarkerSelected(m, true);
@@ -650,12 +645,6 @@ void PropWndTracker::RefreshMarkerItem(int m)
         selected = repaired = true;
     }
     item(906)->SetCheck(selected);
-    item(915)->SetFloatValue(e->Tracking().GetMarkerHue(m));
-    item(918)->SetFloatValue(e->Tracking().GetMarkerHueTolerance(m));
-    item(916)->SetFloatValue(e->Tracking().GetMarkerSaturation(m));
-    item(919)->SetFloatValue(e->Tracking().GetMarkerSaturationTolerance(m));
-    item(917)->SetFloatValue(e->Tracking().GetMarkerValue(m));
-    item(920)->SetFloatValue(e->Tracking().GetMarkerValueTolerance(m));
     SetSwatch(item(908), ReadColor([&](auto& r, auto& g, auto& b) { e->Display().GetMarkerTrackColor(m, r, g, b); }));
     SetSwatch(item(909),
               ReadColor([&](auto& r, auto& g, auto& b) { e->Display().GetMarkerCentGravColor(m, r, g, b); }));

@@ -91,7 +91,7 @@ public:
 
     /// The item the window built for a declared setting; null for a setting
     /// it does not show.
-    PropItem* SettingItem(const settings::SettingRecord& setting) const;
+    PropItem* SettingItem(const settings::SettingRecord& setting, int index = 0) const;
 
 private:
     class Quiet;
@@ -108,7 +108,8 @@ private:
     void BuildVisualizations();
     void PrepareSendButton(PropItem& item, const std::string& tooltip);
     /// A declared setting's slider in category `kind`.
-    PropItem& AddSettingItem(PropItem* parent, std::uint32_t kind, const settings::SettingRecord& setting);
+    PropItem& AddSettingItem(PropItem* parent, std::uint32_t kind, const settings::SettingRecord& setting,
+                             int index = 0);
 
     // Refilling.
     void RefreshLedItems();
@@ -120,7 +121,9 @@ private:
     void RefreshConnectionBlocks(bool leds);
     void RefreshSendButtons();
     void LimitMarkerSendButtons();
-    void RefreshSettingItems();
+    /// The declared settings' items (of object `index` only, when not -1)
+    /// showing the engine's values.
+    void RefreshSettingItems(int index = -1);
 
     // Handlers, by kind.
     void OnItemValueChanged(zorvui::PropItemId id);
@@ -164,6 +167,7 @@ private:
     struct BuiltSetting {
         const settings::SettingRecord* setting;
         zorvui::PropItemId id;
+        int index;  ///< the object of an indexed setting, else 0
     };
     std::vector<BuiltSetting> settingItems_;
 };

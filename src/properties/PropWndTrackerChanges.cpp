@@ -114,26 +114,41 @@ bool PropWndTracker::OnSettingItemChanged(zorvui::PropItemId id)
         if (!item) return true;
         ChannelEngine& e = *Engine();
         const int value = SettingValueOf(*item, *b.setting);
-        using settings::setting::kLedMaxArea;
-        using settings::setting::kLedMinArea;
-        if (b.setting == &kLedMinArea || b.setting == &kLedMaxArea) {
-            // The smallest stays at most the largest: the other one follows.
-            const bool minimum = b.setting == &kLedMinArea;
-            const SizeLimits s = KeepMinBelowMax(minimum ? value : GetSetting(kLedMinArea, e),
-                                                 minimum ? GetSetting(kLedMaxArea, e) : value, minimum);
-            SetSetting(kLedMinArea, e, s.minimum);
-            SetSetting(kLedMaxArea, e, s.maximum);
+        const int index = b.index;
+        namespace setting = settings::setting;
+        // A smallest and largest object size: the smallest stays at most the
+        // largest, and the other one follows.
+        const settings::SettingRecord* minSize = nullptr;
+        const settings::SettingRecord* maxSize = nullptr;
+        if (b.setting == &setting::kLedMinArea || b.setting == &setting::kLedMaxArea) {
+            minSize = &setting::kLedMinArea;
+            maxSize = &setting::kLedMaxArea;
+        } else if (b.setting == &setting::kMarkerMinSize || b.setting == &setting::kMarkerMaxSize) {
+            minSize = &setting::kMarkerMinSize;
+            maxSize = &setting::kMarkerMaxSize;
+        }
+        if (minSize) {
+            const bool minimum = b.setting == minSize;
+            const SizeLimits s = KeepMinBelowMax(minimum ? value : GetSetting(*minSize, e, index),
+                                                 minimum ? GetSetting(*maxSize, e, index) : value, minimum);
+            SetSetting(*minSize, e, index, s.minimum);
+            SetSetting(*maxSize, e, index, s.maximum);
             Quiet quiet(*this);
-            for (const settings::SettingRecord* size : {&kLedMinArea, &kLedMaxArea})
-                if (PropItem* shown = SettingItem(*size)) ShowSettingValue(*shown, *size, GetSetting(*size, e));
+            for (const settings::SettingRecord* size : {minSize, maxSize})
+                if (PropItem* shown = SettingItem(*size, index))
+                    ShowSettingValue(*shown, *size, GetSetting(*size, e, index));
         } else {
-            SetSetting(*b.setting, e, value);
+            SetSetting(*b.setting, e, index, value);
         }
         // The track drawn afresh in its zones' colours, or in its own.
-        if (b.setting == &settings::setting::kStaticZoneColor && e.Source().IsVideoViewOpen()) {
+        if (b.setting == &setting::kStaticZoneColor && e.Source().IsVideoViewOpen()) {
             std::lock_guard<ChannelEngine> guard(e);
             e.Display().RedrawTrack();
         }
+        // A marker's threshold or colour model: the markers tracked afresh.
+        if (b.setting->binaryRecord == kRecordMarkers || b.setting->binaryRecord == kRecordMarkerHsv)
+            ReapplyTracking(source_, false);
+        if (b.setting->binaryRecord == kRecordMarkerHsv) UpdateHsvIntersections();
         host_.SaveRecord(b.setting->binaryRecord, source_);
         return true;
     }
@@ -311,10 +326,6 @@ void PropWndTracker::OnMarkerPropertiesValueChanged(std::uint32_t property)
         }
         break;
     }
-    case 905: {
-        e.Tracking().SetMarkerFilterDetails(SliderInteger(item->GetFloatValue()));
-        break;
-    }
     default: return;
     }
     host_.SaveRecord(kRecordMarkerTracker, source_);
@@ -336,54 +347,12 @@ void PropWndTracker::OnLedItemsValueChanged(int led, std::uint32_t property)
 
 void PropWndTracker::OnMarkerItemsValueChanged(int m, std::uint32_t property)
 {
-    if (m < 0 || m >= kTrackerMarkers) return;
-    ChannelEngine& e = *Engine();
-    PropItem* item = Item(MarkerKind(m), m, property);
-    if (!item) return;
-    const int value = SliderInteger(item->GetFloatValue());
+    if (m < 0 || m >= kTrackerMarkers || !Item(MarkerKind(m), m, property)) return;
     switch (property) {
     case 906:
         OnObjectItemChanged(false, m);
         ReapplyTracking(source_, false);
         return;
-    case 912: {
-        e.Tracking().SetMarkerThreshold(m, value);
-        ReapplyTracking(source_, false);
-        host_.SaveRecord(kRecordMarkers, source_);
-        return;
-    }
-    case 915:
-    case 916:
-    case 917:
-    case 918:
-    case 919:
-    case 920: {
-        switch (property) {
-        case 915: e.Tracking().SetMarkerHue(m, value); break;
-        case 916: e.Tracking().SetMarkerSaturation(m, value); break;
-        case 917: e.Tracking().SetMarkerValue(m, value); break;
-        case 918: e.Tracking().SetMarkerHueTolerance(m, value); break;
-        case 919: e.Tracking().SetMarkerSaturationTolerance(m, value); break;
-        default: e.Tracking().SetMarkerValueTolerance(m, value); break;
-        }
-        ReapplyTracking(source_, false);
-        UpdateHsvIntersections();
-        host_.SaveRecord(kRecordMarkerHsv, source_);
-        return;
-    }
-    case 923:
-    case 924: {
-        const SizeLimits s = KeepMinBelowMax(property == 923 ? value : e.Tracking().GetMarkerMinObjectSize(m),
-                                             property == 924 ? value : e.Tracking().GetMarkerMaxObjectSize(m),
-                                             property == 923);
-        e.Tracking().SetMarkerMinObjectSize(m, s.minimum);
-        e.Tracking().SetMarkerMaxObjectSize(m, s.maximum);
-        Quiet quiet(*this);
-        Item(MarkerKind(m), m, 923)->SetFloatValue(s.minimum);
-        Item(MarkerKind(m), m, 924)->SetFloatValue(s.maximum);
-        host_.SaveRecord(kRecordMarkerSizes, source_);
-        return;
-    }
     case 908:
     case 909:
     case 910:

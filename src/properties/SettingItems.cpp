@@ -2,12 +2,14 @@
 
 namespace brennot::properties {
 
-PropItem& AddSettingSlider(PropGridModel& grid, PropItem* parent, PropItemId id, const settings::SettingRecord& setting)
+PropItem& AddSettingSlider(PropGridModel& grid, PropItem* parent, PropItemId id, const settings::SettingRecord& setting,
+                           int index)
 {
-    PropItem& slider = grid.AddSlider(parent, id, setting.caption, setting.minimum, setting.maximum, false);
+    PropItem& slider = grid.AddSlider(parent, id, SettingCaption(setting, index), setting.minimum, setting.maximum,
+                                      false);
     slider.SetSliderRange(setting.minimum, setting.maximum);
     slider.SetPageSize(setting.page);
-    if (setting.description) slider.SetDescription(setting.description);
+    if (setting.description) slider.SetDescription(SettingDescription(setting, index));
     return slider;
 }
 

@@ -7,9 +7,10 @@
 namespace brennot::properties {
 
 /// A declared setting's slider as item `id`: the record's caption, range,
-/// page step and description (when it has one).
-PropItem& AddSettingSlider(PropGridModel& grid, PropItem* parent, PropItemId id,
-                           const settings::SettingRecord& setting);
+/// page step and description (when it has one); of object `index` for an
+/// indexed setting.
+PropItem& AddSettingSlider(PropGridModel& grid, PropItem* parent, PropItemId id, const settings::SettingRecord& setting,
+                           int index = 0);
 
 /// The value a declared setting's item shows (a check box: 0 or 1), and the
 /// item showing `value`.

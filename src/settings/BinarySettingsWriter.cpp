@@ -220,7 +220,7 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
     case 10092:
         p.Int(kMarkerCount)
             .Int(Flag(e->Tracking().IsMarkerDefaultColors()))
-            .Int(e->Tracking().GetMarkersDetailFilter());
+            .Int(GetSetting(setting::kMarkerFilterDetails, *e));
         break;
     case 10102: {
         const HZN_VisualizStruct& vis = VisualizSettings(s);
@@ -428,7 +428,7 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
         w.I32(s);
         Byte(w, e->Tracking().IsMarkerDefaultColors());
         w.Zeros(3);
-        w.I32(e->Tracking().GetMarkersDetailFilter());
+        w.I32(GetSetting(setting::kMarkerFilterDetails, *e));
         w.I32(e->Tracking().GetMarkersMinObjectSize());
         w.I32(e->Tracking().GetMarkersMaxObjectSize());
         return true;
@@ -446,7 +446,8 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
         for (int i = 0; i < kMarkerCount; ++i)
             ColourOf(w, [&](auto& r, auto& g, auto& b) { e->Display().GetMarkerFillColor(i, r, g, b); });
         for (int i = 0; i < kMarkerCount; ++i) Byte(w, e->Tracking().IsMarkerSelected(i));
-        for (int i = 0; i < kMarkerCount; ++i) w.U8(static_cast<std::uint8_t>(e->Tracking().GetMarkerThreshold(i)));
+        for (int i = 0; i < kMarkerCount; ++i)
+            w.U8(static_cast<std::uint8_t>(GetSetting(setting::kMarkerThreshold, *e, i)));
         return true;
     }
     case 10043:
@@ -467,24 +468,21 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
     case 10065: {
         w.I32(s);
         w.I32(kMarkerCount);
-        for (int i = 0; i < kMarkerCount; ++i) w.I16(static_cast<std::int16_t>(e->Tracking().GetMarkerHue(i)));
-        auto block = [&](auto get) {
-            for (int i = 0; i < kMarkerCount; ++i) w.U8(static_cast<std::uint8_t>(get(i)));
-            w.Zeros(kMarkerCount);
-        };
-        block([&](int i) { return e->Tracking().GetMarkerHueTolerance(i); });
-        block([&](int i) { return e->Tracking().GetMarkerSaturation(i); });
-        block([&](int i) { return e->Tracking().GetMarkerSaturationTolerance(i); });
-        block([&](int i) { return e->Tracking().GetMarkerValue(i); });
-        for (int i = 0; i < kMarkerCount; ++i)
-            w.U8(static_cast<std::uint8_t>(e->Tracking().GetMarkerValueTolerance(i)));
+        for (int i = 0; i < kMarkerCount; ++i) w.I16(static_cast<std::int16_t>(GetSetting(setting::kMarkerHue, *e, i)));
+        // Each byte block but the last is followed by a spare one.
+        for (const SettingRecord* block :
+             {&setting::kMarkerHueTolerance, &setting::kMarkerSaturation, &setting::kMarkerSaturationTolerance,
+              &setting::kMarkerValue, &setting::kMarkerValueTolerance}) {
+            for (int i = 0; i < kMarkerCount; ++i) w.U8(static_cast<std::uint8_t>(GetSetting(*block, *e, i)));
+            if (block != &setting::kMarkerValueTolerance) w.Zeros(kMarkerCount);
+        }
         return true;
     }
     case 10093:
         w.I32(s);
         w.I32(kMarkerCount);
-        for (int i = 0; i < kMarkerCount; ++i) w.I32(e->Tracking().GetMarkerMinObjectSize(i));
-        for (int i = 0; i < kMarkerCount; ++i) w.I32(e->Tracking().GetMarkerMaxObjectSize(i));
+        for (const SettingRecord* size : {&setting::kMarkerMinSize, &setting::kMarkerMaxSize})
+            for (int i = 0; i < kMarkerCount; ++i) w.I32(GetSetting(*size, *e, i));
         return true;
     case 10062:
     case 10063: {

@@ -8,11 +8,52 @@
 
 namespace brennot::settings {
 
-int GetSetting(const SettingRecord& setting, const ChannelEngine& engine) { return setting.get(engine); }
+int GetSetting(const SettingRecord& setting, const ChannelEngine& engine, int index)
+{
+    return setting.getAt ? setting.getAt(engine, index) : setting.get(engine);
+}
 
 void SetSetting(const SettingRecord& setting, ChannelEngine& engine, int value)
 {
-    if (setting.set) setting.set(engine, std::clamp(value, setting.minimum, setting.maximum));
+    SetSetting(setting, engine, 0, value);
+}
+
+void SetSetting(const SettingRecord& setting, ChannelEngine& engine, int index, int value)
+{
+    const int clamped = std::clamp(value, setting.minimum, setting.maximum);
+    if (setting.setAt)
+        setting.setAt(engine, index, clamped);
+    else if (setting.set)
+        setting.set(engine, clamped);
+}
+
+int SettingObjects(const SettingRecord& setting) { return setting.count > 0 ? setting.count : 1; }
+
+namespace {
+std::string Numbered(const SettingRecord& setting, const char* text, int index)
+{
+    std::string s = text ? text : "";
+    if (const std::size_t at = s.find("%d"); setting.count > 0 && at != std::string::npos)
+        s.replace(at, 2, std::to_string(index + 1));
+    return s;
+}
+}  // namespace
+
+std::string SettingCaption(const SettingRecord& setting, int index)
+{
+    return Numbered(setting, setting.caption, index);
+}
+
+std::string SettingDescription(const SettingRecord& setting, int index)
+{
+    return Numbered(setting, setting.description, index);
+}
+
+std::string SettingTextKey(const SettingRecord& setting, int index)
+{
+    std::string key = setting.textKey ? setting.textKey : "";
+    if (setting.count > 0) key += std::to_string(index + 1) + (setting.textKeyTail ? setting.textKeyTail : "");
+    return key;
 }
 
 namespace setting {
@@ -273,15 +314,288 @@ constinit const SettingRecord kStaticZoneColor{
     .set = [](ChannelEngine& e, int v) { e.Display().SetStaticZoneColor(v != 0); },
 };
 
+constinit const SettingRecord kMarkerFilterDetails{
+    .name = "marker filter details",
+    .window = SettingWindow::kTracker,
+    .item = 905,
+    .caption = "Filter Details",
+    .description =
+        "Adjusts the fineness of detail removed from the tracked objects. Also helps to remove parasite objects.",
+    .page = 1,
+    .minimum = 0,
+    .maximum = 30,
+    .defaultValue = 0,
+    .textKey = "//Detail filter level Markers",
+    .text = {{{section::kMarkerGeneral, 2}, {section::kMarkerGeneralOld, 2}, {section::kMarkerGeneralOld1074, 2}}},
+    .binaryRecord = 10092,
+    .binaryOffset = 12,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kTracking,
+    .get = [](const ChannelEngine& e) { return e.Tracking().GetMarkersDetailFilter(); },
+    .set = [](ChannelEngine& e, int v) { e.Tracking().SetMarkerFilterDetails(v); },
+};
+
+// The markers' values. In the binary records the five colour blocks (three
+// bytes for each marker) and the selection come before the thresholds; the
+// hues are int16 and every other HSV block is followed by twelve spare bytes.
+constexpr int kMarkers = 12;
+
+constinit const SettingRecord kMarkerThreshold{
+    .name = "marker threshold",
+    .window = SettingWindow::kTracker,
+    .item = 912,
+    .caption = "Mrk %d Threshold",
+    .description = "Threshold for brightness.",
+    .page = 5,
+    .minimum = 0,
+    .maximum = 255,
+    .defaultValue = 230,
+    .textKey = "//Marker ",
+    .text = {{{section::kMarkerSingle, 25}}},
+    .binaryRecord = 10018,
+    .binaryOffset = 200,
+    .binaryBytes = 1,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kTracking,
+    .count = kMarkers,
+    .textStride = 1,
+    .textKeyTail = " threshold",
+    .binaryStride = 1,
+    .getAt = [](const ChannelEngine& e, int i) { return e.Tracking().GetMarkerThreshold(i); },
+    .setAt = [](ChannelEngine& e, int i, int v) { e.Tracking().SetMarkerThreshold(i, v); },
+};
+
+constinit const SettingRecord kMarkerHue{
+    .name = "marker hue",
+    .window = SettingWindow::kTracker,
+    .item = 915,
+    .caption = "Mrk %d H",
+    .description = "Threshold for hue in degrees.",
+    .page = 5,
+    .minimum = 0,
+    .maximum = 360,
+    .defaultValue = 0,
+    .textKey = "//Marker ",
+    .text = {{{section::kMarkerColorRanges, 1}}},
+    .binaryRecord = 10065,
+    .binaryOffset = 8,
+    .binaryBytes = 2,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kTracking,
+    .count = kMarkers,
+    .textStride = 6,
+    .textKeyTail = " H threshold",
+    .binaryStride = 2,
+    .getAt = [](const ChannelEngine& e, int i) { return e.Tracking().GetMarkerHue(i); },
+    .setAt = [](ChannelEngine& e, int i, int v) { e.Tracking().SetMarkerHue(i, v); },
+};
+
+constinit const SettingRecord kMarkerSaturation{
+    .name = "marker saturation",
+    .window = SettingWindow::kTracker,
+    .item = 916,
+    .caption = "Mrk %d S (%)",
+    .description = "Threshold for saturation.",
+    .page = 5,
+    .minimum = 0,
+    .maximum = 100,
+    .defaultValue = 0,
+    .textKey = "//Marker ",
+    .text = {{{section::kMarkerColorRanges, 3}}},
+    .binaryRecord = 10065,
+    .binaryOffset = 56,
+    .binaryBytes = 1,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kTracking,
+    .count = kMarkers,
+    .textStride = 6,
+    .textKeyTail = " S threshold",
+    .binaryStride = 1,
+    .getAt = [](const ChannelEngine& e, int i) { return e.Tracking().GetMarkerSaturation(i); },
+    .setAt = [](ChannelEngine& e, int i, int v) { e.Tracking().SetMarkerSaturation(i, v); },
+};
+
+constinit const SettingRecord kMarkerValue{
+    .name = "marker value",
+    .window = SettingWindow::kTracker,
+    .item = 917,
+    .caption = "Mrk %d V (%)",
+    .description = "Threshold for value.",
+    .page = 5,
+    .minimum = 0,
+    .maximum = 100,
+    .defaultValue = 0,
+    .textKey = "//Marker ",
+    .text = {{{section::kMarkerColorRanges, 5}}},
+    .binaryRecord = 10065,
+    .binaryOffset = 104,
+    .binaryBytes = 1,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kTracking,
+    .count = kMarkers,
+    .textStride = 6,
+    .textKeyTail = " V threshold",
+    .binaryStride = 1,
+    .getAt = [](const ChannelEngine& e, int i) { return e.Tracking().GetMarkerValue(i); },
+    .setAt = [](ChannelEngine& e, int i, int v) { e.Tracking().SetMarkerValue(i, v); },
+};
+
+constinit const SettingRecord kMarkerHueTolerance{
+    .name = "marker hue tolerance",
+    .window = SettingWindow::kTracker,
+    .item = 918,
+    .caption = "Mrk %d, H Tolerance",
+    .description = "Range for hue in degrees.",
+    .page = 5,
+    .minimum = 0,
+    .maximum = 120,
+    .defaultValue = 20,
+    .textKey = "//Marker ",
+    .text = {{{section::kMarkerColorRanges, 2}}},
+    .binaryRecord = 10065,
+    .binaryOffset = 32,
+    .binaryBytes = 1,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kTracking,
+    .count = kMarkers,
+    .textStride = 6,
+    .textKeyTail = " DH threshold",
+    .binaryStride = 1,
+    .getAt = [](const ChannelEngine& e, int i) { return e.Tracking().GetMarkerHueTolerance(i); },
+    .setAt = [](ChannelEngine& e, int i, int v) { e.Tracking().SetMarkerHueTolerance(i, v); },
+};
+
+constinit const SettingRecord kMarkerSaturationTolerance{
+    .name = "marker saturation tolerance",
+    .window = SettingWindow::kTracker,
+    .item = 919,
+    .caption = "Mrk %d, S Tolerance (%)",
+    .description = "Range for saturation.",
+    .page = 5,
+    .minimum = 0,
+    .maximum = 100,
+    .defaultValue = 20,
+    .textKey = "//Marker ",
+    .text = {{{section::kMarkerColorRanges, 4}}},
+    .binaryRecord = 10065,
+    .binaryOffset = 80,
+    .binaryBytes = 1,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kTracking,
+    .count = kMarkers,
+    .textStride = 6,
+    .textKeyTail = " DS threshold",
+    .binaryStride = 1,
+    .getAt = [](const ChannelEngine& e, int i) { return e.Tracking().GetMarkerSaturationTolerance(i); },
+    .setAt = [](ChannelEngine& e, int i, int v) { e.Tracking().SetMarkerSaturationTolerance(i, v); },
+};
+
+constinit const SettingRecord kMarkerValueTolerance{
+    .name = "marker value tolerance",
+    .window = SettingWindow::kTracker,
+    .item = 920,
+    .caption = "Mrk %d, V Tolerance (%)",
+    .description = "Range for value.",
+    .page = 5,
+    .minimum = 0,
+    .maximum = 100,
+    .defaultValue = 20,
+    .textKey = "//Marker ",
+    .text = {{{section::kMarkerColorRanges, 6}}},
+    .binaryRecord = 10065,
+    .binaryOffset = 128,
+    .binaryBytes = 1,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kTracking,
+    .count = kMarkers,
+    .textStride = 6,
+    .textKeyTail = " DV threshold",
+    .binaryStride = 1,
+    .getAt = [](const ChannelEngine& e, int i) { return e.Tracking().GetMarkerValueTolerance(i); },
+    .setAt = [](ChannelEngine& e, int i, int v) { e.Tracking().SetMarkerValueTolerance(i, v); },
+};
+
+constinit const SettingRecord kMarkerMinSize{
+    .name = "marker minimum size",
+    .window = SettingWindow::kTracker,
+    .item = 923,
+    .caption = "Min Size",
+    .description =
+        "Select the smallest allowable size - in pixels - for trackable object Marker %d. Spurious "
+        "tracking results are reduced because smaller objects are then ignored by tracking logic.",
+    .page = 10,
+    .minimum = 1,
+    .maximum = 10000,
+    .defaultValue = 5,
+    .textKey = "//Marker ",
+    .text = {{{section::kMarkerSizes, 1}}},
+    .binaryRecord = 10093,
+    .binaryOffset = 8,
+    .binaryBytes = 4,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kTracking,
+    .count = kMarkers,
+    .textStride = 2,
+    .textKeyTail = " min size",
+    .binaryStride = 4,
+    .getAt = [](const ChannelEngine& e, int i) { return e.Tracking().GetMarkerMinObjectSize(i); },
+    .setAt = [](ChannelEngine& e, int i, int v) { e.Tracking().SetMarkerMinObjectSize(i, v); },
+};
+
+constinit const SettingRecord kMarkerMaxSize{
+    .name = "marker maximum size",
+    .window = SettingWindow::kTracker,
+    .item = 924,
+    .caption = "Max Size",
+    .description =
+        "Select the biggest allowable size - in pixels - for trackable object Marker %d. Spurious tracking "
+        "results are reduced because bigger objects are then ignored by tracking logic.",
+    .page = 10,
+    .minimum = 2,
+    .maximum = 10000,
+    .defaultValue = 10000,
+    .textKey = "//Marker ",
+    .text = {{{section::kMarkerSizes, 2}}},
+    .binaryRecord = 10093,
+    .binaryOffset = 56,
+    .binaryBytes = 4,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kTracking,
+    .count = kMarkers,
+    .textStride = 2,
+    .textKeyTail = " max size",
+    .binaryStride = 4,
+    .getAt = [](const ChannelEngine& e, int i) { return e.Tracking().GetMarkerMaxObjectSize(i); },
+    .setAt = [](ChannelEngine& e, int i, int v) { e.Tracking().SetMarkerMaxObjectSize(i, v); },
+};
+
 }  // namespace setting
 
 std::span<const SettingRecord* const> AllSettings()
 {
     static const SettingRecord* const kAll[] = {
-        &setting::kBodyThreshold,     &setting::kBodyCloseContour, &setting::kBodyDetailFilter,
-        &setting::kBodyMinArea,       &setting::kLedThreshold,     &setting::kLedMinArea,
-        &setting::kLedMaxArea,        &setting::kLedFilterDetails, &setting::kLedCount,
-        &setting::kSyncPulseInterval, &setting::kMpeg4Quality,     &setting::kStaticZoneColor,
+        &setting::kBodyThreshold,
+        &setting::kBodyCloseContour,
+        &setting::kBodyDetailFilter,
+        &setting::kBodyMinArea,
+        &setting::kLedThreshold,
+        &setting::kLedMinArea,
+        &setting::kLedMaxArea,
+        &setting::kLedFilterDetails,
+        &setting::kLedCount,
+        &setting::kSyncPulseInterval,
+        &setting::kMpeg4Quality,
+        &setting::kStaticZoneColor,
+        &setting::kMarkerFilterDetails,
+        &setting::kMarkerThreshold,
+        &setting::kMarkerHue,
+        &setting::kMarkerSaturation,
+        &setting::kMarkerValue,
+        &setting::kMarkerHueTolerance,
+        &setting::kMarkerSaturationTolerance,
+        &setting::kMarkerValueTolerance,
+        &setting::kMarkerMinSize,
+        &setting::kMarkerMaxSize,
     };
     return kAll;
 }

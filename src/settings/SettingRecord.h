@@ -33,6 +33,13 @@
 //      writer give the payload writer GetSetting(setting::kName, *e); in the
 //      dump's table use `setting::kName.textKey`. Duplicate All Settings
 //      copies it by its `copy`.
+//   A setting with a value for each of several objects (the markers) is
+//   one indexed record: give it `count`, `getAt` and `setAt`, the strides
+//   of its text lines and binary values and the key's tail; the window adds
+//   its item for object i with AddSettingItem(..., i), the writers write
+//   object i with `out_.Setting(setting::kName, e, i)` and
+//   GetSetting(setting::kName, *e, i), and the readers call
+//   SetSetting(setting::kName, *e, i, value).
 //   The text places, the binary offset and the default are checked by the
 //   record test, so a wrong line or offset shows there.
 //   5. The record test (tests/app/frame/SettingRecordTest.cpp) walks every
@@ -45,6 +52,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace brennot {
 class ChannelEngine;
@@ -119,13 +127,35 @@ struct SettingRecord {
     int (*get)(const ChannelEngine&) = nullptr;
     /// Null: a fixed value the files carry (a count) that nothing sets.
     void (*set)(ChannelEngine&, int) = nullptr;
+
+    // An indexed setting (one value for each of `count` objects, such as the
+    // twelve markers) has `getAt` and `setAt` in place of `get` and `set`.
+    // Object i's window item is the record's item of object i with the
+    // caption's "%d" made i + 1; its text line is a place's line + i x
+    // `textStride` under the key textKey, i + 1, `textKeyTail`; its binary
+    // value is at `binaryOffset` + i x `binaryStride`.
+    int count = 0;
+    int textStride = 1;
+    const char* textKeyTail = nullptr;
+    int binaryStride = 0;
+    int (*getAt)(const ChannelEngine&, int) = nullptr;
+    void (*setAt)(ChannelEngine&, int, int) = nullptr;
 };
 
-/// The value `engine` holds.
-int GetSetting(const SettingRecord& setting, const ChannelEngine& engine);
+/// The value `engine` holds (object `index`'s of an indexed setting).
+int GetSetting(const SettingRecord& setting, const ChannelEngine& engine, int index = 0);
 /// The one set path (see above): the value clamped to the record's range
 /// and handed to the engine's setter; nothing for a fixed value.
 void SetSetting(const SettingRecord& setting, ChannelEngine& engine, int value);
+/// The same for object `index` of an indexed setting.
+void SetSetting(const SettingRecord& setting, ChannelEngine& engine, int index, int value);
+
+/// The objects a setting has values for: its count, 1 for a single value.
+int SettingObjects(const SettingRecord& setting);
+/// Object `index`'s window caption and description, and its text key.
+std::string SettingCaption(const SettingRecord& setting, int index);
+std::string SettingDescription(const SettingRecord& setting, int index);
+std::string SettingTextKey(const SettingRecord& setting, int index);
 
 /// Every declared setting, in declaration order.
 std::span<const SettingRecord* const> AllSettings();
@@ -156,6 +186,20 @@ extern const SettingRecord kMpeg4Quality;
 /// Track drawing: the whole track takes the colour of the static zone each
 /// point lies in (a flag; the tracker window shows it while the source has zones).
 extern const SettingRecord kStaticZoneColor;
+/// Marker tracker: the erosion and dilation passes on the level image (0: none).
+extern const SettingRecord kMarkerFilterDetails;
+/// Marker tracker, each of the twelve markers: the brightness threshold, the
+/// target hue, saturation and value with their tolerances, and the smallest
+/// and largest object (the tracker window keeps the smallest at most the largest).
+extern const SettingRecord kMarkerThreshold;
+extern const SettingRecord kMarkerHue;
+extern const SettingRecord kMarkerSaturation;
+extern const SettingRecord kMarkerValue;
+extern const SettingRecord kMarkerHueTolerance;
+extern const SettingRecord kMarkerSaturationTolerance;
+extern const SettingRecord kMarkerValueTolerance;
+extern const SettingRecord kMarkerMinSize;
+extern const SettingRecord kMarkerMaxSize;
 }  // namespace setting
 
 }  // namespace brennot::settings

@@ -80,7 +80,8 @@ bool SettingsTextReader::ReadTrackerSection(int id)
         if (id == section::kMarkerGeneralOld1074) maxSize = Int();
         if (e) {
             e->Tracking().SetMarkerDefaultColors(defaults);
-            e->Tracking().SetMarkerFilterDetails(id == section::kMarkerGeneralOldest ? (filter > 0 ? 1 : 0) : filter);
+            SetSetting(setting::kMarkerFilterDetails, *e,
+                       id == section::kMarkerGeneralOldest ? (filter > 0 ? 1 : 0) : filter);
             if (id != section::kMarkerGeneral) e->Tracking().SetAllMarkersMinObjectSize(minSize);
             if (id == section::kMarkerGeneralOld1074) e->Tracking().SetAllMarkersMaxObjectSize(maxSize);
         }
@@ -103,14 +104,11 @@ bool SettingsTextReader::ReadTrackerSection(int id)
     case section::kMarkerColorRanges: {
         markerCount_ = Count("marker count", kMarkerCount);
         for (int i = 0; i < markerCount_; ++i) {
-            const int h = Int(), dh = Int(), s = Int(), ds = Int(), v = Int(), dv = Int();
-            if (e) {
-                e->Tracking().SetMarkerHue(i, h);
-                e->Tracking().SetMarkerHueTolerance(i, dh);
-                e->Tracking().SetMarkerSaturation(i, s);
-                e->Tracking().SetMarkerSaturationTolerance(i, ds);
-                e->Tracking().SetMarkerValue(i, v);
-                e->Tracking().SetMarkerValueTolerance(i, dv);
+            for (const SettingRecord* s :
+                 {&setting::kMarkerHue, &setting::kMarkerHueTolerance, &setting::kMarkerSaturation,
+                  &setting::kMarkerSaturationTolerance, &setting::kMarkerValue, &setting::kMarkerValueTolerance}) {
+                const int v = Int();
+                if (e) SetSetting(*s, *e, i, v);
             }
         }
         if (e) {
@@ -123,8 +121,8 @@ bool SettingsTextReader::ReadTrackerSection(int id)
         for (int i = 0; i < markerCount_; ++i) {
             const int minSize = Int(), maxSize = Int();
             if (e) {
-                e->Tracking().SetMarkerMinObjectSize(i, minSize);
-                e->Tracking().SetMarkerMaxObjectSize(i, maxSize);
+                SetSetting(setting::kMarkerMinSize, *e, i, minSize);
+                SetSetting(setting::kMarkerMaxSize, *e, i, maxSize);
             }
         }
         if (e) {
@@ -223,7 +221,7 @@ void SettingsTextReader::ReadMarkerSingle()
     for (int i = 0; i < n; ++i) {
         e->Tracking().SetMarkerSelected(i, active[i] != 0);
         e->Tracking().SetMarkerColor(i, target[i].red, target[i].green, target[i].blue);
-        e->Tracking().SetMarkerThreshold(i, threshold[i]);
+        SetSetting(setting::kMarkerThreshold, *e, i, threshold[i]);
         e->Display().SetMarkerTrackColor(i, track[i].red, track[i].green, track[i].blue);
         e->Display().SetMarkerCentGravColor(i, centre[i].red, centre[i].green, centre[i].blue);
         e->Display().SetMarkerContourColor(i, contour[i].red, contour[i].green, contour[i].blue);

@@ -463,7 +463,7 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
         out_.Section(id, "//Marker tracker - general settings");
         out_.Int(kMarkerCount, "//Max num markers");
         out_.Flag(e->Tracking().IsMarkerDefaultColors(), "//Use auto colors Markers");
-        out_.Int(e->Tracking().GetMarkersDetailFilter(), "//Detail filter level Markers");
+        out_.Setting(setting::kMarkerFilterDetails, e);
         return;
     case section::kMarkerSingle: {
         out_.Section(id, "//Marker tracker - single marker settings");
@@ -474,8 +474,7 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
         for (int i = 0; i < kMarkerCount; ++i)
             out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Tracking().GetMarkerColor(i, r, g, b); }),
                         out_.Label(p, i + 1, " target color"));
-        for (int i = 0; i < kMarkerCount; ++i)
-            out_.Int(e->Tracking().GetMarkerThreshold(i), out_.Label(p, i + 1, " threshold"));
+        for (int i = 0; i < kMarkerCount; ++i) out_.Setting(setting::kMarkerThreshold, e, i);
         for (int i = 0; i < kMarkerCount; ++i)
             out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetMarkerTrackColor(i, r, g, b); }),
                         out_.Label(p, i + 1, " track color"));
@@ -499,22 +498,18 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
     case section::kMarkerColorRanges:
         out_.Section(id, "//Marker tracker - single marker advanced tracking settings");
         out_.Int(kMarkerCount, "//Max num markers");
-        for (int i = 0; i < kMarkerCount; ++i) {
-            const std::string p = "//Marker " + N(i + 1);
-            out_.Int(static_cast<std::int16_t>(e->Tracking().GetMarkerHue(i)), out_.Label(p, " H threshold"));
-            out_.Int(e->Tracking().GetMarkerHueTolerance(i), out_.Label(p, " DH threshold"));
-            out_.Int(e->Tracking().GetMarkerSaturation(i), out_.Label(p, " S threshold"));
-            out_.Int(e->Tracking().GetMarkerSaturationTolerance(i), out_.Label(p, " DS threshold"));
-            out_.Int(e->Tracking().GetMarkerValue(i), out_.Label(p, " V threshold"));
-            out_.Int(e->Tracking().GetMarkerValueTolerance(i), out_.Label(p, " DV threshold"));
-        }
+        for (int i = 0; i < kMarkerCount; ++i)
+            for (const SettingRecord* s :
+                 {&setting::kMarkerHue, &setting::kMarkerHueTolerance, &setting::kMarkerSaturation,
+                  &setting::kMarkerSaturationTolerance, &setting::kMarkerValue, &setting::kMarkerValueTolerance})
+                out_.Setting(*s, e, i);
         return;
     case section::kMarkerSizes:
         out_.Section(id, "//Marker tracker - single marker size settings");
         out_.Int(kMarkerCount, "//Max num markers");
         for (int i = 0; i < kMarkerCount; ++i) {
-            out_.Int(e->Tracking().GetMarkerMinObjectSize(i), out_.Label("//Marker ", i + 1, " min size"));
-            out_.Int(e->Tracking().GetMarkerMaxObjectSize(i), out_.Label("//Marker ", i + 1, " max size"));
+            out_.Setting(setting::kMarkerMinSize, e, i);
+            out_.Setting(setting::kMarkerMaxSize, e, i);
         }
         return;
     case section::kMarkerOutputs:

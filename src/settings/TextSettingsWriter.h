@@ -45,6 +45,11 @@ public:
     {
         Int(engine ? GetSetting(setting, *engine) : 0, setting.textKey);
     }
+    /// Object `index`'s line of an indexed setting.
+    void Setting(const SettingRecord& setting, const ChannelEngine* engine, int index)
+    {
+        Int(engine ? GetSetting(setting, *engine, index) : 0, SettingTextKey(setting, index));
+    }
     /// Text as it is (special lines).
     void Raw(std::string_view text) { text_ += text; }
     /// printf-formatted text in the C locale, as it is (special lines).

@@ -287,18 +287,21 @@ void DesignCopier::CopySourceSettings(int target, int source, bool fileConfigura
 namespace {
 
 struct TrackerCopy {
-    /// The declared settings that are copied, in declaration order.
-    std::vector<std::pair<const settings::SettingRecord*, int>> declared;
+    /// The declared settings that are copied (each object's value of an
+    /// indexed one), in declaration order.
+    struct Declared {
+        const settings::SettingRecord* setting;
+        int index, value;
+    };
+    std::vector<Declared> declared;
     int bodyMax = 0, treatment = 0, objectVsBackground = 0;
     bool useBackground = false, motion = false;
     bool ledPure = false;
     std::array<bool, 3> ledSelected{}, ledAveraged{};
     std::array<std::array<std::uint8_t, 3>, 3> ledColor{};
     bool markerDefault = false;
-    int markerFilter = 0;
     std::array<bool, 12> markerSelected{}, markerAveraged{};
-    std::array<int, 12> markerMin{}, markerMax{}, markerThreshold{}, markerSensitivity{}, hue{}, hueTolerance{},
-        saturation{}, saturationTolerance{}, value{}, valueTolerance{};
+    std::array<int, 12> markerSensitivity{};
     std::array<std::array<std::uint8_t, 3>, 12> markerColor{};
     CMrkConnect ledConnections, markerConnections;
     HZN_VisualizStruct display;
@@ -331,7 +334,8 @@ void DesignCopier::CopyTrackingSettings(int target, int source)
         std::lock_guard<ChannelEngine> lock(*s);
         for (const settings::SettingRecord* setting : settings::AllSettings())
             if (setting->copy == settings::SettingCopy::kTracking)
-                c.declared.emplace_back(setting, GetSetting(*setting, *s));
+                for (int i = 0; i < SettingObjects(*setting); ++i)
+                    c.declared.push_back({setting, i, GetSetting(*setting, *s, i)});
         c.bodyMax = s->Tracking().GetBodyMaxArea();
         c.treatment = s->Tracking().GetBodyContourTreatment();
         c.objectVsBackground = s->Tracking().GetObjectVsBackground();
@@ -344,20 +348,10 @@ void DesignCopier::CopyTrackingSettings(int target, int source)
             s->Tracking().GetLedColor(i, c.ledColor[i][0], c.ledColor[i][1], c.ledColor[i][2]);
         }
         c.markerDefault = s->Tracking().IsMarkerDefaultColors();
-        c.markerFilter = s->Tracking().GetMarkersDetailFilter();
         for (int i = 0; i < 12; ++i) {
             c.markerSelected[i] = s->Tracking().IsMarkerSelected(i);
             c.markerAveraged[i] = s->Tracking().IsMarkerUsedForAveragedCentGrav(i);
-            c.markerMin[i] = s->Tracking().GetMarkerMinObjectSize(i);
-            c.markerMax[i] = s->Tracking().GetMarkerMaxObjectSize(i);
-            c.markerThreshold[i] = s->Tracking().GetMarkerThreshold(i);
             c.markerSensitivity[i] = s->Tracking().GetMarkerSensitivity(i);
-            c.hue[i] = s->Tracking().GetMarkerHue(i);
-            c.hueTolerance[i] = s->Tracking().GetMarkerHueTolerance(i);
-            c.saturation[i] = s->Tracking().GetMarkerSaturation(i);
-            c.saturationTolerance[i] = s->Tracking().GetMarkerSaturationTolerance(i);
-            c.value[i] = s->Tracking().GetMarkerValue(i);
-            c.valueTolerance[i] = s->Tracking().GetMarkerValueTolerance(i);
             s->Tracking().GetMarkerColor(i, c.markerColor[i][0], c.markerColor[i][1], c.markerColor[i][2]);
         }
         c.ledConnections = *s->Tracking().LedConnections();
@@ -377,7 +371,8 @@ void DesignCopier::CopyTrackingSettings(int target, int source)
         to.maskActive = mask;
         to.lineWidths = widths;
     }
-    for (const auto& [setting, value] : c.declared) SetSetting(*setting, *t, value);
+    for (const TrackerCopy::Declared& d : c.declared)
+        if (d.setting->count == 0) SetSetting(*d.setting, *t, d.value);
     t->Tracking().SetBodyMaxArea(c.bodyMax);
     t->Tracking().SetBodyContourTreatment(c.treatment);
     t->Tracking().SetObjectVsBackground(c.objectVsBackground);
@@ -394,20 +389,13 @@ void DesignCopier::CopyTrackingSettings(int target, int source)
     t->Tracking().ApplyTrackingAreaToLeds();
     CopyConnections(*t->Tracking().LedConnections(), c.ledConnections, target);
     t->Tracking().SetMarkerDefaultColors(c.markerDefault);
-    t->Tracking().SetMarkerFilterDetails(c.markerFilter);
     for (int i = 0; i < 12; ++i) {
         t->Tracking().SetMarkerSelected(i, c.markerSelected[i]);
-        t->Tracking().SetMarkerMinObjectSize(i, c.markerMin[i]);
-        t->Tracking().SetMarkerMaxObjectSize(i, c.markerMax[i]);
         t->Tracking().SetMarkerColor(i, c.markerColor[i][0], c.markerColor[i][1], c.markerColor[i][2]);
-        t->Tracking().SetMarkerThreshold(i, c.markerThreshold[i]);
         t->Tracking().SetMarkerSensitivity(i, c.markerSensitivity[i]);
-        t->Tracking().SetMarkerHue(i, c.hue[i]);
-        t->Tracking().SetMarkerHueTolerance(i, c.hueTolerance[i]);
-        t->Tracking().SetMarkerSaturation(i, c.saturation[i]);
-        t->Tracking().SetMarkerSaturationTolerance(i, c.saturationTolerance[i]);
-        t->Tracking().SetMarkerValue(i, c.value[i]);
-        t->Tracking().SetMarkerValueTolerance(i, c.valueTolerance[i]);
+        // A marker's colour gives it a colour model: the copied one follows.
+        for (const TrackerCopy::Declared& d : c.declared)
+            if (d.setting->count > 0 && d.index == i) SetSetting(*d.setting, *t, i, d.value);
         t->Tracking().SetMarkerUsedForAveragedCentGrav(i, c.markerAveraged[i]);
     }
     t->Tracking().CountActiveMarkers();

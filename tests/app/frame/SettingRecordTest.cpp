@@ -38,6 +38,13 @@ const std::vector<int> kRoles{kRoleBehavior, kRoleBehavior};
 /// A value of the record's range that no fresh engine holds.
 int OtherValue(const SettingRecord& s) { return s.defaultValue == s.maximum ? s.maximum - 1 : s.maximum; }
 
+/// The objects walked: the only one, or the first and the last of an
+/// indexed setting (a wrong stride shows at the last).
+std::vector<int> ObjectsOf(const SettingRecord& s)
+{
+    return s.count > 0 ? std::vector<int>{0, s.count - 1} : std::vector<int>{0};
+}
+
 struct TrackerHostFake : properties::TrackerHost {
     explicit TrackerHostFake(SettingsSetup& s) : setup(s) {}
     ChannelEngine* Engine(int source) override { return source < 2 ? &setup.engine(source) : nullptr; }
@@ -137,9 +144,9 @@ std::vector<int> SourcesOf(const SettingRecord& s)
     return s.scope == settings::SettingScope::kFileWide ? std::vector<int>{0, 1} : std::vector<int>{0};
 }
 
-void SetEverywhere(SettingsSetup& setup, const SettingRecord& s, int value)
+void SetEverywhere(SettingsSetup& setup, const SettingRecord& s, int index, int value)
 {
-    for (int k : SourcesOf(s)) SetSetting(s, setup.engine(k), value);
+    for (int k : SourcesOf(s)) SetSetting(s, setup.engine(k), index, value);
 }
 
 /// The value lines of every section `id` of a text settings file.
@@ -166,11 +173,13 @@ TEST(SettingRecord, EveryRecordIsCompleteAndAFreshEngineHoldsItsDefault)
     SettingsSetup setup(kRoles);
     for (const SettingRecord* s : settings::AllSettings()) {
         SCOPED_TRACE(s->name);
-        ASSERT_NE(s->get, nullptr);
+        ASSERT_TRUE(s->get || s->getAt);
         ASSERT_NE(s->textKey, nullptr);
         EXPECT_LE(s->minimum, s->defaultValue);
         EXPECT_LE(s->defaultValue, s->maximum);
-        EXPECT_EQ(GetSetting(*s, setup.engine(1)), s->defaultValue);
+        for (int i = 0; i < SettingObjects(*s); ++i)
+            EXPECT_EQ(GetSetting(*s, setup.engine(1), i), s->defaultValue) << i;
+        EXPECT_EQ(s->count > 0, s->getAt != nullptr);
         EXPECT_GT(s->text[0].section, 0);
         EXPECT_GE(s->binaryOffset, 0);
         if (s->window != SettingWindow::kNone) {
@@ -187,86 +196,94 @@ TEST(SettingRecord, TheSetPathKeepsTheRecordsRange)
     for (const SettingRecord* s : settings::AllSettings()) {
         SCOPED_TRACE(s->name);
         ChannelEngine& e = setup.engine(0);
-        if (!s->set) {
+        if (!s->set && !s->setAt) {
             SetSetting(*s, e, s->maximum + 1);  // a fixed value: nothing sets it
             EXPECT_EQ(GetSetting(*s, e), s->defaultValue);
             continue;
         }
-        SetSetting(*s, e, s->maximum + 1);
-        EXPECT_EQ(GetSetting(*s, e), s->maximum);
-        SetSetting(*s, e, s->minimum - 1);
-        EXPECT_EQ(GetSetting(*s, e), s->minimum);
+        for (int i : ObjectsOf(*s)) {
+            SetSetting(*s, e, i, s->maximum + 1);
+            EXPECT_EQ(GetSetting(*s, e, i), s->maximum) << i;
+            SetSetting(*s, e, i, s->minimum - 1);
+            EXPECT_EQ(GetSetting(*s, e, i), s->minimum) << i;
+        }
     }
 }
 
 TEST(SettingRecord, TheWindowShowsAndSetsEachRecord)
 {
     for (const SettingRecord* s : settings::AllSettings()) {
-        if (s->window == SettingWindow::kNone) continue;
-        SCOPED_TRACE(s->name);
-        SettingsSetup setup(kRoles);
-        const int value = OtherValue(*s);
-        for (int k : {0, 1}) SetSetting(*s, setup.engine(k), s->minimum);
-        properties::PropItem* item = nullptr;
-        std::function<void()> refill;
-        std::vector<std::pair<int, int>>* saved = nullptr;
-        TrackerHostFake trackerHost(setup);
-        std::unique_ptr<properties::PropWndTracker> tracker;
-        GlobalPortsFake ports(setup);
-        std::unique_ptr<properties::GlobalConfigWindow> global;
-        SourcePortsFake sourcePorts(setup);
-        std::unique_ptr<properties::SourceWindow> source;
-        properties::PropGridModel* grid = nullptr;
-        if (s->window == SettingWindow::kTracker) {
-            tracker = std::make_unique<properties::PropWndTracker>(0, trackerHost);
-            tracker->Create();
-            item = tracker->SettingItem(*s);
-            refill = [&] { tracker->UpdateTrackerProperties(); };
-            saved = &trackerHost.saved;
-            grid = &tracker->Grid();
-        } else if (s->window == SettingWindow::kGlobalConfig) {
-            global = std::make_unique<properties::GlobalConfigWindow>(ports);
-            global->Create(1);
-            item = global->Grid().Find(s->item);
-            refill = [&] { global->Update(); };
-            saved = &ports.saved;
-            grid = &global->Grid();
-        } else if (s->window == SettingWindow::kSource) {
-            setup.channels.Slot(0)->SetSourceKind(kInputCamera);  // the sync outputs are a camera's
-            source = std::make_unique<properties::SourceWindow>(sourcePorts, 0);
-            source->BuildCategories();
-            item = source->Grid().Find(s->item);
-            refill = [&] { source->UpdateSourceProperties(); };
-            saved = &sourcePorts.saved;
-            grid = &source->Grid();
-        }
-        ASSERT_NE(item, nullptr);
-        EXPECT_EQ(item->Caption(), s->caption);
-        const bool check = s->itemKind == settings::SettingItemKind::kCheckBox;
-        if (!check) {
-            EXPECT_EQ(item->SliderMin(), s->minimum);
-            EXPECT_EQ(item->SliderMax(), s->maximum);
-        }
+        for (int i : ObjectsOf(*s)) {
+            if (s->window == SettingWindow::kNone) continue;
+            SCOPED_TRACE(std::string(s->name) + " " + std::to_string(i));
+            SettingsSetup setup(kRoles);
+            const int value = OtherValue(*s);
+            for (int k : {0, 1}) SetSetting(*s, setup.engine(k), i, s->minimum);
+            properties::PropItem* item = nullptr;
+            std::function<void()> refill;
+            std::vector<std::pair<int, int>>* saved = nullptr;
+            TrackerHostFake trackerHost(setup);
+            std::unique_ptr<properties::PropWndTracker> tracker;
+            GlobalPortsFake ports(setup);
+            std::unique_ptr<properties::GlobalConfigWindow> global;
+            SourcePortsFake sourcePorts(setup);
+            std::unique_ptr<properties::SourceWindow> source;
+            properties::PropGridModel* grid = nullptr;
+            if (s->window == SettingWindow::kTracker) {
+                tracker = std::make_unique<properties::PropWndTracker>(0, trackerHost);
+                tracker->Create();
+                item = tracker->SettingItem(*s, i);
+                refill = [&] { tracker->UpdateTrackerProperties(); };
+                saved = &trackerHost.saved;
+                grid = &tracker->Grid();
+            } else if (s->window == SettingWindow::kGlobalConfig) {
+                global = std::make_unique<properties::GlobalConfigWindow>(ports);
+                global->Create(1);
+                item = global->Grid().Find(s->item);
+                refill = [&] { global->Update(); };
+                saved = &ports.saved;
+                grid = &global->Grid();
+            } else if (s->window == SettingWindow::kSource) {
+                setup.channels.Slot(0)->SetSourceKind(kInputCamera);  // the sync outputs are a camera's
+                source = std::make_unique<properties::SourceWindow>(sourcePorts, 0);
+                source->BuildCategories();
+                item = source->Grid().Find(s->item);
+                refill = [&] { source->UpdateSourceProperties(); };
+                saved = &sourcePorts.saved;
+                grid = &source->Grid();
+            }
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->Caption(), settings::SettingCaption(*s, i));
+            const bool check = s->itemKind == settings::SettingItemKind::kCheckBox;
+            if (!check) {
+                EXPECT_EQ(item->SliderMin(), s->minimum);
+                EXPECT_EQ(item->SliderMax(), s->maximum);
+            }
 
-        // The refill shows the engine's value and saves nothing.
-        SetSetting(*s, setup.engine(0), s->defaultValue);
-        refill();
-        EXPECT_EQ(properties::SettingValueOf(*item, *s), s->defaultValue);
-        EXPECT_TRUE(saved->empty());
+            // The refill shows the engine's value and saves nothing.
+            SetSetting(*s, setup.engine(0), i, s->defaultValue);
+            refill();
+            EXPECT_EQ(properties::SettingValueOf(*item, *s), s->defaultValue);
+            EXPECT_TRUE(saved->empty());
 
-        // The user's change reaches the engines and is saved.
-        if (check)
-            grid->UserPress(item->Id(), 5, 5, properties::PropRect{0, 0, 200, 16});  // on its box
-        else
-            grid->UserMoveSlider(item->Id(), value);
-        for (int k : SourcesOf(*s)) EXPECT_EQ(GetSetting(*s, setup.engine(k)), value) << "source " << k;
-        EXPECT_FALSE(saved->empty());
-        if (s->window != SettingWindow::kGlobalConfig) {
-            EXPECT_NE(std::find(saved->begin(), saved->end(), std::make_pair(static_cast<int>(s->binaryRecord), 0)),
-                      saved->end());
-        }
-        if (s->window == SettingWindow::kTracker) {
-            EXPECT_EQ(GetSetting(*s, setup.engine(1)), s->minimum);  // not common: the other source keeps its own
+            // The user's change reaches the engines and is saved.
+            if (check)
+                grid->UserPress(item->Id(), 5, 5, properties::PropRect{0, 0, 200, 16});  // on its box
+            else
+                grid->UserMoveSlider(item->Id(), value);
+            for (int k : SourcesOf(*s)) EXPECT_EQ(GetSetting(*s, setup.engine(k), i), value) << "source " << k;
+            if (s->count > 0) {
+                EXPECT_EQ(GetSetting(*s, setup.engine(0), s->count - 1 - i), s->defaultValue);  // its own only
+            }
+            EXPECT_FALSE(saved->empty());
+            if (s->window != SettingWindow::kGlobalConfig) {
+                EXPECT_NE(std::find(saved->begin(), saved->end(), std::make_pair(static_cast<int>(s->binaryRecord), 0)),
+                          saved->end());
+            }
+            if (s->window == SettingWindow::kTracker) {
+                EXPECT_EQ(GetSetting(*s, setup.engine(1), i),
+                          s->minimum);  // not common: the other source keeps its own
+            }
         }
     }
 }
@@ -274,38 +291,41 @@ TEST(SettingRecord, TheWindowShowsAndSetsEachRecord)
 TEST(SettingRecord, TheTextFileCarriesEachRecordUnderItsKey)
 {
     for (const SettingRecord* s : settings::AllSettings()) {
-        SCOPED_TRACE(s->name);
-        SettingsSetup a(kRoles);
-        const int value = s->set ? OtherValue(*s) : s->defaultValue;
-        SetEverywhere(a, *s, value);
-        const std::string text = BuildTextSettings(a.ctx());
-        const std::string line = std::to_string(value) + "\t" + s->textKey;
-        int places = 0;
-        for (const settings::SettingTextPlace& place : s->text) {
-            if (place.section == 0) continue;
-            // The first such section is the first source's.
-            const auto sections = SectionLines(text, place.section);
-            if (sections.empty()) continue;
-            ASSERT_GT(static_cast<int>(sections[0].size()), place.line) << place.section;
-            EXPECT_EQ(sections[0][static_cast<std::size_t>(place.line)], line) << place.section;
-            ++places;
-        }
-        EXPECT_GT(places, 0) << "no section of the record was written";
+        for (int i : ObjectsOf(*s)) {
+            SCOPED_TRACE(std::string(s->name) + " " + std::to_string(i));
+            SettingsSetup a(kRoles);
+            const int value = s->set || s->setAt ? OtherValue(*s) : s->defaultValue;
+            SetEverywhere(a, *s, i, value);
+            const std::string text = BuildTextSettings(a.ctx());
+            const std::string line = std::to_string(value) + "\t" + settings::SettingTextKey(*s, i);
+            int places = 0;
+            for (const settings::SettingTextPlace& place : s->text) {
+                if (place.section == 0) continue;
+                // The first such section is the first source's.
+                const auto sections = SectionLines(text, place.section);
+                if (sections.empty()) continue;
+                const int at = place.line + i * s->textStride;
+                ASSERT_GT(static_cast<int>(sections[0].size()), at) << place.section;
+                EXPECT_EQ(sections[0][static_cast<std::size_t>(at)], line) << place.section;
+                ++places;
+            }
+            EXPECT_GT(places, 0) << "no section of the record was written";
 
-        SettingsSetup b(kRoles);
-        const settings::TextLoadResult r = settings::LoadTextSettings(text, b.ctx());
-        ASSERT_TRUE(r.ok) << r.message;
-        for (int k : SourcesOf(*s)) EXPECT_EQ(GetSetting(*s, b.engine(k)), value) << "source " << k;
+            SettingsSetup b(kRoles);
+            const settings::TextLoadResult r = settings::LoadTextSettings(text, b.ctx());
+            ASSERT_TRUE(r.ok) << r.message;
+            for (int k : SourcesOf(*s)) EXPECT_EQ(GetSetting(*s, b.engine(k), i), value) << "source " << k;
 
-        if (!s->set) {
-            // A count beyond the record's range is refused by name.
-            std::string bad = text;
-            const std::string over = std::to_string(s->maximum + 1) + "\t" + s->textKey;
-            bad.replace(bad.find(line), line.size(), over);
-            SettingsSetup c(kRoles);
-            const settings::TextLoadResult refused = settings::LoadTextSettings(bad, c.ctx());
-            EXPECT_FALSE(refused.ok);
-            EXPECT_NE(refused.message.find(s->name), std::string::npos) << refused.message;
+            if (!s->set && !s->setAt) {
+                // A count beyond the record's range is refused by name.
+                std::string bad = text;
+                const std::string over = std::to_string(s->maximum + 1) + "\t" + s->textKey;
+                bad.replace(bad.find(line), line.size(), over);
+                SettingsSetup c(kRoles);
+                const settings::TextLoadResult refused = settings::LoadTextSettings(bad, c.ctx());
+                EXPECT_FALSE(refused.ok);
+                EXPECT_NE(refused.message.find(s->name), std::string::npos) << refused.message;
+            }
         }
     }
 }
@@ -313,24 +333,27 @@ TEST(SettingRecord, TheTextFileCarriesEachRecordUnderItsKey)
 TEST(SettingRecord, TheBinaryFileCarriesEachRecordAtItsOffset)
 {
     for (const SettingRecord* s : settings::AllSettings()) {
-        SCOPED_TRACE(s->name);
-        SettingsSetup a(kRoles);
-        const int value = s->set ? OtherValue(*s) : s->defaultValue;
-        SetEverywhere(a, *s, value);
-        const int view = s->scope == settings::SettingScope::kFileWide ? -1 : 0;
-        const std::vector<std::uint8_t> payload = settings::BinarySettingsWriter(a.ctx()).Payload(s->binaryRecord, view,
-                                                                                                  -1, -1);
-        ASSERT_GE(payload.size(), static_cast<std::size_t>(s->binaryOffset + s->binaryBytes));
-        platform::ByteReader r(std::span<const std::uint8_t>(payload).subspan(s->binaryOffset));
-        EXPECT_EQ(s->binaryBytes == 1 ? r.U8() : r.I32(), value);
+        for (int i : ObjectsOf(*s)) {
+            SCOPED_TRACE(std::string(s->name) + " " + std::to_string(i));
+            SettingsSetup a(kRoles);
+            const int value = s->set || s->setAt ? OtherValue(*s) : s->defaultValue;
+            SetEverywhere(a, *s, i, value);
+            const int view = s->scope == settings::SettingScope::kFileWide ? -1 : 0;
+            const std::vector<std::uint8_t> payload = settings::BinarySettingsWriter(a.ctx()).Payload(s->binaryRecord,
+                                                                                                      view, -1, -1);
+            const int offset = s->binaryOffset + i * s->binaryStride;
+            ASSERT_GE(payload.size(), static_cast<std::size_t>(offset + s->binaryBytes));
+            platform::ByteReader r(std::span<const std::uint8_t>(payload).subspan(static_cast<std::size_t>(offset)));
+            EXPECT_EQ(s->binaryBytes == 1 ? r.U8() : s->binaryBytes == 2 ? r.I16() : r.I32(), value);
 
-        // The bytes taken first: a new setup resets the track-drawing settings, which every engine of
-        // a source index shares.
-        const std::vector<std::uint8_t> bytes = settings::BuildBinarySettings(a.ctx());
-        SettingsSetup b(kRoles);
-        const settings::BinaryLoadResult loaded = settings::LoadBinarySettings(bytes, b.ctx());
-        ASSERT_TRUE(loaded.ok) << loaded.message;
-        for (int k : SourcesOf(*s)) EXPECT_EQ(GetSetting(*s, b.engine(k)), value) << "source " << k;
+            // The bytes taken first: a new setup resets the track-drawing settings, which every engine of
+            // a source index shares.
+            const std::vector<std::uint8_t> bytes = settings::BuildBinarySettings(a.ctx());
+            SettingsSetup b(kRoles);
+            const settings::BinaryLoadResult loaded = settings::LoadBinarySettings(bytes, b.ctx());
+            ASSERT_TRUE(loaded.ok) << loaded.message;
+            for (int k : SourcesOf(*s)) EXPECT_EQ(GetSetting(*s, b.engine(k), i), value) << "source " << k;
+        }
     }
 }
 
@@ -339,14 +362,17 @@ TEST(SettingRecord, DuplicateAllSettingsCopiesTheRecordsItMarks)
     for (const SettingRecord* s : settings::AllSettings()) {
         SCOPED_TRACE(s->name);
         SettingsSetup setup(kRoles);
-        if (!s->set) continue;
-        SetSetting(*s, setup.engine(0), OtherValue(*s));
-        SetSetting(*s, setup.engine(1), s->minimum);
+        if (!s->set && !s->setAt) continue;
+        for (int i : ObjectsOf(*s)) {
+            SetSetting(*s, setup.engine(0), i, OtherValue(*s));
+            SetSetting(*s, setup.engine(1), i, s->minimum);
+        }
         DesignCopier copier([&](int k) { return k < 2 ? &setup.engine(k) : nullptr; });
         copier.CopyTrackingSettings(1, 0);
         copier.CopySourceSettings(1, 0, true);
         const bool copied = s->copy != settings::SettingCopy::kNone;
-        EXPECT_EQ(GetSetting(*s, setup.engine(1)), copied ? OtherValue(*s) : s->minimum);
+        for (int i : ObjectsOf(*s))
+            EXPECT_EQ(GetSetting(*s, setup.engine(1), i), copied ? OtherValue(*s) : s->minimum) << i;
     }
 }
 

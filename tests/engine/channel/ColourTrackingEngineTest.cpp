@@ -211,8 +211,9 @@ TEST_F(ColourTrackingEngineTest, ExtendedModeFollowsTheTrackingTypeAndSettingsCl
     EXPECT_TRUE(engine->Tracking().GetMarkerTracker()->extendedMode);
     engine->Source().SetTrackingType(TrackingType::kMarkers);
     EXPECT_FALSE(engine->Tracking().GetMarkerTracker()->extendedMode);
-    engine->Tracking().SetMarkerFilterDetails(40);
-    EXPECT_EQ(engine->Tracking().GetMarkersDetailFilter(), 10);
+    // The tracker window offers up to 30 passes: the engine keeps them.
+    engine->Tracking().SetMarkerFilterDetails(30);
+    EXPECT_EQ(engine->Tracking().GetMarkersDetailFilter(), 30);
     engine->Tracking().SetLedSingleAnimal(false);
     EXPECT_FALSE(engine->Tracking().IsLedSingleAnimal());
     // Connection indices from a settings file: out of range become none.

@@ -274,7 +274,7 @@ int EngineTracking::GetMarkersDetailFilter() const
 void EngineTracking::SetMarkerFilterDetails(int passes)
 {
     auto guard = Guard();
-    markers_->filterDetails = std::clamp(passes, 0, 10);
+    markers_->filterDetails = passes;  // the declared setting's range (0-30) is kept by its set path
 }
 bool EngineTracking::IsMarkerDefaultColors() const
 {
