@@ -14,6 +14,7 @@
 // Threading: an access belongs to the thread that took it (it may be moved,
 // not handed to another thread).
 
+#include <cstddef>
 #include <mutex>
 #include <utility>
 
@@ -49,6 +50,7 @@ public:
     /// The state, for as long as the access lives (null when there is none).
     T* Get() const { return state_; }
     explicit operator bool() const { return state_ != nullptr; }
+    friend bool operator==(const ScopedAccess& access, std::nullptr_t) { return access.state_ == nullptr; }
 
 private:
     std::unique_lock<RecursiveLock> lock_;

@@ -141,7 +141,7 @@ void PropWndEvents::AddTrackingEventItems(int i)
     ChannelEngine* e = Engine();
     std::lock_guard<ChannelEngine> guard(*e);
     EngineEvents& ev = e->Events();
-    const HZN_TrackEvent* event = ev.GetEvent(i);
+    auto event = ev.GetEvent(i).Get();
     if (!event) return;
     const std::string shortName = ev.GetEventShortName(i);
     const char* sn = shortName.c_str();
@@ -185,7 +185,7 @@ void PropWndEvents::AddTrackingEventItems(int i)
     sequence.AddOption(kPleaseSelect, 1);
     const int sequences = ev.GetZoneSeqCount();
     for (int q = 0; q < sequences; ++q) {
-        const HZN_ZoneSeq* s = ev.GetZoneSeq(q);
+        auto s = ev.GetZoneSeq(q).Get();
         sequence.AddOption(formatC("%s \"%s\"", s->shortName.c_str(), s->name.c_str()), q + 2);
     }
     const int storedSequence = stored == kTargetSequence ? ev.GetEventZone(i) : -1;
@@ -921,7 +921,7 @@ std::string PropWndEvents::CombinationRefusal(int event) const
     ChannelEngine* e = Engine();
     std::lock_guard<ChannelEngine> guard(*e);
     for (int k = 0; k < e->Events().GetCombEventCount(); ++k)
-        if (const HZN_EventComb* c = e->Events().GetCombEvent(k); c && names(*c))
+        if (auto c = e->Events().GetCombEvent(k).Get(); c && names(*c))
             return formatC(
                 "Cannot delete selected event, since it is included into the Combination Event #%d of this video "
                 "source.",

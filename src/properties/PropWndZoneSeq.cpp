@@ -89,7 +89,7 @@ void PropWndZoneSeq::AddSequenceItems(int i)
 {
     ChannelEngine* e = Engine();
     std::lock_guard<ChannelEngine> guard(*e);
-    const HZN_ZoneSeq* s = e->Events().GetZoneSeq(i);
+    auto s = e->Events().GetZoneSeq(i).Get();
     if (!s) return;
     const char* sn = s->shortName.c_str();
     const std::string caption = formatC("Sequence %s", sn);
@@ -190,7 +190,7 @@ void PropWndZoneSeq::OnValueChanged(PropItemId id)
         bool duplicate = false;
         {
             std::lock_guard<ChannelEngine> guard(*e);
-            const HZN_ZoneSeq* seq = e->Events().GetZoneSeq(s);
+            auto seq = e->Events().GetZoneSeq(s).Get();
             if (!seq) return;
             old = seq->name;
         }
@@ -267,7 +267,7 @@ void PropWndZoneSeq::OnColorChanged(int s, bool outline)
         Rgb initial;
         {
             std::lock_guard<ChannelEngine> guard(*e);
-            const HZN_ZoneSeq* seq = e->Events().GetZoneSeq(s);
+            auto seq = e->Events().GetZoneSeq(s).Get();
             if (!seq) return;
             const ZoneColor& c = outline ? seq->outlineColor : seq->fillColor;
             initial = {c.red, c.green, c.blue};
@@ -283,7 +283,7 @@ void PropWndZoneSeq::OnColorChanged(int s, bool outline)
         item->SetColor(c.r, c.g, c.b);
     } else {
         std::lock_guard<ChannelEngine> guard(*e);
-        HZN_ZoneSeq* seq = e->Events().GetZoneSeq(s);
+        auto seq = e->Events().GetZoneSeq(s).Get();
         if (!seq) return;
         (outline ? seq->outline : seq->fill) = item->GetCheck();
         if (item->GetCheck())
@@ -391,7 +391,7 @@ bool PropWndZoneSeq::AddSequence()
         const int index = te->Events().GetZoneSeqCount();
         te->Events().AddZoneSequence();
         if (host_.SourceSupportsTracking(s))
-            if (HZN_TrackEventAnal* a = te->Events().AddAnalysisEvent()) {
+            if (auto a = te->Events().AddAnalysisEvent().Get()) {
                 a->target = kTargetSequence;
                 a->zoneIndex = index;
                 a->useAveragedCentroid = true;

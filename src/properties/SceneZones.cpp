@@ -64,7 +64,7 @@ int ReservedBandHeight(int frameHeight) { return frameHeight >= 480 ? 30 : 20; }
 void AddZoneAnalysisEvent(ChannelEngine& e, int zone)
 {
     std::lock_guard<ChannelEngine> guard(e);
-    if (HZN_TrackEventAnal* a = e.Events().AddAnalysisEvent()) {
+    if (auto a = e.Events().AddAnalysisEvent().Get()) {
         a->target = kTargetZone;
         a->zoneIndex = zone;
         a->useAveragedCentroid = true;

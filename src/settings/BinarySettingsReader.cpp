@@ -928,7 +928,7 @@ int LoadOverlayEventValues(const std::filesystem::path& file, const SettingsCont
     int changed = 0;
     std::lock_guard<ChannelEngine> lock(*e);
     for (int i = 0; i < e->Events().GetEventCount(); ++i) {
-        const HZN_TrackEvent* ev = e->Events().GetEvent(i);
+        auto ev = e->Events().GetEvent(i);
         if (!ev || ev->target != kPhotometryTarget) continue;
         const SettingsRecordIndexEntry* record = index.Find(10105, source, i, -1);
         if (!record) record = index.Find(10107, source, i, -1);

@@ -129,8 +129,8 @@ TrackingEventRecord CaptureEvent(const HZN_TrackEvent& e)
 HZN_TrackEventBasic* Resolve(ChannelEngine& engine, int source, int index, int type)
 {
     if (source != engine.GetChannelIndex()) return nullptr;
-    if (type == kEventKindTrack) return engine.Events().GetEvent(index);
-    if (type == kEventKindSourceCombination) return engine.Events().GetCombEvent(index);
+    if (type == kEventKindTrack) return engine.Events().GetEvent(index).Get();
+    if (type == kEventKindSourceCombination) return engine.Events().GetCombEvent(index).Get();
     return nullptr;
 }
 
@@ -208,8 +208,8 @@ void ResolveAgainst(HZN_EventComb& c, ChannelEngine& engine, const ProgramEvents
         if (type == kEventKindGlobalCombination) {
             out = program.GlobalCombo(index);
         } else if (source == engine.GetChannelIndex()) {
-            if (type == kEventKindTrack) out = engine.Events().GetEvent(index);
-            if (type == kEventKindSourceCombination) out = engine.Events().GetCombEvent(index);
+            if (type == kEventKindTrack) out = engine.Events().GetEvent(index).Get();
+            if (type == kEventKindSourceCombination) out = engine.Events().GetCombEvent(index).Get();
         }
     };
     resolve(c.operand1Index, c.operand1Source, c.operand1Type, c.operand1);
@@ -263,13 +263,13 @@ void CaptureFibres(const ChannelEngine& engine, std::vector<FibreRecord>& fibres
 
 void ApplySourceElements(const SourceRecords& records, ChannelEngine& engine)
 {
-    engine.Events().CombEventList().clear();
-    engine.Events().TrackEventList().clear();
-    engine.Events().ZoneSeqList().clear();
+    engine.Events().CombEventList()->clear();
+    engine.Events().TrackEventList()->clear();
+    engine.Events().ZoneSeqList()->clear();
     // The sequences' analysis events go with the sequences they measured.
-    auto& anal = engine.Events().AnalEventList();
-    anal.erase(std::remove_if(anal.begin(), anal.end(), [](const auto& a) { return a->target == kTargetSequence; }),
-               anal.end());
+    auto anal = engine.Events().AnalEventList();
+    anal->erase(std::remove_if(anal->begin(), anal->end(), [](const auto& a) { return a->target == kTargetSequence; }),
+                anal->end());
     for (const ZoneSequenceRecord& r : records.sequences) {
         HZN_ZoneSeq& q = *engine.Events().AddZoneSequence();
         q.number = r.number;
@@ -293,7 +293,7 @@ void ApplySourceElements(const SourceRecords& records, ChannelEngine& engine)
         ApplyCombination(r, c);
         c.kind = kEventKindSourceCombination;
     }
-    for (const auto& c : engine.Events().CombEventList()) {
+    for (const auto& c : *engine.Events().CombEventList()) {
         c->operand1 = Resolve(engine, c->operand1Source, c->operand1Index, c->operand1Type);
         c->operand2 = Resolve(engine, c->operand2Source, c->operand2Index, c->operand2Type);
     }
@@ -305,7 +305,7 @@ void ApplySourceElements(const SourceRecords& records, ChannelEngine& engine)
 void CaptureSourceElements(ChannelEngine& engine, SourceRecords& records)
 {
     records.sequences.clear();
-    for (const auto& q : engine.Events().ZoneSeqList()) {
+    for (const auto& q : *engine.Events().ZoneSeqList()) {
         ZoneSequenceRecord r;
         r.number = q->number;
         r.name = q->name;
@@ -318,9 +318,9 @@ void CaptureSourceElements(ChannelEngine& engine, SourceRecords& records)
         records.sequences.push_back(r);
     }
     records.events.clear();
-    for (const auto& e : engine.Events().TrackEventList()) records.events.push_back(CaptureEvent(*e));
+    for (const auto& e : *engine.Events().TrackEventList()) records.events.push_back(CaptureEvent(*e));
     records.combinations.clear();
-    for (const auto& c : engine.Events().CombEventList()) records.combinations.push_back(CaptureCombination(*c));
+    for (const auto& c : *engine.Events().CombEventList()) records.combinations.push_back(CaptureCombination(*c));
     records.ledConnections = CaptureConnections(*engine.Tracking().LedConnections());
     records.markerConnections = CaptureConnections(*engine.Tracking().MarkerConnections());
     if (engine.Source().GetSourceRole() == kRolePhotometry) CaptureFibres(engine, records.fibres);
@@ -360,7 +360,7 @@ void ApplyProgramElements(const SettingsContext& context)
         std::lock_guard<ChannelEngine> lock(*e);
         std::lock_guard<platform::RecursiveLock> events(program.Lock());
         for (const auto& c : program.globalCombinations) ResolveAgainst(*c, *e, program);
-        for (const auto& c : e->Events().CombEventList()) ResolveAgainst(*c, *e, program);
+        for (const auto& c : *e->Events().CombEventList()) ResolveAgainst(*c, *e, program);
     }
     // A file may make a combination name itself, directly or through others:
     // such an operand is refused, as it would be when set by hand.

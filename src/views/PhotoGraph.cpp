@@ -173,7 +173,7 @@ void PhotoGraph::AddEventSeriesAt(int i)
     ChannelEngine* e = Engine();
     if (!e) return;
     std::lock_guard<ChannelEngine> guard(*e);
-    const HZN_TrackEvent* ev = e->Events().GetEvent(i);
+    auto ev = e->Events().GetEvent(i);
     if (!ev) return;
     plot_.AddLevelLine(kPlotPenSolid, static_cast<std::uint32_t>(ev->color),
                        IsRawGraph() ? ev->rawThreshold : ev->dffThreshold, 0);
@@ -466,7 +466,7 @@ void PhotoGraph::UpdateLevel(int i)
     ChannelEngine* e = Engine();
     if (!e) return;
     std::lock_guard<ChannelEngine> guard(*e);
-    const HZN_TrackEvent* ev = e->Events().GetEvent(i);
+    auto ev = e->Events().GetEvent(i);
     if (!ev) return;
     {
         std::lock_guard<platform::RecursiveLock> series(plot_.SeriesLock());

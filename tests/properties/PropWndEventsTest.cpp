@@ -234,7 +234,7 @@ TEST(EventsWindow, DeleteIsRepeatedAndAGlobalOperandIsRenumberedOnce)
         std::lock_guard<ChannelEngine> guard(*host.Engine(0));
         std::lock_guard<platform::RecursiveLock> lock(host.context.events.Lock());
         HZN_EventComb* c = host.context.events.AddGlobalComboEvent();
-        c->operand1 = host.Engine(0)->Events().GetEvent(4);
+        c->operand1 = host.Engine(0)->Events().GetEvent(4).Get();
         c->operand1Type = kEventKindTrack;
         c->operand1Source = 0;
         c->operand1Index = 4;

@@ -276,7 +276,7 @@ TEST(PropWndScene, DynamicZonesNeedATrackedObjectAndFollowTheChosenLed)
     // An event on the zone with LED 2 keeps the LED.
     {
         std::lock_guard<ChannelEngine> guard(*host.Engine(0));
-        HZN_TrackEvent* e = host.Engine(0)->Events().AddTrackEvent();
+        auto e = host.Engine(0)->Events().AddTrackEvent().Get();
         e->target = kTargetZone;
         e->zoneIndex = 0;
         e->activeLed = 0;
@@ -467,7 +467,7 @@ TEST(PropWndScene, DeletingTheArenaKeepsZonesInUseAndReleasesTheHold)
     ASSERT_TRUE(w.AddStaticZone());
     {
         std::lock_guard<ChannelEngine> guard(*host.Engine(0));
-        HZN_TrackEvent* e = host.Engine(0)->Events().AddTrackEvent();
+        auto e = host.Engine(0)->Events().AddTrackEvent().Get();
         e->target = kTargetZone;
         e->zoneIndex = 0;
     }
@@ -613,10 +613,10 @@ TEST_F(SequenceFixture, DeletingTheSecondOfThreeRenumbersItemsAndLowersReference
     }
     {
         std::lock_guard<ChannelEngine> guard(*host.Engine(0));
-        HZN_TrackEvent* e = host.Engine(0)->Events().AddTrackEvent();
+        auto e = host.Engine(0)->Events().AddTrackEvent().Get();
         e->target = kTargetSequence;
         e->zoneIndex = 2;
-        HZN_TrackEvent* on1 = host.Engine(0)->Events().AddTrackEvent();
+        auto on1 = host.Engine(0)->Events().AddTrackEvent().Get();
         on1->target = kTargetSequence;
         on1->zoneIndex = 1;
     }

@@ -25,7 +25,7 @@ TEST_F(TrackerConnectionsTest, RemovingAConnectionRepairsTheEventsThatNameConnec
         std::lock_guard<ChannelEngine> guard(engine);
         using F = EngineEvents::EventField;
         auto add = [&](int target, int c1, int c2) {
-            HZN_TrackEvent* e = engine.Events().AddTrackEvent();
+            auto e = engine.Events().AddTrackEvent().Get();
             e->target = target;
             e->markerConnection1 = c1;
             e->markerConnection2 = c2;

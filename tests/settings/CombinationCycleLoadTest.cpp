@@ -50,12 +50,12 @@ TEST(CombinationCycles, LinksThatCloseACycleAreRefusedOnLoad)
     const HZN_EventComb& global = *s.context.events.GlobalCombo(0);
     ASSERT_EQ(self.operand1, nullptr);
     EXPECT_EQ(self.operand1Type, -1);
-    EXPECT_EQ(self.operand2, e.Events().GetEvent(0));
+    EXPECT_EQ(self.operand2, e.Events().GetEvent(0).Get());
     // The source-global cycle is cut at the first link that closes it.
-    EXPECT_EQ(local.operand1, e.Events().GetEvent(0));
+    EXPECT_EQ(local.operand1, e.Events().GetEvent(0).Get());
     ASSERT_EQ(local.operand2, nullptr);
     EXPECT_EQ(global.operand1, &local);
-    EXPECT_EQ(global.operand2, e.Events().GetEvent(0));
+    EXPECT_EQ(global.operand2, e.Events().GetEvent(0).Get());
 
     e.Events().GetEvent(0)->computeBasic.active = true;
     e.Events().SetEventTime(1.0);

@@ -209,8 +209,8 @@ TEST(TextSettingsReader, EventsSequencesCombinationsAndConnectionsLandInTheEngin
     const HZN_EventComb& c = *e.Events().GetCombEvent(0);
     EXPECT_EQ(c.kind, kEventKindSourceCombination);
     EXPECT_EQ(c.operation, kCombOr);
-    EXPECT_EQ(c.operand1, e.Events().GetEvent(0));
-    EXPECT_EQ(c.operand2, e.Events().GetEvent(1));
+    EXPECT_EQ(c.operand1, e.Events().GetEvent(0).Get());
+    EXPECT_EQ(c.operand2, e.Events().GetEvent(1).Get());
     ASSERT_EQ(e.Tracking().LedConnections()->GetCount(), 1);
     EXPECT_EQ(e.Tracking().LedConnections()->GetName(0), "Head");
     EXPECT_EQ(e.Tracking().LedConnections()->GetSecondMarker(0), 1);
@@ -246,7 +246,7 @@ TEST(TextSettingsReader, GlobalCombinationsAndInputEventsLandInTheProgramLists)
     const HZN_EventComb* sourceCombination = nullptr;
     {
         std::lock_guard<ChannelEngine> guard(b.s.engine(0));
-        sourceCombination = b.s.engine(0).Events().GetCombEvent(0);
+        sourceCombination = b.s.engine(0).Events().GetCombEvent(0).Get();
     }
     ProgramEvents& program = b.s.context.events;
     std::lock_guard<platform::RecursiveLock> lock(program.Lock());
@@ -337,9 +337,9 @@ TEST(TextSettingsWriter, EventSectionsAreWrittenFromTheEngine)
         r.combinations.clear();
         r.ledConnections.clear();
         r.markerConnections.clear();
-        e.Events().CombEventList().clear();
-        e.Events().TrackEventList().clear();
-        e.Events().ZoneSeqList().clear();
+        e.Events().CombEventList()->clear();
+        e.Events().TrackEventList()->clear();
+        e.Events().ZoneSeqList()->clear();
         e.Tracking().LedConnections()->RemoveAll();
         e.Tracking().MarkerConnections()->RemoveAll();
 

@@ -23,7 +23,7 @@ struct OneSource {
         std::lock_guard<ChannelEngine> guard(*engine);
         engine->Source().SetSourceKind(kInputFile);
         engine->Source().SetProcessingMode(ProcessingMode::kStandard);
-        leaf = engine->Events().AddTrackEvent();
+        leaf = engine->Events().AddTrackEvent().Get();
     }
     ~OneSource() { engine->Shutdown(); }
 
@@ -50,9 +50,9 @@ void BM_SelfNamingCombinations(benchmark::State& state)
     {
         std::lock_guard<ChannelEngine> guard(*rig.engine);
         for (int op : {kCombOr, kCombXor, kCombNot, kCombAnd}) {
-            HZN_EventComb* c = rig.engine->Events().AddComboEvent();
+            auto c = rig.engine->Events().AddComboEvent();
             c->operation = op;
-            c->operand1 = c;
+            c->operand1 = c.Get();
             c->operand2 = rig.leaf;
         }
     }
@@ -69,11 +69,11 @@ void BM_DeepSharedCombinationChain(benchmark::State& state)
         std::lock_guard<ChannelEngine> guard(*rig.engine);
         HZN_TrackEventBasic* below = rig.leaf;
         for (int k = 0; k < 40; ++k) {
-            HZN_EventComb* c = rig.engine->Events().AddComboEvent();
+            auto c = rig.engine->Events().AddComboEvent();
             c->operation = k % 2 ? kCombOr : kCombXor;
             c->operand1 = below;
             c->operand2 = below;
-            below = c;
+            below = c.Get();
         }
         rig.engine->Events().GetCombEvent(0)->operand2 = below;
     }

@@ -37,10 +37,10 @@ void AddDesign(ChannelEngine& e, bool withEvents)
     }
     e.Arena().ArenaChanged();
     if (!withEvents) return;
-    HZN_ZoneSeq* s = e.Events().AddZoneSequence();
+    auto s = e.Events().AddZoneSequence();
     s->zones = {0, 1, 2, 3};
     for (int k = 0; k < 20; ++k) {
-        HZN_TrackEvent* t = e.Events().AddTrackEvent();
+        auto t = e.Events().AddTrackEvent();
         t->outputLine = k % 12;
         switch (k % 4) {
         case 0: t->zoneIndex = k % 5; break;
@@ -60,11 +60,11 @@ void AddDesign(ChannelEngine& e, bool withEvents)
         }
     }
     for (int k = 0; k < 5; ++k) {
-        HZN_EventComb* c = e.Events().AddComboEvent();
+        auto c = e.Events().AddComboEvent();
         c->operation = k % 4;
-        c->operand1 = e.Events().GetEvent(k);
-        c->operand2 = k == 4 ? static_cast<HZN_TrackEventBasic*>(e.Events().GetCombEvent(0))
-                             : e.Events().GetEvent(k + 5);
+        c->operand1 = e.Events().GetEvent(k).Get();
+        c->operand2 = k == 4 ? static_cast<HZN_TrackEventBasic*>(e.Events().GetCombEvent(0).Get())
+                             : e.Events().GetEvent(k + 5).Get();
     }
 }
 

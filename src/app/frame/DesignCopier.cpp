@@ -428,7 +428,7 @@ void DesignCopier::CopySequences(int target, int source)
     }
     std::lock_guard<ChannelEngine> lock(*t);
     for (const HZN_ZoneSeq& c : copies) {
-        HZN_ZoneSeq* q = t->Events().AddZoneSequence();
+        auto q = t->Events().AddZoneSequence().Get();
         if (!q) continue;
         const int index = t->Events().GetZoneSeqCount() - 1;
         t->Events().SetZoneSeqNumber(index, c.number);
@@ -463,7 +463,7 @@ void DesignCopier::CopyTrackEvents(int target, int source, bool boxOpen)
     const bool calibrated = calibration.IsUseCalibration();
     const double unitsPerPixel = calibration.GetCalibUnitsPerPixel();
     for (const HZN_TrackEvent& c : events) {
-        HZN_TrackEvent* e = t->Events().AddTrackEvent();
+        auto e = t->Events().AddTrackEvent().Get();
         if (!e) continue;
         HZN_TrackEventMain& config = *e;
         config = static_cast<const HZN_TrackEventMain&>(c);
@@ -477,7 +477,7 @@ void DesignCopier::CopyTrackEvents(int target, int source, bool boxOpen)
         if (c.target == kTargetSpeed) e->calibratedValue = calibrated ? c.value * unitsPerPixel : c.value;
     }
     for (const HZN_TrackEventAnal& c : analysis) {
-        HZN_TrackEventAnal* e = t->Events().AddAnalysisEvent();
+        auto e = t->Events().AddAnalysisEvent().Get();
         if (!e) continue;
         e->target = c.target;
         if (c.target == kTargetZone || c.target == kTargetSequence) e->zoneIndex = c.zoneIndex;
@@ -501,7 +501,7 @@ void DesignCopier::CopyComboEvents(int target, int source, bool boxOpen)
     std::lock_guard<ChannelEngine> lock(*t);
     std::vector<HZN_EventComb*> made;
     for (const HZN_EventComb& c : combos) {
-        HZN_EventComb* e = t->Events().AddComboEvent();
+        auto e = t->Events().AddComboEvent().Get();
         if (!e) continue;
         HZN_TrackEventBasic& config = *e;
         config = static_cast<const HZN_TrackEventBasic&>(c);
@@ -524,8 +524,8 @@ void DesignCopier::CopyComboEvents(int target, int source, bool boxOpen)
     // Only now are all the target's combinations there to be named.
     auto resolve = [&](int type, int index) -> HZN_TrackEventBasic* {
         if (index < 0) return nullptr;
-        if (type == kEventKindSourceCombination) return t->Events().GetCombEvent(index);
-        if (type == kEventKindTrack) return t->Events().GetEvent(index);
+        if (type == kEventKindSourceCombination) return t->Events().GetCombEvent(index).Get();
+        if (type == kEventKindTrack) return t->Events().GetEvent(index).Get();
         return nullptr;
     };
     for (HZN_EventComb* e : made) {

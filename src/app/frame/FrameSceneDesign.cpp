@@ -473,7 +473,7 @@ bool FrameSceneDesign::CopyZoneInView(int source, int zone)
         z->grouped = z->ShapeCount() >= 2;
         added = arena->ZoneCount() - 1;
         e->Arena().ArenaChanged();
-        if (HZN_TrackEventAnal* a = e->Events().AddAnalysisEvent()) {
+        if (auto a = e->Events().AddAnalysisEvent().Get()) {
             a->target = kTargetZone;
             a->zoneIndex = added;
             a->useAveragedCentroid = true;
@@ -493,7 +493,7 @@ bool FrameSceneDesign::CopyZoneInView(int source, int zone)
         if (!copier_.CopyZone(t, source, added)) continue;
         {
             std::lock_guard<ChannelEngine> lock(*Engine(t));
-            if (HZN_TrackEventAnal* a = Engine(t)->Events().AddAnalysisEvent()) {
+            if (auto a = Engine(t)->Events().AddAnalysisEvent().Get()) {
                 a->target = kTargetZone;
                 a->zoneIndex = zones;
                 a->useAveragedCentroid = true;
@@ -561,7 +561,7 @@ bool FrameSceneDesign::CopyFiberInView(int source, int zone)
         arena->zones.insert(arena->zones.begin() + position, std::move(fibre));
         arena->AssignNewZoneColors(position, true);
         // The photometry events name fibres by their place in the list.
-        for (auto& ev : e->Events().TrackEventList())
+        for (auto& ev : *e->Events().TrackEventList())
             if (ev->target == kTargetPhotometry && ev->zoneIndex >= position) ++ev->zoneIndex;
         e->Photometry().AddPhotometryFiber(position);
         e->Photometry().ResetPhotometryRange();

@@ -66,15 +66,15 @@ struct Fixture {
         zone->outlineColor = ZoneColor{0, 0, 0, 10};
         e.Arena().AddZoneCircle(0, 300, 200, 20, 20, 0, 3);
         e.Arena().ArenaChanged();
-        HZN_ZoneSeq* seq = e.Events().AddZoneSequence();
+        auto seq = e.Events().AddZoneSequence().Get();
         seq->zones = {0};
-        HZN_TrackEvent* ev = e.Events().AddTrackEvent();
+        auto ev = e.Events().AddTrackEvent().Get();
         ev->number = 0;
         ev->target = kTargetZone;
         ev->zoneIndex = 0;
         ev->outputLine = 4;
-        HZN_EventComb* first = e.Events().GetCombEvent(0);
-        HZN_EventComb* second = e.Events().AddComboEvent();
+        auto first = e.Events().GetCombEvent(0).Get();
+        auto second = e.Events().AddComboEvent().Get();
         first->number = 0;
         first->operand1Type = kEventKindTrack;
         first->operand1Index = 0;
@@ -137,9 +137,9 @@ TEST(DuplicateSettings, CamerasTakeTheDesignRenamedWithItsCombinationsResolved)
         const HZN_EventComb& first = *e.Events().GetCombEvent(0);
         EXPECT_EQ(first.name, "Comb " + std::to_string(t + 1) + ".1");
         EXPECT_EQ(first.shortName, "EC" + std::to_string(t + 1) + ".1");
-        EXPECT_EQ(first.operand1, e.Events().GetEvent(0));
-        EXPECT_EQ(first.operand2, e.Events().GetCombEvent(1));  // named before it was made
-        EXPECT_EQ(e.Events().GetCombEvent(1)->operand1, e.Events().GetEvent(0));
+        EXPECT_EQ(first.operand1, e.Events().GetEvent(0).Get());
+        EXPECT_EQ(first.operand2, e.Events().GetCombEvent(1).Get());  // named before it was made
+        EXPECT_EQ(e.Events().GetCombEvent(1)->operand1, e.Events().GetEvent(0).Get());
     }
     {
         std::lock_guard<ChannelEngine> hold(f.Engine(0));

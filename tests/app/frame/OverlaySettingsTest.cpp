@@ -62,7 +62,7 @@ struct Fixture {
         {
             ChannelEngine& e0 = engine();
             std::lock_guard<ChannelEngine> lock(e0);
-            HZN_TrackEvent* ev = e0.Events().AddTrackEvent();
+            auto ev = e0.Events().AddTrackEvent().Get();
             ev->target = 6;  // on a fibre
             ev->zoneIndex = 1;
         }

@@ -140,7 +140,7 @@ TEST(SceneDesign, ADeletionReachesOnlyTheSourcesWhoseSceneWasTheSame)
     f.Circles(1, {300}, 0);
     {
         std::lock_guard<ChannelEngine> lock(f.Engine(0));
-        HZN_TrackEvent* e = f.Engine(0).Events().AddTrackEvent();
+        auto e = f.Engine(0).Events().AddTrackEvent().Get();
         e->target = kTargetZone;
         e->zoneIndex = 0;
     }
@@ -266,7 +266,7 @@ TEST(SceneDesign, AFibreMoveEndsWithThePartnerFibreRestarted)
     HZN_TrackEvent* event = nullptr;
     {
         std::lock_guard<ChannelEngine> lock(f.Engine(3));
-        event = f.Engine(3).Events().AddTrackEvent();
+        event = f.Engine(3).Events().AddTrackEvent().Get();
         event->target = kTargetPhotometry;
         event->zoneIndex = 0;
         event->currentValue = 5.0;

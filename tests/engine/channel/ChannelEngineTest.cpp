@@ -292,8 +292,7 @@ TEST_F(ChannelEngineTest, TheEngineLockIsRankedAndEveryOperationTakesItItself)
     // The frame entries, the frame path's steps and the concerns' operations
     // take the engine lock themselves, so none reached without it reports.
     // What hands out a concern's state is a scoped access that holds the lock
-    // while it lives. The events' items and lists are still handed out under
-    // the caller's lock, and say so when it is not held.
+    // while it lives.
     OpenAsCamera(*engine);
     const auto firstReported = [&](auto&& call) {
         unheld.clear();
@@ -335,9 +334,9 @@ TEST_F(ChannelEngineTest, TheEngineLockIsRankedAndEveryOperationTakesItItself)
     EXPECT_TRUE(heldWhileAlive(engine->Recording().RecordingValues()));
     EXPECT_TRUE(heldWhileAlive(engine->Files().Reader()));
     EXPECT_TRUE(heldWhileAlive(engine->Display().OverlayAccess()));
-    EXPECT_EQ(firstReported([&] { (void)engine->Events().AddTrackEvent(); }), "AddTrackEvent engine");
-    EXPECT_EQ(firstReported([&] { (void)engine->Events().GetEvent(0); }), "GetEvent engine");
-    EXPECT_EQ(firstReported([&] { (void)engine->Events().TrackEventList(); }), "TrackEventList engine");
+    EXPECT_TRUE(heldWhileAlive(engine->Events().AddTrackEvent()));
+    EXPECT_TRUE(heldWhileAlive(engine->Events().GetEvent(0)));
+    EXPECT_TRUE(heldWhileAlive(engine->Events().TrackEventList()));
     platform::RecursiveLock::SetNotHeldHandler({});
 #endif
 }

@@ -65,9 +65,9 @@ TEST_F(EventEngineTest, SourceCombinationsKeepTimeForwardAndDriveTheirLine)
     HZN_EventComb* c;
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        a = engine->Events().AddTrackEvent();
-        b = engine->Events().AddTrackEvent();
-        c = engine->Events().AddComboEvent();
+        a = engine->Events().AddTrackEvent().Get();
+        b = engine->Events().AddTrackEvent().Get();
+        c = engine->Events().AddComboEvent().Get();
         EXPECT_EQ(c->name, "Comb 1.1");
         EXPECT_EQ(c->kind, kEventKindSourceCombination);
         c->operation = kCombAnd;
@@ -115,18 +115,18 @@ TEST_F(EventEngineTest, NoLevelLineStaysUpWhileItsOwnerIsInactive)
     HZN_EventComb *notNever, *both;
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        zone = engine->Events().AddTrackEvent();
+        zone = engine->Events().AddTrackEvent().Get();
         zone->zoneIndex = 0;
         zone->timeThreshold = 1;
         ASSERT_TRUE(engine->Events().SetEventOutputLine(0, 3));
         engine->Events().SetEventSignalType(0, kSignalLevel);
-        never = engine->Events().AddTrackEvent();  // zone -1: never active
-        notNever = engine->Events().AddComboEvent();
+        never = engine->Events().AddTrackEvent().Get();  // zone -1: never active
+        notNever = engine->Events().AddComboEvent().Get();
         notNever->operation = kCombNot;
         notNever->operand1 = never;
         ASSERT_TRUE(engine->Events().SetCombEventOutputLine(0, 8));
         engine->Events().SetCombEventSignalType(0, kSignalLevel);
-        both = engine->Events().AddComboEvent();
+        both = engine->Events().AddComboEvent().Get();
         both->operation = kCombAnd;
         both->operand1 = zone;
         both->operand2 = never;
@@ -160,11 +160,11 @@ TEST_F(EventEngineTest, SourceCombinationsRunOnlyInModesFiveToSeven)
     HZN_EventComb* c;
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        HZN_TrackEvent* a = engine->Events().AddTrackEvent();
+        auto a = engine->Events().AddTrackEvent();
         a->computeBasic.active = true;
-        c = engine->Events().AddComboEvent();
+        c = engine->Events().AddComboEvent().Get();
         c->operation = kCombNot;
-        c->operand1 = engine->Events().AddTrackEvent();  // never active
+        c->operand1 = engine->Events().AddTrackEvent().Get();  // never active
     }
     for (ProcessingMode mode : {ProcessingMode::kBasic, ProcessingMode::kCamera, ProcessingMode::kStandard}) {
         std::lock_guard<ChannelEngine> guard(*engine);
@@ -193,10 +193,10 @@ protected:
         std::lock_guard<platform::RecursiveLock> events(context.events.Lock());
         comb = context.events.AddGlobalComboEvent();
         comb->operation = kCombOr;
-        comb->operand1 = engine->Events().AddTrackEvent();
+        comb->operand1 = engine->Events().AddTrackEvent().Get();
         comb->operand1Source = 0;
         comb->operand1Type = kEventKindTrack;
-        comb->operand2 = second->Events().AddTrackEvent();
+        comb->operand2 = second->Events().AddTrackEvent().Get();
         comb->operand2Source = 1;
         comb->operand2Type = kEventKindTrack;
         second->Events().GetEvent(0)->computeBasic.active = true;
@@ -278,7 +278,8 @@ TEST_F(GlobalCombinationTest, ResettingAllEventsClearsEverySourceAndTheGlobalCom
     {
         std::lock_guard<ChannelEngine> first(*engine);
         std::lock_guard<ChannelEngine> guard(*second);
-        running = {engine->Events().GetEvent(0), second->Events().GetEvent(0), second->Events().AddComboEvent(), comb};
+        running = {engine->Events().GetEvent(0).Get(), second->Events().GetEvent(0).Get(),
+                   second->Events().AddComboEvent().Get(), comb};
     }
     for (const bool outputs : {false, true}) {
         SCOPED_TRACE(outputs);

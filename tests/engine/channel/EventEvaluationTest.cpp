@@ -60,7 +60,7 @@ TEST_F(EventEngineTest, OccurrencesTimesDistancesAndOutputsFollowTheTrajectory)
         HZN_TrackEvent* e;
         {
             std::lock_guard<ChannelEngine> guard(*engine);
-            e = engine->Events().AddTrackEvent();
+            e = engine->Events().AddTrackEvent().Get();
             e->zoneIndex = 0;
             e->condition = c.condition;
             e->timeThreshold = c.threshold;
@@ -93,7 +93,7 @@ TEST_F(EventEngineTest, TheTenthFrameStartsAnEventWhoseFirstEpisodeHoldsThePendi
     HZN_TrackEvent* e;
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        e = engine->Events().AddTrackEvent();
+        e = engine->Events().AddTrackEvent().Get();
         e->zoneIndex = 1;
     }
     for (int k = 1; k <= 10; ++k) {
@@ -108,7 +108,7 @@ TEST_F(EventEngineTest, ALostObjectInterruptsAnActiveEventAfterTheDelay)
     HZN_TrackEvent* e;
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        e = engine->Events().AddTrackEvent();
+        e = engine->Events().AddTrackEvent().Get();
         e->zoneIndex = 0;
         e->timeThreshold = 1;
         e->pulseDuration = 1.0000005;  // one conversion everywhere: round(s x 1e6)
@@ -200,7 +200,7 @@ TEST_F(EventEngineTest, SpeedEventsCompareCalibratedOrPixelSpeeds)
         HZN_TrackEvent* e;
         {
             std::lock_guard<ChannelEngine> guard(*engine);
-            e = engine->Events().AddTrackEvent();
+            e = engine->Events().AddTrackEvent().Get();
             e->target = kTargetSpeed;
             e->condition = c.condition;
             e->value = 32.0;
@@ -251,10 +251,10 @@ protected:
     HZN_TrackEvent* AddEvent(int target)
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        HZN_TrackEvent* e = engine->Events().AddTrackEvent();
+        auto e = engine->Events().AddTrackEvent();
         e->target = target;
         e->timeThreshold = 1;
-        return e;
+        return e.Get();
     }
 };
 
@@ -392,7 +392,7 @@ TEST_F(EventEngineTest, PhotometryEventsFollowTheFibreAndStopAtOnceWithoutIt)
     HZN_TrackEvent* e;
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        e = engine->Events().AddTrackEvent();
+        e = engine->Events().AddTrackEvent().Get();
         e->target = kTargetPhotometry;
         e->condition = kConditionAbove;
         e->zoneIndex = 1;
@@ -423,7 +423,7 @@ TEST_F(EventEngineTest, ResetsClearStatesAndReprogramEveryOwnedLine)
     HZN_TrackEvent* e;
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        e = engine->Events().AddTrackEvent();
+        e = engine->Events().AddTrackEvent().Get();
         e->zoneIndex = 0;
         e->timeThreshold = 1;
         e->pulseDuration = 0.25;

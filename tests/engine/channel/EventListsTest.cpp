@@ -15,29 +15,29 @@ TEST_F(EventEngineTest, DeletingEventsUnsetsOrRenumbersTheirOperandsAndReleasesT
     std::lock_guard<ChannelEngine> guard(*engine);
     for (int k = 0; k < 3; ++k) engine->Events().AddTrackEvent();
     engine->Events().SetEventOutputLine(1, 4);
-    HZN_EventComb* local = engine->Events().AddComboEvent();
+    auto local = engine->Events().AddComboEvent();
     auto point = [&](HZN_EventComb& c, int slot, int kind, int index, HZN_TrackEventBasic* object) {
         (slot == 1 ? c.operand1Index : c.operand2Index) = index;
         (slot == 1 ? c.operand1Source : c.operand2Source) = 0;
         (slot == 1 ? c.operand1Type : c.operand2Type) = kind;
         (slot == 1 ? c.operand1 : c.operand2) = object;
     };
-    point(*local, 1, kEventKindTrack, 1, engine->Events().GetEvent(1));
-    point(*local, 2, kEventKindTrack, 2, engine->Events().GetEvent(2));
+    point(*local, 1, kEventKindTrack, 1, engine->Events().GetEvent(1).Get());
+    point(*local, 2, kEventKindTrack, 2, engine->Events().GetEvent(2).Get());
     HZN_EventComb* global;
     {
         std::lock_guard<platform::RecursiveLock> events(context.events.Lock());
         global = context.events.AddGlobalComboEvent();
     }
-    point(*global, 1, kEventKindSourceCombination, 0, local);
-    point(*global, 2, kEventKindTrack, 2, engine->Events().GetEvent(2));
-    HZN_TrackEvent* third = engine->Events().GetEvent(2);
+    point(*global, 1, kEventKindSourceCombination, 0, local.Get());
+    point(*global, 2, kEventKindTrack, 2, engine->Events().GetEvent(2).Get());
+    auto third = engine->Events().GetEvent(2);
 
     ASSERT_TRUE(engine->Events().DeleteTrackEvent(1));
     EXPECT_EQ(local->operand1, nullptr);
     EXPECT_EQ(local->operand1Index, -1);
     EXPECT_EQ(local->operand2Index, 1);
-    EXPECT_EQ(local->operand2, third);
+    EXPECT_EQ(local->operand2, third.Get());
     EXPECT_EQ(global->operand2Index, 1);
     EXPECT_FALSE(box.IsOutputInUse(4));
     EXPECT_FALSE(engine->Events().DeleteTrackEvent(5));
@@ -54,10 +54,10 @@ TEST_F(EventEngineTest, SequenceDeletionsKeepSequenceEventsOnTheirSequence)
 {
     std::lock_guard<ChannelEngine> guard(*engine);
     for (int k = 0; k < 3; ++k) engine->Events().AddZoneSequence()->zones = {0, 1};
-    HZN_TrackEvent* onLast = engine->Events().AddTrackEvent();
+    auto onLast = engine->Events().AddTrackEvent();
     onLast->target = kTargetSequence;
     onLast->zoneIndex = 2;
-    HZN_TrackEvent* onFirst = engine->Events().AddTrackEvent();
+    auto onFirst = engine->Events().AddTrackEvent();
     onFirst->target = kTargetSequence;
     onFirst->zoneIndex = 0;
     ASSERT_TRUE(engine->Events().DeleteZoneSequence(0));

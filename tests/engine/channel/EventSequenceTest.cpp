@@ -21,9 +21,9 @@ public:
     {
         EventEngineTest::SetUp();
         std::lock_guard<ChannelEngine> guard(*engine);
-        HZN_ZoneSeq* s = engine->Events().AddZoneSequence();
+        auto s = engine->Events().AddZoneSequence();
         s->zones = {0, 1, 2};
-        event = engine->Events().AddTrackEvent();
+        event = engine->Events().AddTrackEvent().Get();
         event->target = kTargetSequence;
         event->zoneIndex = 0;
         event->activeLed = 0;
@@ -230,8 +230,8 @@ TEST_F(SequenceTest, SequencesNumberAfterTheLastAndRenumberTheShortNameOnly)
     std::lock_guard<ChannelEngine> guard(*engine);
     engine->Events().AddZoneSequence();
     engine->Events().AddZoneSequence();
-    engine->Events().ZoneSeqList().erase(engine->Events().ZoneSeqList().begin() + 1);
-    HZN_ZoneSeq* s = engine->Events().AddZoneSequence();
+    engine->Events().ZoneSeqList()->erase(engine->Events().ZoneSeqList()->begin() + 1);
+    auto s = engine->Events().AddZoneSequence();
     EXPECT_EQ(s->number, 3);
     EXPECT_EQ(s->name, "Sequence 1.4");
     engine->Events().SetZoneSeqNumber(2, 6);
@@ -251,19 +251,19 @@ TEST_F(EventEngineTest, ZoneEditsKeepEveryZoneReferenceAndRecordInStep)
     AddSquareZone(150.0f, 400.0f, 40.0f);  // zone 3
     AddSquareZone(350.0f, 400.0f, 40.0f);  // zone 4
     engine->Arena().ArenaChanged();
-    HZN_TrackEvent* onFour = engine->Events().AddTrackEvent();
+    auto onFour = engine->Events().AddTrackEvent();
     onFour->zoneIndex = 4;
-    HZN_TrackEvent* onOne = engine->Events().AddTrackEvent();
+    auto onOne = engine->Events().AddTrackEvent();
     onOne->zoneIndex = 1;
-    HZN_ZoneSeq* seq = engine->Events().AddZoneSequence();
+    auto seq = engine->Events().AddZoneSequence();
     seq->zones = {4, 2, 1};
-    HZN_TrackEvent* sequenceEvent = engine->Events().AddTrackEvent();
+    auto sequenceEvent = engine->Events().AddTrackEvent();
     sequenceEvent->target = kTargetSequence;
     sequenceEvent->zoneIndex = 0;
-    HZN_TrackEvent* head = engine->Events().AddTrackEvent();
+    auto head = engine->Events().AddTrackEvent();
     head->target = kTargetHeadToZone;
     head->ledHead.zone = 4;
-    HZN_TrackEventAnal* anal = engine->Events().AddAnalysisEvent();
+    auto anal = engine->Events().AddAnalysisEvent();
     anal->zoneIndex = 4;
     EXPECT_TRUE(engine->Events().IsZoneUsedInEvents(2));  // through the sequence
     EXPECT_TRUE(engine->Events().IsZoneUsedInSequences(2));
@@ -278,14 +278,16 @@ TEST_F(EventEngineTest, ZoneEditsKeepEveryZoneReferenceAndRecordInStep)
     EXPECT_EQ(head->ledHead.zone, 3);
     EXPECT_EQ(anal->zoneIndex, 3);
     EXPECT_EQ(engine->Events().FindAnalZoneEvent(3), 0);
-    for (HZN_TrackEvent* e : {onFour, onOne, sequenceEvent, head}) EXPECT_EQ(e->compute.SlotCount(), 4);
+    for (HZN_TrackEvent* e : {onFour.Get(), onOne.Get(), sequenceEvent.Get(), head.Get()})
+        EXPECT_EQ(e->compute.SlotCount(), 4);
     EXPECT_EQ(anal->compute.SlotCount(), 4);
     EXPECT_FALSE(engine->Events().DeleteArenaZone(9));
 
     // A zone added later widens every event's records.
     AddSquareZone(550.0f, 400.0f, 40.0f);
     engine->Arena().ArenaChanged();
-    for (HZN_TrackEvent* e : {onFour, onOne, sequenceEvent, head}) EXPECT_EQ(e->compute.SlotCount(), 5);
+    for (HZN_TrackEvent* e : {onFour.Get(), onOne.Get(), sequenceEvent.Get(), head.Get()})
+        EXPECT_EQ(e->compute.SlotCount(), 5);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ struct ObjectUseTest : ::testing::Test {
     HZN_TrackEvent& AddEvent(int target)
     {
         std::lock_guard<ChannelEngine> guard(engine);
-        HZN_TrackEvent* e = engine.Events().AddTrackEvent();
+        auto e = engine.Events().AddTrackEvent();
         e->target = target;
         return *e;
     }

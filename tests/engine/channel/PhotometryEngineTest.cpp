@@ -179,7 +179,7 @@ TEST_F(PhotometryEngineTest, PhotometryEventsFollowTheMeasuredFibres)
     {
         std::lock_guard<ChannelEngine> guard(*engine);
         for (HZN_TrackEvent** e : {&bright, &dim}) {
-            *e = engine->Events().AddTrackEvent();
+            *e = engine->Events().AddTrackEvent().Get();
             (*e)->target = kTargetPhotometry;
             (*e)->condition = kConditionAbove;
             (*e)->dataSource = 0;  // raw intensity
@@ -217,14 +217,14 @@ TEST_F(PhotometryEngineTest, DeletingAFibreZoneRenumbersTheFibresOfItsEvents)
     {
         std::lock_guard<ChannelEngine> guard(*engine);
         for (int n = 0; n < 3; ++n) {
-            HZN_TrackEvent* e = engine->Events().AddTrackEvent();
+            auto e = engine->Events().AddTrackEvent();
             e->target = kTargetPhotometry;
             e->condition = kConditionAbove;
             e->dataSource = 0;
             e->rawThreshold = 150.0;
             e->timeThreshold = 0;
             e->zoneIndex = n;
-            events.push_back(e);
+            events.push_back(e.Get());
         }
     }
     for (std::uint32_t n = 1; n <= 3; ++n) Feed(*engine, n, {{spots[0], 100}, {spots[1], 120}, {spots[2], 200}});

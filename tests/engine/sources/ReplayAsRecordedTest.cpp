@@ -53,7 +53,7 @@ protected:
         e.Arena().Access()->AddZone(std::make_unique<HZN_BasicZOI>(e.GetChannelIndex()));
         e.Arena().AddZoneRectangle(0, 125, kH / 2.0f, 15, kH / 2.0f - 10, 0, 3);  // union
         e.Arena().ArenaChanged();
-        HZN_TrackEvent* ev = e.Events().AddTrackEvent();
+        auto ev = e.Events().AddTrackEvent();
         ev->target = kTargetZone;
         ev->zoneIndex = 0;
         ev->timeThreshold = 2;

@@ -52,7 +52,7 @@ bool EngineEvents::DeleteTrackEvent(int index)
 {
     auto guard = Guard();
 
-    HZN_TrackEvent* e = GetEvent(index);
+    HZN_TrackEvent* e = GetEvent(index).Get();  // the guard above holds the lock
     if (e == nullptr) return false;
     // The program's combinations lose the event under the program events
     // lock, so that the owner engine never follows a freed operand.
@@ -69,7 +69,7 @@ bool EngineEvents::DeleteComboEvent(int index)
 {
     auto guard = Guard();
 
-    HZN_EventComb* c = GetCombEvent(index);
+    HZN_EventComb* c = GetCombEvent(index).Get();
     if (c == nullptr) return false;
     std::lock_guard<platform::RecursiveLock> events(context_.events.Lock());
     for (auto& other : combEvents_)
@@ -105,7 +105,7 @@ bool EngineEvents::RemoveSequenceStep(int sequence, int step)
 {
     auto guard = Guard();
 
-    HZN_ZoneSeq* s = GetZoneSeq(sequence);
+    auto s = GetZoneSeq(sequence);
     if (s == nullptr || step < 0 || step >= s->StepCount()) return false;
     s->zones.erase(s->zones.begin() + step);
     for (auto& e : trackEvents_)
@@ -192,7 +192,7 @@ bool EngineEvents::IsZoneUsedByAnalysisEvent(int zone) const
     return std::any_of(analEvents_.begin(), analEvents_.end(), [&](const auto& e) {
         if (e->target == kTargetZone) return e->zoneIndex == zone;
         if (e->target == kTargetSequence) {
-            const HZN_ZoneSeq* s = GetZoneSeq(e->zoneIndex);
+            auto s = GetZoneSeq(e->zoneIndex);
             return s != nullptr && s->UsesZone(zone);
         }
         return false;
@@ -203,7 +203,7 @@ bool EngineEvents::IsEventObjectAvailable(int index) const
 {
     auto guard = Guard();
 
-    const HZN_TrackEvent* e = GetEvent(index);
+    auto e = GetEvent(index);
     if (e == nullptr || !engine_.GetAnimal()) return false;
     switch (engine_.Source().Values().trackingType) {
     case TrackingType::kBody: return true;
@@ -265,14 +265,14 @@ void EngineEvents::ResetEvent(HZN_TrackEvent* e, bool releaseOutputs)
 void EngineEvents::ResetEvent(int i, bool releaseOutputs)
 {
     auto guard = Guard();
-    ResetEvent(GetEvent(i), releaseOutputs);
+    ResetEvent(GetEvent(i).Get(), releaseOutputs);
 }
 
 void EngineEvents::ResetComboEvent(int i, bool releaseOutputs)
 {
     auto guard = Guard();
 
-    if (HZN_EventComb* c = GetCombEvent(i)) {
+    if (auto c = GetCombEvent(i)) {
         ResetOwnLine(*c, releaseOutputs);
         c->ResetState();
     }

@@ -40,7 +40,7 @@ bool EngineEvents::SetEventOutputLine(int i, int line)
 {
     auto guard = Guard();
 
-    HZN_TrackEvent* e = GetEvent(i);
+    auto e = GetEvent(i);
     if (e == nullptr || !IsAcceptableOutputLine(line)) return false;
     ProgramOutputLine(*e, e->outputLine, line);
     return true;
@@ -50,7 +50,7 @@ bool EngineEvents::SetCombEventOutputLine(int i, int line)
 {
     auto guard = Guard();
 
-    HZN_EventComb* c = GetCombEvent(i);
+    auto c = GetCombEvent(i);
     if (c == nullptr || !IsAcceptableOutputLine(line)) return false;
     ProgramOutputLine(*c, c->outputLine, line);
     return true;
@@ -84,7 +84,7 @@ void EngineEvents::SetEventSignalType(int i, int type)
 {
     auto guard = Guard();
 
-    if (HZN_TrackEvent* e = GetEvent(i)) {
+    if (auto e = GetEvent(i)) {
         e->signalType = type == kSignalLevel ? kSignalLevel : kSignalPulse;
         programMode(context_.TriggerBox(), *e);
     }
@@ -98,7 +98,7 @@ void EngineEvents::SetEventPulseDuration(int i, double seconds)
 {
     auto guard = Guard();
 
-    if (HZN_TrackEvent* e = GetEvent(i)) {
+    if (auto e = GetEvent(i)) {
         e->pulseDuration = seconds;
         programDuration(context_.TriggerBox(), *e);
     }
@@ -117,7 +117,7 @@ void EngineEvents::SetCombEventSignalType(int i, int type)
 {
     auto guard = Guard();
 
-    if (HZN_EventComb* c = GetCombEvent(i)) {
+    if (auto c = GetCombEvent(i)) {
         c->signalType = type == kSignalLevel ? kSignalLevel : kSignalPulse;
         programMode(context_.TriggerBox(), *c);
     }
@@ -126,7 +126,7 @@ void EngineEvents::SetCombEventPulseDuration(int i, double seconds)
 {
     auto guard = Guard();
 
-    if (HZN_EventComb* c = GetCombEvent(i)) {
+    if (auto c = GetCombEvent(i)) {
         c->pulseDuration = seconds;
         programDuration(context_.TriggerBox(), *c);
     }
@@ -143,7 +143,7 @@ void EngineEvents::SetEventNumber(int i, int number)
 {
     auto guard = Guard();
 
-    if (HZN_TrackEvent* e = GetEvent(i)) {
+    if (auto e = GetEvent(i)) {
         e->number = number;
         e->shortName = events::TrackEventShortName(engine_.GetChannelIndex(), number + 1);
     }
@@ -157,7 +157,7 @@ void EngineEvents::SetEventName(int i, const std::string& name)
 {
     auto guard = Guard();
 
-    if (HZN_TrackEvent* e = GetEvent(i)) e->name = name;
+    if (auto e = GetEvent(i)) e->name = name;
 }
 std::string EngineEvents::GetEventShortName(int i) const
 {
@@ -169,7 +169,7 @@ void EngineEvents::SetEventShortName(int i, const std::string& name)
 {
     auto guard = Guard();
 
-    if (HZN_TrackEvent* e = GetEvent(i)) e->shortName = name;
+    if (auto e = GetEvent(i)) e->shortName = name;
 }
 int EngineEvents::GetEventColor(int i) const
 {
@@ -180,20 +180,18 @@ void EngineEvents::SetEventColor(int i, std::uint8_t red, std::uint8_t green, st
 {
     auto guard = Guard();
 
-    if (HZN_TrackEvent* e = GetEvent(i)) e->color = PackEventColor(red, green, blue);
+    if (auto e = GetEvent(i)) e->color = PackEventColor(red, green, blue);
 }
 
-#define BRENNOT_EVENT_FIELD(Type, Get, Set, field)             \
-    Type EngineEvents::Get(int i) const                        \
-    {                                                          \
-        auto guard = Guard();                                  \
-        const HZN_TrackEvent* e = GetEvent(i);                 \
-        return e ? e->field : kDefaultEvent.field;             \
-    }                                                          \
-    void EngineEvents::Set(int i, Type value)                  \
-    {                                                          \
-        auto guard = Guard();                                  \
-        if (HZN_TrackEvent* e = GetEvent(i)) e->field = value; \
+#define BRENNOT_EVENT_FIELD(Type, Getter, Setter, field) \
+    Type EngineEvents::Getter(int i) const               \
+    {                                                    \
+        const auto e = GetEvent(i);                      \
+        return e ? e->field : kDefaultEvent.field;       \
+    }                                                    \
+    void EngineEvents::Setter(int i, Type value)         \
+    {                                                    \
+        if (auto e = GetEvent(i)) e->field = value;      \
     }
 
 BRENNOT_EVENT_FIELD(bool, IsEventAnimate, SetEventAnimate, animate)
@@ -220,7 +218,7 @@ void EngineEvents::SetEventTarget(int i, int target)
 {
     auto guard = Guard();
 
-    if (HZN_TrackEvent* e = GetEvent(i)) {
+    if (auto e = GetEvent(i)) {
         e->target = target;
         if (target == kTargetPhotometry) e->currentValue = -2.0;  // no value until the fibre is ready
     }
@@ -230,7 +228,7 @@ void EngineEvents::SetEventSpeedThreshold(int i, double calibrated)
 {
     auto guard = Guard();
 
-    if (HZN_TrackEvent* e = GetEvent(i)) e->calibratedValue = calibrated;
+    if (auto e = GetEvent(i)) e->calibratedValue = calibrated;
 }
 
 namespace {
@@ -269,7 +267,7 @@ int EngineEvents::GetEventField(int i, EventField field) const
     auto guard = Guard();
 
     HZN_TrackEvent copy;
-    const HZN_TrackEvent* e = GetEvent(i);
+    auto e = GetEvent(i);
     HZN_TrackEventMain& source = e ? const_cast<HZN_TrackEvent&>(*e) : copy;
     const std::int32_t* p = eventField(source, field);
     return p ? *p : -1;
@@ -279,7 +277,7 @@ void EngineEvents::SetEventField(int i, EventField field, int value)
 {
     auto guard = Guard();
 
-    if (HZN_TrackEvent* e = GetEvent(i))
+    if (auto e = GetEvent(i))
         if (std::int32_t* p = eventField(*e, field)) *p = value;
 }
 
@@ -310,7 +308,7 @@ void EngineEvents::AddZoneToSequence(int i)
 {
     auto guard = Guard();
 
-    if (HZN_ZoneSeq* s = GetZoneSeq(i)) s->zones.push_back(-1);
+    if (auto s = GetZoneSeq(i)) s->zones.push_back(-1);
 }
 
 int EngineEvents::GetZoneSeqNumber(int i) const
@@ -323,7 +321,7 @@ void EngineEvents::SetZoneSeqNumber(int i, int number)
 {
     auto guard = Guard();
 
-    HZN_ZoneSeq* s = GetZoneSeq(i);
+    auto s = GetZoneSeq(i);
     if (s == nullptr) return;
     const events::SequenceNames names = events::ZoneSequenceNames(engine_.GetChannelIndex(), number + 1);
     s->number = number;
@@ -346,7 +344,7 @@ void EngineEvents::SetZoneSeqZone(int i, int step, int zone)
 {
     auto guard = Guard();
 
-    HZN_ZoneSeq* s = GetZoneSeq(i);
+    auto s = GetZoneSeq(i);
     if (s == nullptr || step < 0 || step >= s->StepCount()) return;
     s->zones[static_cast<std::size_t>(step)] = zone;
 }

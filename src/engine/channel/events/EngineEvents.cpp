@@ -98,64 +98,60 @@ EngineEvents::~EngineEvents() = default;
 
 // ---- creation and lists -------------------------------------------------------------------
 
-HZN_TrackEvent* EngineEvents::AddTrackEvent()
+EngineEvents::Access<HZN_TrackEvent> EngineEvents::AddTrackEvent()
 {
-    BRENNOT_ASSERT_HELD(lock_);
-
-    const events::SourceNaming naming{engine_.GetChannelIndex(), engine_.Source().Values().processingMode,
-                                      engine_.Source().GetSourceRole()};
-    const auto arena = engine_.Arena().Access();
-    trackEvents_.push_back(events::MakeTrackEvent(trackEvents_, naming, arena ? arena->ZoneCount() : -1));
-    return trackEvents_.back().get();
+    return Access<HZN_TrackEvent>(lock_, [&] {
+        const events::SourceNaming naming{engine_.GetChannelIndex(), engine_.Source().Values().processingMode,
+                                          engine_.Source().GetSourceRole()};
+        const auto arena = engine_.Arena().Access();
+        trackEvents_.push_back(events::MakeTrackEvent(trackEvents_, naming, arena ? arena->ZoneCount() : -1));
+        return trackEvents_.back().get();
+    });
 }
 
-HZN_EventComb* EngineEvents::AddComboEvent()
+EngineEvents::Access<HZN_EventComb> EngineEvents::AddComboEvent()
 {
-    BRENNOT_ASSERT_HELD(lock_);
-
-    const events::SourceNaming naming{engine_.GetChannelIndex(), engine_.Source().Values().processingMode,
-                                      engine_.Source().GetSourceRole()};
-    combEvents_.push_back(events::MakeSourceCombination(combEvents_, naming));
-    return combEvents_.back().get();
+    return Access<HZN_EventComb>(lock_, [&] {
+        const events::SourceNaming naming{engine_.GetChannelIndex(), engine_.Source().Values().processingMode,
+                                          engine_.Source().GetSourceRole()};
+        combEvents_.push_back(events::MakeSourceCombination(combEvents_, naming));
+        return combEvents_.back().get();
+    });
 }
 
-HZN_TrackEventAnal* EngineEvents::AddAnalysisEvent()
+EngineEvents::Access<HZN_TrackEventAnal> EngineEvents::AddAnalysisEvent()
 {
-    BRENNOT_ASSERT_HELD(lock_);
-
-    const auto arena = engine_.Arena().Access();
-    analEvents_.push_back(
-        events::MakeAnalysisEvent(analEvents_, engine_.GetChannelIndex(), arena ? arena->ZoneCount() : -1));
-    return analEvents_.back().get();
+    return Access<HZN_TrackEventAnal>(lock_, [&] {
+        const auto arena = engine_.Arena().Access();
+        analEvents_.push_back(
+            events::MakeAnalysisEvent(analEvents_, engine_.GetChannelIndex(), arena ? arena->ZoneCount() : -1));
+        return analEvents_.back().get();
+    });
 }
 
-HZN_ZoneSeq* EngineEvents::AddZoneSequence()
+EngineEvents::Access<HZN_ZoneSeq> EngineEvents::AddZoneSequence()
 {
-    BRENNOT_ASSERT_HELD(lock_);
-
-    zoneSeqs_.push_back(events::MakeZoneSequence(zoneSeqs_, engine_.GetChannelIndex()));
-    return zoneSeqs_.back().get();
+    return Access<HZN_ZoneSeq>(lock_, [&] {
+        zoneSeqs_.push_back(events::MakeZoneSequence(zoneSeqs_, engine_.GetChannelIndex()));
+        return zoneSeqs_.back().get();
+    });
 }
 
-HZN_TrackEvent* EngineEvents::GetEvent(int i) const
+EngineEvents::Access<HZN_TrackEvent> EngineEvents::GetEvent(int i) const
 {
-    BRENNOT_ASSERT_HELD(lock_);
-    return at(trackEvents_, i);
+    return Access<HZN_TrackEvent>(lock_, [this, i] { return at(trackEvents_, i); });
 }
-HZN_EventComb* EngineEvents::GetCombEvent(int i) const
+EngineEvents::Access<HZN_EventComb> EngineEvents::GetCombEvent(int i) const
 {
-    BRENNOT_ASSERT_HELD(lock_);
-    return at(combEvents_, i);
+    return Access<HZN_EventComb>(lock_, [this, i] { return at(combEvents_, i); });
 }
-HZN_TrackEventAnal* EngineEvents::GetAnalEvent(int i) const
+EngineEvents::Access<HZN_TrackEventAnal> EngineEvents::GetAnalEvent(int i) const
 {
-    BRENNOT_ASSERT_HELD(lock_);
-    return at(analEvents_, i);
+    return Access<HZN_TrackEventAnal>(lock_, [this, i] { return at(analEvents_, i); });
 }
-HZN_ZoneSeq* EngineEvents::GetZoneSeq(int i) const
+EngineEvents::Access<HZN_ZoneSeq> EngineEvents::GetZoneSeq(int i) const
 {
-    BRENNOT_ASSERT_HELD(lock_);
-    return at(zoneSeqs_, i);
+    return Access<HZN_ZoneSeq>(lock_, [this, i] { return at(zoneSeqs_, i); });
 }
 
 int EngineEvents::GetEventCount() const
@@ -182,34 +178,29 @@ int EngineEvents::GetZoneSeqCount() const
     return static_cast<int>(zoneSeqs_.size());
 }
 
-std::vector<std::unique_ptr<HZN_TrackEvent>>& EngineEvents::TrackEventList()
+EngineEvents::Access<std::vector<std::unique_ptr<HZN_TrackEvent>>> EngineEvents::TrackEventList()
 {
-    BRENNOT_ASSERT_HELD(lock_);
-    return trackEvents_;
+    return Access<std::vector<std::unique_ptr<HZN_TrackEvent>>>(lock_, [this] { return &trackEvents_; });
 }
 
-const std::vector<std::unique_ptr<HZN_TrackEvent>>& EngineEvents::TrackEventList() const
+EngineEvents::Access<const std::vector<std::unique_ptr<HZN_TrackEvent>>> EngineEvents::TrackEventList() const
 {
-    BRENNOT_ASSERT_HELD(lock_);
-    return trackEvents_;
+    return Access<const std::vector<std::unique_ptr<HZN_TrackEvent>>>(lock_, [this] { return &trackEvents_; });
 }
 
-std::vector<std::unique_ptr<HZN_EventComb>>& EngineEvents::CombEventList()
+EngineEvents::Access<std::vector<std::unique_ptr<HZN_EventComb>>> EngineEvents::CombEventList()
 {
-    BRENNOT_ASSERT_HELD(lock_);
-    return combEvents_;
+    return Access<std::vector<std::unique_ptr<HZN_EventComb>>>(lock_, [this] { return &combEvents_; });
 }
 
-std::vector<std::unique_ptr<HZN_TrackEventAnal>>& EngineEvents::AnalEventList()
+EngineEvents::Access<std::vector<std::unique_ptr<HZN_TrackEventAnal>>> EngineEvents::AnalEventList()
 {
-    BRENNOT_ASSERT_HELD(lock_);
-    return analEvents_;
+    return Access<std::vector<std::unique_ptr<HZN_TrackEventAnal>>>(lock_, [this] { return &analEvents_; });
 }
 
-std::vector<std::unique_ptr<HZN_ZoneSeq>>& EngineEvents::ZoneSeqList()
+EngineEvents::Access<std::vector<std::unique_ptr<HZN_ZoneSeq>>> EngineEvents::ZoneSeqList()
 {
-    BRENNOT_ASSERT_HELD(lock_);
-    return zoneSeqs_;
+    return Access<std::vector<std::unique_ptr<HZN_ZoneSeq>>>(lock_, [this] { return &zoneSeqs_; });
 }
 
 void EngineEvents::SetEventTime(double seconds)
@@ -754,7 +745,7 @@ void EngineEvents::EvaluatePhotometryEvent(HZN_TrackEvent& e, int)
 
 void EngineEvents::EvaluateSequenceEvent(HZN_TrackEvent& e, int i)
 {
-    const HZN_ZoneSeq* seq = GetZoneSeq(e.zoneIndex);
+    auto seq = GetZoneSeq(e.zoneIndex);
     if (seq == nullptr) return;
     const int j = e.compute.step < 0 ? 0 : e.compute.step;
     if (seq->StepCount() == 0 || j >= seq->StepCount()) return;
@@ -1119,7 +1110,7 @@ bool EngineEvents::IsZoneUsedInEvents(int zone) const
             if (e->zoneIndex == zone) return true;
             break;
         case kTargetSequence:
-            if (const HZN_ZoneSeq* s = GetZoneSeq(e->zoneIndex); s && s->UsesZone(zone)) return true;
+            if (auto s = GetZoneSeq(e->zoneIndex); s && s->UsesZone(zone)) return true;
             break;
         case kTargetHeadToZone:
             if ((markers ? e->markerHead.zone : e->ledHead.zone) == zone) return true;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/channel/EngineConcern.h"
+#include "platform/ScopedAccess.h"
 #include "engine/events/CombinationEvaluation.h"
 #include "engine/events/HZN_EventComb.h"
 #include "engine/events/HZN_TrackEvent.h"
@@ -20,9 +21,8 @@ class HZN_ZoneSeq;
 /// The events concern of a ChannelEngine (`engine.Events()`).
 ///
 /// Threading: the operations and the frame path's steps take the engine lock
-/// themselves. The accessors that hand out an event, a combination, a
-/// sequence or a list assert that the caller holds it: what they hand out is
-/// good only while the lock is held. Indices are list positions;
+/// themselves; an event, a combination, a sequence or a list is handed out
+/// as a scoped access that holds it. Indices are list positions;
 /// every indexed operation checks them (an index out of range changes
 /// nothing and reads the default). Lock order: engine, then the program
 /// events lock, then the trigger box.
@@ -194,22 +194,25 @@ public:
     int GetZoneSeqZone(int i, int step) const;
     void SetZoneSeqZone(int i, int step, int zone);
 
-    // Steps: the caller holds the engine lock.
-    HZN_TrackEvent* AddTrackEvent();
-    HZN_EventComb* AddComboEvent();
-    HZN_TrackEventAnal* AddAnalysisEvent();
-    HZN_ZoneSeq* AddZoneSequence();
-    /// Null when i is not a valid index.
-    HZN_TrackEvent* GetEvent(int i) const;
-    HZN_EventComb* GetCombEvent(int i) const;
-    HZN_TrackEventAnal* GetAnalEvent(int i) const;
-    HZN_ZoneSeq* GetZoneSeq(int i) const;
+    // What these hand out comes with the engine lock, held for as long as
+    // the access lives: `auto event = engine.Events().GetEvent(i);`.
+    template <typename T>
+    using Access = platform::ScopedAccess<T>;
+    Access<HZN_TrackEvent> AddTrackEvent();
+    Access<HZN_EventComb> AddComboEvent();
+    Access<HZN_TrackEventAnal> AddAnalysisEvent();
+    Access<HZN_ZoneSeq> AddZoneSequence();
+    /// Null inside when i is not a valid index.
+    Access<HZN_TrackEvent> GetEvent(int i) const;
+    Access<HZN_EventComb> GetCombEvent(int i) const;
+    Access<HZN_TrackEventAnal> GetAnalEvent(int i) const;
+    Access<HZN_ZoneSeq> GetZoneSeq(int i) const;
     /// The lists themselves, for the settings readers and writers.
-    std::vector<std::unique_ptr<HZN_TrackEvent>>& TrackEventList();
-    std::vector<std::unique_ptr<HZN_EventComb>>& CombEventList();
-    std::vector<std::unique_ptr<HZN_TrackEventAnal>>& AnalEventList();
-    std::vector<std::unique_ptr<HZN_ZoneSeq>>& ZoneSeqList();
-    const std::vector<std::unique_ptr<HZN_TrackEvent>>& TrackEventList() const;
+    Access<std::vector<std::unique_ptr<HZN_TrackEvent>>> TrackEventList();
+    Access<std::vector<std::unique_ptr<HZN_EventComb>>> CombEventList();
+    Access<std::vector<std::unique_ptr<HZN_TrackEventAnal>>> AnalEventList();
+    Access<std::vector<std::unique_ptr<HZN_ZoneSeq>>> ZoneSeqList();
+    Access<const std::vector<std::unique_ptr<HZN_TrackEvent>>> TrackEventList() const;
 
     /// The per-frame step: the tracking events, then (modes 5-7) the
     /// source's combinations, then (owner only) the global combinations,

@@ -36,8 +36,8 @@ std::vector<std::pair<int, double>> lineOwners(EngineContext& context, int line)
             owners.emplace_back(e.outputLine, e.pulseDuration);
     };
     forEachEngine(context, [&](ChannelEngine& engine) {
-        for (const auto& e : engine.Events().TrackEventList()) add(*e);
-        for (const auto& c : engine.Events().CombEventList()) add(*c);
+        for (const auto& e : *engine.Events().TrackEventList()) add(*e);
+        for (const auto& c : *engine.Events().CombEventList()) add(*c);
     });
     std::lock_guard<platform::RecursiveLock> events(context.events.Lock());
     for (const auto& c : context.events.globalCombinations) add(*c);
@@ -83,7 +83,7 @@ void RemoveGlobalComboEvent(EngineContext& context, int n)
     // Source combinations may name a global combination too (engine locks
     // come before the program events lock).
     forEachEngine(context, [&](ChannelEngine& engine) {
-        for (auto& c : engine.Events().CombEventList()) UnresolveOperand(*c, comb);
+        for (auto& c : *engine.Events().CombEventList()) UnresolveOperand(*c, comb);
     });
     std::lock_guard<platform::RecursiveLock> events(program.Lock());
     if (program.GlobalCombo(n) != comb) return;
@@ -182,7 +182,7 @@ std::vector<std::string> BreakCombinationCycles(EngineContext& context, const st
     for (ChannelEngine* e : engines) {
         if (e == nullptr) continue;
         held.emplace_back(*e);
-        for (const auto& c : e->Events().CombEventList()) all.push_back(c.get());
+        for (const auto& c : *e->Events().CombEventList()) all.push_back(c.get());
     }
     std::lock_guard<platform::RecursiveLock> events(context.events.Lock());
     for (const auto& c : context.events.globalCombinations) all.push_back(c.get());

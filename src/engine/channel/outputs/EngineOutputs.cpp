@@ -79,8 +79,8 @@ void EngineOutputs::WriteResultSlot(std::uint32_t frameNumber)
             r.motionValue = static_cast<std::int32_t>(engine_.Tracking().GetBodyTracker()->motionMeasure);
         }
         const auto& events = engine_.Events().TrackEventList();
-        r.eventStates.reserve(events.size());
-        for (const auto& e : events) r.eventStates.push_back(e && e->computeBasic.active.Load() ? 1 : 0);
+        r.eventStates.reserve(events->size());
+        for (const auto& e : *events) r.eventStates.push_back(e && e->computeBasic.active.Load() ? 1 : 0);
     }
     resultRing_.Write(r);
     if (engine_.GetChannelIndex() >= 0 && engine_.GetChannelIndex() < kMaxSources)
@@ -150,7 +150,7 @@ void EngineOutputs::UpdateFramePacketItems()
         if (engine_.Source().Values().trackingType == TrackingType::kBody &&
             engine_.Tracking().GetBodyTracker()->motionEnabled)
             items += 1;
-        items += static_cast<int>(engine_.Events().TrackEventList().size());
+        items += static_cast<int>(engine_.Events().TrackEventList()->size());
         if (engine_.GetChannelIndex() == context_.firstEnabledCameraSourceIndex.load()) {
             std::lock_guard<platform::RecursiveLock> guard(context_.events.Lock());
             items += static_cast<int>(context_.events.globalCombinations.size());

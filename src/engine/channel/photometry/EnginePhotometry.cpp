@@ -285,7 +285,7 @@ void EnginePhotometry::RestartPhotometryChain(int n)
     auto guard = Guard();
     tracker_->RestartChain(n);
     // The events on that fibre have no value until the chain is ready again.
-    for (const auto& e : engine_.Events().TrackEventList())
+    for (const auto& e : *engine_.Events().TrackEventList())
         if (e && e->target == kTargetPhotometry && e->zoneIndex == n) e->currentValue = -2.0;
 }
 

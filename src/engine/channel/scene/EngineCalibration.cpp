@@ -59,7 +59,7 @@ void EngineCalibration::ApplyEditedCalibration()
     editing_.Recompute();
     if (live.type == HZN_CalibrDirectView::kOneBar || live.type == HZN_CalibrDirectView::kTwoBars) {
         const double factor = live.useCalibration ? (live.unitsPerPixelX + live.unitsPerPixelY) / 2.0 : 1.0;
-        for (auto& e : engine_.Events().TrackEventList())
+        for (auto& e : *engine_.Events().TrackEventList())
             if (e->target == kTargetSpeed) e->calibratedValue = e->value * factor;
         live.initialised = true;
     }

@@ -48,7 +48,7 @@ bool EngineTracking::IsLedUsedByEvent(int n) const
 {
     if (n < 0 || n >= HZN_OneRat::kLedCount) return false;
     auto guard = Guard();
-    for (const auto& e : engine_.Events().TrackEventList())
+    for (const auto& e : *engine_.Events().TrackEventList())
         if (EventUsesObject(*e, n, true, *ledConnections_)) return true;
     return false;
 }
@@ -57,7 +57,7 @@ bool EngineTracking::IsMarkerUsedByEvent(int n) const
 {
     if (n < 0 || n >= HZN_OneRat::kMarkerCount) return false;
     auto guard = Guard();
-    for (const auto& e : engine_.Events().TrackEventList())
+    for (const auto& e : *engine_.Events().TrackEventList())
         if (EventUsesObject(*e, n, false, *markerConnections_)) return true;
     return false;
 }
