@@ -16,8 +16,9 @@ public:
     GLPane(CMetr3D* metr, HZN_VisualizStruct3D& drawing, std::function<View3DModel::Mode()> mode);
     QString GetPaneTitle() const override { return QStringLiteral("3D View"); }
     QSize GetDefaultSize() const override { return {500, 420}; }
-    /// A scene a few pixels high shows nothing: the pane keeps some room.
-    QSize GetMinSize() const override { return {160, 160}; }
+    /// A scene a few pixels high shows nothing: with OpenGL the pane keeps
+    /// some room; the notice shown without it needs none.
+    QSize GetMinSize() const override;
     QWidget* CreateClientWindow(QWidget* parent) override;
 
     /// Null until the pane's window is made.
