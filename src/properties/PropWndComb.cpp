@@ -228,7 +228,7 @@ PropWndComb::Snapshot PropWndComb::Read(int comb) const
         }
     } else if (ChannelEngine* e = scene_.Engine(source_)) {
         std::lock_guard<ChannelEngine> guard(*e);
-        copy(e->Events().GetCombEvent(comb));
+        copy(e->Events().GetCombEvent(comb).Get());
     }
     return s;
 }
@@ -240,10 +240,10 @@ std::string PropWndComb::OperandShortName(const CombOperand& op) const
     if (!e || op.index < 0) return {};
     std::lock_guard<ChannelEngine> guard(*e);
     if (op.kind == kEventKindTrack) {
-        const HZN_TrackEvent* ev = e->Events().GetEvent(op.index);
+        auto ev = e->Events().GetEvent(op.index).Get();
         return ev ? ev->shortName : std::string();
     }
-    const HZN_EventComb* c = e->Events().GetCombEvent(op.index);
+    auto c = e->Events().GetCombEvent(op.index).Get();
     return c ? c->shortName : std::string();
 }
 
@@ -378,11 +378,11 @@ void PropWndComb::FillOperandList(int i, unsigned code)
         EngineEvents& ev = e->Events();
         if (eventsToo)
             for (int k = 0; k < ev.GetEventCount(); ++k)
-                if (const HZN_TrackEvent* t = ev.GetEvent(k))
+                if (auto t = ev.GetEvent(k).Get())
                     list.push_back({EntryText(t->name, t->shortName), {kEventKindTrack, s, k}});
         if (combsToo)
             for (int k = 0; k < ev.GetCombEventCount(); ++k)
-                if (const HZN_EventComb* c = ev.GetCombEvent(k); c && !(s == source_ && k == i))
+                if (auto c = ev.GetCombEvent(k).Get(); c && !(s == source_ && k == i))
                     list.push_back({EntryText(c->name, c->shortName), {kEventKindSourceCombination, s, k}});
     };
     if (!IsGlobal()) {
@@ -547,7 +547,7 @@ void PropWndComb::OnNameChanged(int i, PropItemId id)
     } else {
         ChannelEngine* e = scene_.Engine(source_);
         std::lock_guard<ChannelEngine> guard(*e);
-        if (HZN_EventComb* c = e->Events().GetCombEvent(i)) c->name = name;
+        if (auto c = e->Events().GetCombEvent(i).Get()) c->name = name;
     }
     host_.StatisticsRowChanged(source_, i, kind, false);
     if (PropWndComb* global = host_.CombWindow(-1)) global->RefreshOperandLists();
@@ -568,7 +568,7 @@ void PropWndComb::OnColorChanged(int i, PropItemId id)
         } else {
             ChannelEngine* e = scene_.Engine(source_);
             std::lock_guard<ChannelEngine> guard(*e);
-            if (HZN_EventComb* comb = e->Events().GetCombEvent(i)) set(*comb);
+            if (auto comb = e->Events().GetCombEvent(i).Get()) set(*comb);
         }
     };
     const int kind = IsGlobal() ? kEventKindGlobalCombination : kEventKindSourceCombination;
@@ -607,7 +607,7 @@ void PropWndComb::OnOperationChanged(int i, int choice)
     } else {
         ChannelEngine* e = scene_.Engine(source_);
         std::lock_guard<ChannelEngine> guard(*e);
-        if (HZN_EventComb* comb = e->Events().GetCombEvent(i)) set(*comb);
+        if (auto comb = e->Events().GetCombEvent(i).Get()) set(*comb);
     }
     {
         Quiet quiet(*this);
@@ -625,7 +625,7 @@ std::string PropWndComb::DeleteRefusal(int source, int comb) const
     if (ChannelEngine* e = scene_.Engine(source)) {
         std::lock_guard<ChannelEngine> guard(*e);
         for (int k = 0; k < e->Events().GetCombEventCount(); ++k)
-            if (const HZN_EventComb* c = e->Events().GetCombEvent(k); k != comb && c && Names(*c, target))
+            if (auto c = e->Events().GetCombEvent(k).Get(); k != comb && c && Names(*c, target))
                 return formatC(
                     "Cannot delete selected combination event, since it is included into the Combination "
                     "Event #%d of each video source.",
@@ -668,7 +668,7 @@ void PropWndComb::OnOperandChosen(int i, bool second, int value)
             if (ChannelEngine* e = scene_.Engine(source_)) {
                 std::lock_guard<ChannelEngine> guard(*e);
                 for (int k = 0; k < e->Events().GetCombEventCount() && !used; ++k)
-                    if (const HZN_EventComb* c = e->Events().GetCombEvent(k); c && k != i) used = Names(*c, self);
+                    if (auto c = e->Events().GetCombEvent(k).Get(); c && k != i) used = Names(*c, self);
             }
         if (context && !used) {
             std::lock_guard<platform::RecursiveLock> lock(context->events.Lock());
@@ -692,7 +692,7 @@ void PropWndComb::OnOperandChosen(int i, bool second, int value)
         } else {
             ChannelEngine* e = scene_.Engine(source_);
             std::lock_guard<ChannelEngine> guard(*e);
-            if (HZN_EventComb* c = e->Events().GetCombEvent(i)) store(*c, nullptr, CombOperand{});
+            if (auto c = e->Events().GetCombEvent(i).Get()) store(*c, nullptr, CombOperand{});
         }
     } else {
         const CombOperand op = *chosen;
@@ -726,16 +726,17 @@ void PropWndComb::OnOperandChosen(int i, bool second, int value)
             if (op.kind == kEventKindGlobalCombination)
                 ref = context->events.GlobalCombo(op.index);
             else if (e)
-                ref = op.kind == kEventKindTrack ? static_cast<HZN_TrackEventBasic*>(e->Events().GetEvent(op.index))
-                                                 : e->Events().GetCombEvent(op.index);
+                ref = op.kind == kEventKindTrack
+                          ? static_cast<HZN_TrackEventBasic*>(e->Events().GetEvent(op.index).Get())
+                          : e->Events().GetCombEvent(op.index).Get();
             if (HZN_EventComb* self = context->events.GlobalCombo(i)) check(*self, ref);
         } else {
             ChannelEngine* e = scene_.Engine(source_);
             std::lock_guard<ChannelEngine> guard(*e);
             HZN_TrackEventBasic* ref = op.kind == kEventKindTrack
-                                           ? static_cast<HZN_TrackEventBasic*>(e->Events().GetEvent(op.index))
-                                           : e->Events().GetCombEvent(op.index);
-            if (HZN_EventComb* self = e->Events().GetCombEvent(i)) check(*self, ref);
+                                           ? static_cast<HZN_TrackEventBasic*>(e->Events().GetEvent(op.index).Get())
+                                           : e->Events().GetCombEvent(op.index).Get();
+            if (auto self = e->Events().GetCombEvent(i).Get()) check(*self, ref);
         }
         if (!refusal.empty()) {
             scene_.Warn(refusal);
@@ -807,15 +808,15 @@ bool PropWndComb::MirrorEvaluation(int i)
         {
             std::lock_guard<ChannelEngine> guard(*te);
             EngineEvents& ev = te->Events();
-            HZN_EventComb* c = ev.GetCombEvent(i);
+            auto c = ev.GetCombEvent(i).Get();
             if (!c) {
                 agree = false;
                 continue;
             }
             const auto resolve = [&](const CombOperand& op, bool set) -> HZN_TrackEventBasic* {
                 if (!set) return nullptr;
-                if (op.kind == kEventKindTrack) return ev.GetEvent(op.index);
-                if (op.kind == kEventKindSourceCombination && op.index != i) return ev.GetCombEvent(op.index);
+                if (op.kind == kEventKindTrack) return ev.GetEvent(op.index).Get();
+                if (op.kind == kEventKindSourceCombination && op.index != i) return ev.GetCombEvent(op.index).Get();
                 return nullptr;
             };
             const auto apply = [&](HZN_TrackEventBasic*& ref, std::int32_t& kind, std::int32_t& source,
@@ -922,7 +923,7 @@ bool PropWndComb::AddCombination()
         }
         ChannelEngine* e = scene_.Engine(source_);
         std::lock_guard<ChannelEngine> guard(*e);
-        const HZN_EventComb* c = e->Events().GetCombEvent(n - 1);
+        auto c = e->Events().GetCombEvent(n - 1).Get();
         return c && !c->HasOperands();
     };
     std::string refusal;

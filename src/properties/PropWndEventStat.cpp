@@ -217,10 +217,10 @@ std::vector<EventStatView::Shown> EventStatView::ReadRows() const
             Shown& s = out[r];
             const EventStatRow& row = rows_[r];
             if (row.kind == kEventKindSourceCombination) {
-                if (const HZN_EventComb* c = ev.GetCombEvent(row.index)) combination(s, *c, row.source);
+                if (auto c = ev.GetCombEvent(row.index).Get()) combination(s, *c, row.source);
                 continue;
             }
-            const HZN_TrackEvent* t = ev.GetEvent(row.index);
+            auto t = ev.GetEvent(row.index).Get();
             if (!t) continue;
             basic(s, *t);
             s.target = t->target;
@@ -243,7 +243,7 @@ std::vector<EventStatView::Shown> EventStatView::ReadRows() const
             }
             case kTargetSequence: {
                 s.type = "Sequence";
-                const HZN_ZoneSeq* q = ev.GetZoneSeq(t->zoneIndex);
+                auto q = ev.GetZoneSeq(t->zoneIndex).Get();
                 s.condition = q ? formatC("Seq \"%s\" completed", q->name.c_str()) : "-";
                 s.value = !found ? "-" : s.sequenceStarted ? "Started" : "Not started";
                 break;

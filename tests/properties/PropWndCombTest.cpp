@@ -101,7 +101,7 @@ struct FakeHost : SceneHost, CombHost {
     HZN_TrackEvent* Event(int s, int i)
     {
         std::lock_guard<ChannelEngine> guard(*Engine(s));
-        return Engine(s)->Events().GetEvent(i);
+        return Engine(s)->Events().GetEvent(i).Get();
     }
     HZN_EventComb& Global(int i) { return *context.events.globalCombinations[static_cast<std::size_t>(i)]; }
     int Combs(int s) { return Engine(s)->Events().GetCombEventCount(); }

@@ -65,7 +65,7 @@ struct StatisticsRig {
         }
         e.Arena().AddZoneRectangle(0, w * 0.775f, h * 0.5f, w * 0.225f, h * 0.5f, 0, 3);
         e.Arena().ArenaChanged();
-        HZN_TrackEvent* ev = e.Events().AddTrackEvent();
+        auto ev = e.Events().AddTrackEvent().Get();
         ev->target = kTargetZone;
         ev->zoneIndex = 0;
         ev->color = PackEventColor(220, 40, 40);
