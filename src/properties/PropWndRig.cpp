@@ -294,6 +294,7 @@ void PropWndRig::DiscardCalibration()
     rig->Model().ClearCalibration();
     rig->SetCalibrationFileName({});
     if (PropItem* i = Item(kRigLoad)) i->SetValueText({});
+    host_.RigCalibrationChanged();
 }
 
 void PropWndRig::OnCameraSide(int slot)
@@ -403,6 +404,7 @@ void PropWndRig::LoadCalibration()
         if (!load.message.empty()) host_.Warn(load.message);
         break;
     }
+    if (load.outcome != threed::LoadOutcome::kRefused) host_.RigCalibrationChanged();
     UpdateCalibrationItems();
     UpdateSettingsItems();
     ApplyVideoConfiguration();

@@ -31,6 +31,9 @@ public:
     /// The frame's start of the calibration into `path`, and its stop.
     virtual void Start3DCalibration(const std::string& path) = 0;
     virtual void Stop3DCalibration() = 0;
+    /// The rig's calibration changed outside a calibration (a file loaded,
+    /// the calibration discarded): the frame hands it on.
+    virtual void RigCalibrationChanged() = 0;
     /// A coded line in the log and the Messages pane.
     virtual void Log(const char* code, const std::string& text) = 0;
 };

@@ -20,6 +20,7 @@ struct FakeRigHost : RigWindowHost {
     std::string chosen;  ///< what the file dialogs give (empty: cancelled)
     std::vector<std::string> warnings, logs, started;
     int stops = 0;
+    int calibrationChanges = 0;
     threed::CameraRig* Rig() override { return &rig; }
     bool CameraConfiguration() const override { return cameras; }
     threed::RigCamerasInUse CamerasInUse() const override { return inUse; }
@@ -35,6 +36,7 @@ struct FakeRigHost : RigWindowHost {
         ++stops;
         rig.StopCalibration();
     }
+    void RigCalibrationChanged() override { ++calibrationChanges; }
     void Log(const char* code, const std::string& text) override { logs.push_back(std::string(code) + " " + text); }
 };
 
@@ -179,6 +181,7 @@ TEST(PropWndRigTest, GridChoiceSetsTheSquareAndShowsBackAndDiscardsACalibration)
     EXPECT_EQ(w.At(kRigStatus).ValueBackground(), 0x00FF00u);
     w.Choose(kRigGrid, 2);
     EXPECT_FALSE(m.calibrated);
+    EXPECT_EQ(w.host.calibrationChanges, 1);  // the frame hears of the discard
     EXPECT_TRUE(m.cameras[0].viewPoses.empty());
     EXPECT_EQ(w.At(kRigStatus).ValueText(), "Uncalibrated");
     EXPECT_EQ(w.At(kRigLoad).ValueText(), "");
@@ -258,6 +261,7 @@ TEST(PropWndRigTest, StartLoadAndSave)
     EXPECT_EQ(w.host.warnings, (std::vector<std::string>{"Not a Vantor 3D calibration file"}));
     EXPECT_TRUE(m == saved);
     EXPECT_EQ(w.host.rig.CalibrationFileName(), "previous.qcf");
+    EXPECT_EQ(w.host.calibrationChanges, 0);  // a refused file changes nothing
     m = threed::RigModel{};
     w.host.chosen = (dir / "saved.qcf").string();
     w.File(kRigLoad);
@@ -265,10 +269,12 @@ TEST(PropWndRigTest, StartLoadAndSave)
     EXPECT_EQ(w.At(kRigLoad).ValueText(), w.host.chosen);
     EXPECT_EQ(w.At(kRigStatus).ValueText(), "Calibrated");
     EXPECT_EQ(w.At(kRigCameraSide, 1).GetEnum(), 2);
+    EXPECT_EQ(w.host.calibrationChanges, 1);
     // With three cameras in use the same file is not in force: C988.
     w.host.inUse.inUse[2] = true;
     w.File(kRigLoad);
     EXPECT_FALSE(m.calibrated);
+    EXPECT_EQ(w.host.calibrationChanges, 2);  // out of force in the frame too
     ASSERT_EQ(w.host.logs.size(), 1u);
     EXPECT_EQ(w.host.logs[0].substr(0, 4), "C988");
     EXPECT_EQ(w.At(kRigStatus).ValueText(), "Uncalibrated");

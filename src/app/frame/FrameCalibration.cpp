@@ -13,6 +13,7 @@
 #include "engine/channel/Engine3DServices.h"
 #include "engine/channel/EngineContext.h"
 #include "app/frame/FrameMessages.h"
+#include "app/frame/FrameReconstruction.h"
 #include "engine/sources/SourceChannel.h"
 
 namespace brennot::frame {
@@ -78,7 +79,20 @@ threed::RigCamerasInUse FrameCalibration::CamerasInUse() const
 
 void FrameCalibration::ResetRig()
 {
-    if (rig && !rig->IsCalibrating()) rig->SetRigDefaults();
+    if (!rig || rig->IsCalibrating()) return;
+    rig->SetRigDefaults();
+    ApplyRigToReconstruction();
+}
+
+void FrameCalibration::ApplyRigToReconstruction()
+{
+    FrameReconstruction& reconstruction3D = core_.Reconstruction3D();
+    if (!rig || !rig->Model().calibrated) {
+        reconstruction3D.SetCalibrated(false);
+        return;
+    }
+    const threed::RigCamerasInUse cameras = CamerasInUse();
+    reconstruction3D.ApplyCalibration(rig->Model(), cameras.inUse);
 }
 
 void FrameCalibration::SetRigStatus(const std::string& text)
@@ -327,6 +341,7 @@ void FrameCalibration::OnCalibrationDone(std::uint64_t result)
         record.pairwiseCalibrated = rig ? rig->Model().pairwiseCalibrated
                                         : record.pairwiseCalibration && record.pairwiseTrialsUsed > 0;
         if (rig && !rig->Target().empty()) rig->SetCalibrationFileName(rig->Target().string());
+        ApplyRigToReconstruction();
         core_.LogBoth("C203", "3D calibration finished successfully");
         if (rig && !rig->LastFileError().empty())
             ports_.ShowMessage("The calibration file could not be written: " + rig->LastFileError());

@@ -68,6 +68,10 @@ public:
     /// The rig's calibration ended: `result` 1 calibrated, 2 failed (a camera
     /// without a reference frame).
     void OnCalibrationDone(std::uint64_t result);
+    /// The rig's calibration into the reconstruction, for the cameras in
+    /// use: the live solve and the offline one follow it (an uncalibrated
+    /// rig switches them off).
+    void ApplyRigToReconstruction();
 
 private:
     void SetRigStatus(const std::string& text);

@@ -30,6 +30,8 @@ void FrameRigHost::Start3DCalibration(const std::string& path)
 
 void FrameRigHost::Stop3DCalibration() { core_.Calibration().End3DCalibration(); }
 
+void FrameRigHost::RigCalibrationChanged() { core_.Calibration().ApplyRigToReconstruction(); }
+
 void FrameRigHost::Log(const char* code, const std::string& text) { core_.LogBoth(code, "%s", text.c_str()); }
 
 void BeepSounds::Play(threed::CalibrationSound)

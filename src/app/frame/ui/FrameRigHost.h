@@ -30,6 +30,7 @@ public:
     void Warn(const std::string& text) override;
     void Start3DCalibration(const std::string& path) override;
     void Stop3DCalibration() override;
+    void RigCalibrationChanged() override;
     void Log(const char* code, const std::string& text) override;
 
     /// The open window (the pane's slot), null when none.

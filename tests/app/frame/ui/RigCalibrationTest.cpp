@@ -13,7 +13,10 @@
 #include "app/frame/ui/MainWindow.h"
 #include "engine/sources/SimulatedCameraBackend.h"
 #include "properties/ui/PropPaneRig.h"
+#include "app/frame/FrameReconstruction.h"
+#include "engine/channel/ChannelEngine.h"
 #include "support/AssembledProgram.h"
+#include "support/LoopbackReceiver.h"
 #include "support/QtWait.h"
 #include "support/TempDir.h"
 #include "threed/RigFixture.h"
@@ -83,6 +86,8 @@ TEST(RigCalibration, TwoVirtualBoardCamerasCalibrateFromThePaneAndTheFileReloads
         << program.Log() << "status " << item(properties::kRigStatus)->ValueText();
     EXPECT_EQ(program.Logged("C202"), 1);
     ASSERT_EQ(program.Logged("C203"), 1) << program.Log();
+    // The calibration is in force for the live solve.
+    EXPECT_TRUE(window.Core().Reconstruction3D().IsCalibrated());
     // The next tick gives the sources back; the pane shows the calibration.
     ASSERT_TRUE(test::WaitUntil([&] { return !window.Core().Calibration().IsRigCalibrationRunning(); }, 10000));
     EXPECT_TRUE(rig->Model().calibrated);
@@ -108,6 +113,80 @@ TEST(RigCalibration, TwoVirtualBoardCamerasCalibrateFromThePaneAndTheFileReloads
     pane->Widget()->resize(420, 640);
     const QPixmap shot = pane->Widget()->grab();
     EXPECT_TRUE(shot.save(QStringLiteral(BRENNOT_TEST_OUTPUT_DIR "/rig_properties.png")));
+}
+
+// A calibration file loaded in the pane puts the rig's calibration in force
+// for the live solve: the packets of two live cameras tracking an LED get
+// their 3D block, which they lack before.
+TEST(RigCalibration, AFileLoadedInThePaneGivesTheLivePacketsTheir3DBlock)
+{
+    test::TempDir dir;
+    AppOptions options;
+    options.configFolder = dir.path();
+    options.simulatedCamera = true;
+    options.simulatedTriggerBox = true;
+    test::AssembledProgram program(options, [&](AppContext& a) {
+        for (int c = 0; c < 2; ++c)
+            a.simulatedCameras.AddCamera(
+                SimulatedCamera::MonoCamera(640, 480, FrameCore::kSimulatedCameraSerial + c, 30));
+    });
+    ASSERT_TRUE(program.Assembled()) << program.BoxMessages();
+    MainWindow& window = program.Window();
+    AppContext& app = program.App();
+    ASSERT_TRUE(test::WaitUntil([&] { return window.Core().Activated() && app.channels.IsCameraEnabled(0); }, 30000))
+        << program.Log();
+    if (!app.channels.IsCameraEnabled(1)) window.Core().SourceModes().ToggleCameraSource(1);
+    ASSERT_TRUE(app.channels.IsCameraEnabled(1)) << program.Log();
+
+    // Two cameras 150 mm apart (the reference view, then the snapshots').
+    threed::RigModel calibrated;
+    const auto views = static_cast<std::size_t>(calibrated.options.snapshotsRequired + 1);
+    for (int c = 0; c < 2; ++c) {
+        threed::RigCameraResult& r = calibrated.cameras[static_cast<std::size_t>(c)];
+        r.cameraMatrix = {800, 0, 320, 0, 800, 240, 0, 0, 1};
+        r.viewPoses.assign(views, {0.0, 0.15 * c, 0.0, -150.0 * c, 0.0, 600.0});
+        r.viewErrors.assign(views, 0.2);
+        r.calibrationError = 0.2;
+    }
+    calibrated.calibrated = true;
+    const std::filesystem::path file = dir.path() / "rig.qcf";
+    std::string error;
+    ASSERT_TRUE(threed::WriteCalibrationFile(
+        file, threed::EncodeCalibrationFile(calibrated, window.Core().Calibration().CamerasInUse()), &error))
+        << error;
+
+    // LED 1 tracked and chosen on both cameras, as the LED mode sets it.
+    app.control.SetTrackingMode(TrackingType::kLed);
+    for (int c = 0; c < 2; ++c)
+        app.engine.WithEngine(c, [](ChannelEngine* e) {
+            ASSERT_NE(e, nullptr);
+            std::lock_guard<ChannelEngine> guard(*e);
+            for (int led = 0; led < 3; ++led) e->Tracking().SetLedSelected(led, led == 0);
+        });
+    FrameReconstruction& reconstruction = window.Core().Reconstruction3D();
+    reconstruction.RefreshSelections();
+
+    test::LoopbackReceiver receiver;
+    ASSERT_EQ(app.realTime.Open("127.0.0.1", &error, receiver.Port()), recording::SenderOpen::kConnected) << error;
+    window.Core().SourceModes().RearmSynchronisedData();
+    const auto pointsInPackets = [&] {
+        receiver.Receive(10);  // frames combined before the change
+        EXPECT_EQ(receiver.Receive(5).size(), 5u);
+        const recording::PacketLayout layout = app.realTime.Layout();
+        EXPECT_EQ(layout.cameras.size(), 2u);
+        return layout.points3D;
+    };
+    EXPECT_EQ(pointsInPackets(), 0);
+
+    program.Press(kPane3DProperties);
+    ASSERT_TRUE(test::WaitUntil([&] { return window.RigWindow() != nullptr; }, 10000));
+    window.chooseSettingsFile = [&](bool, const std::string&, const std::string&) { return file.string(); };
+    window.RigWindow()->Grid().UserClickButton(RigItemId(0, properties::kRigLoad), 1);
+    ASSERT_EQ(window.RigWindow()->Grid().Find(RigItemId(0, properties::kRigStatus))->ValueText(), "Calibrated")
+        << program.BoxMessages();
+    EXPECT_TRUE(reconstruction.IsCalibrated());
+    EXPECT_EQ(pointsInPackets(), 1);
+    app.realTime.Close();
 }
 
 }  // namespace
