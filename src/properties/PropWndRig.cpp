@@ -246,6 +246,7 @@ void PropWndRig::ApplyVideoConfiguration()
     Show(kRigTypeLabel, !cameras);
     Show(kRigSave, !cameras);
     ApplyTypeAndSwitchVisibility();
+    ApplySettingsVisibility();
     grid_.EndUpdate();
 }
 
@@ -260,6 +261,7 @@ void PropWndRig::LockItems(bool all)
         if (PropItem* i = Item(kRigCameraSide, slot)) i->SetReadOnly(true);
     for (std::uint32_t code : {kRigStart, kRigReferenceNext, kRigPairwiseNext})
         if (PropItem* i = Item(code)) i->SetReadOnly(all);
+    LockSettingsItems();
 }
 
 void PropWndRig::EnableAllItems()
@@ -273,16 +275,19 @@ void PropWndRig::EnableAllItems()
     if (PropItem* i = Item(kRigTypeLabel)) i->SetReadOnly(true);  // a label stays one
     for (int slot = 0; slot < threed::kRigCameras; ++slot)
         if (PropItem* i = Item(kRigCameraSide, slot)) i->SetReadOnly(false);
+    EnableSettingsItems();
 }
 
 void PropWndRig::CalibrationEnded()
 {
     EnableAllItems();
     UpdateCalibrationItems();
+    UpdateSettingsItems();
 }
 
 void PropWndRig::OnGridNotify(int code, PropItemId id)
 {
+    if (code == kNotifySelectionChanged) OnGridSelection(id);
     if (code == kNotifyValueChanged && !updating_) OnItemValueChanged(id);
 }
 
@@ -315,7 +320,7 @@ void PropWndRig::OnItemValueChanged(PropItemId id)
 {
     threed::CameraRig* rig = host_.Rig();
     PropItem* item = grid_.Find(id);
-    if (!rig || !item) return;
+    if (!rig || !item || OnSettingsValueChanged(id)) return;
     const auto code = zorvui::ItemIdLowWord(id);
     const int slot = static_cast<int>(zorvui::ItemIdHighWord(id));
     threed::RigOptions& o = rig->Model().options;
@@ -334,6 +339,7 @@ void PropWndRig::OnItemValueChanged(PropItemId id)
     case kRigGrid:
         rig->Model().SetGridType(item->GetEnum() - 1);
         DiscardCalibration();
+        UpdateSettingsItems();  // the tolerance's range follows the square
         break;
     case kRigQualityPrompts: o.qualityPrompts = item->GetCheck(); break;
     case kRigLoad: LoadCalibration(); break;

@@ -52,6 +52,27 @@ enum RigItem : std::uint32_t {
     kRigPairwiseNext = 1521,
     kRigSides = 1522,
     kRigCameraSide = 1523,
+    kRig3DCategory = 1524,
+    kRig3DReconstruction = 1525,
+    kRig3DSource = 1526,
+    kRig3DUsePairwise = 1528,
+    kRig3DTolerance = 1529,
+    kRig3DPairwiseTolerance = 1530,
+    kRig3DStart = 1531,
+    kRig3DLoad = 1532,
+    kRig3DRecord = 1533,
+    kRig3DStatus = 1534,
+    kRig3DVisualizations = 1535,
+    kRig3DTrajectory = 1536,
+    kRig3DPointRadius = 1537,
+    kRig3DConnectionWidth = 1538,
+    kRig3DConnections = 1539,
+    kRig3DConnect = 1540,
+    kRig3DAddRemove = 1541,
+    kRig3DConnectionName = 1542,
+    kRig3DConnectionColor = 1543,
+    kRig3DConnectionFirst = 1544,
+    kRig3DConnectionSecond = 1545,
 };
 constexpr PropItemId RigItemId(int slot, std::uint32_t code)
 {
@@ -92,9 +113,23 @@ private:
     void OnGridNotify(int code, PropItemId id);
     void OnItemValueChanged(PropItemId id);
     void BuildCalibrationItems();
-    /// The "3D Settings" category's place (after the calibration category).
-    void BuildSettingsItems() {}
-    void UpdateSettingsItems() {}
+    // The "3D Settings" category (after the calibration category): its
+    // items, their refresh from the reconstruction, the drawing settings and
+    // the rig, their visibility by video configuration, their locking, and
+    // the commands and connection edits.
+    void BuildSettingsItems();
+    void UpdateSettingsItems();
+    void ApplySettingsVisibility();
+    void ApplyPairwiseVisibility();
+    void LockSettingsItems();
+    void EnableSettingsItems();
+    /// True when the change was one of the "3D Settings" items.
+    bool OnSettingsValueChanged(PropItemId id);
+    void AddConnectionItems(int k);
+    void AddConnection();
+    void RemoveSelectedConnection();
+    void RenameConnection(int k);
+    void OnGridSelection(PropItemId id);
     void ApplyTypeAndSwitchVisibility();
     void SetStatusRow(bool calibrated);
     void DiscardCalibration();
@@ -109,6 +144,7 @@ private:
     PropGridModel grid_;
     bool updating_ = false;
     bool built_ = false;
+    int selectedConnection_ = -1;
 };
 
 }  // namespace brennot::properties

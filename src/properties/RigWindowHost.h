@@ -4,13 +4,19 @@
 // start and stop of a calibration and the log. The main frame implements
 // it; tests fake it.
 
+#include <cstdint>
 #include <string>
 
 #include "threed/CalibrationFile.h"
 
+namespace brennot {
+class HZN_VisualizStruct3D;
+}
+
 namespace brennot::threed {
 class CameraRig;
-}
+class CMetr3D;
+}  // namespace brennot::threed
 
 namespace brennot::properties {
 
@@ -34,6 +40,21 @@ public:
     /// The rig's calibration changed outside a calibration (a file loaded,
     /// the calibration discarded): the frame hands it on.
     virtual void RigCalibrationChanged() = 0;
+    /// The reconstruction ("3D Settings" shows nothing without one) and the
+    /// program's 3D drawing settings.
+    virtual threed::CMetr3D* Reconstruction() = 0;
+    virtual HZN_VisualizStruct3D& Drawing3D() = 0;
+    /// The offline reconstruction of the open files (its checks, their
+    /// messages, the file dialog) and the loading of a 3D data file chosen
+    /// in a dialog (a damaged one is refused with its message).
+    virtual void StartOfflineReconstruction() = 0;
+    virtual void LoadReconstructionFile() = 0;
+    /// The open 3D view redrawn; `sizes` also hands it the drawing settings'
+    /// point radius and connection width.
+    virtual void Redraw3DView(bool sizes) = 0;
+    /// A colour chosen in a dialog starting from `rgb` (0xRRGGBB); false when
+    /// cancelled.
+    virtual bool ChooseColour(std::uint32_t& rgb) = 0;
     /// A coded line in the log and the Messages pane.
     virtual void Log(const char* code, const std::string& text) = 0;
 };

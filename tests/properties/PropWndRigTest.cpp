@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "support/TempDir.h"
+#include "engine/tracking/HZN_VisualizStruct.h"
 #include "threed/CameraRig.h"
+#include "threed/Reconstruction.h"
 
 namespace brennot::properties {
 namespace {
@@ -37,6 +39,22 @@ struct FakeRigHost : RigWindowHost {
         rig.StopCalibration();
     }
     void RigCalibrationChanged() override { ++calibrationChanges; }
+    threed::CMetr3D metr;
+    HZN_VisualizStruct3D drawing;
+    int offlineStarts = 0, dv3Loads = 0, redraws = 0;
+    std::vector<std::uint32_t> colours;  ///< what the colour dialog gives, in turn (none: cancelled)
+    threed::CMetr3D* Reconstruction() override { return &metr; }
+    HZN_VisualizStruct3D& Drawing3D() override { return drawing; }
+    void StartOfflineReconstruction() override { ++offlineStarts; }
+    void LoadReconstructionFile() override { ++dv3Loads; }
+    void Redraw3DView(bool) override { ++redraws; }
+    bool ChooseColour(std::uint32_t& rgb) override
+    {
+        if (colours.empty()) return false;
+        rgb = colours.front();
+        colours.erase(colours.begin());
+        return true;
+    }
     void Log(const char* code, const std::string& text) override { logs.push_back(std::string(code) + " " + text); }
 };
 
@@ -279,6 +297,170 @@ TEST(PropWndRigTest, StartLoadAndSave)
     EXPECT_EQ(w.host.logs[0].substr(0, 4), "C988");
     EXPECT_EQ(w.At(kRigStatus).ValueText(), "Uncalibrated");
     EXPECT_EQ(w.At(kRigLoad).ValueText(), "");
+}
+
+// The "3D Settings" category as a new reconstruction and the initial
+// drawing settings show it, and what the configuration shows of it.
+TEST(PropWndRigTest, SettingsShowTheirDefaultsAndFollowTheConfiguration)
+{
+    RigWindow w;
+    EXPECT_EQ(w.At(kRig3DSource).GetEnum(), 1);
+    EXPECT_FALSE(w.At(kRig3DUsePairwise).GetCheck());
+    EXPECT_TRUE(w.At(kRig3DUsePairwise).IsReadOnly());  // no pairwise results
+    EXPECT_FALSE(w.At(kRig3DTolerance).IsHidden());
+    EXPECT_DOUBLE_EQ(w.At(kRig3DTolerance).GetFloatValue(), 5.0);
+    EXPECT_TRUE(w.At(kRig3DPairwiseTolerance).IsHidden());
+    EXPECT_TRUE(w.At(kRig3DRecord).GetCheck());
+    EXPECT_TRUE(w.At(kRig3DRecord).IsReadOnly());  // uncalibrated
+    EXPECT_EQ(w.At(kRig3DStatus).ValueText(), "Not ready");
+    EXPECT_TRUE(w.At(kRig3DTrajectory).GetCheck());
+    EXPECT_EQ(w.At(kRig3DPointRadius).ValueText(), "18");
+    EXPECT_DOUBLE_EQ(w.At(kRig3DConnectionWidth).GetFloatValue(), 5.0);
+    EXPECT_FALSE(w.At(kRig3DConnect).GetCheck());
+    EXPECT_EQ(w.At(kRig3DAddRemove).ValueText(), "");
+
+    const std::uint32_t offline[] = {kRig3DSource, kRig3DStart, kRig3DLoad, kRig3DStatus};
+    for (bool cameras : {true, false}) {
+        w.host.cameras = cameras;
+        w.window.ApplyVideoConfiguration();
+        for (std::uint32_t code : offline) EXPECT_EQ(w.At(code).IsHidden(), cameras) << code << " " << cameras;
+        EXPECT_EQ(w.At(kRig3DRecord).IsHidden(), !cameras);
+        EXPECT_FALSE(w.At(kRig3DConnect).IsHidden());
+    }
+    // A recording locks the offline commands and the connections, not the source.
+    w.window.LockItems(true);
+    for (std::uint32_t code : {kRig3DStart, kRig3DLoad, kRig3DAddRemove, kRig3DTolerance})
+        EXPECT_TRUE(w.At(code).IsReadOnly()) << code;
+    EXPECT_FALSE(w.At(kRig3DSource).IsReadOnly());
+    w.window.EnableAllItems();
+    EXPECT_FALSE(w.At(kRig3DStart).IsReadOnly());
+    EXPECT_TRUE(w.At(kRig3DRecord).IsReadOnly());  // still uncalibrated
+}
+
+TEST(PropWndRigTest, ToleranceRangeFollowsTheGridsSquare)
+{
+    const struct {
+        float square;
+        int maximum;
+        double tolerance;  // of 60 mm set before
+    } cases[] = {{101.63f, 80, 60.0}, {50.63f, 40, 40.0}, {24.88f, 15, 15.0}, {100.0f, 15, 15.0}};
+    for (const auto& c : cases) {
+        RigWindow w;
+        w.host.metr.tolerance = 60.0;
+        w.host.rig.Model().options.squareSize = c.square;
+        w.window.RebuildGrid();
+        EXPECT_DOUBLE_EQ(w.host.metr.tolerance, c.tolerance) << c.square;
+        EXPECT_DOUBLE_EQ(w.At(kRig3DTolerance).ValueMaximum(), c.maximum) << c.square;
+        EXPECT_DOUBLE_EQ(w.At(kRig3DTolerance).GetFloatValue(), c.tolerance) << c.square;
+    }
+}
+
+// Pairwise results make the option editable; a camera on side B clears and
+// locks it, and the plain tolerance comes back.
+TEST(PropWndRigTest, PairwiseOptionSwitchesTheTolerancesAndSideBForcesItOff)
+{
+    RigWindow w;
+    threed::RigModel& m = w.host.rig.Model();
+    m.calibrated = m.pairwiseCalibrated = true;
+    w.window.RebuildGrid();
+    ASSERT_FALSE(w.At(kRig3DUsePairwise).IsReadOnly());
+    EXPECT_FALSE(w.At(kRig3DRecord).IsReadOnly());
+    w.window.Grid().UserSpace(RigItemId(0, kRig3DUsePairwise));
+    EXPECT_TRUE(w.host.metr.pairwise);
+    EXPECT_TRUE(w.At(kRig3DTolerance).IsHidden());
+    EXPECT_FALSE(w.At(kRig3DPairwiseTolerance).IsHidden());
+    w.Choose(kRigCameraSide, 2, 1);
+    EXPECT_FALSE(w.host.metr.pairwise);
+    EXPECT_FALSE(w.At(kRig3DUsePairwise).GetCheck());
+    EXPECT_TRUE(w.At(kRig3DUsePairwise).IsReadOnly());
+    EXPECT_FALSE(w.At(kRig3DTolerance).IsHidden());
+    EXPECT_TRUE(w.At(kRig3DPairwiseTolerance).IsHidden());
+}
+
+// Start and Load go to the frame; the load's value never keeps a name; the
+// drawing items write the drawing settings and redraw the view.
+TEST(PropWndRigTest, SettingsCommandsAndDrawingItems)
+{
+    RigWindow w;
+    w.host.cameras = false;
+    w.window.ApplyVideoConfiguration();
+    w.Press(kRig3DStart);
+    EXPECT_EQ(w.host.offlineStarts, 1);
+    w.File(kRig3DLoad);
+    EXPECT_EQ(w.host.dv3Loads, 1);
+    EXPECT_EQ(w.At(kRig3DLoad).ValueText(), "");
+    w.window.Grid().UserChooseEnum(RigItemId(0, kRig3DSource), 2);
+    EXPECT_TRUE(w.host.metr.fromDvt);
+    const struct {
+        int level;
+        const char* text;
+    } levels[] = {{1, "1"}, {20, "100"}, {13, "18"}};
+    for (const auto& l : levels) {
+        w.window.Grid().UserMoveSlider(RigItemId(0, kRig3DPointRadius), l.level);
+        EXPECT_EQ(w.host.drawing.GetPointSizeLevel(), l.level);
+        EXPECT_EQ(w.At(kRig3DPointRadius).ValueText(), l.text);
+    }
+    w.window.Grid().UserMoveSlider(RigItemId(0, kRig3DConnectionWidth), 2);
+    EXPECT_FLOAT_EQ(w.host.drawing.connectionWidth, 2.0f);
+    const int redraws = w.host.redraws;
+    w.window.Grid().UserSpace(RigItemId(0, kRig3DTrajectory));
+    EXPECT_FALSE(w.host.drawing.trajectory);
+    EXPECT_EQ(w.host.redraws, redraws + 1);
+}
+
+TEST(PropWndRigTest, ConnectionsAreAddedRemovedRenamedAndJoinMarkers)
+{
+    RigWindow w;
+    const PropItemId addRemove = RigItemId(0, kRig3DAddRemove);
+    for (int i = 0; i < 3; ++i) w.window.Grid().UserClickButton(addRemove, 1);
+    const CMrkConnect& list = w.host.metr.Connections();
+    ASSERT_EQ(list.GetCount(), 3);
+    EXPECT_EQ(w.At(kRig3DAddRemove).ValueText(), "3");
+    EXPECT_EQ(w.At(kRig3DConnectionName, 2).Caption(), "3D Connection 3");
+    EXPECT_EQ(list.GetName(2), "3D Connection 3");
+    // Remove without a selection does nothing; with the first selected, the
+    // others move down with their captions.
+    w.window.Grid().UserClickButton(addRemove, 2);
+    EXPECT_EQ(list.GetCount(), 3);
+    w.window.Grid().Select(RigItemId(0, kRig3DConnectionName));
+    w.window.Grid().UserClickButton(addRemove, 2);
+    ASSERT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(w.At(kRig3DAddRemove).ValueText(), "2");
+    EXPECT_EQ(w.At(kRig3DConnectionName, 0).Caption(), "3D Connection 2");
+    EXPECT_EQ(w.At(kRig3DConnectionName, 1).Caption(), "3D Connection 3");
+    EXPECT_EQ(w.window.Grid().Find(RigItemId(2, kRig3DConnectionName)), nullptr);
+    w.window.Grid().UserClickButton(addRemove, 1);
+    EXPECT_EQ(w.At(kRig3DConnectionName, 2).Caption(), "3D Connection 4");
+    EXPECT_EQ(list.GetName(2), "3D Connection 3");
+
+    const struct {
+        const char* name;
+        const char* refusal;  // "" accepted
+    } names[] = {{"", "Connection name can not be blank."},
+                 {"3D Connection 3", "Connection name must be unique."},
+                 {"3D Connection 2", ""},
+                 {"Head", ""}};
+    for (const auto& n : names) {
+        w.host.warnings.clear();
+        w.window.Grid().UserCommitText(RigItemId(0, kRig3DConnectionName), n.name);
+        if (*n.refusal) {
+            EXPECT_EQ(w.host.warnings, std::vector<std::string>{n.refusal}) << n.name;
+        } else {
+            EXPECT_TRUE(w.host.warnings.empty()) << n.name;
+            EXPECT_EQ(list.GetName(0), n.name);
+        }
+        EXPECT_EQ(w.At(kRig3DConnectionName, 0).ValueText(), list.GetName(0)) << n.name;
+    }
+    w.Choose(kRig3DConnectionFirst, 13, 1);
+    w.Choose(kRig3DConnectionSecond, 2, 1);
+    EXPECT_EQ(list.GetFirstMarker(1), 11);
+    EXPECT_EQ(list.GetSecondMarker(1), 0);
+    w.Choose(kRig3DConnectionFirst, 1, 1);
+    EXPECT_EQ(list.GetFirstMarker(1), -1);
+    // A refreshed grid builds the connections' groups again as they are.
+    w.window.RebuildGrid();
+    EXPECT_EQ(w.At(kRig3DConnectionSecond, 1).GetEnum(), 2);
+    EXPECT_EQ(w.At(kRig3DConnectionName, 0).ValueText(), "Head");
 }
 
 }  // namespace

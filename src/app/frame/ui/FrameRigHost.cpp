@@ -1,12 +1,16 @@
 #include "app/frame/ui/FrameRigHost.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QMetaObject>
 
 #include "app/frame/AppContext.h"
 #include "app/frame/FrameCore.h"
 #include "app/frame/ui/MainWindow.h"
+#include "app/frame/FrameReconstruction.h"
 #include "engine/channel/EngineConstants.h"
+#include "engine/tracking/HZN_VisualizStruct.h"
+#include "threed/ui/GLView.h"
 
 namespace brennot::frame {
 
@@ -31,6 +35,41 @@ void FrameRigHost::Start3DCalibration(const std::string& path)
 void FrameRigHost::Stop3DCalibration() { core_.Calibration().End3DCalibration(); }
 
 void FrameRigHost::RigCalibrationChanged() { core_.Calibration().ApplyRigToReconstruction(); }
+
+threed::CMetr3D* FrameRigHost::Reconstruction() { return &core_.Reconstruction3D().Metr(); }
+
+HZN_VisualizStruct3D& FrameRigHost::Drawing3D() { return VisualizSettings3D(); }
+
+void FrameRigHost::StartOfflineReconstruction() { core_.Reconstruction3D().StartOffline(window_); }
+
+void FrameRigHost::LoadReconstructionFile()
+{
+    const std::string path = window_.ChooseFile(false, "3D Reconstruction Files (*.dv3)", "");
+    if (path.empty()) return;
+    std::string error;
+    if (!core_.Reconstruction3D().LoadDv3File(path, window_, &error)) Warn(error);
+}
+
+void FrameRigHost::Redraw3DView(bool sizes)
+{
+    threed::GLView* view = window_.View3D();
+    if (!view) return;
+    if (sizes) {
+        const HZN_VisualizStruct3D& drawing = VisualizSettings3D();
+        view->SetPointRadius(drawing.pointSize);
+        view->SetConnectionWidth(drawing.connectionWidth);
+    }
+    view->RebuildScene();
+}
+
+bool FrameRigHost::ChooseColour(std::uint32_t& rgb)
+{
+    if (chosenColour) return chosenColour(rgb);
+    const QColor c = QColorDialog::getColor(QColor::fromRgb(static_cast<QRgb>(rgb)), &window_);
+    if (!c.isValid()) return false;
+    rgb = static_cast<std::uint32_t>(c.rgb()) & 0xFFFFFFu;
+    return true;
+}
 
 void FrameRigHost::Log(const char* code, const std::string& text) { core_.LogBoth(code, "%s", text.c_str()); }
 

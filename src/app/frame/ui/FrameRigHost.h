@@ -7,6 +7,8 @@
 // Threading: user-interface thread, except BeepSounds::Play, which any
 // thread may call (the beep is queued on the window's loop).
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "properties/PropWndRig.h"
@@ -31,10 +33,18 @@ public:
     void Start3DCalibration(const std::string& path) override;
     void Stop3DCalibration() override;
     void RigCalibrationChanged() override;
+    threed::CMetr3D* Reconstruction() override;
+    HZN_VisualizStruct3D& Drawing3D() override;
+    void StartOfflineReconstruction() override;
+    void LoadReconstructionFile() override;
+    void Redraw3DView(bool sizes) override;
+    bool ChooseColour(std::uint32_t& rgb) override;
     void Log(const char* code, const std::string& text) override;
 
     /// The open window (the pane's slot), null when none.
     properties::PropWndRig*& Window() { return window3D_; }
+    /// Tests answer the colour dialog (no dialog is shown while set).
+    std::function<bool(std::uint32_t&)> chosenColour;
 
 private:
     AppContext& app_;
