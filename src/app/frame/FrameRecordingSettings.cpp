@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/frame/FrameCore.h"
+#include "app/frame/FrameReconstruction.h"
 #include "app/frame/AppContext.h"
 #include "app/frame/FrameRecordingControl.h"
 #include "app/frame/PaneIds.h"
@@ -135,6 +136,14 @@ bool FramePlayback::OpenFileOnSource(int source, const std::string& path)
     if (!core_.photometryMode && slot->GetSourceRole() == kRolePlain) slot->SetSourceRole(kRoleBehavior);
     // The files stand at their first frame afterwards.
     if (!OnFileSourceOpened(source)) return false;
+    // The stored 3D frames were of the files open before: the view leaves them.
+    ports_.Leave3DFrames();
+    {
+        threed::CMetr3D& metr = core_.Reconstruction3D().Metr();
+        std::lock_guard<platform::RecursiveLock> l(metr.Lock());
+        metr.Reset();
+    }
+    ports_.Rebuild3DScene();
     core_.LogBoth("C108", "File %s opened for View %d", path.c_str(), source + 1);
     if (ports_.IsPaneOpen(kPaneVideoEdit)) ports_.RefreshPane(kPaneVideoEdit);
     return true;

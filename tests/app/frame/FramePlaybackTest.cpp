@@ -5,12 +5,14 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/frame/FrameCore.h"
+#include "app/frame/FrameReconstruction.h"
 #include "app/frame/AppContext.h"
 #include "app/frame/PaneIds.h"
 #include "engine/channel/ChannelEngine.h"
@@ -99,6 +101,23 @@ struct FilesRig {
     PlaybackPorts ports;
     FrameCore core;
 };
+
+// The 3D frames stored from earlier files go when a file opens.
+TEST(FramePlayback, AFileOpenedLeavesTheStored3DFrames)
+{
+    FilesRig rig;
+    rig.core.Playback().Clock().StopAndWait();
+    ASSERT_NO_FATAL_FAILURE(rig.WriteRecording(0, rig.dir / "A.AVI", 4));
+    const std::filesystem::path dv3 = rig.dir / "earlier.dv3";
+    std::ofstream(dv3) << "1,0.0,100.0,-20.0,5.0,1\n2,0.1,0,0,0,0\n";
+    threed::CMetr3D& metr = rig.core.Reconstruction3D().Metr();
+    std::string error;
+    ASSERT_TRUE(metr.LoadDv3File(dv3.string(), &error)) << error;
+    ASSERT_TRUE(metr.HasData());
+    ASSERT_TRUE(rig.core.Playback().OpenFileOnSource(0, (rig.dir / "A.AVI").string()));
+    EXPECT_FALSE(metr.HasData());
+    EXPECT_TRUE(metr.Frames().empty());
+}
 
 TEST(FramePlayback, TwoRecordingsPlayInStepAtTheirRateWithOnePositionATick)
 {

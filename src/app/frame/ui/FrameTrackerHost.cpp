@@ -7,6 +7,7 @@
 
 #include "app/frame/AppContext.h"
 #include "app/frame/FrameCore.h"
+#include "app/frame/FrameReconstruction.h"
 #include "app/frame/ui/MainWindow.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/sources/SourceChannel.h"
@@ -165,6 +166,26 @@ void FrameTrackerHost::ClearEventStatistics(int source, int event)
 {
     if (properties::EventStatView* v = window_.CombHost().Statistics())
         v->ClearEventHighlights(source, event, kEventKindTrack);
+}
+
+void FrameTrackerHost::Set3DMarkerColor(int object, properties::Rgb color)
+{
+    threed::CMetr3D& metr = core_.Reconstruction3D().Metr();
+    std::lock_guard<platform::RecursiveLock> l(metr.Lock());
+    metr.SetMarkerColor(object, color.r, color.g, color.b);
+}
+
+void FrameTrackerHost::Set3DMarkerPointColor(int object, properties::Rgb color)
+{
+    threed::CMetr3D& metr = core_.Reconstruction3D().Metr();
+    std::lock_guard<platform::RecursiveLock> l(metr.Lock());
+    metr.SetPointColor(object, color.r, color.g, color.b);
+}
+
+void FrameTrackerHost::Set3DConnection(int source, int object, bool selected)
+{
+    core_.Reconstruction3D().SetItemSelected(app_.control.GetTrackingMode() == TrackingType::kLed, source, object,
+                                             selected);
 }
 
 }  // namespace brennot::frame

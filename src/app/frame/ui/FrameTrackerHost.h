@@ -67,6 +67,11 @@ public:
     void RefreshConnectionChoices(int source) override;
     /// The event's row in the statistics table loses its marks and value.
     void ClearEventStatistics(int source, int event) override;
+    /// The reconstruction's trajectory and point colours of an object, and
+    /// whether a source's object takes part in it.
+    void Set3DMarkerColor(int object, properties::Rgb color) override;
+    void Set3DMarkerPointColor(int object, properties::Rgb color) override;
+    void Set3DConnection(int source, int object, bool selected) override;
 
 private:
     AppContext& app_;

@@ -14,6 +14,7 @@
 #include "engine/sources/SimulatedCameraBackend.h"
 #include "properties/ui/PropPaneRig.h"
 #include "app/frame/FrameReconstruction.h"
+#include "app/frame/ui/FrameTrackerHost.h"
 #include "engine/channel/ChannelEngine.h"
 #include "support/AssembledProgram.h"
 #include "support/LoopbackReceiver.h"
@@ -155,16 +156,18 @@ TEST(RigCalibration, AFileLoadedInThePaneGivesTheLivePacketsTheir3DBlock)
         file, threed::EncodeCalibrationFile(calibrated, window.Core().Calibration().CamerasInUse()), &error))
         << error;
 
-    // LED 1 tracked and chosen on both cameras, as the LED mode sets it.
+    // LED 1 tracked on both cameras; the tracker window's LED check hands
+    // each choice to the reconstruction.
     app.control.SetTrackingMode(TrackingType::kLed);
-    for (int c = 0; c < 2; ++c)
+    FrameReconstruction& reconstruction = window.Core().Reconstruction3D();
+    for (int c = 0; c < 2; ++c) {
         app.engine.WithEngine(c, [](ChannelEngine* e) {
             ASSERT_NE(e, nullptr);
             std::lock_guard<ChannelEngine> guard(*e);
             for (int led = 0; led < 3; ++led) e->Tracking().SetLedSelected(led, led == 0);
         });
-    FrameReconstruction& reconstruction = window.Core().Reconstruction3D();
-    reconstruction.RefreshSelections();
+        for (int led = 0; led < 3; ++led) window.TrackerHost().Set3DConnection(c, led, led == 0);
+    }
 
     test::LoopbackReceiver receiver;
     ASSERT_EQ(app.realTime.Open("127.0.0.1", &error, receiver.Port()), recording::SenderOpen::kConnected) << error;
