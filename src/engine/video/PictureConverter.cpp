@@ -173,6 +173,7 @@ struct PictureConverter::Scalers {
     int mainWidth = 0;  // columns converted straight into the frame
     int edgeStart = 0;  // first column of the right edge's conversion
     int chromaShift = 0;
+    int chromaShiftH = 0;
     bool kernel = false;            // whether the 4:2:0 kernel was in use when set up
     bool subsampledKernel = false;  // likewise the subsampled kernel
     SubsampledFormat subsampled = SubsampledFormat::kFullRange420;
@@ -181,6 +182,8 @@ struct PictureConverter::Scalers {
     std::vector<std::uint8_t> zeroPlane;
     std::vector<std::uint8_t> planes;
     std::vector<std::uint8_t> edgeBuffer;
+    // The right edge's source samples, rows of kEdgeRow bytes, for the four planes.
+    std::vector<std::uint8_t> edgeSource;
 
     ~Scalers() { Reset(); }
     void Reset()
@@ -217,6 +220,7 @@ bool PictureConverter::Scalers::Setup(int w, int h, AVPixelFormat f, PixelLayout
     const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(f);
     if (d == nullptr) return false;
     chromaShift = d->log2_chroma_w;
+    chromaShiftH = d->log2_chroma_h;
     const bool working = l == PixelLayout::kBgrx32;
     AVPixelFormat output = working ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_BGR24;
     input = f;
@@ -254,6 +258,7 @@ bool PictureConverter::Scalers::Setup(int w, int h, AVPixelFormat f, PixelLayout
         if (edge == nullptr) return route = Route::kNone, false;
         edgeBuffer.resize(static_cast<std::size_t>(kEdgeRow) * static_cast<std::size_t>(BytesPerPixelOf(l)) *
                           (static_cast<std::size_t>(h) + 1));
+        edgeSource.assign(static_cast<std::size_t>(kEdgeRow) * 4 * (static_cast<std::size_t>(h) + 1), 0);
     }
     return true;
 }
@@ -462,15 +467,34 @@ bool PictureConverter::Convert(const AVFrame& picture, PixelLayout layout, std::
         sws_scale(s.main, src, srcStride, 0, h, dst, dstStride);
     }
     if (s.split) {
+        // swscale's steps read samples past the edge's last column, past the
+        // end of the caller's planes on the last row: it reads a copy of the
+        // edge's samples, in rows with room for whole steps.
         const std::uint8_t* edgeSrc[4];
+        int edgeStride[4];
+        const std::size_t plane = static_cast<std::size_t>(kEdgeRow) * (static_cast<std::size_t>(h) + 1);
         for (int p = 0; p < 4; ++p) {
-            const int shift = (p == 1 || p == 2) ? s.chromaShift : 0;
-            edgeSrc[p] = src[p] != nullptr ? src[p] + (s.edgeStart >> shift) : nullptr;
+            edgeStride[p] = kEdgeRow;
+            if (src[p] == nullptr) {
+                edgeSrc[p] = nullptr;
+                continue;
+            }
+            const bool chroma = p == 1 || p == 2;
+            const int shiftW = chroma ? s.chromaShift : 0;
+            const int shiftH = chroma ? s.chromaShiftH : 0;
+            const int first = s.edgeStart >> shiftW;
+            const std::size_t n = static_cast<std::size_t>(((w + (1 << shiftW) - 1) >> shiftW) - first);
+            const int rows = (h + (1 << shiftH) - 1) >> shiftH;
+            std::uint8_t* copy = s.edgeSource.data() + static_cast<std::size_t>(p) * plane;
+            for (int y = 0; y < rows; ++y)
+                std::memcpy(copy + static_cast<std::size_t>(y) * kEdgeRow,
+                            src[p] + static_cast<std::ptrdiff_t>(y) * srcStride[p] + first, n);
+            edgeSrc[p] = copy;
         }
         const std::size_t edgeRow = static_cast<std::size_t>(kEdgeRow) * static_cast<std::size_t>(bpp);
         std::uint8_t* dst[4] = {s.edgeBuffer.data(), nullptr, nullptr, nullptr};
         int dstStride[4] = {static_cast<int>(edgeRow), 0, 0, 0};
-        sws_scale(s.edge, edgeSrc, srcStride, 0, h, dst, dstStride);
+        sws_scale(s.edge, edgeSrc, edgeStride, 0, h, dst, dstStride);
         const std::size_t skip = static_cast<std::size_t>(s.mainWidth - s.edgeStart) * static_cast<std::size_t>(bpp);
         const std::size_t bytes = static_cast<std::size_t>(w - s.mainWidth) * static_cast<std::size_t>(bpp);
         const std::size_t at = static_cast<std::size_t>(s.mainWidth) * static_cast<std::size_t>(bpp);

@@ -26,8 +26,11 @@
 // swscale's fast 4:2:0 and 4:2:2 routes work in steps of 16 pixels: on a
 // row of tightly packed pixels whose width is not a multiple of 16 they
 // leave the last pixels of every row unwritten, or write past the end of
-// the last row. Such pictures are converted as the columns up to the last
-// multiple of 16 plus, through a small padded buffer, the rest.
+// the last row; they also read the samples of those steps, past the end of
+// the planes on the last row. Such pictures are converted as the columns up
+// to the last multiple of 16 plus the rest, read from a copy of their
+// samples in rows with room for whole steps and written into a small padded
+// buffer.
 //
 // Threading: not thread-safe; one thread at a time.
 

@@ -8,6 +8,7 @@
 #include "engine/log/ZorvLog.h"
 
 #include "KernelCheckCases.h"
+#include "VideoTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +77,8 @@ TEST(SubsampledYuvKernel, EveryCombinationGivesSwscalesBytesInEveryForm)
 }
 
 // A decoder's picture: planes with rows padded past the width, the last row
-// ending where the allocation ends (the sanitizer sees any read past it).
+// ending where a page ends, an unreadable one after it (any read past the
+// plane faults, in our kernel or in swscale).
 // Random samples, or with `grey` neutral chroma (128) except for one colour
 // sample in every third chroma row, alternately in U and in V, at the first,
 // the last or another sample.
@@ -84,7 +86,7 @@ struct Picture {
     int width = 0, height = 0;
     SubsampledFormat rows;
     int strides[3] = {};
-    std::vector<std::uint8_t> planes[3];
+    testing::GuardedBytes planes[3];
 
     Picture(int w, int h, SubsampledFormat r, std::mt19937& rng, bool grey = false) : width(w), height(h), rows(r)
     {
@@ -92,7 +94,7 @@ struct Picture {
         for (int p = 0; p < 3; ++p) {
             const int pw = p == 0 ? w : cw, ph = p == 0 ? h : ch;
             strides[p] = pw + static_cast<int>(rng() % 40);
-            planes[p].resize(static_cast<std::size_t>(strides[p]) * (ph - 1) + pw);
+            planes[p] = testing::GuardedBytes(static_cast<std::size_t>(strides[p]) * (ph - 1) + pw);
             for (auto& b : planes[p]) b = grey && p > 0 ? 128 : static_cast<std::uint8_t>(rng());
         }
         if (!grey) return;
@@ -114,7 +116,7 @@ struct Picture {
         f->height = height;
         f->format = FormatOf(rows);
         for (int p = 0; p < 3; ++p) {
-            f->data[p] = const_cast<std::uint8_t*>(planes[p].data());
+            f->data[p] = planes[p].data();
             f->linesize[p] = strides[p];
         }
         return f;

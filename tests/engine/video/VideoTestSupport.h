@@ -1,19 +1,65 @@
 #pragma once
-// Helpers of the video tests: synthetic frames, a temporary folder, file
-// bytes and a tiny independent RIFF reader for checking layouts.
+// Helpers of the video tests: synthetic frames, buffers with a guard page
+// after them, a temporary folder, file bytes and a tiny independent RIFF
+// reader for checking layouts.
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace brennot::video::testing {
+
+/// Bytes that end where a page ends, an unreadable page after them: a read
+/// past the end faults at once, also inside a library the sanitizer does not
+/// see into.
+class GuardedBytes {
+public:
+    GuardedBytes() = default;
+    explicit GuardedBytes(std::size_t n) : size_(n)
+    {
+        const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        mapped_ = (n + page - 1) / page * page + page;
+        void* m = ::mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (m == MAP_FAILED) throw std::bad_alloc();
+        base_ = static_cast<std::uint8_t*>(m);
+        ::mprotect(base_ + mapped_ - page, page, PROT_NONE);
+        data_ = base_ + mapped_ - page - n;
+    }
+    GuardedBytes(GuardedBytes&& o) noexcept { *this = std::move(o); }
+    GuardedBytes& operator=(GuardedBytes&& o) noexcept
+    {
+        std::swap(base_, o.base_);
+        std::swap(mapped_, o.mapped_);
+        std::swap(data_, o.data_);
+        std::swap(size_, o.size_);
+        return *this;
+    }
+    ~GuardedBytes()
+    {
+        if (base_ != nullptr) ::munmap(base_, mapped_);
+    }
+    std::uint8_t* data() const { return data_; }
+    std::size_t size() const { return size_; }
+    std::uint8_t& operator[](std::size_t i) { return data_[i]; }
+    std::uint8_t* begin() const { return data_; }
+    std::uint8_t* end() const { return data_ + size_; }
+
+private:
+    std::uint8_t* base_ = nullptr;
+    std::size_t mapped_ = 0;
+    std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+};
 
 inline std::filesystem::path MakeTempDir(const std::string& name)
 {

@@ -7,8 +7,11 @@
 #include "engine/video/PictureConverter.h"
 #include "engine/log/ZorvLog.h"
 
+#include "VideoTestSupport.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -58,15 +61,18 @@ struct KernelForbidden {
     ~KernelForbidden() { PictureConverter::UseYuv420Kernel(true); }
 };
 
-/// A frame on copies of the picture's planes with room after each (swscale's
-/// SIMD reads up to a step past the right edge).
+/// A frame on copies of the picture's planes, each ending where a page ends
+/// with an unreadable page after it: a read past the last sample, also
+/// inside swscale, faults.
 struct FrameOf {
-    std::vector<std::uint8_t> y, u, v;
+    testing::GuardedBytes y, u, v;
     AVFrame* frame = av_frame_alloc();
 
-    explicit FrameOf(const Picture& p) : y(p.y), u(p.u), v(p.v)
+    explicit FrameOf(const Picture& p) : y(p.y.size()), u(p.u.size()), v(p.v.size())
     {
-        for (auto* plane : {&y, &u, &v}) plane->resize(plane->size() + 64);
+        std::copy(p.y.begin(), p.y.end(), y.begin());
+        std::copy(p.u.begin(), p.u.end(), u.begin());
+        std::copy(p.v.begin(), p.v.end(), v.begin());
         frame->format = AV_PIX_FMT_YUV420P;
         frame->width = p.w;
         frame->height = p.h;
