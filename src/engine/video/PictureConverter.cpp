@@ -17,6 +17,7 @@
 
 extern "C" {
 #include <libavutil/frame.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
@@ -173,7 +174,12 @@ struct PictureConverter::Scalers {
     int mainWidth = 0;  // columns converted straight into the frame
     int edgeStart = 0;  // first column of the right edge's conversion
     int chromaShift = 0;
-    int chromaShiftH = 0;
+    // Where the edge's samples start in each plane's rows, how many bytes
+    // they take and how many rows the plane has; the row length of their copy.
+    int edgeFirst[4] = {};
+    int edgeBytes[4] = {};
+    int edgeRows[4] = {};
+    int edgeSourceRow = 0;
     bool kernel = false;            // whether the 4:2:0 kernel was in use when set up
     bool subsampledKernel = false;  // likewise the subsampled kernel
     SubsampledFormat subsampled = SubsampledFormat::kFullRange420;
@@ -220,7 +226,6 @@ bool PictureConverter::Scalers::Setup(int w, int h, AVPixelFormat f, PixelLayout
     const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(f);
     if (d == nullptr) return false;
     chromaShift = d->log2_chroma_w;
-    chromaShiftH = d->log2_chroma_h;
     const bool working = l == PixelLayout::kBgrx32;
     AVPixelFormat output = working ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_BGR24;
     input = f;
@@ -242,7 +247,10 @@ bool PictureConverter::Scalers::Setup(int w, int h, AVPixelFormat f, PixelLayout
         output = AV_PIX_FMT_GBRP;
         planes.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
     }
-    split = route != Route::kPlanes && w % kStep != 0 && OnFastRoute(input, h);
+    // Pictures narrower than a step go whole through the edge's buffers:
+    // swscale's other routes also write past the last pixel of such rows.
+    split = route != Route::kPlanes &&
+            ((w % kStep != 0 && OnFastRoute(input, h)) || (w < kStep && (d->flags & AV_PIX_FMT_FLAG_PAL) == 0));
     mainWidth = split ? w / kStep * kStep : w;
     if (mainWidth > 0) {
         main = sws_getContext(mainWidth, h, input, mainWidth, h, output, SWS_POINT, nullptr, nullptr, nullptr);
@@ -258,7 +266,22 @@ bool PictureConverter::Scalers::Setup(int w, int h, AVPixelFormat f, PixelLayout
         if (edge == nullptr) return route = Route::kNone, false;
         edgeBuffer.resize(static_cast<std::size_t>(kEdgeRow) * static_cast<std::size_t>(BytesPerPixelOf(l)) *
                           (static_cast<std::size_t>(h) + 1));
-        edgeSource.assign(static_cast<std::size_t>(kEdgeRow) * 4 * (static_cast<std::size_t>(h) + 1), 0);
+        int upToEdge[4] = {}, whole[4] = {}, room[4] = {};
+        if (av_image_fill_linesizes(upToEdge, input, edgeStart) < 0 || av_image_fill_linesizes(whole, input, w) < 0 ||
+            av_image_fill_linesizes(room, input, edgeWidth + kEdgeRow) < 0)
+            return route = Route::kNone, false;
+        const int planeCount = av_pix_fmt_count_planes(input);
+        const AVPixFmtDescriptor* in = av_pix_fmt_desc_get(input);
+        edgeSourceRow = 0;
+        for (int p = 0; p < 4; ++p) {
+            const bool used = p < planeCount;
+            const int shiftH = p == 1 || p == 2 ? in->log2_chroma_h : 0;
+            edgeFirst[p] = used ? upToEdge[p] : 0;
+            edgeBytes[p] = used ? whole[p] - upToEdge[p] : 0;
+            edgeRows[p] = used ? (h + (1 << shiftH) - 1) >> shiftH : 0;
+            edgeSourceRow = std::max(edgeSourceRow, (room[p] + 63) / 64 * 64);
+        }
+        edgeSource.assign(static_cast<std::size_t>(edgeSourceRow) * 4 * (static_cast<std::size_t>(h) + 1), 0);
     }
     return true;
 }
@@ -472,23 +495,19 @@ bool PictureConverter::Convert(const AVFrame& picture, PixelLayout layout, std::
         // edge's samples, in rows with room for whole steps.
         const std::uint8_t* edgeSrc[4];
         int edgeStride[4];
-        const std::size_t plane = static_cast<std::size_t>(kEdgeRow) * (static_cast<std::size_t>(h) + 1);
+        const std::size_t row = static_cast<std::size_t>(s.edgeSourceRow);
+        const std::size_t plane = row * (static_cast<std::size_t>(h) + 1);
         for (int p = 0; p < 4; ++p) {
-            edgeStride[p] = kEdgeRow;
-            if (src[p] == nullptr) {
+            edgeStride[p] = s.edgeSourceRow;
+            if (src[p] == nullptr || s.edgeRows[p] == 0) {
                 edgeSrc[p] = nullptr;
                 continue;
             }
-            const bool chroma = p == 1 || p == 2;
-            const int shiftW = chroma ? s.chromaShift : 0;
-            const int shiftH = chroma ? s.chromaShiftH : 0;
-            const int first = s.edgeStart >> shiftW;
-            const std::size_t n = static_cast<std::size_t>(((w + (1 << shiftW) - 1) >> shiftW) - first);
-            const int rows = (h + (1 << shiftH) - 1) >> shiftH;
             std::uint8_t* copy = s.edgeSource.data() + static_cast<std::size_t>(p) * plane;
-            for (int y = 0; y < rows; ++y)
-                std::memcpy(copy + static_cast<std::size_t>(y) * kEdgeRow,
-                            src[p] + static_cast<std::ptrdiff_t>(y) * srcStride[p] + first, n);
+            for (int y = 0; y < s.edgeRows[p]; ++y)
+                std::memcpy(copy + static_cast<std::size_t>(y) * row,
+                            src[p] + static_cast<std::ptrdiff_t>(y) * srcStride[p] + s.edgeFirst[p],
+                            static_cast<std::size_t>(s.edgeBytes[p]));
             edgeSrc[p] = copy;
         }
         const std::size_t edgeRow = static_cast<std::size_t>(kEdgeRow) * static_cast<std::size_t>(bpp);

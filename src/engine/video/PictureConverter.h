@@ -30,7 +30,8 @@
 // the planes on the last row. Such pictures are converted as the columns up
 // to the last multiple of 16 plus the rest, read from a copy of their
 // samples in rows with room for whole steps and written into a small padded
-// buffer.
+// buffer. Pictures narrower than a step (which swscale's other routes also
+// write past) go whole that way.
 //
 // Threading: not thread-safe; one thread at a time.
 

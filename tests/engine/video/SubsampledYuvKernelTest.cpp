@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -20,6 +21,8 @@
 extern "C" {
 #include <libavutil/cpu.h>
 #include <libavutil/frame.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
@@ -238,6 +241,70 @@ TEST(SubsampledYuvKernel, AgainstSwscalesPlainCodeTheCheckFailsAndSwscaleConvert
     }
     av_force_cpu_flags(-1);
     RecheckSubsampledYuvKernelForTest(false);
+}
+
+// Pictures narrower than swscale's step and of odd heights (its general
+// route) in several formats, on planes whose last rows end at a guard page,
+// into frames that end at one: swscale's bytes, nothing read or written
+// past either.
+TEST(SubsampledYuvKernel, NarrowPicturesOnSwscalesGeneralRouteStayInsideTheirPlanesAndTheFrame)
+{
+    PictureConverter::AllowSubsampledKernel(false);
+    PictureConverter::UseYuv420Kernel(false);
+    std::mt19937 rng(5);
+    for (const AVPixelFormat f : {AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_YUV422P, AV_PIX_FMT_GRAY8})
+        for (int w = 1; w <= 17; ++w)
+            for (const int h : {1, 3, 5})
+                for (const PixelLayout layout : {PixelLayout::kBgrx32, PixelLayout::kBgr24}) {
+                    SCOPED_TRACE(std::string(av_get_pix_fmt_name(f)) + " " + std::to_string(w) + " x " +
+                                 std::to_string(h) + ", " + std::to_string(BytesPerPixelOf(layout)) + " bytes");
+                    AVFrame* padded = av_frame_alloc();
+                    padded->width = w;
+                    padded->height = h;
+                    padded->format = f;
+                    ASSERT_GE(av_frame_get_buffer(padded, 64), 0);
+                    int rowBytes[4] = {};
+                    ASSERT_GE(av_image_fill_linesizes(rowBytes, f, w), 0);
+                    const int chromaRows = AV_CEIL_RSHIFT(h, av_pix_fmt_desc_get(f)->log2_chroma_h);
+                    testing::GuardedBytes planes[4];
+                    AVFrame* guarded = av_frame_alloc();
+                    guarded->width = w;
+                    guarded->height = h;
+                    guarded->format = f;
+                    for (int p = 0; p < av_pix_fmt_count_planes(f); ++p) {
+                        const int rows = p == 0 ? h : chromaRows;
+                        for (int i = 0; i < padded->linesize[p] * rows; ++i)
+                            padded->data[p][i] = static_cast<std::uint8_t>(rng());
+                        planes[p] = testing::GuardedBytes(static_cast<std::size_t>(padded->linesize[p]) * (rows - 1) +
+                                                          static_cast<std::size_t>(rowBytes[p]));
+                        std::copy_n(padded->data[p], planes[p].size(), planes[p].data());
+                        guarded->data[p] = planes[p].data();
+                        guarded->linesize[p] = padded->linesize[p];
+                    }
+                    const int bpp = BytesPerPixelOf(layout);
+                    const std::size_t bytes = static_cast<std::size_t>(w) * h * bpp;
+                    std::vector<std::uint8_t> want(bytes + 256);
+                    SwsContext* sws = sws_getContext(
+                        w, h, f, w, h, layout == PixelLayout::kBgrx32 ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_BGR24, SWS_POINT,
+                        nullptr, nullptr, nullptr);
+                    ASSERT_NE(sws, nullptr);
+                    std::uint8_t* dst[4] = {want.data(), nullptr, nullptr, nullptr};
+                    const int dstStride[4] = {w * bpp, 0, 0, 0};
+                    sws_scale(sws, padded->data, padded->linesize, 0, h, dst, dstStride);
+                    sws_freeContext(sws);
+                    want.resize(bytes);
+                    if (layout == PixelLayout::kBgrx32)
+                        for (std::size_t i = 3; i < bytes; i += 4) want[i] = 0;
+                    testing::GuardedBytes out(bytes);
+                    PictureConverter converter;
+                    ASSERT_TRUE(converter.Convert(*guarded, layout, std::span(out.data(), out.size())));
+                    EXPECT_EQ(converter.LastRoute(), PictureConverter::Route::kPlain);
+                    EXPECT_TRUE(std::equal(want.begin(), want.end(), out.begin()));
+                    av_frame_free(&guarded);
+                    av_frame_free(&padded);
+                }
+    PictureConverter::AllowSubsampledKernel(true);
+    PictureConverter::UseYuv420Kernel(true);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "engine/log/ZorvLog.h"
 
 #include "KernelCheckCases.h"
+#include "VideoTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -29,15 +30,15 @@ namespace {
 struct Picture {
     int width = 0, height = 0;
     std::ptrdiff_t strides[3] = {};
-    std::vector<std::uint8_t> planes[3];
+    testing::GuardedBytes planes[3];
 
     Picture(int w, int h, int extra[3]) : width(w), height(h)
     {
         for (int p = 0; p < 3; ++p) {
             strides[p] = w + extra[p];
-            // The last row ends where the allocation ends: the sanitizer
-            // sees any read past it.
-            planes[p].resize(static_cast<std::size_t>(strides[p] * (h - 1) + w));
+            // The last row ends where a page ends, an unreadable one after
+            // it: any read past it faults, in our kernel or in swscale.
+            planes[p] = testing::GuardedBytes(static_cast<std::size_t>(strides[p] * (h - 1) + w));
         }
     }
     std::uint8_t& At(int p, int x, int y) { return planes[p][static_cast<std::size_t>(y * strides[p] + x)]; }
