@@ -12,9 +12,11 @@
 // One set path: a window change, a load and a copy all call SetSetting. It
 // clamps the value to the range declared here and calls the record's setter
 // once; that setter is the engine's own, which takes the engine lock. No
-// caller locks or clamps for it. (Some engine setters keep a clamp of their
-// own to the same range for their direct callers; the record test checks
-// that the engine keeps both ends of the record's range.)
+// caller locks or clamps for it. (The engine setters whose own clamp to the
+// same range the engine promises its direct callers keep it: the body
+// threshold, the body detail filter and close-contour levels and the MPEG-4
+// quality; the others leave the range to the set path. The record test
+// checks that the engine keeps both ends of the record's range.)
 //
 // How to declare a new setting:
 //   1. Add `extern const SettingRecord kName;` to namespace `setting` below

@@ -182,7 +182,8 @@ void EngineTracking::SetLedThreshold(int i, int value)
 void EngineTracking::SetAllLedThresholds(int value)
 {
     auto guard = Guard();
-    for (HZN_LED& l : AnimalOrSpare().leds) l.threshold = Byte(value);
+    // Set through the declared setting, whose set path keeps it a byte.
+    for (HZN_LED& l : AnimalOrSpare().leds) l.threshold = value;
 }
 
 int EngineTracking::GetLedMinObjectSize() const
@@ -279,7 +280,8 @@ int EngineTracking::GetMarkerThreshold(int i) const
 void EngineTracking::SetMarkerThreshold(int i, int value)
 {
     auto guard = Guard();
-    if (MarkerIndex(i)) AnimalOrSpare().markers[i].threshold = Byte(value);
+    // Set through the declared setting, whose set path keeps it a byte.
+    if (MarkerIndex(i)) AnimalOrSpare().markers[i].threshold = value;
 }
 
 int EngineTracking::GetMarkerSensitivity(int i) const
