@@ -366,6 +366,8 @@ TEST(SessionsPane, ARecordedSessionsCoordinatesAndEventsAreExported)
     };
     QAction* events = ToolbarAction(*pane, "Events");
     ASSERT_NE(events, nullptr);
+    // The toolbar's states follow the export's end at the next command update.
+    ASSERT_TRUE(test::WaitUntil([&] { return events->isEnabled(); })) << run.program.Log();
     events->trigger();
     EXPECT_TRUE(opened) << run.program.Log();
 }
