@@ -188,14 +188,24 @@ public:
     void run() override
     {
         QDBusServer server(address_);
-        QObject::connect(&server, &QDBusServer::newConnection, [this](const QDBusConnection& connection) {
+        QStringList accepted;
+        QObject::connect(&server, &QDBusServer::newConnection, [this, &accepted](const QDBusConnection& connection) {
             QDBusConnection c(connection);
             c.registerVirtualObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &desktop);
             c.registerVirtualObject(QStringLiteral("/org/freedesktop/login1"), &desktop);
+            accepted << c.name();
         });
         listening_.store(server.isConnected());
         ready_.release();
         exec();
+        // The accepted connections let go of the desktop before it goes with
+        // this thread object: Qt's D-Bus thread would otherwise still touch it.
+        for (const QString& name : accepted) {
+            QDBusConnection c(name);
+            c.unregisterObject(QStringLiteral("/org/freedesktop/ScreenSaver"));
+            c.unregisterObject(QStringLiteral("/org/freedesktop/login1"));
+            QDBusConnection::disconnectFromPeer(name);
+        }
     }
     bool WaitListening()
     {
