@@ -43,7 +43,7 @@ class OverlayManagerDialog;
 class RecordingExportDialog;
 struct EventExportInputs;
 struct RecordingExportHost;
-}
+}  // namespace brennot
 
 namespace brennot::frame {
 
