@@ -598,6 +598,7 @@ bool ExportEventData(const EventSources& sources, const std::vector<ExtractItem>
     std::string text = EventDataHeader(items, scale);
     text.reserve(static_cast<std::size_t>(count) * (24 + 12 * items.size()));
     std::vector<std::size_t> slots;
+    slots.reserve(items.size());
     for (const ExtractItem& it : items) slots.push_back(SlotOf(sources, it.source));
     job.total = count;
     for (int f = 0; f < count && job.running; ++f) {

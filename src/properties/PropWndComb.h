@@ -128,11 +128,13 @@ class CombWindowTable {
 public:
     PropWndComb* At(int source) const
     {
-        return source >= -1 && source < 8 ? slots_[static_cast<std::size_t>(source + 1)] : nullptr;
+        const int slot = source + 1;
+        return slot >= 0 && slot < 9 ? slots_[static_cast<std::size_t>(slot)] : nullptr;
     }
     void Set(int source, PropWndComb* window)
     {
-        if (source >= -1 && source < 8) slots_[static_cast<std::size_t>(source + 1)] = window;
+        const int slot = source + 1;
+        if (slot >= 0 && slot < 9) slots_[static_cast<std::size_t>(slot)] = window;
     }
     /// Clears the slot only while it still holds `window`.
     void Clear(int source, const PropWndComb* window)

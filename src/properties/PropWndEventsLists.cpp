@@ -2,6 +2,7 @@
 // tracker's LEDs, markers and connections, the source's zones and
 // sequences), their red marks, and the speed item's units.
 
+#include <algorithm>
 #include <mutex>
 
 #include "engine/channel/ChannelEngine.h"
@@ -68,6 +69,7 @@ void PropWndEvents::FillConnectionLists(int i)
     const bool leds = mode == 2;
     const auto connections = leds ? e->Tracking().LedConnections() : e->Tracking().MarkerConnections();
     std::vector<std::string> entries;
+    entries.reserve(static_cast<std::size_t>(std::max(connections->GetCount(), 0)));
     for (int k = 0; k < connections->GetCount(); ++k)
         entries.push_back(formatC("Connection %d.%d", source_ + 1, connections->GetId(k) + 1));
     // A connection is stored as its position in the list.

@@ -101,11 +101,11 @@ BallController::BallController()
       cameraAxes_{Vector3{1, 0, 0}, Vector3{0, 1, 0}, Vector3{0, 0, 1}},
       bodyAxes_{Vector3{1, 0, 0}, Vector3{0, 1, 0}, Vector3{0, 0, 1}}
 {
-    constexpr float pi = std::numbers::pi_v<float>;
+    constexpr float kPi = std::numbers::pi_v<float>;
     const Vector3 xAxis{1, 0, 0};
     const Vector3 yAxis{0, 1, 0};
-    current_ = UnitQuaternion(UnitQuaternion(pi / 2, xAxis) * UnitQuaternion(pi / 4, yAxis) *
-                              UnitQuaternion(-pi / 6, xAxis));
+    current_ = UnitQuaternion(UnitQuaternion(kPi / 2, xAxis) * UnitQuaternion(kPi / 4, yAxis) *
+                              UnitQuaternion(-kPi / 6, xAxis));
 }
 
 Vector3 BallController::Normalised(float px, float py) const

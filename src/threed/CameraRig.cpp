@@ -31,7 +31,8 @@ std::vector<cv::Point2f> BoardOrder(const cv::Mat& grey, const std::vector<cv::P
                                     bool mirrored)
 {
     const auto at = [&](const std::vector<cv::Point2f>& p, int r, int c) {
-        return p[static_cast<std::size_t>(r * columns + c)];
+        const int index = r * columns + c;
+        return p[static_cast<std::size_t>(index)];
     };
     const auto sample = [&](cv::Point2f q, double* v) {
         const int x = static_cast<int>(std::lround(q.x)), y = static_cast<int>(std::lround(q.y));
@@ -44,8 +45,8 @@ std::vector<cv::Point2f> BoardOrder(const cv::Mat& grey, const std::vector<cv::P
         std::vector<cv::Point2f> p(found.size());
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < columns; ++c)
-                p[static_cast<std::size_t>(r * columns + c)] = at(found, flip & 1 ? rows - 1 - r : r,
-                                                                  flip & 2 ? columns - 1 - c : c);
+                p[static_cast<std::size_t>(r) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(c)] = at(
+                    found, flip & 1 ? rows - 1 - r : r, flip & 2 ? columns - 1 - c : c);
         const cv::Point2f c0 = at(p, 0, 0), alongRow = at(p, 0, 1) - c0, alongColumn = at(p, 1, 0) - c0;
         const float turn = alongRow.x * alongColumn.y - alongRow.y * alongColumn.x;
         if ((turn < 0.0f) == mirrored) continue;

@@ -304,7 +304,7 @@ std::string MakeDvtFileName(const std::string& videoName)
 std::filesystem::path FindDvtFile(const std::string& videoName)
 {
     namespace fs = std::filesystem;
-    const fs::path wanted(MakeDvtFileName(videoName));
+    fs::path wanted(MakeDvtFileName(videoName));
     std::error_code ec;
     if (fs::is_regular_file(wanted, ec)) return wanted;
     const fs::path folder = wanted.has_parent_path() ? wanted.parent_path() : fs::path(".");

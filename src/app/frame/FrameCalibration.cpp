@@ -325,8 +325,8 @@ void FrameCalibration::SyncSettingsRecord()
         cv::Rodrigues(cv::Vec3d(pose[0], pose[1], pose[2]), rotation);
         for (int row = 0; row < 3; ++row) {
             for (int col = 0; col < 3; ++col)
-                cam.extrinsic[static_cast<std::size_t>(row * 4 + col)] = rotation(row, col);
-            cam.extrinsic[static_cast<std::size_t>(row * 4 + 3)] = pose[3 + static_cast<std::size_t>(row)];
+                cam.extrinsic[static_cast<std::size_t>(row) * 4 + static_cast<std::size_t>(col)] = rotation(row, col);
+            cam.extrinsic[static_cast<std::size_t>(row) * 4 + 3] = pose[3 + static_cast<std::size_t>(row)];
         }
         rec.cameras.push_back(cam);
     }

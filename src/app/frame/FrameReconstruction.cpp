@@ -169,7 +169,7 @@ std::string FrameReconstruction::StartOffline(FramePorts& ports)
     const threed::OfflineRefusal refusal = threed::CheckOfflineStart(app_.channels.AllFileSourcesOpen(),
                                                                      calibrated_.load(), CanReconstructOffline());
     if (refusal != threed::OfflineRefusal::kNone) {
-        const std::string text = threed::OfflineRefusalText(refusal);
+        std::string text = threed::OfflineRefusalText(refusal);
         ports.ShowMessage(text);
         return text;
     }

@@ -1,5 +1,6 @@
 #include "app/frame/ui/FrameCombHost.h"
 
+#include <cmath>
 #include <algorithm>
 
 #include "app/frame/AppContext.h"
@@ -31,7 +32,7 @@ void FrameCombHost::RequestStatisticsRefresh()
 {
     if (!statistics_) return;
     if (const std::optional<double> wait = coalescer_.Request(static_cast<double>(clock_.elapsed()) / 1000.0))
-        timer_.start(static_cast<int>(*wait * 1000.0 + 0.5));
+        timer_.start(static_cast<int>(std::lround(*wait * 1000.0)));
 }
 
 void FrameCombHost::RunStatisticsRefresh()
