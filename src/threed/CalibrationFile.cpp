@@ -190,6 +190,16 @@ public:
             if (!r_.Ok())
                 return Refuse("The calibration file is damaged: record " + std::to_string(tag) + " is cut short.");
         }
+        // A camera's view errors go with its poses, one a view: a file whose
+        // two records disagree is damaged (it would not read back as written).
+        for (std::size_t k = 0; k < load_.rig.cameras.size(); ++k) {
+            RigCameraResult& c = load_.rig.cameras[k];
+            if (!c.HasPoses() || c.viewErrors.size() == c.viewPoses.size()) continue;
+            if (!c.viewErrors.empty())
+                return Refuse("The calibration file is damaged: camera " + std::to_string(k + 1) +
+                              " has other view errors than views.");
+            c.viewErrors.assign(c.viewPoses.size(), 0.0);
+        }
         Conclude(load_, camerasRead_, cameras_);
         return std::move(load_);
     }
