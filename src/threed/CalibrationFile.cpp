@@ -194,7 +194,15 @@ public:
         // two records disagree is damaged (it would not read back as written).
         for (std::size_t k = 0; k < load_.rig.cameras.size(); ++k) {
             RigCameraResult& c = load_.rig.cameras[k];
-            if (!c.HasPoses() || c.viewErrors.size() == c.viewPoses.size()) continue;
+            if (!c.HasPoses()) continue;
+            // ... and as many as the calibration's type and chain give it.
+            const int views = static_cast<int>(c.viewPoses.size());
+            const int s = load_.rig.options.snapshotsRequired;
+            const bool multi = load_.rig.options.type == CalibrationType::kMultiReference;
+            if (views != load_.rig.ViewCount(static_cast<int>(k)) && !(multi && (views == s + 1 || views == s + 2)))
+                return Refuse("The calibration file is damaged: camera " + std::to_string(k + 1) +
+                              " has another number of views than its calibration gives.");
+            if (c.viewErrors.size() == c.viewPoses.size()) continue;
             if (!c.viewErrors.empty())
                 return Refuse("The calibration file is damaged: camera " + std::to_string(k + 1) +
                               " has other view errors than views.");
@@ -540,7 +548,10 @@ CalibrationLoad ParseCalibrationFile(std::span<const std::uint8_t> bytes, const 
     if (!Contains(first, kCalibrationHeader)) return Refuse("Not a Vantor 3D calibration file");
     // The text form's first camera block begins at its ninth line.
     const std::size_t peeked = std::min<std::size_t>(lines.size(), 9);
-    if (peeked > 1 && Contains(lines[peeked - 1], "Camera calib param"))
+    // A text file holds no NUL byte; the binary form's records always do.
+    const auto head = bytes.first(std::min<std::size_t>(bytes.size(), 4096));
+    const bool binary = std::find(head.begin(), head.end(), std::uint8_t{0}) != head.end();
+    if (!binary && peeked > 1 && Contains(lines[peeked - 1], "Camera calib param"))
         return ParseText(SplitLines(bytes, 1024), base, cameras);
     return BinaryParser(bytes, base, cameras).Run();
 }
