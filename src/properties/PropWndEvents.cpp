@@ -151,14 +151,7 @@ void PropWndEvents::AddTrackingEventItems(int i)
     const bool objects = ObjectModes(mode);
 
     PropItem& cat = grid_.AddCategory(id(kEvCategory), host_.PhotometryMode() ? shortName : formatC("Event %s", sn));
-    grid_.AddEditText(&cat, id(kEvName), "Name", kMaxNameLength, ev.GetEventName(i))
-        .SetDescription(formatC("Name of Event %s", sn));
-    PropItem& color = grid_.AddColorCheckBox(&cat, id(kEvColor), "Color");
-    color.SetDescription(formatC("Animation color for Event %s", sn));
-    std::uint8_t r = 0, g = 0, b = 0;
-    UnpackEventColor(ev.GetEventColor(i), r, g, b);
-    color.SetColor(r, g, b);
-    color.SetCheck(ev.IsEventAnimate(i));
+    AddNameAndColorItems(cat, i, ev, shortName);
 
     PropItem& target = grid_.AddEnum(&cat, id(kEvTarget), "Target", 1);
     target.SetDescription(formatC("Target for Event %s", sn));
@@ -325,6 +318,19 @@ void PropWndEvents::AddTrackingEventItems(int i)
     ApplySpeedUnits(i);
 }
 
+void PropWndEvents::AddNameAndColorItems(PropItem& cat, int i, EngineEvents& ev, const std::string& shortName)
+{
+    const char* sn = shortName.c_str();
+    grid_.AddEditText(&cat, EventItem(i, kEvName), "Name", kMaxNameLength, ev.GetEventName(i))
+        .SetDescription(formatC("Name of Event %s", sn));
+    PropItem& color = grid_.AddColorCheckBox(&cat, EventItem(i, kEvColor), "Color");
+    color.SetDescription(formatC("Animation color for Event %s", sn));
+    std::uint8_t r = 0, g = 0, b = 0;
+    UnpackEventColor(ev.GetEventColor(i), r, g, b);
+    color.SetColor(r, g, b);
+    color.SetCheck(ev.IsEventAnimate(i));
+}
+
 void PropWndEvents::AddOutputItems(PropItem& cat, int i, EngineEvents& ev, const std::string& shortName)
 {
     const char* sn = shortName.c_str();
@@ -378,14 +384,7 @@ void PropWndEvents::AddPhotometryEventItems(int i)
     const auto id = [i](unsigned code) { return EventItem(i, code); };
 
     PropItem& cat = grid_.AddCategory(id(kEvCategory), shortName);
-    grid_.AddEditText(&cat, id(kEvName), "Name", kMaxNameLength, ev.GetEventName(i))
-        .SetDescription(formatC("Name of Event %s", sn));
-    PropItem& color = grid_.AddColorCheckBox(&cat, id(kEvColor), "Color");
-    color.SetDescription(formatC("Animation color for Event %s", sn));
-    std::uint8_t r = 0, g = 0, b = 0;
-    UnpackEventColor(ev.GetEventColor(i), r, g, b);
-    color.SetColor(r, g, b);
-    color.SetCheck(ev.IsEventAnimate(i));
+    AddNameAndColorItems(cat, i, ev, shortName);
 
     PropItem& fiber = grid_.AddEnum(&cat, id(kEvZone), "Fiber", 1);
     fiber.SetDescription(formatC("Fiber for Event %s", sn));

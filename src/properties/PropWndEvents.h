@@ -162,6 +162,8 @@ private:
     bool ShowsPhotometryEvents() const { return host_.PhotometryMode() && host_.IsPhotometrySource(source_); }
     /// The output line, signal type and pulse duration items of event i
     /// (engine lock held by the caller).
+    /// An event's Name and Color items, the first of every kind of event.
+    void AddNameAndColorItems(PropItem& cat, int i, EngineEvents& ev, const std::string& shortName);
     void AddOutputItems(PropItem& cat, int i, EngineEvents& ev, const std::string& shortName);
     /// Only the threshold of the event's data source can be edited.
     void ApplyDataSource(int i, int dataSource);
