@@ -898,10 +898,12 @@ void PropWndComb::RunCommand(int command)
 
 void PropWndComb::OnDeleteKey()
 {
+    // Only what the toolbar's delete would do now; and a deletion reaches
+    // every tracking source, so no source may be preparing or writing a
+    // recording.
+    if (!StateOf(IsGlobal() ? kCmdDeleteGlobalComb : kCmdDeleteComb).enabled) return;
     const SceneEditInputs in = scene_.EditInputs(std::max(0, source_));
-    if (grid_.SelectedId() == 0 || selected_ < 0 || in.armed || in.recorderPrepared || in.allRecording ||
-        !in.sceneEditAllowed)
-        return;
+    if (grid_.SelectedId() == 0 || selected_ < 0 || in.recorderPrepared || in.anyRecorderBusy) return;
     DeleteSelectedCombination();
 }
 

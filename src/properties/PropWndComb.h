@@ -172,6 +172,9 @@ public:
 
     CommandState StateOf(int command) const;
     void RunCommand(int command);
+    /// The Delete key on the grid: deletes the selected combination when
+    /// the delete command may run and no source prepares or writes a
+    /// recording.
     void OnDeleteKey();
 
     // Checked operations; false when refused or nothing done.

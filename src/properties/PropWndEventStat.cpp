@@ -1,5 +1,6 @@
 #include "properties/PropWndEventStat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -58,6 +59,9 @@ struct EventStatView::Shown {
     int target = -1;
     bool active = false, sequenceStarted = false, animate = false, lengths = true;
     int signalType = kSignalPulse;
+    int outputLine = -1;
+    /// A pulse line on at the box now.
+    bool pulseOn = false;
     ColorRef colour = 0;
     int count = 0;
     double lastTime = 0, totalTime = 0, lastLength = 0, totalLength = 0;
@@ -166,6 +170,7 @@ std::vector<EventStatView::Shown> EventStatView::ReadRows() const
         s.animate = e.animate;
         s.colour = static_cast<ColorRef>(e.color);
         s.signalType = e.signalType;
+        s.outputLine = e.outputLine;
         s.count = e.computeBasic.occurrences;
         s.lastTime = e.computeBasic.episodeTime;
         s.totalTime = e.computeBasic.totalTime;
@@ -318,6 +323,23 @@ std::vector<EventStatView::Shown> EventStatView::ReadRows() const
     return out;
 }
 
+void EventStatView::ReadPulseStates(std::vector<Shown>& shown) const
+{
+    const auto pulsing = [](const Shown& s) {
+        return s.exists && s.animate && s.signalType == kSignalPulse && TriggerBoxInterface::IsOutputLine(s.outputLine);
+    };
+    EngineContext* context = host_.SharedContext();
+    if (!context || std::none_of(shown.begin(), shown.end(), pulsing)) return;
+    // With no engine lock held. The box keeps a started pulse on until a
+    // poll finds it ended, so it is polled first.
+    TriggerBoxInterface& box = context->TriggerBox();
+    std::lock_guard<platform::RecursiveLock> guard(box.Lock());
+    if (!box.IsOpen()) return;
+    box.UpdateWireOuts();
+    for (Shown& s : shown)
+        if (pulsing(s)) s.pulseOn = box.GetDigitalOutputState(s.outputLine);
+}
+
 std::string EventStatView::LengthText(double value) const { return formatC("%.3f", Round3(value)); }
 
 void EventStatView::SetBack(int row, int col, std::optional<ColorRef> colour)
@@ -441,6 +463,36 @@ void EventStatView::UpdateTrackLengthHeading()
     grid_.Model().QuickSetText(kStatLastLength, -2, text);
 }
 
+void EventStatView::FitColumns(int clientWidth, const std::function<int(const std::string&)>& textWidth)
+{
+    zorvui::GridModel& m = grid_.Model();
+    const int side = textWidth(host_.PhotometryMode() ? "Beh EV100" : "EV20.100") + 5;
+    const int widths[] = {
+        textWidth("Connect Angle") + 5,           // type
+        textWidth("Fiber F10") + 10,              // object
+        textWidth("Outside Zone \"1.100\"") + 5,  // condition
+        textWidth("Angle (180.00)") + 5,          // value
+        textWidth("Signal") + 10,
+        textWidth("Count") + 10,
+    };
+    const int cumulative = textWidth("Cumulative") + 10;
+    m.SetRedraw(false);
+    m.SetColWidth(-1, side);
+    int used = side;
+    for (int c = kStatType; c <= kStatCount; ++c) {
+        m.SetColWidth(c, widths[c - kStatType]);
+        used += widths[c - kStatType];
+    }
+    for (int c = kStatLastTime; c <= kStatTotalLength; ++c) {
+        m.SetColWidth(c, cumulative);
+        used += cumulative;
+    }
+    const int heading = textWidth("Event Name");
+    const int rest = clientWidth - used;
+    m.SetColWidth(kStatName, rest < heading ? heading + 10 : rest);
+    m.SetRedraw(true);
+}
+
 void EventStatView::AddEventRow(int source, int index, int kind)
 {
     if (kind == kEventKindGlobalCombination) source = -1;
@@ -504,7 +556,8 @@ void EventStatView::OnResultsReady()
 {
     ++refreshes_;
     if (!RowsMatchLists()) RebuildTable();
-    const std::vector<Shown> shown = ReadRows();
+    std::vector<Shown> shown = ReadRows();
+    ReadPulseStates(shown);
     zorvui::GridModel& m = grid_.Model();
     m.SetRedraw(false);
     for (std::size_t k = 0; k < rows_.size(); ++k) {
@@ -514,14 +567,24 @@ void EventStatView::OnResultsReady()
         auto& flags = flags_[k];
         const bool level = s.signalType == kSignalLevel;
         if (rows_[k].kind == kEventKindTrack) m.QuickSetText(kStatValue, r, s.value);
+        // A pulse line's cell follows the box: coloured while the pulse runs.
+        if (!level && s.animate) {
+            if (s.pulseOn && !flags[1]) {
+                SetBack(r, kStatSignal, s.colour);
+                flags[1] = true;
+            } else if (!s.pulseOn && flags[1]) {
+                SetBack(r, kStatSignal, std::nullopt);
+                flags[1] = false;
+            }
+        }
         if (s.active && s.animate && !flags[0]) {
             SetBack(r, kStatCondition, s.colour);
             if (level) SetBack(r, kStatSignal, s.colour);
             flags[0] = true;
         } else if (!s.active && flags[0]) {
             SetBack(r, kStatCondition, std::nullopt);
-            if (level || flags[1]) SetBack(r, kStatSignal, std::nullopt);
-            flags[0] = flags[1] = false;
+            if (level) SetBack(r, kStatSignal, std::nullopt);
+            flags[0] = false;
         }
         if (s.target == kTargetSequence && !s.active && s.animate) {
             if (s.sequenceStarted) {

@@ -13,11 +13,13 @@
 // fills the cells.
 //
 // A results pass copies what it shows of every event under each engine's
-// lock (and the program events lock for the global combinations) and then
-// fills the cells with no lock held. When the lists no longer match the
-// rows (an event or combination added or deleted anywhere) the rows are
-// built again first. The frame coalesces the results messages of all
-// sources into a few passes a second.
+// lock (and the program events lock for the global combinations), polls
+// the trigger box under its lock alone for the pulse lines the events
+// drive (a signal cell is coloured while its pulse runs), and then fills
+// the cells with no lock held. When the lists no longer match the rows (an
+// event or combination added or deleted anywhere) the rows are built again
+// first. The frame coalesces the results messages of all sources into a
+// few passes a second.
 //
 // Threading: user-interface thread.
 
@@ -170,6 +172,11 @@ public:
     /// "Track Length, in.", "Track Length, cm" or "Track Length, pixel" by
     /// source 0's calibration.
     void UpdateTrackLengthHeading();
+    /// The column widths for a table `clientWidth` pixels wide: each column
+    /// as wide as the sample text it must hold (as `textWidth` measures
+    /// it) and a margin; the name column takes the rest, but never less
+    /// than its heading needs.
+    void FitColumns(int clientWidth, const std::function<int(const std::string&)>& textWidth);
 
     /// One results pass (message 1030): values, colours, counts, times
     /// and lengths of every row.
@@ -189,6 +196,8 @@ private:
     struct Cells;
     /// What the engines hold for the rows now, read under their locks.
     std::vector<Shown> ReadRows() const;
+    /// Whether each animated event's pulse line is on at the trigger box now.
+    void ReadPulseStates(std::vector<Shown>& shown) const;
     bool RowsMatchLists() const;
     void FillRow(int row, const Shown& s);
     void FillStatistics(int row, const Shown& s);

@@ -43,6 +43,8 @@ struct SceneEditInputs {
     bool filesInReviewMode = false;
     /// The recorder of the source in slot 0 prepares a recording.
     bool recorderPrepared = false;
+    /// The recorder of some source prepares or writes a recording.
+    bool anyRecorderBusy = false;
 };
 
 class SceneHost {

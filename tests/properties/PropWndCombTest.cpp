@@ -55,6 +55,7 @@ struct FakeHost : SceneHost, CombHost {
     void StartSceneJob(int, int) override {}
     void Log(const char* code, const std::string& text) override { logs.push_back(std::string(code) + " " + text); }
     void Warn(const std::string& text) override { warnings.push_back(text); }
+    void Beep() override { ++beeps; }
     bool AskYesNo(const std::string&) override { return false; }
     std::optional<Rgb> ChooseColor(Rgb) override { return std::nullopt; }
     views::ArenaEditController* ViewEditor(int) override { return nullptr; }
@@ -128,7 +129,7 @@ struct FakeHost : SceneHost, CombHost {
     std::vector<std::unique_ptr<PropWndComb>> windows;
     int mode = 1;
     SceneEditInputs inputs;
-    int holds = 0, heldSaves = 0, experimentSaves = 0;
+    int holds = 0, heldSaves = 0, experimentSaves = 0, beeps = 0;
     /// Rows added (kind) and removed (-kind) in the statistics table.
     std::vector<Save> rows;
     std::vector<Save> saves;
@@ -326,6 +327,53 @@ TEST(CombinationWindow, DeleteChecksTheGuardsOfEveryTrackingSourceFirst)
     EXPECT_EQ(host.holds, 0);
     EXPECT_EQ(w.SelectedCombination(), -1);
     EXPECT_EQ(host.rows, (std::vector<FakeHost::Save>{{-3, 0, 2}, {-3, 1, 2}}));
+}
+
+TEST(CombinationWindow, TheDeleteKeyDeletesNothingWhileAnySourceRecordsOrWillSoon)
+{
+    struct Case {
+        const char* what;
+        SceneEditInputs inputs;
+    } refused[] = {
+        {"armed", {.armed = true}},
+        {"all recording", {.allRecording = true}},
+        {"another source records", {.sceneEditAllowed = false}},
+        {"slot 0 prepares", {.recorderPrepared = true}},
+        {"another source's recorder", {.anyRecorderBusy = true}},
+    };
+    for (bool global : {false, true}) {
+        FakeHost host;
+        host.AddEvents(0, 1);
+        host.AddCombs(0, 1);
+        host.AddCombs(1, 1);
+        host.AddGlobals(1);
+        PropWndComb& w = host.Window(global ? -1 : 0);
+        const auto count = [&] {
+            return global ? static_cast<int>(host.context.events.globalCombinations.size()) : host.Combs(1);
+        };
+        w.SelectCombination(0);
+        for (const Case& c : refused) {
+            host.inputs = c.inputs;
+            w.OnDeleteKey();
+            EXPECT_EQ(count(), 1) << c.what << (global ? " (global)" : "");
+        }
+        host.inputs = {};
+        w.OnDeleteKey();
+        EXPECT_EQ(count(), 0) << global;
+    }
+}
+
+TEST(GlobalCombinationWindow, ANameTypedPastFiftyCharactersBeepsAndIsCut)
+{
+    FakeHost host;
+    host.AddGlobals(1);
+    PropWndComb& g = host.Window(-1);
+    const std::string fifty(50, 'n');
+    g.Grid().UserTypeText(CombItem(0, kCombName), fifty);
+    EXPECT_EQ(host.beeps, 0);
+    g.Grid().UserTypeText(CombItem(0, kCombName), fifty + "x");
+    EXPECT_EQ(host.beeps, 1);
+    EXPECT_EQ(g.Grid().Find(CombItem(0, kCombName))->EditText(), fifty);
 }
 
 TEST(GlobalCombinationWindow, OperandsFromEverySourceAndDeleteRenumbers)

@@ -10,6 +10,7 @@
 #include "engine/design/HZN_Arena.h"
 #include "engine/events/HZN_EventComb.h"
 #include "engine/events/HZN_TrackEvent.h"
+#include "engine/channel/outputs/SimulatedTriggerBox.h"
 #include "properties/PropWndEventStat.h"
 
 namespace brennot::properties {
@@ -224,6 +225,73 @@ TEST(EventStatistics, AResultsPassColoursTrueEventsAndCountsThenResetsClear)
     host.Add(0, 0, 1);
     v.OnResultsReady();
     EXPECT_EQ(v.Rows().size(), 4u);
+}
+
+TEST(EventStatistics, APulseLineColoursItsSignalCellWhileTheBoxHasItOn)
+{
+    SimulatedTriggerBox box;  // outlives the engines, which release their lines
+    FakeHost host(1);
+    host.context.SetTriggerBox(&box);
+    host.Add(0, 2, 1);
+    host.Event(0, 0).outputLine = 3;
+    host.Event(0, 0).color = PackEventColor(200, 10, 10);
+    host.Event(0, 1).outputLine = 5;
+    host.Event(0, 1).animate = false;
+    host.Comb(0, 0).outputLine = 4;
+    EventStatView v(host);
+    v.RebuildTable();
+    const auto back = [&](int col, int row) { return v.Grid().Fetch(col, row).back; };
+    const std::optional<zorvui::ColorRef> normal = back(kStatSignal, 0);
+    const auto lines = [&](std::initializer_list<int> on, bool start) {
+        std::lock_guard<platform::RecursiveLock> guard(box.Lock());
+        for (int line : on) start ? box.StartDigitalOutput(line) : box.StopDigitalOutput(line);
+    };
+    EXPECT_EQ(Text(v, kStatSignal, 0), "Digital Output 4 (LT)");
+
+    lines({3, 4, 5}, true);
+    v.OnResultsReady();
+    EXPECT_EQ(back(kStatSignal, 0), zorvui::Rgb(200, 10, 10));
+    EXPECT_EQ(back(kStatCondition, 0), normal);  // the event itself is not true
+    EXPECT_EQ(back(kStatSignal, 1), normal);     // not animated
+    EXPECT_EQ(back(kStatSignal, 2), static_cast<zorvui::ColorRef>(host.Comb(0, 0).color));
+
+    // The event ends while its pulse still runs: the cell waits for the box.
+    host.Event(0, 0).computeBasic.active = true;
+    v.OnResultsReady();
+    host.Event(0, 0).computeBasic.active = false;
+    v.OnResultsReady();
+    EXPECT_EQ(back(kStatCondition, 0), normal);
+    EXPECT_EQ(back(kStatSignal, 0), zorvui::Rgb(200, 10, 10));
+    lines({3}, false);
+    v.OnResultsReady();
+    EXPECT_EQ(back(kStatSignal, 0), normal);
+    EXPECT_EQ(back(kStatSignal, 2), static_cast<zorvui::ColorRef>(host.Comb(0, 0).color));
+    EXPECT_EQ(box.UnlockedCalls(), 0);
+}
+
+TEST(EventStatistics, ColumnsFitTheirSampleTextsAndTheNameTakesTheRest)
+{
+    FakeHost host(1);
+    EventStatView v(host);
+    const auto sevenPixels = [](const std::string& t) { return static_cast<int>(t.size()) * 7; };
+    // Every column but the name: 61 + 96 + 73 + 145 + 103 + 52 + 45 + 4 x 80.
+    constexpr int kOthers = 895;
+    struct Case {
+        int width, name;
+    } cases[] = {
+        {1200, 1200 - kOthers},
+        {kOthers + 70, 70},  // the rest just holds "Event Name"
+        {kOthers + 69, 80},  // narrower: the heading and its margin
+        {100, 80},
+    };
+    const zorvui::GridModel& m = v.Grid().Model();
+    for (const Case& c : cases) {
+        v.FitColumns(c.width, sevenPixels);
+        EXPECT_EQ(m.GetColWidth(kStatName), c.name) << c.width;
+    }
+    EXPECT_EQ(m.GetColWidth(-1), 61);               // "EV20.100"
+    EXPECT_EQ(m.GetColWidth(kStatCondition), 145);  // Outside Zone "1.100"
+    EXPECT_EQ(m.GetColWidth(kStatTotalLength), 80);
 }
 
 TEST(EventStatistics, GridPostsTheRowOnDoubleClickAndMenu)

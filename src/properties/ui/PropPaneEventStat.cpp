@@ -1,6 +1,9 @@
 #include "properties/ui/PropPaneEventStat.h"
 
+#include <QEvent>
+#include <QFontMetrics>
 #include <QMenu>
+#include <QScrollBar>
 
 #include "zorvui/ui/GridView.h"
 
@@ -14,6 +17,7 @@ PropPaneEventStat::PropPaneEventStat(EventStatHost& host, std::function<void(Eve
 PropPaneEventStat::~PropPaneEventStat()
 {
     if (view_ && opened_) opened_(nullptr);
+    if (gridView_) gridView_->removeEventFilter(this);
     delete gridView_.data();  // before the grid it shows
 }
 
@@ -40,9 +44,30 @@ QWidget* PropPaneEventStat::CreateClientWindow(QWidget* parent)
                     });
         menu.exec(gridView_->viewport()->mapToGlobal(at));
     });
+    gridView_->installEventFilter(this);
+    fitted_ = gridView_;
     view_->RebuildTable();
+    FitColumns();
     if (opened_) opened_(view_.get());
     return gridView_;
+}
+
+bool PropPaneEventStat::eventFilter(QObject* watched, QEvent* event)
+{
+    // The type first: a widget being destroyed still sends events.
+    if (event->type() == QEvent::Resize && watched == fitted_) FitColumns();
+    return ZorvPane::eventFilter(watched, event);
+}
+
+void PropPaneEventStat::FitColumns()
+{
+    if (!view_ || !gridView_) return;
+    // The client width: inside the frame and beside a shown vertical scroll bar.
+    int width = gridView_->width() - 2 * gridView_->frameWidth();
+    if (gridView_->verticalScrollBar()->isVisible()) width -= gridView_->verticalScrollBar()->width();
+    const QFontMetrics metrics(gridView_->font());
+    view_->FitColumns(
+        width, [&metrics](const std::string& text) { return metrics.horizontalAdvance(QString::fromStdString(text)); });
 }
 
 }  // namespace brennot::properties

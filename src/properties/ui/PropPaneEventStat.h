@@ -2,7 +2,8 @@
 // The "Event Statistics" docking pane (913): the statistics table's grid in
 // a table view, its double click and its pop-up menu ("Reset Selected
 // Event", "Reset All Events"). The pane owns the view; `opened` and
-// `closed` tell the frame when the view comes and goes.
+// `closed` tell the frame when the view comes and goes. The columns fit the
+// table's width whenever it is resized.
 
 #include <QPointer>
 
@@ -28,11 +29,19 @@ public:
     EventStatView* View() const { return view_.get(); }
     zorvui::GridView* GridWidget() const { return gridView_; }
 
+protected:
+    /// A resized table fits its columns to its new width.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void FitColumns();
+
     EventStatHost& host_;
     std::function<void(EventStatView*)> opened_;
     std::unique_ptr<EventStatView> view_;
     QPointer<zorvui::GridView> gridView_;
+    /// The table whose resizes fit the columns (compared, never used).
+    const QObject* fitted_ = nullptr;
 };
 
 }  // namespace brennot::properties

@@ -153,7 +153,7 @@ public:
     void ResetDigitalOutputs();
     void PollDigitalInputs();
     void PollDigitalLines();
-    bool GetDigitalOutputState(int i) const;
+    bool GetDigitalOutputState(int i) const override;
     std::string GetDigitalInputName(int i) const;
     std::string GetDigitalOutputName(int i) const;
     std::string GetDigitalOutputShortName(int i) const;

@@ -109,6 +109,10 @@ properties::SceneEditInputs FrameSceneHost::EditInputs(int source) const
     in.filesInReviewMode = files && list.IsReviewMode();
     if (const SourceChannel* slot = app_.channels.Slot(0); slot && slot->Engine())
         in.recorderPrepared = slot->Engine()->Recording().IsRecorderPrepared();
+    for (int s = 0; s < 8 && !in.anyRecorderBusy; ++s)
+        if (const SourceChannel* slot = app_.channels.Slot(s); slot && slot->Engine())
+            in.anyRecorderBusy = slot->Engine()->Recording().IsRecorderPreparedOrWriting() ||
+                                 slot->Engine()->Recording().IsRecordingInProgress();
     return in;
 }
 

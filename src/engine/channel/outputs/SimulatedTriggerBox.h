@@ -44,6 +44,7 @@ public:
     void SetFrameRate(int fps) override;
     void SetDigitalOutputMode(int line, int mode) override;
     void SetOutputInUse(int line, bool inUse) override;
+    bool GetDigitalOutputState(int line) const override { return open_.load() && IsOutputOn(line); }
 
     void SetOpen(bool open) { open_ = open; }
     /// The program-wide input list: input i reads line lines[i].

@@ -34,6 +34,13 @@ public:
     virtual void UpdateWireOuts() = 0;
     /// Last polled state of a digital line (false for a line out of range).
     virtual bool GetDigitalInputState(int line) const = 0;
+    /// Whether output `line` is on: from its start until its stop, or for a
+    /// pulse until a poll finds it ended (false while the box is not open).
+    virtual bool GetDigitalOutputState(int line) const
+    {
+        (void)line;
+        return false;
+    }
     /// The program-wide digital-input list: its size and each input's line.
     virtual int DigitalInputCount() const = 0;
     virtual int DigitalInputLine(int inputIndex) const = 0;
