@@ -408,6 +408,7 @@ void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
         d.dataSource2D = r.U8();
         d.connectPoints = r.U8() != 0;
         d.showTrajectory = r.U8() != 0;
+        d.fromFile = true;
         return;
     }
     case 10061: {
@@ -415,6 +416,7 @@ void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
         // The 3D connection: a marker connection without a source.
         const ConnectionRecord c = ReadConnection(r);
         rec.threeD.connections.push_back(Connection3DRecord{c.id, c.name, c.first, c.second, c.color});
+        rec.threeD.fromFile = true;
         return;
     }
     case 10086: {

@@ -81,7 +81,12 @@ struct Connection3DRecord {
 };
 
 struct Reconstruction3DRecord {
+    /// The 3D sections are read and written: the readers take them and the
+    /// writers write them only while this is set.
     bool rigExists = false;
+    /// Set by a reader that took a 3D section (reconstruction settings,
+    /// connections, the rig's records) from its input.
+    bool fromFile = false;
     bool useAdvancedCalibration = false;
     bool recordOnline = false;
     int dataSource2D = 0;

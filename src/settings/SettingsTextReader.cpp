@@ -521,7 +521,10 @@ bool SettingsTextReader::ReadCommonSection(int id)
         c.first = Int() - 1;
         c.second = Int() - 1;
         c.color = Colour();
-        if (apply && rec.threeD.rigExists) rec.threeD.connections.push_back(c);
+        if (apply && rec.threeD.rigExists) {
+            rec.threeD.connections.push_back(c);
+            rec.threeD.fromFile = true;
+        }
         return true;
     }
     case section::kCalib3D: {
@@ -542,6 +545,7 @@ bool SettingsTextReader::ReadCommonSection(int id)
             r.verticalReference = vertical;
             rec.threeD.useAdvancedCalibration = advanced && r.pairwiseCalibrated;
             rec.threeD.connectPoints = connect;
+            rec.threeD.fromFile = true;
         }
         return true;
     }
@@ -562,6 +566,7 @@ bool SettingsTextReader::ReadCommonSection(int id)
         }
         if (apply && rec.threeD.rigExists) {
             d.connections = rec.threeD.connections;
+            d.fromFile = true;
             rec.threeD = d;
         }
         return true;

@@ -557,6 +557,10 @@ void StructSetSettingsReader::Apply3D(SettingsContext ctx, const StructSet& set)
         ApplyRecords(text, 0, set, id, true);
     }
     FinishText(text);
+    // The rig's own records (calibration settings, display, per-source
+    // cameras, the calibration).
+    for (const std::int32_t id : {1042, 1044, 1070, 1067, 1068, 1069, 1056})
+        if (set.GetRecordCount(id) > 0) ctx.records.threeD.fromFile = true;
     for (CodedNote& n : ApplyRigRecords(set, ctx.SourceCount(), ctx.records.threeD.rig)) coded_.push_back(std::move(n));
 }
 

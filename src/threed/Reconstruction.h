@@ -118,7 +118,7 @@ public:
     ~CMetr3D();
 
     /// The reconstruction lock (see the header's comment).
-    platform::RecursiveLock& Lock() { return lock_; }
+    platform::RecursiveLock& Lock() const { return lock_; }
 
     // ---- calibration --------------------------------------------------
     /// Takes the rig's calibration and sets the camera transforms: single
@@ -210,7 +210,7 @@ private:
     double PairResidual(int k, const PointInput& a, const PointInput& b) const;
     void WriteData(const std::string& text);
 
-    platform::RecursiveLock lock_{platform::LockRank::kLeaf, "reconstruction"};
+    mutable platform::RecursiveLock lock_{platform::LockRank::kLeaf, "reconstruction"};
     RigCalibration rig_;
     std::array<cv::Matx44d, kMaxCameras> first_{};
     std::array<cv::Matx44d, kMaxCameras> second_{};

@@ -1,6 +1,7 @@
 #include "app/frame/FrameCalibration.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <opencv2/calib3d.hpp>
 #include <mutex>
@@ -289,10 +290,11 @@ FrameCalibration::FrameCalibration(FrameCore& core, AppContext& app, FramePorts&
 {
 }
 
-void FrameCalibration::SyncSettingsRecord()
+bool FrameCalibration::SyncSettingsRecord()
 {
-    if (!rig) return;
+    if (!rig) return false;
     settings::CameraRigRecord& rec = app_.settingsRecords.threeD.rig;
+    const settings::CameraRigRecord before = rec;
     const threed::RigModel& m = rig->Model();
     const threed::RigOptions& o = m.options;
     rec.boardWidth = o.gridColumns + 1;
@@ -330,6 +332,30 @@ void FrameCalibration::SyncSettingsRecord()
         }
         rec.cameras.push_back(cam);
     }
+    return !(rec == before);
+}
+
+void FrameCalibration::TakeSettingsRecord()
+{
+    if (!rig || rig->IsCalibrating()) return;
+    const settings::CameraRigRecord& rec = app_.settingsRecords.threeD.rig;
+    threed::RigOptions& o = rig->Model().options;
+    auto take = [](int value, int low, int high, int& into) {
+        if (value >= low && value <= high) into = value;
+    };
+    // The record keeps the board in squares, the rig in inner corners.
+    take(rec.boardWidth - 1, 2, 50, o.gridColumns);
+    take(rec.boardHeight - 1, 2, 50, o.gridRows);
+    if (std::isfinite(rec.squareSize) && rec.squareSize > 0.0f && rec.squareSize < 1000.0f)
+        o.squareSize = rec.squareSize;
+    take(rec.calibFrameCount, 1, 1000, o.snapshotsRequired);
+    take(rec.cameraSnapshotDelay, 0, 3600, o.cameraSnapshotDelay);
+    take(rec.referenceSnapshotDelay, 0, 3600, o.referenceSnapshotDelay);
+    o.qualityPrompts = rec.measureSnapshotQuality;
+    o.gridVertical = rec.verticalReference;
+    o.pairwiseCalibration = rec.pairwiseCalibration;
+    o.pairwiseSwitchByTrials = rec.useAllTrialsForPairwise;
+    take(rec.pairwiseTrialCount, 1, 1000, o.pairwiseMaxTrials);
 }
 
 void FrameCalibration::OnCalibrationDone(std::uint64_t result)

@@ -72,14 +72,18 @@ public:
     /// use: the live solve and the offline one follow it (an uncalibrated
     /// rig switches them off).
     void ApplyRigToReconstruction();
+    /// The settings' copy of the rig (the settings files' and recordings'
+    /// rig records) from the rig's model; true when it changed.
+    bool SyncSettingsRecord();
+    /// The rig's calibration options from the settings' copy (a settings
+    /// file or recording loaded); a value out of its range keeps the rig's.
+    /// The calibration in force stays: it comes from calibration files.
+    void TakeSettingsRecord();
 
 private:
     void SetRigStatus(const std::string& text);
     void RequestRigCapture(int source, EngineCalibration::RigCapture kind);
     void ForEachCameraInUse(const std::function<void(int source, ChannelEngine& engine)>& step);
-    /// The recording settings' copy of the rig (the record set every
-    /// recording carries) from the rig's model.
-    void SyncSettingsRecord();
     void Play(threed::CalibrationSound sound) override;
 
     FrameCore& core_;

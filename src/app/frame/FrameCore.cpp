@@ -94,6 +94,10 @@ FrameCore::FrameCore(AppContext& app, FramePorts& ports)
     // The camera rig lives as long as the frame (its calibration threads idle
     // until a calibration starts).
     calibration_->MakeRig();
+    // The settings' 3D records start as the rig and the reconstruction are
+    // (no 3D setting changed yet).
+    calibration_->SyncSettingsRecord();
+    reconstruction3D_->StoreSettings(app_.settingsRecords.threeD);
     // The calibration steps and the start countdowns tick on the window's timers.
     timers_.OnCalibrationStep([this] { calibration_->OnCalibrationTimer(); });
     timers_.OnStatusRefresh([this] { status_->Refresh(); });
@@ -118,7 +122,35 @@ FrameCore::FrameCore(AppContext& app, FramePorts& ports)
 
 FrameCore::~FrameCore() { Teardown(); }
 
-settings::SettingsContext FrameCore::Settings() { return app_.settingsContext; }
+settings::SettingsContext FrameCore::Settings()
+{
+    settings::Reconstruction3DRecord& threeD = app_.settingsRecords.threeD;
+    const bool rigChanged = calibration_->SyncSettingsRecord();
+    if (reconstruction3D_->StoreSettings(threeD) || rigChanged) threeD.rigExists = true;
+    return app_.settingsContext;
+}
+
+bool FrameCore::Begin3DSettingsRead()
+{
+    settings::Reconstruction3DRecord& threeD = app_.settingsRecords.threeD;
+    const bool written = threeD.rigExists;
+    threeD.rigExists = true;
+    threeD.fromFile = false;
+    return written;
+}
+
+void FrameCore::End3DSettingsRead(bool writtenBefore, bool applied)
+{
+    settings::Reconstruction3DRecord& threeD = app_.settingsRecords.threeD;
+    const bool taken = applied && threeD.fromFile;
+    threeD.fromFile = false;
+    threeD.rigExists = writtenBefore || taken;
+    if (!taken) return;
+    calibration_->TakeSettingsRecord();
+    reconstruction3D_->TakeSettings(threeD);
+    ports_.RefreshPane(kPane3DProperties);
+    ports_.Redraw3D();
+}
 
 void FrameCore::LogBoth(const char* code, const char* format, ...)
 {

@@ -165,8 +165,16 @@ public:
     /// The frame size, the display grid and the compositor built for it.
     FrameViews& Views() { return *views_; }
     const FrameViews& Views() const { return *views_; }
-    /// What the settings readers and writers work on.
+    /// What the settings readers and writers work on, with the 3D records
+    /// brought up to the rig and the reconstruction first. The 3D sections
+    /// are written once a file that had them was loaded or a 3D setting
+    /// changed, so that a set-up that never used 3D saves as before.
     settings::SettingsContext Settings();
+    /// Around a settings file's or recording's read: the readers take the
+    /// 3D sections (the rig exists), and a read that applied some hands
+    /// them to the rig and the reconstruction. Begin gives what End needs.
+    bool Begin3DSettingsRead();
+    void End3DSettingsRead(bool writtenBefore, bool applied);
 
 private:
     void CreateSourceChannels();

@@ -1,11 +1,13 @@
 #include "app/frame/FrameReconstruction.h"
 
+#include <cmath>
 #include <mutex>
 
 #include "app/frame/AppContext.h"
 #include "app/frame/FrameMessages.h"
 #include "app/frame/FramePorts.h"
 #include "engine/channel/ChannelEngine.h"
+#include "engine/tracking/HZN_VisualizStruct.h"
 #include "threed/Settings3DRules.h"
 
 namespace brennot::frame {
@@ -201,6 +203,63 @@ void FrameReconstruction::ApplyCalibration(const threed::RigModel& rig,
     else
         metr_.SetupSingleReference(calibration, takingPart);
     calibrated_.store(rig.calibrated);
+}
+
+bool FrameReconstruction::StoreSettings(settings::Reconstruction3DRecord& record) const
+{
+    const settings::Reconstruction3DRecord before = record;
+    const HZN_VisualizStruct3D& drawing = VisualizSettings3D();
+    record.useAdvancedCalibration = metr_.pairwise;
+    record.recordOnline = metr_.record;
+    record.dataSource2D = metr_.fromDvt ? 1 : 0;
+    record.threshold = metr_.tolerance;
+    record.preciseThreshold = metr_.pairwiseTolerance;
+    record.connectPoints = drawing.connectMarkers;
+    record.showTrajectory = drawing.trajectory;
+    record.pointSizeLevel = drawing.GetPointSizeLevel();
+    record.connectionWidth = std::floor(drawing.connectionWidth);
+    record.connections.clear();
+    std::lock_guard<platform::RecursiveLock> l(metr_.Lock());
+    const CMrkConnect& list = metr_.Connections();
+    for (int k = 0; k < list.GetCount(); ++k) {
+        settings::Connection3DRecord c;
+        c.index = list.GetId(k);
+        c.name = list.GetName(k);
+        c.first = list.GetFirstMarker(k);
+        c.second = list.GetSecondMarker(k);
+        list.GetColor(k, c.color.red, c.color.green, c.color.blue);
+        record.connections.push_back(c);
+    }
+    return !(record == before);
+}
+
+void FrameReconstruction::TakeSettings(const settings::Reconstruction3DRecord& record)
+{
+    HZN_VisualizStruct3D& drawing = VisualizSettings3D();
+    metr_.pairwise = record.useAdvancedCalibration;
+    metr_.record = record.recordOnline;
+    if (record.dataSource2D == 0 || record.dataSource2D == 1) metr_.fromDvt = record.dataSource2D == 1;
+    if (std::isfinite(record.threshold) && record.threshold > 0.0) metr_.tolerance = record.threshold;
+    if (std::isfinite(record.preciseThreshold) && record.preciseThreshold > 0.0)
+        metr_.pairwiseTolerance = record.preciseThreshold;
+    drawing.connectMarkers = record.connectPoints;
+    drawing.trajectory = record.showTrajectory;
+    if (record.pointSizeLevel >= 1 && record.pointSizeLevel <= 20) drawing.SetPointSizeLevel(record.pointSizeLevel);
+    if (record.connectionWidth >= 1.0 && record.connectionWidth <= 5.0)
+        drawing.connectionWidth = static_cast<float>(std::floor(record.connectionWidth));
+    auto marker = [](int m) { return m >= 0 && m < threed::kMaxPoints3D ? m : -1; };
+    std::lock_guard<platform::RecursiveLock> l(metr_.Lock());
+    CMrkConnect& list = metr_.Connections();
+    list.RemoveAll();
+    for (const settings::Connection3DRecord& c : record.connections) {
+        list.AddConnection();
+        const int k = list.GetCount() - 1;
+        list.SetId(k, c.index);
+        list.SetName(k, c.name);
+        list.SetFirstMarker(k, marker(c.first));
+        list.SetSecondMarker(k, marker(c.second));
+        list.SetColor(k, c.color.red, c.color.green, c.color.blue);
+    }
 }
 
 bool FrameReconstruction::DataFileWanted(int camerasConfigured) const

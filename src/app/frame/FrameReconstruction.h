@@ -19,6 +19,7 @@
 
 #include "app/frame/CameraRig.h"
 #include "recording/udp/RealTimeSender.h"
+#include "settings/SettingsRecords.h"
 #include "threed/Reconstruction.h"
 
 namespace brennot::frame {
@@ -78,6 +79,13 @@ public:
     /// file of this program's recorded data open, LEDs or markers tracked)
     /// with their 2D data, or nothing when one is missing.
     bool CanReconstructOffline() const;
+
+    /// The 3D settings (the settings files' 3D sections): from the
+    /// reconstruction and the 3D drawing settings into `record` (true when
+    /// that changed it), and back from a loaded record (a value out of its
+    /// range keeps the one in force).
+    bool StoreSettings(settings::Reconstruction3DRecord& record) const;
+    void TakeSettings(const settings::Reconstruction3DRecord& record);
 
     /// Posted to the main window at most once per 50 ms of live frames.
     static constexpr std::chrono::milliseconds kRedrawPacing{50};

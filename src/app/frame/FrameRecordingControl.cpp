@@ -927,8 +927,15 @@ bool FrameRecordingControl::RestoreRecordingSettings(int source, std::span<const
     options.prepareSource = [this](std::optional<TrackingType> trackingType) {
         app_.control.SetTrackingMode(trackingType.value_or(TrackingType::kNone));
     };
-    const settings::RecordingSettingsResult r = settings::ApplyRecordingSettings(core_.Settings(), source, block,
-                                                                                 options);
+    const bool threeDWritten = core_.Begin3DSettingsRead();
+    settings::RecordingSettingsResult r;
+    try {
+        r = settings::ApplyRecordingSettings(core_.Settings(), source, block, options);
+    } catch (...) {
+        core_.End3DSettingsRead(threeDWritten, false);
+        throw;
+    }
+    core_.End3DSettingsRead(threeDWritten, r.result == settings::StructSetApplyResult::kApplied);
     for (const std::string& note : r.notes) core_.LogBoth("C229", "Recording settings: %s", note.c_str());
     for (const settings::CodedNote& line : r.coded) core_.LogBoth(line.code.c_str(), "%s", line.text.c_str());
     if (r.result != settings::StructSetApplyResult::kApplied) {

@@ -341,6 +341,7 @@ bool FrameSettingsFiles::LoadSettingsAndRefresh(const std::filesystem::path& pat
     const TrackingType modeBefore = app_.control.GetTrackingMode();
     CaptureHeld held(core_);
     LoadOutcome r;
+    const bool threeDWritten = core_.Begin3DSettingsRead();
     try {
         if (settings::LooksLikeBinarySettings(head)) {
             settings::BinaryLoadOptions options;
@@ -355,7 +356,9 @@ bool FrameSettingsFiles::LoadSettingsAndRefresh(const std::filesystem::path& pat
             r = {t.ok, t.message, t.notes, t.trackingType, t.sourcesRead, t.storedWidth, t.storedHeight};
         }
         if (r.ok) app_.control.SetTrackingMode(r.trackingType);
+        core_.End3DSettingsRead(threeDWritten, r.ok);
     } catch (const std::exception& failure) {
+        core_.End3DSettingsRead(threeDWritten, false);
         // Nothing of the file stays: the sources take back what they had.
         try {
             settings::LoadBinarySettings(before, core_.Settings());

@@ -14,6 +14,9 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "app/frame/FrameCalibration.h"
+#include "app/frame/FrameReconstruction.h"
+#include "app/frame/FrameRecordingControl.h"
 #include "app/frame/ui/MainWindow.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineConstants.h"
@@ -21,10 +24,13 @@
 #include "engine/sources/SourceChannel.h"
 #include "experiments/ExperimentFiles.h"
 #include "experiments/ui/OverlayManagerDialog.h"
+#include "engine/tracking/HZN_VisualizStruct.h"
 #include "settings/BinarySettingsWriter.h"
+#include "settings/StructSetSettingsBuilder.h"
 #include "settings/TextSettingsWriter.h"
 #include "support/AssembledProgram.h"
 #include "support/TempDir.h"
+#include "threed/Settings3DRules.h"
 
 namespace brennot::frame {
 namespace {
@@ -108,6 +114,105 @@ TEST(SettingsWindow, EitherFixtureLoadedAndSavedAsTextGivesTheTextFixtureBack)
         }
         EXPECT_TRUE(ReadText(saved) == expected) << fixture;
     }
+}
+
+/// The 3D settings as the program holds them (the reconstruction's, the 3D
+/// drawing record's and the connections).
+settings::Reconstruction3DRecord Held3D(SettingsWindow& w)
+{
+    settings::Reconstruction3DRecord r;
+    w.window.Core().Reconstruction3D().StoreSettings(r);
+    return r;
+}
+
+/// A user's 3D settings and calibration options, none of them the default.
+void Change3D(SettingsWindow& w)
+{
+    FrameCore& core = w.window.Core();
+    threed::CMetr3D& m = core.Reconstruction3D().Metr();
+    m.pairwise = true;
+    m.record = false;
+    m.fromDvt = true;
+    m.tolerance = 7.5;
+    m.pairwiseTolerance = 0.25;
+    HZN_VisualizStruct3D& drawing = VisualizSettings3D();
+    drawing.connectMarkers = true;
+    drawing.trajectory = false;
+    drawing.SetPointSizeLevel(7);
+    drawing.connectionWidth = 3.0f;
+    const int k = threed::AddNamedConnection(m.Connections());
+    m.Connections().SetFirstMarker(k, 2);
+    m.Connections().SetSecondMarker(k, 11);
+    m.Connections().SetColor(k, 10, 20, 30);
+    threed::RigOptions& o = core.Calibration().rig->Model().options;
+    o.snapshotsRequired = 14;
+    o.cameraSnapshotDelay = 4;
+    o.referenceSnapshotDelay = 6;
+    o.gridVertical = true;
+    o.pairwiseCalibration = false;
+    o.qualityPrompts = false;
+    o.pairwiseSwitchByTrials = true;
+    o.pairwiseMaxTrials = 12;
+}
+
+TEST(SettingsWindow, The3DSettingsComeBackFromEitherEncodingAndTheRigOptionsFromARecording)
+{
+    test::TempDir dir{"brennot-settings-3d"};
+    settings::Reconstruction3DRecord changed;
+    threed::RigOptions options;
+    std::vector<std::uint8_t> recording;
+    {
+        SettingsWindow w;
+        Change3D(w);
+        changed = Held3D(w);
+        options = w.window.Core().Calibration().rig->Model().options;
+        w.SaveAs(dir.path() / "text.bnst");
+        const std::vector<std::uint8_t> binary = settings::BuildBinarySettings(w.window.Core().Settings());
+        std::ofstream(dir.path() / "binary.bnst", std::ios::binary)
+            .write(reinterpret_cast<const char*>(binary.data()), static_cast<std::streamsize>(binary.size()));
+        recording = settings::BuildRecordingSettingsSet(w.window.Core().Settings(), 0);
+    }
+    const std::string text = ReadText(dir.path() / "text.bnst");
+    EXPECT_NE(text.find("//3D reconstruct settings"), std::string::npos);
+    EXPECT_NE(text.find("//3D Connection 1 Mrk 2"), std::string::npos);
+    for (const char* file : {"text.bnst", "binary.bnst"}) {
+        SettingsWindow w;
+        ASSERT_NE(Held3D(w), changed);
+        w.Load(dir.path() / file);
+        EXPECT_EQ(w.window.Core().SettingsFiles().CurrentSettingsPath(), dir.path() / file);
+        EXPECT_EQ(Held3D(w), changed) << file;
+        // Saved again, the file keeps its 3D sections.
+        w.SaveAs(dir.path() / "again.bnst");
+        EXPECT_NE(ReadText(dir.path() / "again.bnst").find("//3D Connection 1 Name"), std::string::npos) << file;
+    }
+    {
+        SettingsWindow w;
+        ASSERT_NE(w.window.Core().Calibration().rig->Model().options, options);
+        ASSERT_TRUE(w.window.Core().Recording().RestoreRecordingSettings(0, recording));
+        EXPECT_EQ(w.window.Core().Calibration().rig->Model().options, options);
+        EXPECT_EQ(Held3D(w), changed);
+    }
+}
+
+TEST(SettingsWindow, A3DValueOutOfItsRangeKeepsTheOneInForce)
+{
+    SettingsWindow w;
+    const settings::Reconstruction3DRecord held = Held3D(w);
+    const fs::path file = w.dir.path() / "bad3d.bnst";
+    std::string text = ReadText(kData / "fixture_setup.bnst");
+    text +=
+        "HZN_1071\t//3D reconstruct settings\n1\t//use advanced calib\n0\t//Record 3D reconstruction online\n"
+        "7\t//2D Data source\n-1.0\t//Reconstruction threshold\n0.0\t//Reconstruction precise threshold\n"
+        "1\t//Connect 3D points\n0\t//Show 3D trajectory\n99\t//3D point size\n0\t//3D connections width\n";
+    std::ofstream(file, std::ios::binary) << text;
+    w.Load(file);
+    ASSERT_EQ(w.window.Core().SettingsFiles().CurrentSettingsPath(), file);
+    settings::Reconstruction3DRecord expected = held;
+    expected.useAdvancedCalibration = true;
+    expected.recordOnline = false;
+    expected.connectPoints = true;
+    expected.showTrajectory = false;
+    EXPECT_EQ(Held3D(w), expected);
 }
 
 TEST(SettingsWindow, ADamagedFileOrAFailureWhileApplyingChangesNothing)
