@@ -1,12 +1,15 @@
 #include "app/frame/FrameReconstruction.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <mutex>
 
 #include "app/frame/AppContext.h"
 #include "app/frame/FrameMessages.h"
 #include "app/frame/FramePorts.h"
 #include "engine/channel/ChannelEngine.h"
+#include "engine/frames/FileFrameReader.h"
 #include "engine/tracking/HZN_VisualizStruct.h"
 #include "threed/Settings3DRules.h"
 
@@ -137,18 +140,25 @@ bool FrameReconstruction::ReadOfflineFrames(std::vector<threed::OfflineCamera>& 
             frames = e.Files().GetFileFrameCount();
             width = e.GetFrameWidth();
         }
-        // The 2D data come from the recordings' DVT files; reading them from
-        // the recordings' own data files is not done yet.
-        const std::filesystem::path dvt = usable && metr_.fromDvt ? threed::FindDvtFile(video)
-                                                                  : std::filesystem::path();
-        if (dvt.empty()) return false;
+        if (!usable) return false;
+        // The 2D data come from the recordings' DVT files or from the
+        // recordings' own per-frame values.
+        const std::filesystem::path dvt = metr_.fromDvt ? threed::FindDvtFile(video) : std::filesystem::path();
+        if (metr_.fromDvt && dvt.empty()) return false;
         pointCount = type == TrackingType::kLed ? 3 : 12;
         frameCount = frameCount < 0 ? frames : std::min(frameCount, frames);
+        cameras.push_back({s, {}});
+        if (!error) continue;  // the check only
+        if (!metr_.fromDvt) {
+            if (!ReadRecordedFrames(e, type, frames, cameras.back().frames)) {
+                *error = "The tracking data recorded in " + video + " cannot be read.";
+                return false;
+            }
+            continue;
+        }
         std::array<bool, threed::kMaxPoints3D> inUse{};
         for (int p = 0; p < threed::kMaxPoints3D; ++p)
             inUse[static_cast<std::size_t>(p)] = metr_.CameraPointEnabled(s, p);
-        cameras.push_back({s, {}});
-        if (!error) continue;  // the check only
         threed::DvtLoad load = threed::LoadDvt(dvt, pointCount, inUse, frames, threed::DvtScale(width));
         if (!load.ok) {
             *error = dvt.string() + ": " + load.error;
@@ -157,6 +167,51 @@ bool FrameReconstruction::ReadOfflineFrames(std::vector<threed::OfflineCamera>& 
         cameras.back().frames = std::move(load.frames);
     }
     return configured >= 2;
+}
+
+bool FrameReconstruction::ReadRecordedFrames(ChannelEngine& e, TrackingType type, int frameCount,
+                                             std::vector<threed::Frame2D>& out)
+{
+    // The recording kept one point per object it tracked, in object order:
+    // the objects chosen now are those of the recording (its settings come
+    // with the file).
+    const bool leds = type == TrackingType::kLed;
+    const int objects = leds ? 3 : 12;
+    std::array<bool, threed::kMaxPoints3D> recorded{};
+    {
+        std::lock_guard<ChannelEngine> guard(e);
+        for (int p = 0; p < objects; ++p)
+            recorded[static_cast<std::size_t>(p)] = leds ? e.Tracking().IsLedSelected(p)
+                                                         : e.Tracking().IsMarkerSelected(p);
+    }
+    out.clear();
+    out.reserve(static_cast<std::size_t>(std::max(frameCount, 0)));
+    for (int f = 0; f < frameCount; ++f) {
+        std::optional<RecordedFrameValues> values;
+        {
+            // The engine lock for one frame at a time: playback goes on.
+            auto reader = e.Files().Reader();
+            if (!reader) return false;
+            values = reader->RecordedValues(f);
+        }
+        if (!values) return false;
+        threed::Frame2D frame;
+        frame.frame = values->frameNumber - 1;
+        frame.time = values->frameTime;
+        frame.points.assign(static_cast<std::size_t>(objects), {0.0f, 0.0f});
+        std::size_t k = 0;
+        for (int p = 0; p < objects; ++p) {
+            if (!recorded[static_cast<std::size_t>(p)]) continue;
+            if (k < values->points.size()) {
+                const RecordedFrameValues::Point& point = values->points[k];
+                if (point.x != RecordedFrameValues::kUnknown && point.y != RecordedFrameValues::kUnknown)
+                    frame.points[static_cast<std::size_t>(p)] = {point.x, point.y};
+            }
+            ++k;
+        }
+        out.push_back(std::move(frame));
+    }
+    return true;
 }
 
 bool FrameReconstruction::CanReconstructOffline() const

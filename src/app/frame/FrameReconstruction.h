@@ -18,9 +18,14 @@
 #include <vector>
 
 #include "app/frame/CameraRig.h"
+#include "engine/frames/TrackingType.h"
 #include "recording/udp/RealTimeSender.h"
 #include "settings/SettingsRecords.h"
 #include "threed/Reconstruction.h"
+
+namespace brennot {
+class ChannelEngine;
+}  // namespace brennot
 
 namespace brennot::frame {
 
@@ -95,6 +100,11 @@ private:
     /// source is not usable or its data cannot be read.
     bool ReadOfflineFrames(std::vector<threed::OfflineCamera>& cameras, int& frameCount, int& pointCount,
                            std::string* error) const;
+    /// A source's 2D frames from its recording's per-frame values (the
+    /// points of the objects the recording tracked, (0, 0) for the others
+    /// and for a point not found); false when a frame has none.
+    static bool ReadRecordedFrames(ChannelEngine& engine, TrackingType type, int frameCount,
+                                   std::vector<threed::Frame2D>& out);
 
     AppContext& app_;
     threed::CMetr3D metr_;
