@@ -1,10 +1,12 @@
 #include "app/frame/FrameRemoteControl.h"
 
+#include <mutex>
 #include <system_error>
 #include <thread>
 
 #include "app/frame/AppContext.h"
 #include "app/frame/FrameCore.h"
+#include "app/frame/FrameReconstruction.h"
 #include "app/frame/FrameRecordingControl.h"
 #include "app/frame/StartupChecks.h"
 #include "engine/channel/ChannelEngine.h"
@@ -50,6 +52,22 @@ bool FrameRemoteControl::IsStandalone(int source) const
 }
 
 bool FrameRemoteControl::ControlProgramRunning() const { return platform::IsProcessRunning("ZorvControl.exe"); }
+
+std::filesystem::path FrameRemoteControl::ThreeDTemporaryFile() const
+{
+    // Only while the calibrated rig records its 3D data file.
+    const FrameReconstruction& rec = core_.Reconstruction3D();
+    if (!rec.IsCalibrated() || !rec.Metr().record) return {};
+    std::lock_guard<platform::RecursiveLock> l(rec.Metr().Lock());
+    return rec.Metr().DataFileName();
+}
+
+std::filesystem::path FrameRemoteControl::ThreeDFinalFile() const
+{
+    const FrameReconstruction& rec = core_.Reconstruction3D();
+    std::lock_guard<platform::RecursiveLock> l(rec.Metr().Lock());
+    return rec.Metr().ServerFileName();
+}
 
 recording::RecordingFileNames FrameRemoteControl::TemporaryNames(int source) const
 {

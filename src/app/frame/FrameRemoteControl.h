@@ -29,6 +29,8 @@ public:
     recording::RecordingFileNames TemporaryNames(int source) const override;
     recording::RecordingFileNames FinalNames(int source) const override;
     void ClearFinalNames(int source) override;
+    std::filesystem::path ThreeDTemporaryFile() const override;
+    std::filesystem::path ThreeDFinalFile() const override;
     void Sleep(std::chrono::milliseconds time) override;
 
 private:

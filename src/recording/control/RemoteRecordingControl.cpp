@@ -259,8 +259,17 @@ void RemoteRecordingControl::RenameTemporaryFiles(int source)
         const std::string& to;
         const char *okCode, *failCode, *kind;
     };
+    // The 3D data file (one for the cameras; the first close renames it) by
+    // its name in the data folder; one elsewhere is never renamed.
+    const std::filesystem::path temp3D = remote_.ThreeDTemporaryFile(), final3D = remote_.ThreeDFinalFile();
+    std::string from3D, to3D;
+    if (!temp3D.empty() && !final3D.empty() && SameFolder(temp3D.parent_path(), temp.folder)) {
+        from3D = temp3D.filename().string();
+        to3D = SameFolder(final3D.parent_path(), temp.folder) ? final3D.filename().string() : final3D.string();
+    }
     const File files[] = {{temp.video, final.video, "C181", "C182", "AVI"},
-                          {temp.dvt, final.dvt, "C183", "C184", "DVT"}};
+                          {temp.dvt, final.dvt, "C183", "C184", "DVT"},
+                          {from3D, to3D, "C181", "C182", "DV3"}};
     // A recording's files keep one name: when a file of a final name is
     // there already, none of them is renamed (and nothing is replaced).
     bool taken = false;

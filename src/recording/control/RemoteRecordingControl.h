@@ -39,6 +39,10 @@ public:
     /// The final names served their recording: the next one keeps its own
     /// names until the recording system sends new ones.
     virtual void ClearFinalNames(int source) = 0;
+    /// The 3D data file the recording writes and the name it takes at the
+    /// close (empty: no 3D data file is recorded).
+    virtual std::filesystem::path ThreeDTemporaryFile() const { return {}; }
+    virtual std::filesystem::path ThreeDFinalFile() const { return {}; }
     virtual void Sleep(std::chrono::milliseconds time) = 0;
 };
 
@@ -66,7 +70,8 @@ public:
     /// Source k took final names (or gave them up): its files are renamed
     /// at their close.
     void SetRenamePending(int source, bool pending);
-    /// Renames source k's temporary video and data files to the final names
+    /// Renames source k's temporary video and data files and the cameras'
+    /// 3D data file (the first close finds it) to the final names
     /// (one rename each, inside the data folder, never over a file of that
     /// name, which keeps the temporary name; retried for at most
     /// `renameBound`).

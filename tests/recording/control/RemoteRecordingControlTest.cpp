@@ -106,6 +106,9 @@ struct Remote : RemoteControlPort {
     RecordingFileNames FinalNames(int i) const override { return final[static_cast<std::size_t>(i)]; }
     void ClearFinalNames(int i) override { final[static_cast<std::size_t>(i)] = {}; }
     void Sleep(std::chrono::milliseconds) override { ++sleeps; }
+    std::filesystem::path temp3D, final3D;
+    std::filesystem::path ThreeDTemporaryFile() const override { return temp3D; }
+    std::filesystem::path ThreeDFinalFile() const override { return final3D; }
 };
 
 /// Two cameras in use; no experiment, no box, no start condition.
@@ -223,6 +226,33 @@ TEST(RemoteRecordingControl, TheNextRecordingOfTwoCamerasIsPreparedOnceAfterBoth
     EXPECT_TRUE(std::filesystem::exists(rig.dir / "rat12_2.DVT"));
     EXPECT_TRUE(rig.remote_.IsArmed());
     EXPECT_TRUE(rig.remote_.IsAwaitingClose(0) && rig.remote_.IsAwaitingClose(1));
+}
+
+// The cameras' 3D data file goes with the first camera that closes, after
+// its video and data files and with the video's codes; a name outside the
+// data folder is refused like theirs.
+TEST(RemoteRecordingControl, TheThreeDDataFileIsRenamedAtTheFirstClose)
+{
+    for (const bool outside : {false, true}) {
+        Rig rig;
+        rig.remote_.Arm();
+        for (int i = 0; i < 2; ++i) rig.remote_.SetRenamePending(i, true);
+        rig.Write("20261227001.DV3", "3d");
+        rig.remote.temp3D = rig.dir / "20261227001.DV3";
+        rig.remote.final3D = outside ? rig.dir.path().parent_path() / "rat12.DV3" : rig.dir / "rat12.DV3";
+        rig.window.lines.clear();
+        rig.remote_.OnRecorderClosed(0);
+        const std::string temp = (rig.dir / "20261227001.DV3").string();
+        EXPECT_EQ(rig.window.lines.back(), outside ? "C182 Renaming temporary DV3 file \"" + temp + "\" failed"
+                                                   : "C181 Temporary DV3 file \"" + temp + "\" renamed to \"" +
+                                                         (rig.dir / "rat12.DV3").string() + "\"");
+        EXPECT_EQ(std::filesystem::exists(rig.dir / "rat12.DV3"), !outside);
+        EXPECT_FALSE(std::filesystem::exists(rig.dir.path().parent_path() / "rat12.DV3"));
+        if (outside) continue;
+        rig.window.lines.clear();
+        rig.remote_.OnRecorderClosed(1);
+        for (const std::string& line : rig.window.lines) EXPECT_EQ(line.find("DV3"), std::string::npos) << line;
+    }
 }
 
 TEST(RemoteRecordingControl, RenamingStaysInTheDataFolderAndNeverReplacesAFile)
