@@ -14,6 +14,7 @@
 #include "app/frame/FrameRecordingControl.h"
 #include "app/frame/FrameReconstruction.h"
 #include "app/frame/FrameRemoteControl.h"
+#include "app/frame/FrameSceneDesign.h"
 #include "app/frame/PaneIds.h"
 #include "app/frame/SettingsConversionHooks.h"
 #include "app/frame/StartupChecks.h"
@@ -83,7 +84,8 @@ FrameCore::FrameCore(AppContext& app, FramePorts& ports)
       reconstruction3D_(std::make_unique<FrameReconstruction>(app)),
       jobs_(std::make_unique<FrameJobs>(*this, app, ports)),
       analysis_(std::make_unique<FrameAnalysis>(*this, app, ports)),
-      experiments_(std::make_unique<FrameExperiments>(*this, app, ports))
+      experiments_(std::make_unique<FrameExperiments>(*this, app, ports)),
+      sceneDesign_(std::make_unique<FrameSceneDesign>(*this, app, ports))
 {
     calibration_->reconstruction = reconstruction3D_.get();
     // The recording control setting holds from start-up on.

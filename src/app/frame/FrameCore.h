@@ -50,6 +50,7 @@ class OverlayJobRunner;
 class FrameRecordingControl;
 class FrameRemoteControl;
 class FrameReconstruction;
+class FrameSceneDesign;
 class AppContext;
 
 /// The background image file of `source` beside a settings file: the path
@@ -165,6 +166,10 @@ public:
     /// The frame size, the display grid and the compositor built for it.
     FrameViews& Views() { return *views_; }
     const FrameViews& Views() const { return *views_; }
+    /// The scene design: the views' edits carried to the other sources, the
+    /// deletions, Copy Zone and Copy Fiber, Duplicate All Settings.
+    FrameSceneDesign& SceneDesign() { return *sceneDesign_; }
+    const FrameSceneDesign& SceneDesign() const { return *sceneDesign_; }
     /// What the settings readers and writers work on, with the 3D records
     /// brought up to the rig and the reconstruction first. The 3D sections
     /// are written once a file that had them was loaded or a 3D setting
@@ -227,6 +232,7 @@ private:
     /// After the jobs: its end waits for their worker.
     std::unique_ptr<FrameAnalysis> analysis_;
     std::unique_ptr<FrameExperiments> experiments_;
+    std::unique_ptr<FrameSceneDesign> sceneDesign_;
 
 public:
 };

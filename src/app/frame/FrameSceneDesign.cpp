@@ -6,6 +6,7 @@
 
 #include "app/frame/AppContext.h"
 #include "app/frame/FrameCore.h"
+#include "app/frame/FrameRecordingControl.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/design/ArenaEditing.h"
 #include "engine/design/HZN_Arena.h"
@@ -47,8 +48,8 @@ std::unique_ptr<HZN_BasicZOI> ShapesOf(ChannelEngine* e, int zone)
 
 }  // namespace
 
-FrameSceneDesign::FrameSceneDesign(FrameCore& core, FramePorts& ports)
-    : core_(core), ports_(ports), copier_([this](int s) { return Engine(s); })
+FrameSceneDesign::FrameSceneDesign(FrameCore& core, AppContext& app, FramePorts& ports)
+    : core_(core), app_(app), ports_(ports), copier_([this](int s) { return Engine(s); })
 {
 }
 
@@ -95,6 +96,39 @@ views::EditContext FrameSceneDesign::EditContextOf(int source)
     c.zonesLocked = fileConfig && (list.GetSessionMode() == kViewSessionsAsRecorded ||
                                    (c.photometry && list.IsAnalyzeSessionDataMode()));
     return c;
+}
+
+properties::SceneEditInputs FrameSceneDesign::EditInputsOf(int source) const
+{
+    properties::SceneEditInputs in;
+    const HZN_ExperimentList& list = app_.experiments;
+    const bool files = core_.SourceModes().VideoConfiguration() == kVideoConfigFiles;
+    in.armed = app_.control.IsArmed();
+    in.allRecording = app_.control.AreAllSourcesRecording();
+    // The settings windows locked for a recording (all sources, or this
+    // one writing its file) lock the scene too.
+    const bool recordingLocked = core_.Recording().SourceSettingsLocked(source);
+    in.sceneEditAllowed = core_.Experiments().HasCurrentExperiment() && app_.control.IsNoOtherSourceRecording(source) &&
+                          !recordingLocked && !(files && list.IsViewSessionsMode()) && !core_.Jobs().IsJobRunning() &&
+                          !list.IsJobRunning(StoreJob::kSceneUpdate);
+    in.sourceEditLocked = !core_.Experiments().HasCurrentExperiment() || in.allRecording || in.armed ||
+                          recordingLocked ||
+                          (files && list.IsViewSessionsMode() && list.CurrentExperimentHasSessions());
+    in.filesInReviewMode = files && list.IsReviewMode();
+    if (ChannelEngine* e = Engine(0)) in.recorderPrepared = e->Recording().IsRecorderPrepared();
+    for (int s = 0; s < FrameCore::kSourceCount && !in.anyRecorderBusy; ++s)
+        if (ChannelEngine* e = Engine(s))
+            in.anyRecorderBusy = e->Recording().IsRecorderPreparedOrWriting() || e->Recording().IsRecordingInProgress();
+    return in;
+}
+
+void FrameSceneDesign::HoldSaves(bool on)
+{
+    if (on) {
+        if (holds_++ == 0) hold_.emplace(app_.experiments);
+    } else if (holds_ > 0 && --holds_ == 0) {
+        hold_.reset();
+    }
 }
 
 void FrameSceneDesign::SaveShapeRecords(const std::vector<views::ShapeRecord>& shapes)

@@ -15,20 +15,24 @@
 // Threading: user-interface thread; one engine lock at a time.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/frame/DesignCopier.h"
+#include "experiments/HZN_ExperimentList.h"
+#include "properties/SceneHost.h"
 #include "views/ArenaEditController.h"
 
 namespace brennot::frame {
 
+struct AppContext;
 class FrameCore;
 class FramePorts;
 
 class FrameSceneDesign {
 public:
-    FrameSceneDesign(FrameCore& core, FramePorts& ports);
+    FrameSceneDesign(FrameCore& core, AppContext& app, FramePorts& ports);
 
     /// The views of the sources: redraw one (its arena again) and tell it
     /// that a shape of its arena (zone -1) or of a zone went.
@@ -42,6 +46,12 @@ public:
 
     /// What a view's controller needs to know of `source` now.
     views::EditContext EditContextOf(int source);
+    /// What the scene windows of `source` may edit now: the experiment, the
+    /// recordings and arming, the sessions viewed, the jobs.
+    properties::SceneEditInputs EditInputsOf(int source) const;
+    /// A change spanning several sources holds the experiment's settings
+    /// saves until it ends: nested, the outermost release saves once.
+    void HoldSaves(bool on);
     /// After a view applied an edit to its own source's engine: boxes, log
     /// lines, the records, propagation, the fibre mirror and the scene job.
     void OnEdit(int source, const views::EditEffects& effects);
@@ -107,8 +117,11 @@ private:
     void CopyDesign(int source, const std::vector<int>& targets, bool files);
 
     FrameCore& core_;
+    AppContext& app_;
     FramePorts& ports_;
     DesignCopier copier_;
+    int holds_ = 0;
+    std::optional<HZN_ExperimentList::PropertiesUpdate> hold_;  ///< while holds_ > 0
     views::NoArenaEditor none_;
     views::ArenaEditorLink* editor_ = &none_;
 };

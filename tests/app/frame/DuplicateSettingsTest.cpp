@@ -37,7 +37,7 @@ public:
 /// an arena circle, a black static zone with a circle, a sequence, an event
 /// on the zone and two combinations, the first naming the second.
 struct Fixture {
-    explicit Fixture(bool files) : app(Options(dir)), core(app, ports), scene(core, ports)
+    explicit Fixture(bool files) : app(Options(dir)), core(app, ports)
     {
         core.Construct();
         core.FirstActivation();
@@ -105,7 +105,7 @@ struct Fixture {
     AppContext app;
     Ports ports;
     FrameCore core;
-    FrameSceneDesign scene;
+    FrameSceneDesign& scene = core.SceneDesign();
 };
 
 TEST(DuplicateSettings, CamerasTakeTheDesignRenamedWithItsCombinationsResolved)

@@ -31,7 +31,7 @@ public:
 
 /// Three behaviour file sources of a running frame, each with an arena.
 struct Fixture {
-    Fixture() : app(Options(dir)), core(app, ports), scene(core, ports)
+    Fixture() : app(Options(dir)), core(app, ports)
     {
         core.Construct();
         core.FirstActivation();
@@ -76,7 +76,7 @@ struct Fixture {
     AppContext app;
     Ports ports;
     FrameCore core;
-    FrameSceneDesign scene;
+    FrameSceneDesign& scene = core.SceneDesign();
 };
 
 TEST(SceneDesign, ANewShapeGoesToSourcesWithFewerShapes)

@@ -8,7 +8,6 @@
 #include "app/frame/AppContext.h"
 #include "properties/PropWndEvents.h"
 #include "app/frame/FrameCore.h"
-#include "app/frame/FrameRecordingControl.h"
 #include "app/frame/FrameSceneDesign.h"
 #include "app/frame/PaneIds.h"
 #include "app/frame/ui/MainWindow.h"
@@ -90,42 +89,9 @@ bool FrameSceneHost::PhotometryMode() const { return core_.photometryMode; }
 
 int FrameSceneHost::TrackingMode() const { return StoredValue(app_.control.GetTrackingMode()); }
 
-properties::SceneEditInputs FrameSceneHost::EditInputs(int source) const
-{
-    properties::SceneEditInputs in;
-    const HZN_ExperimentList& list = app_.experiments;
-    const bool files = core_.SourceModes().VideoConfiguration() == kVideoConfigFiles;
-    in.armed = app_.control.IsArmed();
-    in.allRecording = app_.control.AreAllSourcesRecording();
-    // The settings windows locked for a recording (all sources, or this
-    // one writing its file) lock the scene too.
-    const bool recordingLocked = core_.Recording().SourceSettingsLocked(source);
-    in.sceneEditAllowed = core_.Experiments().HasCurrentExperiment() && app_.control.IsNoOtherSourceRecording(source) &&
-                          !recordingLocked && !(files && list.IsViewSessionsMode()) && !core_.Jobs().IsJobRunning() &&
-                          !list.IsJobRunning(StoreJob::kSceneUpdate);
-    in.sourceEditLocked = !core_.Experiments().HasCurrentExperiment() || in.allRecording || in.armed ||
-                          recordingLocked ||
-                          (files && list.IsViewSessionsMode() && list.CurrentExperimentHasSessions());
-    in.filesInReviewMode = files && list.IsReviewMode();
-    if (const SourceChannel* slot = app_.channels.Slot(0); slot && slot->Engine())
-        in.recorderPrepared = slot->Engine()->Recording().IsRecorderPrepared();
-    for (int s = 0; s < 8 && !in.anyRecorderBusy; ++s)
-        if (const SourceChannel* slot = app_.channels.Slot(s); slot && slot->Engine())
-            in.anyRecorderBusy = slot->Engine()->Recording().IsRecorderPreparedOrWriting() ||
-                                 slot->Engine()->Recording().IsRecordingInProgress();
-    return in;
-}
+properties::SceneEditInputs FrameSceneHost::EditInputs(int source) const { return scene_.EditInputsOf(source); }
 
-void FrameSceneHost::HoldSaves(bool on)
-{
-    // Nested: a change spanning several sources holds the saves of the
-    // refills and the windows it runs on the way; the outermost releases.
-    if (on) {
-        if (holds_++ == 0) hold_.emplace(app_.experiments);
-    } else if (holds_ > 0 && --holds_ == 0) {
-        hold_.reset();
-    }
-}
+void FrameSceneHost::HoldSaves(bool on) { scene_.HoldSaves(on); }
 
 void FrameSceneHost::SaveRecord(int type, int source, int sub, int third)
 {

@@ -11,7 +11,6 @@
 #include <functional>
 #include <optional>
 
-#include "experiments/HZN_ExperimentList.h"
 #include "properties/SceneHost.h"
 #include "views/ArenaEditController.h"
 
@@ -107,8 +106,6 @@ private:
     properties::SourceWindowTable<properties::PropWndScene> scenes_;
     properties::SourceWindowTable<properties::PropWndZoneSeq> sequences_;
     properties::SourceWindowTable<properties::PropWndEvents> events_;
-    int holds_ = 0;
-    std::optional<HZN_ExperimentList::PropertiesUpdate> hold_;  ///< while holds_ > 0
 };
 
 }  // namespace brennot::frame

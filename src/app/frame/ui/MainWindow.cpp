@@ -107,21 +107,21 @@ MainWindow::MainWindow(AppContext& app) : app_(app), core_(app, *this), registry
     setWindowTitle(QString::fromLatin1(kProgramTitle));
     trackerHost_ = std::make_unique<FrameTrackerHost>(app_, core_, *this, *registry_);
     rigHost_ = std::make_unique<FrameRigHost>(app_, core_, *this);
-    sceneHost_ = std::make_unique<FrameSceneHost>(app_, core_, *this, *registry_, scene_);
-    scene_.SetEditor(sceneHost_.get());  // the scene windows hear of the views' edits
+    sceneHost_ = std::make_unique<FrameSceneHost>(app_, core_, *this, *registry_, core_.SceneDesign());
+    core_.SceneDesign().SetEditor(sceneHost_.get());  // the scene windows hear of the views' edits
     combHost_ = std::make_unique<FrameCombHost>(app_, core_, *this);
     SetLayoutNames(app_.configFolder, LayoutBaseName());
     if (!app_.configFolder.empty())
         stateStore_ = std::make_unique<IniFrameStateStore>(app_.configFolder /
                                                            (app_.options.programName + "_frame.ini"));
     showMessage = [this](const QString& text) { ShowMessage(text.toStdString()); };
-    scene_.redrawView = [this](int source) {
+    core_.SceneDesign().redrawView = [this](int source) {
         if (views::VideoView* v = registry_->View(source)) v->RedrawArena();
     };
-    scene_.zoneEdited = [this](int source, int zone) {
+    core_.SceneDesign().zoneEdited = [this](int source, int zone) {
         if (properties::PropWndEvents* w = sceneHost_->EventsWindow(source)) w->ResetEventsOfZone(zone);
     };
-    scene_.shapeDeletedInView = [this](int source, int zone, int remaining) {
+    core_.SceneDesign().shapeDeletedInView = [this](int source, int zone, int remaining) {
         if (views::VideoView* v = registry_->View(source)) v->Editor().ShapeDeleted(zone, remaining);
     };
     chooseFile = [this](bool save, const QString& filter) {
@@ -246,6 +246,11 @@ MainWindow::~MainWindow()
 {
     if (app_.compositor) app_.compositor->SetPresentHook({});
     core_.Teardown();
+    // The scene host and the views go before the core that tells them of edits.
+    core_.SceneDesign().SetEditor(nullptr);
+    core_.SceneDesign().redrawView = {};
+    core_.SceneDesign().zoneEdited = {};
+    core_.SceneDesign().shapeDeletedInView = {};
     app_.messages.SetWakeUp({});
     RemoveAllPanes();
 }
@@ -898,11 +903,11 @@ bool MainWindow::HandleFrameCommand(int id)
     }
     // Duplicate All Settings from a camera or a file source.
     if (id >= 33223 && id <= 33230) {
-        scene_.DuplicateSourceSettings(id - 33223);
+        core_.SceneDesign().DuplicateSourceSettings(id - 33223);
         return true;
     }
     if (id >= 33231 && id <= 33238) {
-        scene_.DuplicateFileSourceSettings(id - 33231);
+        core_.SceneDesign().DuplicateFileSourceSettings(id - 33231);
         return true;
     }
     // All Windows and the per-source Arm commands are hidden and do nothing.
@@ -1369,7 +1374,7 @@ views::VideoSources MainWindow::VideoSourceLinks()
         return views::LayerTransparencies{app->settingsRecords.trackTransparency,
                                           app->settingsRecords.contourTransparency};
     };
-    FrameSceneDesign* scene = &scene_;
+    FrameSceneDesign* scene = &core_.SceneDesign();
     FrameSceneHost* host = sceneHost_.get();
     links.editContext = [scene, host](int source) {
         host->ViewEditor(source);  // the view's editor tells the scene window of its edits

@@ -297,7 +297,6 @@ private:
 
     AppContext& app_;
     FrameCore core_;
-    FrameSceneDesign scene_{core_, *this};
     /// One snapshot serves a whole pass of the update rules.
     mutable FrameState snapshot_;
     mutable qint64 snapshotAt_ = -1000;
