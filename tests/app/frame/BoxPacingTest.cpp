@@ -13,6 +13,7 @@
 #include "recording/trigbox/HZN_TrigBox.h"
 #include "recording/trigbox/SimulatedFpgaBoard.h"
 #include "support/CameraSources.h"
+#include "support/WaitUntil.h"
 
 namespace brennot {
 namespace {
@@ -45,12 +46,7 @@ struct PacedRig : test::CameraSourceRig<SimulatedCameraBackend> {
     /// processed `n` frames.
     bool ProcessedBoth(std::uint64_t n)
     {
-        const auto until = std::chrono::steady_clock::now() + 60s;
-        while (Processed(0) < n || Processed(1) < n) {
-            if (std::chrono::steady_clock::now() > until) return false;
-            std::this_thread::sleep_for(1ms);
-        }
-        return true;
+        return test::WaitUntil([&] { return Processed(0) >= n && Processed(1) >= n; }, 60s);
     }
 
     recording::SimulatedFpgaLibrary library;
@@ -101,8 +97,7 @@ TEST(BoxPacing, BoxPulsesPaceTwoCamerasAtThirtyFramesPerSecondThroughTheEngines)
     }
     for (std::uint64_t n = 31; n <= 33; ++n) {
         rig.board->AdvanceTime(33334);
-        const auto until = std::chrono::steady_clock::now() + 60s;
-        while (rig.Processed(0) < n && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
+        EXPECT_TRUE(test::WaitUntil([&] { return rig.Processed(0) >= n; }, 60s));
         ASSERT_EQ(rig.Processed(0), n);
     }
     EXPECT_EQ(rig.bus.Camera(1).FramesDelivered(), 30u);

@@ -17,6 +17,7 @@
 #include "engine/sources/SourceChannel.h"
 #include "recording/trigbox/HZN_TrigBox.h"
 #include "support/TempDir.h"
+#include "support/WaitUntil.h"
 
 namespace brennot::frame {
 namespace {
@@ -65,15 +66,13 @@ struct PacedProgram {
     bool WaitForAFrame()
     {
         const EngineFrameStats before = Stats();
-        const auto until = std::chrono::steady_clock::now() + 60s;
-        for (EngineFrameStats now = before; now.cameraFramesProcessed == before.cameraFramesProcessed ||
-                                            now.lastCameraCounter == before.lastCameraCounter;
-             now = Stats())
-            if (std::chrono::steady_clock::now() > until)
-                return false;
-            else
-                std::this_thread::sleep_for(1ms);
-        return true;
+        return test::WaitUntil(
+            [&] {
+                const EngineFrameStats now = Stats();
+                return now.cameraFramesProcessed != before.cameraFramesProcessed &&
+                       now.lastCameraCounter != before.lastCameraCounter;
+            },
+            60s);
     }
     /// Waits for a new frame, then ticks a second later.
     bool TickAfterAFrame()
@@ -130,7 +129,8 @@ TEST(ClockWatchdog, TheBoxStoppingItsPulsesLosesVideoAndClockOnceAndTheirReturnI
     ASSERT_TRUE(p.WaitForAFrame());
     p.SetPulses(false);
     // No frame for a whole second: the pulses have stopped and the frames
-    // in flight are through.
+    // in flight are through (the quiet second is the condition: nothing
+    // tells when the last frame has passed).
     for (std::uint64_t last = p.Frames();;) {
         std::this_thread::sleep_for(1s);
         if (p.Frames() == last) break;

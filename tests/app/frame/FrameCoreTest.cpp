@@ -35,6 +35,7 @@
 #include "support/RecordingVolume.h"
 #include "support/TempDir.h"
 #include "platform/Processes.h"
+#include "support/WaitUntil.h"
 #include <algorithm>
 
 namespace brennot::frame {
@@ -254,13 +255,12 @@ TEST(FrameCore, SimulatedCameraShowsTrackedVideoInSourceOne)
         ASSERT_NE(slot->Engine()->Arena().Access().Get(), nullptr);
     }
     // Frames arrive, are tracked and composed.
-    const auto until = std::chrono::steady_clock::now() + 30s;
-    bool found = false;
-    while (!found && std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(20ms);
-        std::lock_guard<ChannelEngine> guard(*slot->Engine());
-        found = slot->Engine()->GetAnimal()->body.found && app.compositor->Compositions() > 3;
-    }
+    const bool found = test::WaitUntil(
+        [&] {
+            std::lock_guard<ChannelEngine> guard(*slot->Engine());
+            return slot->Engine()->GetAnimal()->body.found && app.compositor->Compositions() > 3;
+        },
+        30s);
     EXPECT_TRUE(found);
 
     // The LED command reaches the engine: its LEDs search the arena's area

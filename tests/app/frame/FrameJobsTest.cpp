@@ -21,6 +21,7 @@
 #include "app/frame/PaneIds.h"
 #include "experiments/StoreFixtures.h"
 #include "support/TempDir.h"
+#include "support/WaitUntil.h"
 
 namespace brennot::frame {
 namespace {
@@ -112,12 +113,12 @@ struct Fixture {
     /// Delivers the posted messages until the job's end was taken.
     bool WaitForEnd()
     {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (core.Jobs().IsJobRunning() && std::chrono::steady_clock::now() < until) {
-            core.DeliverMessages();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return !core.Jobs().IsJobRunning();
+        return test::WaitUntil(
+            [&] {
+                core.DeliverMessages();
+                return !core.Jobs().IsJobRunning();
+            },
+            std::chrono::seconds(60));
     }
 
     test::TempDir dir{"brennot-jobs"};

@@ -22,6 +22,7 @@
 #include "settings/StructSetSettingsBuilder.h"
 #include "support/ProgramRecordingFile.h"
 #include "support/TempDir.h"
+#include "support/WaitUntil.h"
 
 namespace brennot::frame {
 namespace {
@@ -77,22 +78,20 @@ struct FilesRig {
     {
         core.Playback().Clock().Tick();
         const int target = app.engine.playback.targetFrame.load();
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        for (;;) {
-            bool settled = true;
-            for (int i = 0; i < 2; ++i)
-                if (Engine(i).Files().GetFilePosition() < std::min(target + 1, Engine(i).Files().GetFileFrameCount()))
-                    settled = false;
-            if (settled || std::chrono::steady_clock::now() > until) {
-                if (!settled)
-                    ADD_FAILURE() << "target " << target << " pos " << Engine(0).Files().GetFilePosition() << "/"
-                                  << Engine(1).Files().GetFilePosition() << " shown " << app.handOff.FileFramesShown(0)
-                                  << " kinds " << app.channels.Slot(0)->GetInputKind() << " open "
-                                  << Engine(0).Files().IsFileOpen() << " part " << app.handOff.Barrier().Participants();
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        const bool settled = test::WaitUntil(
+            [&] {
+                for (int i = 0; i < 2; ++i)
+                    if (Engine(i).Files().GetFilePosition() <
+                        std::min(target + 1, Engine(i).Files().GetFileFrameCount()))
+                        return false;
+                return true;
+            },
+            std::chrono::seconds(60));
+        if (!settled)
+            ADD_FAILURE() << "target " << target << " pos " << Engine(0).Files().GetFilePosition() << "/"
+                          << Engine(1).Files().GetFilePosition() << " shown " << app.handOff.FileFramesShown(0)
+                          << " kinds " << app.channels.Slot(0)->GetInputKind() << " open "
+                          << Engine(0).Files().IsFileOpen() << " part " << app.handOff.Barrier().Participants();
         core.DeliverMessages();
     }
 

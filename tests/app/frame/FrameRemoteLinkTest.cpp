@@ -13,6 +13,7 @@
 #include "engine/sources/SourceChannel.h"
 #include "recording/remote/RecordingSystemSimulator.h"
 #include "support/TempDir.h"
+#include "support/WaitUntil.h"
 
 namespace brennot::frame {
 namespace {
@@ -50,16 +51,21 @@ struct LinkRig {
     /// (at most 60 s); the line's text, or "" on time-out.
     std::string WaitForCode(const std::string& code)
     {
-        const auto end = std::chrono::steady_clock::now() + 60s;
-        while (std::chrono::steady_clock::now() < end) {
-            core.DeliverMessages();
-            for (int i = seen + 1; i <= app.log.Newest(); ++i) {
-                seen = i;
-                if (app.log.GetRecordCode(i) == code) return app.log.GetRecordMessage(i);
-            }
-            std::this_thread::sleep_for(2ms);
-        }
-        return "";
+        std::string text;
+        test::WaitUntil(
+            [&] {
+                core.DeliverMessages();
+                for (int i = seen + 1; i <= app.log.Newest(); ++i) {
+                    seen = i;
+                    if (app.log.GetRecordCode(i) == code) {
+                        text = app.log.GetRecordMessage(i);
+                        return true;
+                    }
+                }
+                return false;
+            },
+            60s);
+        return text;
     }
     test::TempDir dir{"brennot-link"};
     AppContext app;
@@ -156,15 +162,15 @@ TEST(FrameRemoteLink, CommandsWhileRemoteControlIsOffAreDropped)
     sim.SendTimeZero(5);  // the link takes the commands before this block
     ASSERT_FALSE(rig.WaitForCode("C185").empty());
     rig.core.SourceModes().ApplyExternalEquipment(kEquipmentChoices[0]);
-    const auto end = std::chrono::steady_clock::now() + 1s;  // some 30 frames
-    while (std::chrono::steady_clock::now() < end) {
-        rig.core.DeliverMessages();
-        std::this_thread::sleep_for(5ms);
-    }
-    for (int i = rig.seen + 1; i <= rig.app.log.Newest(); ++i)
+    const int back = rig.seen;
+    // The commands go through the link and the frame's queue in order: once
+    // a Stop sent now is answered, the dropped ones have had their turn.
+    sim.Stop();
+    EXPECT_EQ(rig.WaitForCode("C128"), "Remote stop received and discarded");
+    for (int i = back + 1; i < rig.seen; ++i)
         EXPECT_TRUE(rig.app.log.GetRecordCode(i) != "C127" && rig.app.log.GetRecordCode(i) != "C129")
             << rig.app.log.GetRecordMessage(i);
-    sim.Start();  // remote control is back
+    sim.Start();
     EXPECT_EQ(rig.WaitForCode("C127"), "Remote start received and discarded");
 }
 

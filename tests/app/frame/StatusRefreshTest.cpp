@@ -26,6 +26,7 @@
 #include "experiments/ExperimentFiles.h"
 #include "support/RecordingVolume.h"
 #include "support/TempDir.h"
+#include "support/WaitUntil.h"
 
 namespace brennot::frame {
 namespace {
@@ -52,15 +53,7 @@ public:
     bool AskYesNo(const std::string&) override { return false; }
 };
 
-bool WaitUntil(const std::function<bool()>& done)
-{
-    const auto until = std::chrono::steady_clock::now() + 60s;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
+bool WaitUntil(const std::function<bool()>& done) { return test::WaitUntil(done, 60s); }
 
 /// One simulated camera triggered by the simulated box, the experiment
 /// "Maze" current, a roomy disk under the recordings.
