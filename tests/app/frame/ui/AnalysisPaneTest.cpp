@@ -167,7 +167,7 @@ TEST(AnalysisPane, StartAnalysesTheSessionsOnAWorkerAndTheResultsReachTheTableTh
     ASSERT_EQ(content.bars.size(), 2u);
     EXPECT_TRUE(content.bars[1].filled);
     chart->View()->resize(500, 400);
-    QTest::qWait(50);
+    ASSERT_TRUE(test::WaitUntilShown(*chart->View()));
     EXPECT_TRUE(chart->View()->grab().save(QString::fromStdString((PngFolder() / "analysis_chart.png").string())));
 
     // Export Results into the experiment's Results folder, under the proposed name.

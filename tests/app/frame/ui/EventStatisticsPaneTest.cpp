@@ -197,7 +197,7 @@ TEST(EventStatisticsPane, CombinationPanesAddRowsAndAreReadOnlyWhileRecording)
     clock.start();
     while (clock.elapsed() < 1000) {
         for (int s = 0; s < 4; ++s) rig.app.messages.Post(engine_message::kResultsReady, 0, 0);
-        QTest::qWait(10);
+        QTest::qWait(10);  // the engines' pace of posting
     }
     const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
     const int made = stats->View()->RefreshCount() - before;

@@ -212,7 +212,7 @@ TEST_P(FilePlayback, PicturesFollowTheFileAtItsRateWithTheCentreOnTheObject)
     // Played for 1.2 s, short of the file's end at every rate in the table;
     // the pictures are sampled every 10 ms, the rate measured over them.
     while (Clock::now() - start < std::chrono::milliseconds(1200)) {
-        QTest::qWait(10);
+        QTest::qWait(10);  // the sampling period of the rate measured
         const Shown s = rig.Look(scene);
         if (s.disc) samples.push_back({std::chrono::duration<double>(Clock::now() - start).count(), s});
     }
@@ -242,10 +242,16 @@ TEST_P(FilePlayback, PicturesFollowTheFileAtItsRateWithTheCentreOnTheObject)
 
     // Paused: step and slider move the picture on the program's own
     // recording, and are disabled on other files. The frame the clock
-    // released before the pause is still on its way (nothing tells when it
-    // is through): a stretch for it.
+    // released before the pause is through once the file stands on the
+    // clock's frame and (on the recording) the picture shows it.
     ASSERT_TRUE(test::WaitUntil([&] { return rig.Engine().Files().GetFilePlayState() == kPlayPaused; }));
-    QTest::qWait(300);
+    ASSERT_TRUE(test::WaitUntil([&] {
+        const EngineFiles& files = rig.Engine().Files();
+        const int position = files.GetFilePosition();
+        const int target = rig.app.engine.playback.targetFrame.load();
+        return position >= std::min(target + 1, files.GetFileFrameCount()) &&
+               (!video.recorded || rig.Look(scene).frame == position - 1);
+    }));
     const int paused = rig.Look(scene).frame;
     views::PlayerWidget& player = rig.Player();
     QToolButton* back = player.Button(0);

@@ -12,25 +12,18 @@
 #include "app/frame/TriggerBoxCheck.h"
 #include "app/frame/ui/FirmwareDialog.h"
 #include "recording/trigbox/SimulatedFpgaBoard.h"
+#include "support/QtWait.h"
 
 namespace brennot::frame {
 namespace {
 
-bool WaitFor(const std::function<bool()>& condition)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+bool WaitFor(const std::function<bool()>& condition) { return test::WaitUntil(condition, 60000); }
 
 TEST(FirmwareDialog, ShowsWhileTheWorkerRunsAndClosesWithItsResult)
 {
     std::atomic<bool> release{false};
     FirmwareDialog dialog(QStringLiteral("Brennot"), [&release] {
+        // The worker's long work, held until the test lets it end.
         while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return true;
     });

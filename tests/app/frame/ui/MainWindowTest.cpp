@@ -69,9 +69,7 @@ TEST(MainWindow, ShowsLiveTrackedVideoAndMessages)
     ASSERT_NE(video, nullptr);
     ASSERT_NE(video->View(), nullptr);
     // Wait for composed frames with the animal found, then grab the window.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < until && app.compositor->Compositions() < 20) QTest::qWait(50);
-    ASSERT_GE(app.compositor->Compositions(), 20u);
+    ASSERT_TRUE(test::WaitUntil([&] { return app.compositor->Compositions() >= 20; }, 30000));
     // The window's picture once the view shows a composed frame: the
     // overlay's red contour and green trail are in it.
     QImage shot;
@@ -207,14 +205,14 @@ TEST(Program, TerminationSignalClosesNormallyAndSavesTheLayout)
     ASSERT_GT(pid, 0);
     // Wait for the first activation (it reports the missing layout, once).
     const auto capture = dir.path() / "HZNCaptureLog1.txt";
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     std::string log;
-    while (std::chrono::steady_clock::now() < until) {
-        log = ReadText(capture);
-        if (log.find("C812") != std::string::npos) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ASSERT_NE(log.find("C812"), std::string::npos) << log;
+    ASSERT_TRUE(test::WaitUntil(
+        [&] {
+            log = ReadText(capture);
+            return log.find("C812") != std::string::npos;
+        },
+        60000))
+        << log;
     EXPECT_EQ(log.find("C812"), log.rfind("C812")) << log;
     ::kill(pid, SIGTERM);
     int status = 0;

@@ -180,9 +180,7 @@ TEST(PhotoGraphWindow, LiveFramesOfSourceOneFillItsRawAndComputedGraphs)
 template <class Done>
 bool WaitFor(Done done)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!done() && std::chrono::steady_clock::now() < until) QTest::qWait(20);
-    return done();
+    return test::WaitUntil(done, 60000);
 }
 
 TEST(PhotoGraphWindow, TheSimulatedPhotometryRigFillsSourceOnesGraphsLive)

@@ -29,6 +29,7 @@
 #include "app/frame/CrashHandler.h"
 #include "app/frame/ui/MainWindow.h"
 #include "support/AssembledProgram.h"
+#include "support/QtWait.h"
 #include "support/TempDir.h"
 
 namespace brennot::frame {
@@ -44,16 +45,8 @@ std::string ReadFile(const std::filesystem::path& p)
     return ss.str();
 }
 
-/// Waits up to 60 s for `done`, checking every 50 ms.
-bool WaitFor(const std::function<bool()>& done)
-{
-    const auto until = std::chrono::steady_clock::now() + 60s;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
-}
+/// Waits up to 60 s for `done`, serving the events meanwhile.
+bool WaitFor(const std::function<bool()>& done) { return test::WaitUntil(done, 60000); }
 
 /// One run of the program: the environment changes given (an empty value
 /// unsets), its output in a file; killed when the test leaves it running.
@@ -354,10 +347,7 @@ TEST(ProgramEnd, ATerminationRequestEndsAnOpenBoxBeforeTheWindowCloses)
         if (QWidget* box = QApplication::activeModalWidget()) box->close();
     });
     watchdog.start(60000);
-    EXPECT_TRUE(WaitFor([&] {
-        QTest::qWait(20);
-        return returned && !window.isVisible();
-    }));
+    EXPECT_TRUE(WaitFor([&] { return returned && !window.isVisible(); }));
     EXPECT_TRUE(raised);
     // The box's caller still had its frame; the window closed after it.
     EXPECT_TRUE(frameAfterBox);

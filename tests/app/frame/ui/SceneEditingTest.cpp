@@ -137,9 +137,7 @@ struct SceneRig {
     /// The sessions' job of the last edit runs on its worker; the next edit waits for it.
     void WaitForJob()
     {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (window.Core().Jobs().IsJobRunning() && std::chrono::steady_clock::now() < until) QTest::qWait(10);
-        EXPECT_FALSE(window.Core().Jobs().IsJobRunning());
+        EXPECT_TRUE(test::WaitUntil([&] { return !window.Core().Jobs().IsJobRunning(); }, 60000));
     }
     void Move(int x, int y)
     {
@@ -584,8 +582,8 @@ TEST(SceneEditing, TheScenePaneAddsAZoneAndItsToolDrawsItsCircle)
     for (QDockWidget* shown : {static_cast<QDockWidget*>(pane), static_cast<QDockWidget*>(sequences)}) {
         shown->setFloating(true);
         shown->resize(380, 640);
+        ASSERT_TRUE(test::WaitUntilShown(*shown));
     }
-    QTest::qWait(50);
     ASSERT_TRUE(test::WaitUntilShown(rig.window));
     QDir().mkpath(QStringLiteral(BRENNOT_TEST_OUTPUT_DIR "/../../screenshots"));
     EXPECT_TRUE(
@@ -714,7 +712,7 @@ TEST(SceneEditing, AZoneAddedInAShortScenePaneShowsItsRows)
     ASSERT_TRUE(pane && pane->Window() && pane->Widget());
     pane->setFloating(true);
     pane->resize(380, 240);
-    QTest::qWait(50);
+    ASSERT_TRUE(test::WaitUntilShown(*pane));
     ASSERT_TRUE(pane->HandleCommand(properties::kCmdAddStaticZone));
     rig.WaitForJob();
     const zorvui::PropItemId name = properties::ZoneItem(0, properties::kSfName);
@@ -777,7 +775,7 @@ TEST(SceneEditing, TheEventsPaneAddsRenamesAndSelectsEventsOnEveryBehaviourSourc
     for (const auto& category : events.Grid().TopItems()) category->SetExpanded(true);
     pane->setFloating(true);
     pane->resize(380, 900);
-    QTest::qWait(50);
+    ASSERT_TRUE(test::WaitUntilShown(*pane));
     ASSERT_TRUE(test::WaitUntilShown(rig.window));
     QDir().mkpath(QStringLiteral(BRENNOT_TEST_OUTPUT_DIR "/../../screenshots"));
     EXPECT_TRUE(

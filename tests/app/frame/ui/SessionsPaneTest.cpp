@@ -139,14 +139,12 @@ void MakeExperiment(ProgramRun& run, const fs::path& root)
 
 void Record(ProgramRun& run, std::uint32_t frames = 20)
 {
-    QTest::qWait(60);
     run.program.Press(32813);
     ChannelEngine& e = run.Engine(0);
     ASSERT_TRUE(WaitFor([&] { return e.Recording().IsRecorderWriting(); })) << run.program.Log();
     ChannelRecorder* recorder = e.Recording().Recorder();
     ASSERT_NE(recorder, nullptr);
     ASSERT_TRUE(WaitFor([&] { return recorder->GetVideoFramesWritten() >= frames; }));
-    QTest::qWait(60);
     run.program.Press(32815);
     ASSERT_TRUE(WaitFor([&] { return !e.Recording().IsRecorderWriting(); })) << run.program.Log();
     ASSERT_TRUE(recorder->WaitUntilWriterIdle(60000));

@@ -38,9 +38,7 @@ QString ScreenshotPath(const char* name)
 template <typename Condition>
 bool WaitFor(Condition condition)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!condition() && std::chrono::steady_clock::now() < until) QTest::qWait(20);
-    return condition();
+    return test::WaitUntil(condition, 60000);
 }
 
 TEST(TrackerPane, ShowsTheContourItemsCapturesABackgroundAndFollowsTheLedCommand)
@@ -170,7 +168,7 @@ TEST(TrackerPane, RemoveExistingConnectionRemovesTheConnectionClickedBefore)
             category->SetExpanded(kind == properties::kTrkLedConnections);
     pane->setFloating(true);
     pane->resize(420, 700);
-    QTest::qWait(50);
+    ASSERT_TRUE(test::WaitUntilShown(*pane));
     widget->Flush();
     ChannelEngine& engine = *app.channels.Slot(0)->Engine();
     auto connections = [&] {

@@ -156,9 +156,13 @@ TEST(UserPath, ThresholdRecordPlaybackAndSettings)
         u.Press(halt);
         const int state = halt == 32940 ? kPlayPaused : kPlayStopped;
         ASSERT_TRUE(WaitFor([&] { return u.Engine().Files().GetFilePlayState() == state; })) << halt;
-        // The frame the clock released before the halt is still on its way
-        // (nothing tells when it is through): a stretch for it.
-        QTest::qWait(200);
+        // The frame the clock released before the halt is through once the
+        // file stands on the clock's frame.
+        ASSERT_TRUE(WaitFor([&] {
+            const auto& files = u.Engine().Files();
+            const int target = u.app.engine.playback.targetFrame.load();
+            return files.GetFilePosition() >= std::min(target + 1, files.GetFileFrameCount());
+        })) << halt;
         const auto held = u.Engine().Files().GetFilePosition();
         // Half a second in which the position must not move: the stretch
         // itself is what is tested.
