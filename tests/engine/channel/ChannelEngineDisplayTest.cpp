@@ -24,6 +24,7 @@
 #include "engine/tracking/HZN_VisualizStruct.h"
 #include "platform/Volume.h"
 #include "support/TempDir.h"
+#include "support/WaitUntil.h"
 
 namespace brennot {
 namespace {
@@ -361,9 +362,7 @@ TEST_F(EngineDisplayTest, FourSourcesRenderAtTheCurrentSourcesRate)
             });
         }
         for (auto& t : threads) t.join();
-        const auto until = std::chrono::steady_clock::now() + 20s;
-        while (window.RenderCount() == before.renders && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(1ms);
+        test::WaitUntil([&] { return window.RenderCount() != before.renders; }, 20s);
         Phase p;
         p.renders = window.RenderCount() - before.renders;
         p.wakes = context.RenderWakeUps() - before.wakes;

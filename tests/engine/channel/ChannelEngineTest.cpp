@@ -19,6 +19,7 @@
 #include "engine/video/VideoTestSupport.h"
 #include "engine/tracking/HZN_OneRat.h"
 #include "platform/PostedMessages.h"
+#include "support/WaitUntil.h"
 
 namespace brennot {
 namespace {
@@ -248,14 +249,12 @@ TEST_F(ChannelEngineTest, OnlyTheCurrentSourceWakesTheRenderThread)
     for (std::uint32_t n = 0; n < 30; ++n) {
         Feed(*zero, n);
         Feed(*one, n);
-        std::this_thread::sleep_for(1ms);
+        std::this_thread::sleep_for(1ms);  // the cameras' pace
     }
     EXPECT_EQ(window.Stats(0).videoCopies, 20);
     EXPECT_EQ(window.Stats(1).videoCopies, 20);
     EXPECT_EQ(zero->FrameStats().framesPresented, 20u);
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (window.RenderCount() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
-    EXPECT_GT(window.RenderCount(), 0u);
+    EXPECT_TRUE(test::WaitUntil([&] { return window.RenderCount() > 0; }, 60s));
     EXPECT_EQ(context.RenderWakeUps(), 20u);  // wakes come from source 1 only
     context.StopThreads();
     context.SetRenderWindow(nullptr);

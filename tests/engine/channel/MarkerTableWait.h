@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine/channel/ChannelEngine.h"
+#include "support/WaitUntil.h"
 
 namespace brennot::test {
 
@@ -15,15 +16,12 @@ namespace brennot::test {
 /// without holding the engine lock.
 inline bool WaitForMarkerColorTables(ChannelEngine& engine)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    for (;;) {
-        {
+    return WaitUntil(
+        [&engine] {
             std::lock_guard<ChannelEngine> guard(engine);
-            if (engine.Tracking().MarkerColorTablesReady()) return true;
-        }
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+            return engine.Tracking().MarkerColorTablesReady();
+        },
+        std::chrono::seconds(60));
 }
 
 }  // namespace brennot::test

@@ -20,6 +20,7 @@
 #include "support/CameraSources.h"
 #include "support/RecordingVolume.h"
 #include "support/TempDir.h"
+#include "support/WaitUntil.h"
 
 namespace brennot {
 namespace {
@@ -45,15 +46,12 @@ TEST_F(RecordingLiveCamera, SimulatedCameraRecordingReadsBackFrameByFrame)
     // Wait for frames rather than for time: a loaded machine may take the
     // frames late, but it takes them all or counts them as dropped.
     auto waitFor = [&engine](auto condition) {
-        const auto until = std::chrono::steady_clock::now() + 20s;
-        while (std::chrono::steady_clock::now() < until) {
-            {
+        return test::WaitUntil(
+            [&] {
                 std::lock_guard<ChannelEngine> guard(engine);
-                if (condition()) return true;
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-        return false;
+                return condition();
+            },
+            20s);
     };
     // The camera runs before the recording.
     ASSERT_TRUE(waitFor([&engine] { return engine.FrameStats().cameraFramesProcessed >= 9; }));

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/channel/CountingCompositor.h"
+#include "support/WaitUntil.h"
 
 namespace brennot {
 namespace {
@@ -48,12 +49,7 @@ public:
 template <typename Pred>
 bool waitFor(Pred pred, std::chrono::milliseconds limit = 60000ms)
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
+    return brennot::test::WaitUntil(pred, limit);
 }
 
 // --- the per-frame hand-off ---------------------------------------------------

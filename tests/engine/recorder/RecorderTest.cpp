@@ -20,6 +20,7 @@
 #include "platform/FileOps.h"
 #include "platform/PerfCounter.h"
 #include "platform/Volume.h"
+#include "support/WaitUntil.h"
 
 using namespace brennot;
 namespace msg = recorder_message;
@@ -67,6 +68,7 @@ public:
     }
     AviWriteStatus WriteFrame(std::span<const std::uint8_t> frame, std::span<const std::uint8_t> record) override
     {
+        // A slow disk: the write takes as long as the test holds it.
         while (s_->holdWrites.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::lock_guard<std::mutex> l(s_->m);
         if (!open_) return AviWriteStatus::kNotOpen;
@@ -91,6 +93,7 @@ public:
     AviWriteStatus Close() override
     {
         s_->inClose = true;
+        // A slow close, held as long as the test says.
         while (s_->holdClose.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         s_->inClose = false;
         std::lock_guard<std::mutex> l(s_->m);
@@ -189,12 +192,7 @@ protected:
     template <typename Pred>
     static bool waitUntil(Pred done)
     {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > until) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return test::WaitUntil(done, std::chrono::seconds(60));
     }
 
     std::filesystem::path folder;
@@ -302,12 +300,12 @@ TEST_F(RecorderTest, StoppingLeavesTheFilesAndTheVideoToTheWriterAndNeverWaitsFo
     sink->holdWrites = false;
     // The writer closes the files, then stays in the video's close; the
     // frame thread meanwhile takes the recorder lock freely.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::find(seen.begin(), seen.end(), msg::kStopFinished) == seen.end() &&
-           std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        for (auto c : codes()) seen.push_back(c);
-    }
+    test::WaitUntil(
+        [&] {
+            for (auto c : codes()) seen.push_back(c);
+            return std::find(seen.begin(), seen.end(), msg::kStopFinished) != seen.end();
+        },
+        std::chrono::seconds(20));
     auto duringClose = nextFrames(8);
     EXPECT_EQ(duringClose.wait_for(std::chrono::seconds(20)), std::future_status::ready);
     sink->holdClose = false;
@@ -836,8 +834,8 @@ TEST_F(RecorderTest, RemainingTimeFollowsTheMovieRate)
     // The recorder's clock runs between its first and its second call: at
     // least the 20 ms slept, at most what this test measured around both.
     const std::int64_t before = platform::perfCounter();
-    EXPECT_EQ(rec->EstimateRemainingSeconds(), 0.0);  // the first call starts the clock
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(rec->EstimateRemainingSeconds(), 0.0);             // the first call starts the clock
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the time the recorder's clock measures
     const double left = rec->EstimateRemainingSeconds();
     const double elapsed = platform::perfSeconds(before, platform::perfCounter());
     // The bytes left at the rate so far: 5000 bytes in that time.

@@ -24,6 +24,7 @@
 #include "support/TempDir.h"
 #include "engine/log/EngineLogCodes.h"
 #include "engine/log/ZorvLog.h"
+#include "support/WaitUntil.h"
 
 namespace brennot {
 namespace {
@@ -139,15 +140,12 @@ TEST(AravisFakeCameraTest, ItsTriggerLineStartsARecordingArmedOnTheTrigger)
         ASSERT_NE(slot, nullptr);
         ChannelEngine& engine = *slot->Engine();
         auto waitFor = [&engine](auto condition) {
-            const auto until = std::chrono::steady_clock::now() + 60s;
-            while (std::chrono::steady_clock::now() < until) {
-                {
+            return test::WaitUntil(
+                [&] {
                     std::lock_guard<ChannelEngine> guard(engine);
-                    if (condition()) return true;
-                }
-                std::this_thread::sleep_for(10ms);
-            }
-            return false;
+                    return condition();
+                },
+                60s);
         };
         slot->Camera()->SetGain(0);
         engine.Recording().SetRecordingFolder(dir.path());
@@ -196,15 +194,12 @@ TEST(AravisFakeCameraTest, StreamsThroughASourceIntoARecording)
         engine.Recording().SetSettingsRecordSet(records);
     }
     auto waitFor = [&engine](auto condition) {
-        const auto until = std::chrono::steady_clock::now() + 30s;
-        while (std::chrono::steady_clock::now() < until) {
-            {
+        return test::WaitUntil(
+            [&] {
                 std::lock_guard<ChannelEngine> guard(engine);
-                if (condition()) return true;
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-        return false;
+                return condition();
+            },
+            30s);
     };
     ASSERT_TRUE(waitFor([&engine] { return engine.FrameStats().cameraFramesProcessed >= 5; }));
     ASSERT_EQ(engine.Recording().StartRecordingNow(), kPrepareReady);

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "engine/sources/FileFrameBarrier.h"
+#include "support/WaitUntil.h"
 
 namespace brennot {
 namespace {
@@ -19,9 +20,7 @@ bool BeginsWithin(FileFrameBarrier& barrier, int source, std::chrono::millisecon
         barrier.BeginFrame(source);
         *done = true;
     });
-    const auto until = std::chrono::steady_clock::now() + wait;
-    while (!*done && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
-    return *done;
+    return test::WaitUntil([&done] { return done->load(); }, wait);
 }
 
 TEST(FileFrameBarrierTest, NoSourceBeginsTheNextFrameBeforeAllShowedThisOne)

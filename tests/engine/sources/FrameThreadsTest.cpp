@@ -30,6 +30,7 @@
 #include "platform/PostedMessages.h"
 #include "support/CameraSources.h"
 #include "support/ThreadWakeups.h"
+#include "support/WaitUntil.h"
 
 namespace brennot {
 namespace {
@@ -64,12 +65,7 @@ protected:
         const std::uint64_t delivered = bus.Camera(camera).FramesDelivered();
         bus.Camera(camera).ReleaseFrames(1);
         if (!bus.Camera(camera).WaitForDelivered(delivered + 1, 20s)) return false;
-        const auto until = Clock::now() + 20s;
-        while (handed() == before) {
-            if (Clock::now() > until) return false;
-            std::this_thread::sleep_for(1ms);
-        }
-        return true;
+        return test::WaitUntil([&] { return handed() != before; }, 20s);
     }
     bool Step(int camera) { return Step(camera, {camera}); }
     /// A frame the camera delivers while its hand-over is gated: nothing
@@ -284,8 +280,7 @@ TEST_F(FrameThreadsTest, TheCameraCallbackNeverWaitsForTheEngineLock)
     delivered.wait();
     EXPECT_TRUE(returned);
     // The image goes to the engine once the lock is free.
-    const auto until = Clock::now() + 20s;
-    while (engine.FrameStats().lastCameraCounter != 90000 && Clock::now() < until) std::this_thread::sleep_for(5ms);
+    test::WaitUntil([&] { return engine.FrameStats().lastCameraCounter == 90000; }, 20s);
     handOff.Shutdown();
     EXPECT_EQ(engine.FrameStats().lastCameraCounter, 90000u);
 }
@@ -336,8 +331,7 @@ TEST_F(FrameThreadsTest, LiveFrameOfASimulatedCameraForAPersonToLookAt)
     bus.AddCamera({std::string(kFireflyMvMono), 1, 60});
     ASSERT_TRUE(SetUpCameras(1));
     ASSERT_TRUE(channels.Slot(0)->OpenCamera(bus, cameras, handOff));
-    const auto until = Clock::now() + 60s;
-    while (Processed(0) < 10 && Clock::now() < until) std::this_thread::sleep_for(10ms);
+    test::WaitUntil([&] { return Processed(0) >= 10; }, 60s);
     ChannelEngine& e = *channels.Slot(0)->Engine();
     std::lock_guard<ChannelEngine> guard(e);
     ASSERT_GE(e.FrameStats().cameraFramesProcessed, 10u);
@@ -427,19 +421,17 @@ protected:
     {
         clock.Tick();
         const int playback = channels.PlaybackFrameNumber();
-        const auto until = Clock::now() + 20s;
-        for (;;) {
-            bool caughtUp = true;
-            for (int i = 0; i < 2; ++i) {
-                const ChannelEngine& e = *channels.Slot(i)->Engine();
-                if (e.Files().IsFileOpen() &&
-                    e.Files().GetFilePosition() < std::min(playback, e.Files().GetFileFrameCount()))
-                    caughtUp = false;
-            }
-            if (caughtUp) return true;
-            if (Clock::now() > until) return false;
-            std::this_thread::sleep_for(1ms);
-        }
+        return test::WaitUntil(
+            [&] {
+                for (int i = 0; i < 2; ++i) {
+                    const ChannelEngine& e = *channels.Slot(i)->Engine();
+                    if (e.Files().IsFileOpen() &&
+                        e.Files().GetFilePosition() < std::min(playback, e.Files().GetFileFrameCount()))
+                        return false;
+                }
+                return true;
+            },
+            20s);
     }
 
     std::map<std::string, FileSetup> fileSetups;
@@ -485,13 +477,11 @@ TEST_F(FilePlaybackTest, ATickThatDoesNotAdvanceStillReleasesTheFileThreads)
     clock.Tick();  // releases frame 1
     // Once b has begun to decode it, the next tick finds b behind: the
     // position stays, and the threads are released all the same.
-    const auto begun = Clock::now() + 20s;
-    while (Stats(1).fileFramesProcessed < 2 && Clock::now() < begun) std::this_thread::sleep_for(1ms);
+    test::WaitUntil([&] { return Stats(1).fileFramesProcessed >= 2; }, 20s);
     clock.Tick();
     EXPECT_EQ(clock.CurrentFrame(), 1);
     EXPECT_EQ(clock.Releases(), 2u);
-    const auto until = Clock::now() + 20s;
-    while (handOff.FileFramesShown(1) < shown + 2 && Clock::now() < until) std::this_thread::sleep_for(1ms);
+    test::WaitUntil([&] { return handOff.FileFramesShown(1) >= shown + 2; }, 20s);
     handOff.Shutdown();
     EXPECT_EQ(handOff.FileFramesShown(1), shown + 2);
     EXPECT_EQ(Stats(1).fileFramesProcessed, 2u);  // the second release shows nothing new
@@ -523,8 +513,7 @@ TEST_F(FilePlaybackTest, ThirtyFramesASecondKeepTheirRateAndAStoppedClockShowsTh
     clock.Seek(12);
     ASSERT_TRUE(TickAndWait(clock));
     clock.Tick();
-    const auto until = Clock::now() + 60s;
-    while (Stats(1).lastFileFrame != 12 && Clock::now() < until) std::this_thread::sleep_for(1ms);
+    test::WaitUntil([&] { return Stats(1).lastFileFrame == 12; }, 60s);
     handOff.Shutdown();
     EXPECT_EQ(Stats(0).lastFileFrame, 12);
     EXPECT_EQ(Stats(1).lastFileFrame, 12);
@@ -587,7 +576,7 @@ TEST_F(FilePlaybackTest, TheBarrierHoldsAFastSourceBackWhenReleasesOutrunTheSlow
         handOff.ReleaseFileFrame(0);
         handOff.ReleaseFileFrame(1);
         handOff.EndPlaybackTick();
-        std::this_thread::sleep_for(2ms);
+        std::this_thread::sleep_for(2ms);  // the playback clock's period
     }
     handOff.Shutdown();
     EXPECT_EQ(outOfStep.load(), 0);

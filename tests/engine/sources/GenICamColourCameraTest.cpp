@@ -11,6 +11,7 @@
 #include "engine/sources/SimulatedCameraBackend.h"
 #include "engine/sources/SourceChannel.h"
 #include "support/CameraSources.h"
+#include "support/WaitUntil.h"
 
 namespace brennot {
 namespace {
@@ -46,10 +47,7 @@ TEST(GenICamColourCameraTest, EachPixelFormatTakesItsConversion)
         ChannelEngine& engine = *slot->Engine();
         EXPECT_EQ(engine.Source().GetCameraModel(), c.code);
         ASSERT_TRUE(rig.bus.Camera(cam).WaitForDelivered(5, 120s));
-        const auto until = std::chrono::steady_clock::now() + 120s;
-        while (engine.FrameStats().cameraFramesProcessed < 3 && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(5ms);
-        EXPECT_GE(engine.FrameStats().cameraFramesProcessed, 3u);
+        EXPECT_TRUE(test::WaitUntil([&] { return engine.FrameStats().cameraFramesProcessed >= 3; }, 120s));
         EXPECT_EQ(engine.FrameStats().cameraFramesDropped, 0u);
         rig.handOff.Shutdown();
         // The scene's light background (200) comes through every format.
@@ -91,10 +89,7 @@ TEST(GenICamColourCameraTest, ASourceTakesTheSimulatedCameraAtItsFrameSizeAndRat
         EXPECT_EQ(rig.bus.Camera(cam).Width(), c.width);
         EXPECT_EQ(rig.bus.Camera(cam).Height(), c.height);
         ChannelEngine& engine = *slot->Engine();
-        const auto until = std::chrono::steady_clock::now() + 120s;
-        while (engine.FrameStats().cameraFramesProcessed < 3 && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(5ms);
-        EXPECT_GE(engine.FrameStats().cameraFramesProcessed, 3u);
+        EXPECT_TRUE(test::WaitUntil([&] { return engine.FrameStats().cameraFramesProcessed >= 3; }, 120s));
         rig.handOff.Shutdown();
         std::lock_guard<ChannelEngine> guard(engine);
         EXPECT_EQ(engine.GetFrameWidth(), c.width);

@@ -9,6 +9,7 @@
 #include "engine/video/DynValuesHeader.h"
 #include "VideoTestSupport.h"
 #include "support/ThreadWakeups.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -1215,6 +1216,7 @@ TEST(VideoFileReaderTest, DecodingAheadGivesTheFramesRecordsAndStatusesOfDecodin
             const int n = order[step] == -5 ? here.NextFrame() + ahead.GetDecodeAheadDepth() : order[step];
             SCOPED_TRACE("step " + std::to_string(step) + ", frame " + std::to_string(n));
             if (n == -2) threads = threads == 1 ? 3 : 1;
+            // The idle thread is the case under test: nothing says it is asleep.
             if (n == -4) std::this_thread::sleep_for(std::chrono::milliseconds(40));
             for (VideoFileReader* r : {&here, &ahead}) {
                 if (n == -2) r->SetDecoderThreads(threads);
@@ -1285,14 +1287,18 @@ TEST(VideoFileReaderTest, DecodingAheadSleepsUntilAPictureIsTaken)
     r.SetDecodeAhead(true);
     std::vector<std::uint8_t> frame(r.FrameBytes());
     ASSERT_EQ(r.DecodeNextFrame(frame), VideoReadStatus::kOk);
+    // The thread wakes at least once to decode ahead.
+    ASSERT_TRUE(test::WaitUntil([] { return test::ThreadWakeups("file decode") > 0; }, std::chrono::seconds(60)))
+        << "no decode-ahead thread";
+    // A stretch for it to fill its pictures, then one paused: the idle
+    // stretches are what is tested (nothing tells that it sleeps).
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     const std::uint64_t before = test::ThreadWakeups("file decode");
-    ASSERT_GT(before, 0u) << "no decode-ahead thread";
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_LE(test::ThreadWakeups("file decode") - before, 1u) << "paused";
     const std::uint64_t playing = test::ThreadWakeups("file decode");
     for (int n = 0; n < taken; ++n) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(4));
+        std::this_thread::sleep_for(std::chrono::milliseconds(4));  // a player's pace
         ASSERT_EQ(r.DecodeNextFrame(frame), VideoReadStatus::kOk);
     }
     // Once to decode the picture that takes the place of the one taken; the
