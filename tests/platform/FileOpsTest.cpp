@@ -179,6 +179,7 @@ TEST(FileOps, KilledAtRandomMomentsLeavesAWholeFile)
         if (child == 0) {
             for (int i = 0;; ++i) replaceFileContents(f, std::string_view(i % 2 ? a : b));
         }
+        // The child is killed somewhere in its writes, a little later each round.
         std::this_thread::sleep_for(std::chrono::microseconds(500 + round * 1700));
         ::kill(child, SIGKILL);
         int status = 0;

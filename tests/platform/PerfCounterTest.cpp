@@ -12,7 +12,7 @@ TEST(PerfCounter, CountsSteadyTicksAtItsFrequency)
     EXPECT_GE(perfFrequency(), 1000000);
     const auto before = std::chrono::steady_clock::now();
     const auto a = perfCounter();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the stretch the counter measures
     const auto b = perfCounter();
     const std::chrono::duration<double> around = std::chrono::steady_clock::now() - before;
     EXPECT_GE(perfSeconds(a, b), 0.019);

@@ -48,6 +48,8 @@ TEST(PeriodicTimer, TicksOnAbsoluteDeadlines)
     // would take 60 ms or more on an idle machine, so only the floor is firm.
     EXPECT_GE(elapsed, 50ms);
     const int after = ticks;
+    // Joined, the timer has no thread left to tick: the stretch that shows
+    // it is what is tested (nothing to wait for).
     std::this_thread::sleep_for(20ms);
     EXPECT_EQ(ticks.load(), after);
 }
@@ -92,6 +94,7 @@ TEST(PeriodicTimer, StopFromInsideTheTickAndRestart)
         stoppedInside.Set();
     }));
     ASSERT_TRUE(stoppedInside.Wait(60s));
+    // Time for a second tick that must not come (nothing to wait for).
     std::this_thread::sleep_for(10ms);
     EXPECT_EQ(ticks.load(), 1);
     EXPECT_FALSE(timer.Running());
@@ -110,7 +113,7 @@ TEST(PeriodicTimer, OverrunSkipsMissedDeadlines)
     Event twice;
     ASSERT_TRUE(timer.Start(2ms, [&] {
         const int n = ++ticks;
-        if (n == 1) std::this_thread::sleep_for(21ms);
+        if (n == 1) std::this_thread::sleep_for(21ms);  // a slow tick: the ticks it overran are missed
         if (n == 2) {
             missedAtSecond = timer.MissedTicks();
             twice.Set();

@@ -17,6 +17,7 @@
 
 #include "threed/CameraRig.h"
 #include "threed/VirtualBoardCamera.h"
+#include "support/WaitUntil.h"
 
 namespace brennot::threed::test {
 
@@ -139,13 +140,12 @@ struct RigFixture {
     {
         for (int i = 0; i < ticks && result.load() == 0; ++i) {
             if (!Tick()) {
+                // An idle tick: the timer's next comes a period later.
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
                 continue;
             }
             if (afterTick) afterTick();
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            while (result.load() == 0 && !Requested() && std::chrono::steady_clock::now() < until)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            brennot::test::WaitUntil([&] { return result.load() != 0 || Requested(); }, std::chrono::seconds(60));
         }
         return result.load();
     }

@@ -19,6 +19,7 @@
 #include "engine/tracking/HZN_OneRat.h"
 #include "engine/tracking/HZN_VisualizStruct.h"
 #include "views/LayerCompositor.h"
+#include "support/WaitUntil.h"
 
 namespace brennot::views {
 namespace {
@@ -108,10 +109,7 @@ TEST(LiveOverlay, EveryRenderShowsTheWholeOverlayOfItsTrackedFrame)
             before = compositor.Compositions();
         }
         if (n <= 20) continue;  // the trail grows first
-        const auto until = std::chrono::steady_clock::now() + 60s;
-        while (compositor.Compositions() == before && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(1ms);
-        ASSERT_GT(compositor.Compositions(), before) << n;
+        ASSERT_TRUE(test::WaitUntil([&] { return compositor.Compositions() > before; }, 60s)) << n;
 
         std::lock_guard<ChannelEngine> guard(*engine);
         ASSERT_TRUE(engine->GetAnimal()->body.found) << n;

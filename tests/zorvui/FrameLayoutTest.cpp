@@ -9,6 +9,7 @@
 #include "support/TempDir.h"
 #include "zorvui/AppPaths.h"
 #include "zorvui/FrameLayout.h"
+#include "support/WaitUntil.h"
 
 namespace brennot::zorvui {
 namespace {
@@ -82,10 +83,7 @@ TEST(AppPaths, ProgramsStartWithTheirArgumentsAsTheyAreInTheirFolder)
     std::filesystem::create_directory(work);
     // No shell: the separator and the blanks stay inside the one argument.
     ASSERT_TRUE(StartProcess(tool, {"a b; touch pwned", out.string()}, work));
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!std::filesystem::exists(out) && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_TRUE(std::filesystem::exists(out));
+    ASSERT_TRUE(test::WaitUntil([&] { return std::filesystem::exists(out); }, std::chrono::seconds(60)));
     std::ifstream in(out);
     std::string line, folder;
     std::getline(in, line);

@@ -16,6 +16,7 @@
 #include "recording/remote/RecordingServerChannel.h"
 #include "recording/remote/RecordingSystemSimulator.h"
 #include "support/TempDir.h"
+#include "support/WaitUntil.h"
 
 namespace brennot::recording {
 namespace {
@@ -26,12 +27,7 @@ using namespace std::chrono_literals;
 template <typename F>
 bool WaitFor(F done)
 {
-    const auto end = std::chrono::steady_clock::now() + 60s;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
+    return brennot::test::WaitUntil(done, 60s);
 }
 
 class RecordingLinkTest : public ::testing::Test {

@@ -238,6 +238,7 @@ TEST_F(RealTimeSenderTest, WithNothingToSendNeitherThreadWakesForFramesOrSpins)
         if (c.closeAfterwards) sender.Close();
         ASSERT_TRUE(sender.Start());
         for (int i = 0; i < 20; ++i) Feed(camera, ++frame);
+        // Wakes that must not come: the stretch is what is tested.
         std::this_thread::sleep_for(200ms);
         EXPECT_LE(sender.SynDataWakeups(), 2u) << c.what;
         EXPECT_LE(sender.SenderWakeups(), 2u) << c.what;
