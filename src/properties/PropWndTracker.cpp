@@ -665,13 +665,13 @@ void PropWndTracker::UpdateHsvIntersections()
     std::array<std::string, 12> texts;
     {
         std::lock_guard<ChannelEngine> guard(*e);
-        const HZN_OneRat* rat = e->GetAnimal();
+        const auto rat = e->GetAnimal();
         if (!rat) return;
         for (int m = 0; m < kTrackerMarkers; ++m)
             selected[static_cast<std::size_t>(m)] = e->Tracking().IsMarkerSelected(m);
         for (int m = 0; m < kTrackerMarkers; ++m)
             if (selected[static_cast<std::size_t>(m)])
-                texts[static_cast<std::size_t>(m)] = HsvIntersectionText(m, selected, [rat](int a, int b) {
+                texts[static_cast<std::size_t>(m)] = HsvIntersectionText(m, selected, [&rat](int a, int b) {
                     return HZN_TrackingFunctionMarkers::ColorsOverlap(*rat, a, b);
                 });
     }

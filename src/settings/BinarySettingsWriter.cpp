@@ -133,7 +133,7 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
     ChannelEngine* e = ctx_.Engine(s);
     if (!slot || !e) return Filled::kNoElement;
     const SourceRecords& sr = rec.sources[s];
-    const HZN_OneRat* rat = e->GetAnimal();
+    const auto rat = e->GetAnimal();
     const auto arena = e->Arena().Access();
     switch (type) {
     case 10103:
@@ -394,7 +394,7 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
     ChannelEngine* e = ctx_.Engine(s);
     if (!slot || !e) return false;
     const SourceRecords& sr = rec.sources[s];
-    const HZN_OneRat* rat = e->GetAnimal();
+    const auto rat = e->GetAnimal();
     const auto arena = e->Arena().Access();
     switch (type) {
     case 10016: {

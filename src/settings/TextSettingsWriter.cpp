@@ -162,7 +162,7 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
     std::unique_lock<ChannelEngine> lock;
     if (engine) lock = std::unique_lock<ChannelEngine>(*engine);
     const SourceRecords* srec = (source >= 0 && source < kMaxSources) ? &rec.sources[source] : nullptr;
-    const HZN_OneRat* rat = engine ? engine->GetAnimal() : nullptr;
+    const HZN_OneRat* rat = engine ? engine->GetAnimal().Get() : nullptr;  // under `lock`
     auto colourOf = [](auto getter) {
         std::uint8_t r = 0, g = 0, b = 0;
         getter(r, g, b);

@@ -113,7 +113,8 @@ TEST(LiveOverlay, EveryRenderShowsTheWholeOverlayOfItsTrackedFrame)
 
         std::lock_guard<ChannelEngine> guard(*engine);
         ASSERT_TRUE(engine->GetAnimal()->body.found) << n;
-        TrackOverlay& overlay = engine->GetTrackOverlay();
+        const auto overlayAccess = engine->GetTrackOverlay();
+        TrackOverlay& overlay = *overlayAccess;
         int w = 0, h = 0;
         ASSERT_TRUE(compositor.CopyComposedCell(0, cell, &w, &h));
         EXPECT_EQ(PixelsMissingTheOverlay(cell, w, h, grid.reduction, overlay.ContourLayer().data,

@@ -29,6 +29,7 @@
 #include "engine/frames/AlignedBuffer.h"
 #include "engine/tracking/HZN_Frame.h"
 #include "platform/RecursiveLock.h"
+#include "platform/ScopedAccess.h"
 
 namespace brennot {
 
@@ -109,19 +110,22 @@ struct EngineFrameStats {
 ///
 /// The lock rule. The engine lock (the first member) guards all engine
 /// state, the concerns' included.
-/// - Every public operation of the engine's concerns takes the engine lock
-///   itself, also the steps the frame path calls; the frame entries
+/// - Every public operation of the engine and of its concerns takes the
+///   engine lock itself, also the steps the frame path calls; the frame entries
 ///   (OnCameraFrame, OnFileFrame, ProcessFileFrame) take it too, and the
 ///   frame threads hold it around them. Private helpers assert that the
 ///   lock is held (BRENNOT_ASSERT_HELD, checked in builds with assertions,
 ///   the test builds among them).
 /// - State handed out goes as a scoped access that holds the lock while it
-///   lives (`auto arena = engine.Arena().Access();`) or as a copy.
+///   lives (`auto arena = engine.Arena().Access();`, the engine's own frame
+///   buffers, overlay, animal, geometry and tone tables:
+///   `auto working = engine.WorkingBuffer();`) or as a copy taken under the
+///   lock (the frame size, the frame clocks).
 /// The lock is recursive, so an operation that calls another operation is
 /// sound. The engine is BasicLockable itself (`std::lock_guard<ChannelEngine>`).
-/// Operations not yet moved into a concern still expect their caller to hold
-/// the lock where their comments say so. Lock order: engine, then recorder;
-/// engine, then trigger box. FrameStats() is readable without the lock.
+/// Lock order: engine, then recorder; engine, then trigger box. FrameStats(),
+/// GetLastCameraCounter(), GetChannelIndex() and GetRecordingAllowedState()
+/// are atomic and readable without the lock.
 ///
 /// Files of the engine itself: ChannelEngine.cpp (life cycle),
 /// ChannelEngineBuffers.cpp (geometry and buffers), ChannelEngineFrameSize.cpp,
@@ -175,42 +179,34 @@ public:
     bool Init(int channelIndex, int width, int height);
     /// Restores every setting to its default and rebuilds the frame model.
     void ResetToDefaults(int channelIndex, int width, int height);
-    /// Builds the two frame geometries and the models sized by them.
-    void CreateFrameModel(int channelIndex, int width, int height);
     /// Releases everything; safe to call more than once. Called without
     /// holding the engine lock: it leaves the registry first, and channel 0
     /// resets the program's outputs through it (the registry comes before an
     /// engine lock).
     void Shutdown();
-    bool IsShutDown() const { return shutDown_; }
+    bool IsShutDown() const { return Locked(shutDown_); }
 
     // ---- Geometry and buffers (ChannelEngineBuffers.cpp) --------------------
     /// Reallocates all frame buffers for the current geometry (the file's
     /// size when a file is open).
     void SetupFrameBuffers(bool resetOverlay);
-    /// The same for the camera's size; run on the first live frame.
-    void AdaptToCameraFrame(bool resetOverlay);
-    void AllocateNoiseBuffers();
     void ClearNoiseMeasure();
 
-    const HZN_Frame& GetFrameGeometry() const { return frame_; }
-    const HZN_Frame& GetHalfFrameGeometry() const { return halfFrame_; }
-    int GetFrameWidth() const { return width_; }
-    int GetFrameHeight() const { return height_; }
-    int GetColorBytesPerPixel() const { return frame_.colourBytesPerPixel; }
-    int GetFrameBufferSize() const { return frame_.workingFrameBytes; }
-    const std::uint8_t* WorkingFrame() const { return workingFrame_.data(); }
-    std::uint8_t* WorkingFrame() { return workingFrame_.data(); }
-    /// The recording frame (UYVY, 2 bytes per pixel).
-    const std::uint8_t* RecorderFrame() const { return recorderFrame_.data(); }
-    const ToneTables& GetToneTables() const { return toneTables_; }
+    /// The frame geometry and that of the half-size frame, held with the
+    /// lock (a tracker given the pointer reads it on the frame path).
+    platform::ScopedAccess<const HZN_Frame> GetFrameGeometry() const { return Access(frame_); }
+    platform::ScopedAccess<const HZN_Frame> GetHalfFrameGeometry() const { return Access(halfFrame_); }
+    int GetFrameWidth() const { return Locked(width_); }
+    int GetFrameHeight() const { return Locked(height_); }
+    int GetFrameBufferSize() const { return Locked(frame_.workingFrameBytes); }
+    platform::ScopedAccess<const ToneTables> GetToneTables() const { return Access(toneTables_); }
     /// The image noise measure: the mean standard deviation of the sampled
     /// colour bytes over the last 32 drawn frames (0 until the first window).
     /// Worked out when asked, from the last full window's samples, which are
     /// kept until then.
     float GetImageNoise();
     /// The overlay's x scale, 1023 / (width - 1).
-    double GetOverlayXScale() const { return overlayXScale_; }
+    double GetOverlayXScale() const { return Locked(overlayXScale_); }
 
     // ---- Frame entry (ChannelEngineFrames.cpp) ------------------------------
     /// A live frame: the image (one byte per pixel, the camera's size), its
@@ -230,37 +226,29 @@ public:
     /// File frame i through the file path, as a playback tick runs it
     /// (`shown`: drawn; skipped frames are processed without drawing).
     void ProcessFileFrame(int frameIndex, bool shown);
-    bool IsDisplayRefreshFrame() const { return drawFrame_; }
-    bool IsGraphRefreshFrame() const { return slowRefreshFrame_; }
+    /// Whether the frame being processed is drawn.
+    bool IsDisplayRefreshFrame() const { return Locked(drawFrame_); }
+    /// The recording-allowed verdict (atomic: readable without the lock).
     int GetRecordingAllowedState() const { return recordingAllowed_.Allowed() ? 1 : 0; }
-    double GetCurrentFrameTime() const { return currentFrameTime_; }
+    double GetCurrentFrameTime() const { return Locked(currentFrameTime_); }
     /// The number a file frame's " FN=" label shows: counted from the
     /// recording's first frame while recording, the file's own otherwise.
-    std::uint32_t GetLabelFrameNumber() const { return labelFileFrameNumber_; }
+    std::uint32_t GetLabelFrameNumber() const { return Locked(labelFileFrameNumber_); }
     EngineFrameStats FrameStats() const;
 
-    // ---- Frame clocks: steps for the concerns (the caller holds the lock) ----
+    // ---- Frame clocks: steps for the concerns --------------------------------
     /// The draw decisions start again with the next frame (the first frame
     /// after an open or restart), and so do the photometry graph's ticks.
-    void RequestFrameClockReset()
-    {
-        drawClock_.RequestReset();
-        slowClock_.RequestReset();
-        photometryTickBase_ = -1;
-    }
-    void SetCurrentFrameTime(double seconds) { currentFrameTime_ = seconds; }
+    void RequestFrameClockReset();
+    void SetCurrentFrameTime(double seconds);
     /// The recording's clock counts frames and time from this frame counter
     /// (a file's frame index) and frame time.
-    void StartRecordingClockAt(std::uint32_t frameCounter, double frameTime)
-    {
-        recordingStartCounter_ = frameCounter;
-        recordingStartTime_ = frameTime;
-    }
-    void ResetRecordedFrameIndex() { recordedFrameIndex_ = 0; }
+    void StartRecordingClockAt(std::uint32_t frameCounter, double frameTime);
+    void ResetRecordedFrameIndex();
     /// The image noise measure starts a new window of frames.
     void RestartNoiseWindow();
     /// Whether the frame being processed is a pulse frame (its strobe bit).
-    bool IsPulseFrame() const { return frameStrobeBit_; }
+    bool IsPulseFrame() const { return Locked(frameStrobeBit_); }
     /// The frame counter of the last live frame (readable without the lock).
     std::uint32_t GetLastCameraCounter() const { return statLastCounter_.load(); }
     /// Wakes the render thread when this source's view is current.
@@ -269,15 +257,18 @@ public:
     /// camera's image), else empty.
     GreyFrame CurrentGreyFrame() const;
 
-    // ---- Frame buffers: steps for the concerns (the caller holds the lock) ----
-    /// The working frame (4 bytes per pixel) and the recording frame (UYVY),
-    /// sized by SetupFrameBuffers.
-    AlignedBuffer& WorkingBuffer() { return workingFrame_; }
-    AlignedBuffer& RecorderBuffer() { return recorderFrame_; }
+    // ---- Frame buffers: scoped accesses for the concerns ----------------------
+    /// The working frame (4 bytes per pixel) and the recording frame (UYVY,
+    /// 2 bytes per pixel), sized by SetupFrameBuffers; each access holds the
+    /// engine lock while it lives (`auto working = engine.WorkingBuffer();`).
+    platform::ScopedAccess<AlignedBuffer> WorkingBuffer() { return Access(workingFrame_); }
+    platform::ScopedAccess<const AlignedBuffer> WorkingBuffer() const { return Access(workingFrame_); }
+    platform::ScopedAccess<AlignedBuffer> RecorderBuffer() { return Access(recorderFrame_); }
+    platform::ScopedAccess<const AlignedBuffer> RecorderBuffer() const { return Access(recorderFrame_); }
 
     /// The overlay the trackers, the arena masks, the background and the
-    /// display share: track images, masks and layers.
-    TrackOverlay& GetTrackOverlay() { return *trackOverlay_; }
+    /// display share: track images, masks and layers (held with the lock).
+    platform::ScopedAccess<TrackOverlay> GetTrackOverlay() { return Access(*trackOverlay_); }
 
     // ---- Frame size (ChannelEngineFrameSize.cpp) ----------------------------
     /// A new frame size: frame buffers, overlay and trackers are rebuilt at
@@ -290,15 +281,20 @@ public:
     bool ChangeFrameSize(int width, int height, bool scaleDesign);
 
     // ---- The channel, its results and the animal ----------------------------
-    int GetChannelIndex() const { return channelIndex_; }
-    int GetRecordedFrameIndex() const { return static_cast<int>(recordedFrameIndex_); }
-    /// The tracked animal (null before Init and after Shutdown).
-    HZN_OneRat* GetAnimal() { return rat_.get(); }
-    const HZN_OneRat* GetAnimal() const { return rat_.get(); }
+    /// The source slot's index, set by Init and kept (readable without the lock).
+    int GetChannelIndex() const { return channelIndex_.load(std::memory_order_relaxed); }
+    int GetRecordedFrameIndex() const { return static_cast<int>(Locked(recordedFrameIndex_)); }
+    /// The tracked animal, held with the lock (null before Init and after
+    /// Shutdown): `auto animal = engine.GetAnimal(); if (animal) ...`.
+    platform::ScopedAccess<HZN_OneRat> GetAnimal()
+    {
+        return platform::ScopedAccess<HZN_OneRat>(lock_, [this] { return rat_.get(); });
+    }
+    platform::ScopedAccess<const HZN_OneRat> GetAnimal() const
+    {
+        return platform::ScopedAccess<const HZN_OneRat>(lock_, [this] { return rat_.get(); });
+    }
 
-    // ---- Model geometry ------------------------------------------------------
-    int GetModelFrameWidth() const { return frame_.width; }
-    int GetModelFrameHeight() const { return frame_.height; }
     static constexpr int GetDefaultTrackPoints() { return 60; }
 
     // Support operations (ChannelEngineSupport.cpp).
@@ -307,7 +303,26 @@ public:
                             int dstStep, int dstWidth, int dstHeight);
 
 private:
+    /// A copy of a member taken under the engine lock.
+    template <typename T>
+    T Locked(const T& member) const
+    {
+        std::lock_guard<platform::RecursiveLock> guard(lock_);
+        return member;
+    }
+    /// A member handed out with the engine lock held while the access lives.
+    template <typename T>
+    platform::ScopedAccess<T> Access(T& state) const
+    {
+        return platform::ScopedAccess<T>(lock_, [&state] { return &state; });
+    }
+
     bool InitLocked(int channelIndex, int width, int height);
+    /// Builds the two frame geometries and the models sized by them.
+    void CreateFrameModel(int channelIndex, int width, int height);
+    /// The frame buffers for the camera's size; run on the first live frame.
+    void AdaptToCameraFrame(bool resetOverlay);
+    void AllocateNoiseBuffers();
 
     // The frame path (ChannelEngineFrames.cpp): ProcessCameraFrame and
     // ProcessFileFrame, each one function in the order of
@@ -374,7 +389,8 @@ private:
     void MeasureImageNoise();
 
     // ---- Members ------------------------------------------------------------
-    platform::RecursiveLock lock_{platform::LockRank::kEngine, "engine"};  // first member; destroyed last
+    // First member; destroyed last. Mutable: the const readers take it too.
+    mutable platform::RecursiveLock lock_{platform::LockRank::kEngine, "engine"};
     EngineContext& context_;
     // The concerns, built after the lock they share and gone before it.
     EngineSource source_{*this, context_, lock_};  // first: the other concerns read it
@@ -413,7 +429,7 @@ private:
     AlignedBuffer photometryFrame_;
     AlignedBuffer rawStore4_;
 
-    int channelIndex_ = 0;
+    std::atomic<int> channelIndex_{0};  // written by Init and ResetToDefaults under the lock
     std::unique_ptr<HZN_OneRat> rat_;
 
     /// The frame geometry and the buffers sized by it (ChannelEngineBuffers.cpp).

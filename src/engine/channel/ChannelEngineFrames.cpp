@@ -383,6 +383,33 @@ void ChannelEngine::SignalResultReadyIfLast()
 
 void ChannelEngine::WakeRenderIfCurrent() { context_.WakeRenderFrom(channelIndex_); }
 
+void ChannelEngine::RequestFrameClockReset()
+{
+    std::lock_guard<platform::RecursiveLock> guard(lock_);
+    drawClock_.RequestReset();
+    slowClock_.RequestReset();
+    photometryTickBase_ = -1;
+}
+
+void ChannelEngine::SetCurrentFrameTime(double seconds)
+{
+    std::lock_guard<platform::RecursiveLock> guard(lock_);
+    currentFrameTime_ = seconds;
+}
+
+void ChannelEngine::StartRecordingClockAt(std::uint32_t frameCounter, double frameTime)
+{
+    std::lock_guard<platform::RecursiveLock> guard(lock_);
+    recordingStartCounter_ = frameCounter;
+    recordingStartTime_ = frameTime;
+}
+
+void ChannelEngine::ResetRecordedFrameIndex()
+{
+    std::lock_guard<platform::RecursiveLock> guard(lock_);
+    recordedFrameIndex_ = 0;
+}
+
 bool ChannelEngine::IsLastEnabledSource() const { return channelIndex_ == context_.lastEnabledSourceIndex.load(); }
 
 void ChannelEngine::PostToMain(std::uint32_t message, std::uint64_t wParam, std::int64_t lParam) const
@@ -579,6 +606,7 @@ bool ChannelEngine::FileFrameMayStayGrey() const
 
 GreyFrame ChannelEngine::CurrentGreyFrame() const
 {
+    std::lock_guard<platform::RecursiveLock> guard(lock_);
     return cameraGreyFrame_ ? cameraGreyFrame_ : files_.CurrentGreyFrame();
 }
 

@@ -101,6 +101,10 @@ float ChannelEngine::GetImageNoise()
     return imageNoise_;
 }
 
-void ChannelEngine::RestartNoiseWindow() { noiseWindowCount_ = 0; }
+void ChannelEngine::RestartNoiseWindow()
+{
+    std::lock_guard<platform::RecursiveLock> guard(lock_);
+    noiseWindowCount_ = 0;
+}
 
 }  // namespace brennot

@@ -120,7 +120,8 @@ TEST_F(ArenaEngineTest, MasksFollowTheArenaZonesAndFrameSize)
     ChannelEngine& engine = MakeBodyEngine(7);
     AddLeftHalfArena(engine);
     std::lock_guard<ChannelEngine> guard(engine);
-    const TrackOverlay& overlay = engine.GetTrackOverlay();
+    const auto overlayAccess = engine.GetTrackOverlay();
+    const TrackOverlay& overlay = *overlayAccess;
     auto check = [&](int w, int h, int outsideX) {
         const HZN_TrackImages& full = overlay.trackImages;
         const HZN_TrackImages& half = overlay.trackImagesHalf;
@@ -189,7 +190,8 @@ TEST_F(ArenaEngineTest, AFrameSizeChangeRescalesTheBackgroundAndScalesTheDesignO
     Feed(engine, 1, Scene{});
     AddLeftHalfArena(engine);
     std::lock_guard<ChannelEngine> guard(engine);
-    TrackOverlay& overlay = engine.GetTrackOverlay();
+    const auto overlayAccess = engine.GetTrackOverlay();
+    TrackOverlay& overlay = *overlayAccess;
     const int inside = cv::countNonZero(overlay.trackImages.arenaMask);
     std::vector<std::uint8_t> grey(static_cast<std::size_t>(kW) * kH * 4, 77);
     ASSERT_TRUE(engine.Background().SetBackgroundFromRecord(kW, kH, 4, grey.data(), grey.size()));
@@ -273,14 +275,14 @@ TEST_F(ArenaEngineTest, WorkingCopyTransparencyAndDefaults)
     ChannelEngine& engine = MakeBodyEngine(4);
     AddLeftHalfArena(engine);
     std::lock_guard<ChannelEngine> guard(engine);
-    const cv::Mat before = engine.GetTrackOverlay().trackImages.arenaMask.clone();
+    const cv::Mat before = engine.GetTrackOverlay()->trackImages.arenaMask.clone();
     engine.Arena().RebuildWorkingArena();
     ASSERT_NE(engine.Arena().WorkingAccess().Get(), nullptr);
     engine.Arena().Access()->RemoveAllShapes();
     engine.Arena().ArenaChanged();
-    EXPECT_EQ(cv::countNonZero(engine.GetTrackOverlay().trackImages.arenaMask), 0);
+    EXPECT_EQ(cv::countNonZero(engine.GetTrackOverlay()->trackImages.arenaMask), 0);
     engine.Arena().RestoreArenaFromWorkingCopy();
-    EXPECT_EQ(cv::countNonZero(engine.GetTrackOverlay().trackImages.arenaMask != before), 0);
+    EXPECT_EQ(cv::countNonZero(engine.GetTrackOverlay()->trackImages.arenaMask != before), 0);
     // The scene transparency is the fill transparency of the arena and its zones.
     engine.Arena().Access()->AddZone(std::make_unique<HZN_BasicZOI>(4));
     engine.Display().SetSceneTransparency(0.3f);

@@ -134,7 +134,8 @@ TEST_F(EngineCalibrationTest, EditedCalibrationIsAppliedToTheLiveOne)
 TEST_F(EngineCalibrationTest, BackgroundFileRoundTripAndRefusals)
 {
     std::lock_guard<ChannelEngine> guard(*engine);
-    TrackOverlay& overlay = engine->GetTrackOverlay();
+    const auto overlayAccess = engine->GetTrackOverlay();
+    TrackOverlay& overlay = *overlayAccess;
     overlay.trackImages.background.setTo(cv::Scalar(1, 2, 3, 4));
     overlay.trackImages.background.at<cv::Vec4b>(2, 4) = cv::Vec4b(9, 8, 7, 6);
     const std::string path = (dir.path() / "scene.bnbg").string();

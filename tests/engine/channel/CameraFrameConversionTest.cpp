@@ -193,7 +193,7 @@ struct LiveEngine {
     }
     const std::uint8_t* Pixel(int x, int y)
     {
-        return engine.WorkingFrame() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 4 +
+        return engine.WorkingBuffer()->data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 4 +
                static_cast<std::size_t>(x) * 4;
     }
     int width;
@@ -464,11 +464,11 @@ TEST(CameraFrameConversionTest, PackedColourOfTheFrameSizeIsRecordedAsTheCameraS
     live.Feed(raw, 1);
     ASSERT_EQ(live.engine.Recording().StartRecordingNow(), kPrepareReady);
     live.Feed(raw, 2);
-    ASSERT_NE(live.engine.RecorderFrame(), nullptr);
+    ASSERT_NE(live.engine.RecorderBuffer()->data(), nullptr);
     // The rows in the middle carry no label.
     const std::size_t row = 640u * 2u;
     for (std::size_t y = 200; y < 280; ++y)
-        ASSERT_EQ(std::memcmp(live.engine.RecorderFrame() + y * row, raw.data() + y * row, row), 0) << y;
+        ASSERT_EQ(std::memcmp(live.engine.RecorderBuffer()->data() + y * row, raw.data() + y * row, row), 0) << y;
     live.engine.Recording().StopRecording();
     live.Feed(raw, 3);
     ASSERT_NE(live.engine.Recording().Recorder(), nullptr);

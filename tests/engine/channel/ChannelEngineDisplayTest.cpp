@@ -163,7 +163,8 @@ TEST_F(EngineDisplayTest, NewTrackColourRecoloursTheDrawnTrail)
     std::lock_guard<ChannelEngine> guard(*e);
     std::uint8_t r = 0, g = 0, b = 0;
     e->Display().GetBodyTrackColor(r, g, b);
-    TrackOverlay& overlay = e->GetTrackOverlay();
+    const auto overlayAccess = e->GetTrackOverlay();
+    TrackOverlay& overlay = *overlayAccess;
     ASSERT_EQ(overlay.Width(), 64);
     std::uint8_t* whole = overlay.WholeTrackBuffer();
     const std::size_t trail = (10 * 64 + 10) * 4, other = (20 * 64 + 30) * 4;
@@ -223,7 +224,7 @@ TEST_F(EngineDisplayTest, LiveFramesCarryTheLabels)
     EXPECT_EQ(e->Display().OverlayAccess()->LastDrawnFileName(), "filename");
     // Red text pixels in the upper right corner of the display frame, none in
     // the upper left (where nothing is shown).
-    const std::uint8_t* f = e->WorkingFrame();
+    const std::uint8_t* f = e->WorkingBuffer()->data();
     int red = 0, redOutside = 0;
     for (int y = 0; y < 20; ++y) {
         for (int x = 0; x < kW; ++x) {
@@ -237,7 +238,7 @@ TEST_F(EngineDisplayTest, LiveFramesCarryTheLabels)
     EXPECT_EQ(redOutside, 0);
     // The recording frame gets the time code (non-zero chroma and luma bytes
     // where the label's text is) while a recording runs, and only then.
-    const std::uint8_t* rec = e->RecorderFrame();
+    const std::uint8_t* rec = e->RecorderBuffer()->data();
     auto touched = [&] {
         int n = 0;
         for (int y = 0; y < 20; ++y)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -83,15 +84,16 @@ TEST_F(ChannelEngineTest, InitBuildsGeometryAndBuffersAndStartsProgramThreadsOnc
     EXPECT_TRUE(context.RenderThreadStarted());
     EXPECT_TRUE(context.ResultReadyThreadStarted());
 
-    const HZN_Frame& f = first->GetFrameGeometry();
+    const auto fAccess = first->GetFrameGeometry();
+    const HZN_Frame& f = *fAccess;
     EXPECT_EQ(f.width, kW);
     EXPECT_EQ(f.height, kH);
     EXPECT_EQ(f.workingFrameBytes, static_cast<std::size_t>(kW * kH * 4));
     EXPECT_EQ(f.recorderFrameBytes, static_cast<std::size_t>(kW * kH * 2));
     EXPECT_EQ(f.largeObjectLimit, f.pixelCount);
-    EXPECT_EQ(first->GetHalfFrameGeometry().width, kW / 2);
-    EXPECT_EQ(first->GetHalfFrameGeometry().height, kH / 2);
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(first->WorkingFrame()) % 16, 0u);
+    EXPECT_EQ(first->GetHalfFrameGeometry()->width, kW / 2);
+    EXPECT_EQ(first->GetHalfFrameGeometry()->height, kH / 2);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(first->WorkingBuffer()->data()) % 16, 0u);
     EXPECT_DOUBLE_EQ(first->GetOverlayXScale(), 1023.0 / (kW - 1));
     EXPECT_EQ(first->Source().GetProcessingMode(), ProcessingMode::kNotConfigured);
     EXPECT_EQ(first->Source().GetSourceRole(), kRolePlain);
@@ -100,7 +102,7 @@ TEST_F(ChannelEngineTest, InitBuildsGeometryAndBuffersAndStartsProgramThreadsOnc
     EXPECT_EQ(first->Outputs().ResultRing().ChannelIndex(), 0);
     EXPECT_EQ(second->Outputs().ResultRing().ChannelIndex(), 1);
     EXPECT_FALSE(first->IsShutDown());
-    ASSERT_NE(first->GetAnimal(), nullptr);
+    ASSERT_NE(first->GetAnimal().Get(), nullptr);
     EXPECT_EQ(first->GetAnimal()->arena, nullptr);
 }
 
@@ -145,7 +147,7 @@ TEST_F(ChannelEngineTest, EveryModeRunsItsPathAndConvertsTheImage)
         EXPECT_EQ(s.trackingSteps, 90u) << static_cast<int>(c.mode);
         EXPECT_EQ(s.framesDrawn, 60u) << static_cast<int>(c.mode);  // 3 s at 30 fps, 20 per second
         // The last image is in the working frame, one grey byte per channel.
-        const std::uint8_t* w = engine->WorkingFrame();
+        const std::uint8_t* w = engine->WorkingBuffer()->data();
         for (int i = 0; i < kW * kH; i += 97) {
             ASSERT_EQ(w[4 * i], image[static_cast<std::size_t>(i)]) << static_cast<int>(c.mode) << " pixel " << i;
             ASSERT_EQ(w[4 * i + 2], image[static_cast<std::size_t>(i)]);
@@ -171,8 +173,8 @@ TEST_F(ChannelEngineTest, CamerasThatEmbedInformationHaveTheirFirstPixelsHidden)
         std::lock_guard<ChannelEngine> guard(*engine);
         engine->OnCameraFrame(image.data(), 1, CameraTimeStamp{}, 0);
     }
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(engine->WorkingFrame()[4 * i], 99) << i;
-    EXPECT_EQ(engine->WorkingFrame()[4 * 16], 7);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(engine->WorkingBuffer()->data()[4 * i], 99) << i;
+    EXPECT_EQ(engine->WorkingBuffer()->data()[4 * 16], 7);
 }
 
 TEST_F(ChannelEngineTest, SharedCameraSourcesCountFramesAtHalfTheCameraCounter)
@@ -336,8 +338,53 @@ TEST_F(ChannelEngineTest, TheEngineLockIsRankedAndEveryOperationTakesItItself)
     EXPECT_TRUE(heldWhileAlive(engine->Events().AddTrackEvent()));
     EXPECT_TRUE(heldWhileAlive(engine->Events().GetEvent(0)));
     EXPECT_TRUE(heldWhileAlive(engine->Events().TrackEventList()));
+    // The engine's own frame state goes the same way.
+    EXPECT_TRUE(heldWhileAlive(engine->WorkingBuffer()));
+    EXPECT_TRUE(heldWhileAlive(engine->RecorderBuffer()));
+    EXPECT_TRUE(heldWhileAlive(engine->GetTrackOverlay()));
+    EXPECT_TRUE(heldWhileAlive(engine->GetAnimal()));
+    EXPECT_TRUE(heldWhileAlive(engine->GetFrameGeometry()));
+    EXPECT_TRUE(heldWhileAlive(engine->GetHalfFrameGeometry()));
+    EXPECT_TRUE(heldWhileAlive(engine->GetToneTables()));
     platform::RecursiveLock::SetNotHeldHandler({});
 #endif
+
+    // The engine's readers and frame-clock steps take the lock themselves:
+    // called under a lock of a higher rank, the order checker sees it.
+    platform::RecursiveLock higher{platform::LockRank::kRecorder, "higher"};
+    std::vector<std::string> taken;
+    platform::RecursiveLock::SetLockOrderHandler(
+        [&](const platform::RecursiveLock& taking, const platform::RecursiveLock&) {
+            taken.emplace_back(taking.Name());
+        });
+    const std::vector<std::pair<const char*, std::function<void()>>> operations = {
+        {"IsShutDown", [&] { (void)engine->IsShutDown(); }},
+        {"GetFrameWidth", [&] { (void)engine->GetFrameWidth(); }},
+        {"GetFrameHeight", [&] { (void)engine->GetFrameHeight(); }},
+        {"GetFrameBufferSize", [&] { (void)engine->GetFrameBufferSize(); }},
+        {"GetOverlayXScale", [&] { (void)engine->GetOverlayXScale(); }},
+        {"IsDisplayRefreshFrame", [&] { (void)engine->IsDisplayRefreshFrame(); }},
+        {"GetCurrentFrameTime", [&] { (void)engine->GetCurrentFrameTime(); }},
+        {"GetLabelFrameNumber", [&] { (void)engine->GetLabelFrameNumber(); }},
+        {"IsPulseFrame", [&] { (void)engine->IsPulseFrame(); }},
+        {"GetRecordedFrameIndex", [&] { (void)engine->GetRecordedFrameIndex(); }},
+        {"CurrentGreyFrame", [&] { (void)engine->CurrentGreyFrame(); }},
+        {"RequestFrameClockReset", [&] { engine->RequestFrameClockReset(); }},
+        {"SetCurrentFrameTime", [&] { engine->SetCurrentFrameTime(engine->GetCurrentFrameTime()); }},
+        {"StartRecordingClockAt", [&] { engine->StartRecordingClockAt(0, 0.0); }},
+        {"ResetRecordedFrameIndex", [&] { engine->ResetRecordedFrameIndex(); }},
+        {"RestartNoiseWindow", [&] { engine->RestartNoiseWindow(); }},
+    };
+    for (const auto& [name, call] : operations) {
+        taken.clear();
+        {
+            std::lock_guard<platform::RecursiveLock> guard(higher);
+            call();
+        }
+        ASSERT_FALSE(taken.empty()) << name;
+        EXPECT_EQ(taken.front(), "engine") << name;
+    }
+    platform::RecursiveLock::SetLockOrderHandler({});
 }
 
 TEST_F(ChannelEngineTest, TheEngineRegistryComesBeforeEveryEngineLockAlsoWhenChannelZeroShutsDown)
@@ -392,8 +439,8 @@ TEST_F(ChannelEngineTest, ShutdownReleasesEverythingAndIsSafeToRepeat)
     Feed(*engine, 1);
     engine->Shutdown();
     EXPECT_TRUE(engine->IsShutDown());
-    EXPECT_EQ(engine->WorkingFrame(), nullptr);
-    EXPECT_EQ(engine->GetAnimal(), nullptr);
+    EXPECT_EQ(engine->WorkingBuffer()->data(), nullptr);
+    EXPECT_EQ(engine->GetAnimal().Get(), nullptr);
     Feed(*engine, 2);  // a late frame is dropped, not processed
     EXPECT_EQ(engine->FrameStats().cameraFramesProcessed, 1u);
     engine->Shutdown();
@@ -510,14 +557,14 @@ TEST_F(ChannelEngineTest, FreezeKeepsShowingTheFirstFrozenFrame)
         std::lock_guard<ChannelEngine> guard(*engine);
         engine->OnCameraFrame(image.data(), 3, CameraTimeStamp{}, 0);
     }
-    EXPECT_EQ(engine->WorkingFrame()[4 * 100], 77);
+    EXPECT_EQ(engine->WorkingBuffer()->data()[4 * 100], 77);
     EXPECT_EQ(engine->FrameStats().trackingSteps, 2u);  // frozen frames are not tracked
     engine->Display().SetFreezeDisplay(false);
     {
         std::lock_guard<ChannelEngine> guard(*engine);
         engine->OnCameraFrame(image.data(), 4, CameraTimeStamp{}, 0);
     }
-    EXPECT_EQ(engine->WorkingFrame()[4 * 100], 11);
+    EXPECT_EQ(engine->WorkingBuffer()->data()[4 * 100], 11);
 }
 
 TEST_F(ChannelEngineTest, AnImageSmallerThanTheCameraSizeIsDropped)
@@ -612,7 +659,7 @@ TEST_F(ChannelEngineTest, TheNoiseMeasureSamplesEveryFourthPixelOfEveryFifthRow)
         }
         std::lock_guard<ChannelEngine> guard(*engine);
         engine->OnCameraFrame(grey.data(), n, CameraTimeStamp{}, 0);
-        const std::uint8_t* frame = engine->WorkingFrame();
+        const std::uint8_t* frame = engine->WorkingBuffer()->data();
         std::size_t e = 0;
         for (int y = 0; y < h; y += 5)
             for (int x = 0; x < w && e + 3 <= entries; x += 4)
@@ -678,7 +725,7 @@ TEST_F(EngineFileTest, PlaybackProcessesEachFrameOnceAndDrawsOnlyTheTarget)
     EXPECT_EQ(s.framesDrawn, 3u);
     EXPECT_EQ(s.lastFileFrame, 5);
     EXPECT_EQ(reader->ReadCount(), 6);
-    EXPECT_EQ(engine->WorkingFrame()[0], 5);  // frame 5 is in the working frame
+    EXPECT_EQ(engine->WorkingBuffer()->data()[0], 5);  // frame 5 is in the working frame
     EXPECT_EQ(engine->Files().GetFilePosition(), 6);
 
     Tick(*engine, 100);  // runs to the end
@@ -699,12 +746,12 @@ TEST_F(EngineFileTest, StoppedPlaybackShowsTheChosenFrameThroughTheToneTables)
     Open(*engine, o);
     Tick(*engine, 7);
     EXPECT_EQ(engine->FrameStats().lastFileFrame, 7);
-    const std::uint8_t background = engine->WorkingFrame()[4 * (kW * kH - 1)];
+    const std::uint8_t background = engine->WorkingBuffer()->data()[4 * (kW * kH - 1)];
     EXPECT_EQ(background, 200);
 
     engine->Files().SetFileBrightness(0.5f);  // row 4: half
     Tick(*engine, 7);
-    EXPECT_EQ(engine->WorkingFrame()[4 * (kW * kH - 1)], 100);
+    EXPECT_EQ(engine->WorkingBuffer()->data()[4 * (kW * kH - 1)], 100);
     EXPECT_EQ(engine->FrameStats().trackingSteps, 1u);  // same frame: shown again, not tracked again
     Tick(*engine, 10);                                  // beyond the end of a file without recorded data: nothing
     EXPECT_EQ(engine->FrameStats().lastFileFrame, 7);
@@ -726,7 +773,7 @@ TEST_F(EngineFileTest, PlayingAndRecordingFramesAreTrackedAsTheFileHoldsThem)
         engine->Files().SetFilePlayState(state);
         Tick(*engine, 2);
         EXPECT_EQ(engine->FrameStats().lastFileFrame, 2);
-        EXPECT_EQ(engine->WorkingFrame()[4 * (kW * kH - 1)], 200);
+        EXPECT_EQ(engine->WorkingBuffer()->data()[4 * (kW * kH - 1)], 200);
     }
 }
 
@@ -785,11 +832,12 @@ TEST_F(EngineFileTest, FileBrightnessAndContrastPassEveryColourByteThroughTheirR
                     std::make_unique<GradientFile>(SyntheticFileReader::Options{64, 48, 4, 30.0, false, {}}, bgrx)));
             }
             Tick(*engine, 0);
-            const ToneTables& t = engine->GetToneTables();
+            const auto tAccess = engine->GetToneTables();
+            const ToneTables& t = *tAccess;
             const ToneTables::Row& b = t.Brightness(ToneTables::RowForSetting(c.brightness));
             const ToneTables::Row& k = t.Contrast(ToneTables::RowForSetting(c.contrast));
             auto expectToned = [&](const char* how) {
-                const std::uint8_t* w = engine->WorkingFrame();
+                const std::uint8_t* w = engine->WorkingBuffer()->data();
                 for (int i = 0; i < 64 * 48; ++i) {
                     for (int ch = 0; ch < 3; ++ch)
                         ASSERT_EQ(w[4 * i + ch], k[b[GradientFile::ByteAt(i, ch)]]) << how << " pixel " << i;
@@ -857,7 +905,8 @@ TEST_F(EngineFileTest, AFrozenFileFrameIsTheLastDecodedFrameUnchanged)
     Open(*reference, o);
     Tick(*reference, 4);
     const std::size_t bytes = static_cast<std::size_t>(reference->GetFrameBufferSize());
-    const std::vector<std::uint8_t> frameFour(reference->WorkingFrame(), reference->WorkingFrame() + bytes);
+    const std::vector<std::uint8_t> frameFour(reference->WorkingBuffer()->data(),
+                                              reference->WorkingBuffer()->data() + bytes);
 
     auto engine = MakeEngine(0);
     Open(*engine, o);
@@ -865,7 +914,7 @@ TEST_F(EngineFileTest, AFrozenFileFrameIsTheLastDecodedFrameUnchanged)
     engine->Display().SetFreezeDisplay(true);
     Tick(*engine, 4);  // the frame the freeze keeps
     Tick(*engine, 7);  // shows the kept frame
-    const std::vector<std::uint8_t> shown(engine->WorkingFrame(), engine->WorkingFrame() + bytes);
+    const std::vector<std::uint8_t> shown(engine->WorkingBuffer()->data(), engine->WorkingBuffer()->data() + bytes);
     EXPECT_EQ(shown, frameFour);
 }
 
@@ -1093,7 +1142,8 @@ TEST_F(ChannelEngineTest, AMonoCameraImageIsTrackedAsItIsAsThroughTheWorkingFram
     DrawSyntheticGrayFrame(grey.data(), w, h, w, frames - 1);
     int unlike[2] = {0, 0};
     for (int k = 0; k < 2; ++k)
-        for (std::size_t i = 0; i < grey.size(); ++i) unlike[k] += engines[k]->WorkingFrame()[4 * i + 1] != grey[i];
+        for (std::size_t i = 0; i < grey.size(); ++i)
+            unlike[k] += engines[k]->WorkingBuffer()->data()[4 * i + 1] != grey[i];
     EXPECT_GT(unlike[0], 1000);
     EXPECT_LT(unlike[1], 1000);  // the labels drawn into it
     EXPECT_GT(engines[1]->GetImageNoise(), 0.0f);

@@ -80,7 +80,8 @@ TEST_F(ColourTrackingEngineTest, LedsAreTrackedAndSentWithTheirTagsInBasicMode)
     }
     for (std::uint32_t n = 1; n <= 5; ++n) Feed(*engine, n, {{8.0f, 200.0f, 150.0f}, {5.0f, 400.0f, 300.0f}});
     std::lock_guard<ChannelEngine> guard(*engine);
-    const HZN_OneRat& rat = *engine->GetAnimal();
+    const auto ratAccess = engine->GetAnimal();
+    const HZN_OneRat& rat = *ratAccess;
     ASSERT_TRUE(rat.leds[1].found);
     ASSERT_TRUE(rat.leds[2].found);
     EXPECT_NEAR(rat.leds[1].full.x, 200.0f, 1.0f);
@@ -143,7 +144,8 @@ TEST_F(ColourTrackingEngineTest, MarkerTablesAreBuiltOutsideTheEngineLock)
     {
         std::lock_guard<ChannelEngine> guard(*engine);
         for (std::uint32_t n = 2; n <= 4; ++n) feed(n);
-        const HZN_OneRat& rat = *engine->GetAnimal();
+        const auto ratAccess = engine->GetAnimal();
+        const HZN_OneRat& rat = *ratAccess;
         ASSERT_TRUE(rat.markers[0].found && rat.markers[1].found);
         EXPECT_NEAR(rat.markers[1].full.x, 400.0f, 2.0f);
         // A new colour asks for a new table; the old one no longer serves.
@@ -193,7 +195,8 @@ TEST_F(ColourTrackingEngineTest, TheArenaBoundsTheTrackingAreaOfEveryTracker)
         engine->Source().SetTrackingType(type);
         engine->Tracking().ApplyArenaToTracker();
     }
-    const HZN_OneRat& rat = *engine->GetAnimal();
+    const auto ratAccess = engine->GetAnimal();
+    const HZN_OneRat& rat = *ratAccess;
     for (const TrackingBlock* b : {&rat.body.full, &rat.leds[2].full, &rat.markers[11].full}) {
         EXPECT_EQ(b->left, r.left);
         EXPECT_EQ(b->bottom, r.bottom);

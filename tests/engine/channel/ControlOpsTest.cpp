@@ -48,7 +48,7 @@ protected:
     void TearDown() override { context.SetRenderWindow(nullptr); }
     static std::uint8_t* Pixel(ChannelEngine& e, int x, int y)
     {
-        return e.WorkingFrame() + static_cast<std::size_t>(y) * e.GetFrameGeometry().workingStep + x * 4;
+        return e.WorkingBuffer()->data() + static_cast<std::size_t>(y) * e.GetFrameGeometry()->workingStep + x * 4;
     }
 
     EngineContext context;
@@ -67,7 +67,8 @@ TEST_F(ControlOpsTest, EachClearEmptiesItsOwnLayers)
     for (const auto& c : cases) {
         auto e = MakeEngine();
         std::lock_guard<ChannelEngine> lock(*e);
-        TrackOverlay& o = e->GetTrackOverlay();
+        const auto oAccess = e->GetTrackOverlay();
+        TrackOverlay& o = *oAccess;
         ASSERT_TRUE(o.IsAllocated());
         o.WholeTrackImage().setTo(cv::Scalar::all(9));
         o.PartialTrackImage().setTo(cv::Scalar::all(9));
@@ -101,7 +102,8 @@ TEST_F(ControlOpsTest, ResetsTouchRunTimeStateOnly)
     auto e = MakeEngine();
     std::lock_guard<ChannelEngine> lock(*e);
     e->Source().SetProcessingMode(ProcessingMode::kStandard);
-    HZN_OneRat& rat = *e->GetAnimal();
+    const auto ratAccess = e->GetAnimal();
+    HZN_OneRat& rat = *ratAccess;
     // Mode 7 switched the motion measure on; a user then turned it off.
     e->Tracking().SetMotionMeasure(false);
     rat.body.trailHead = rat.averagedCentre.trailHead = 5;
@@ -153,9 +155,9 @@ TEST_F(ControlOpsTest, MagnifierEnlargesTheFrozenNeighbourhoodAroundThePoint)
     };
     feed(1);
     const std::size_t bytes = static_cast<std::size_t>(e->GetFrameBufferSize());
-    const std::vector<std::uint8_t> frozen(e->WorkingFrame(), e->WorkingFrame() + bytes);
+    const std::vector<std::uint8_t> frozen(e->WorkingBuffer()->data(), e->WorkingBuffer()->data() + bytes);
     auto src = [&](int x, int y) {
-        return frozen[static_cast<std::size_t>(y) * e->GetFrameGeometry().workingStep + x * 4];
+        return frozen[static_cast<std::size_t>(y) * e->GetFrameGeometry()->workingStep + x * 4];
     };
 
     e->Display().SetFreezeDisplay(true);
@@ -172,7 +174,7 @@ TEST_F(ControlOpsTest, MagnifierEnlargesTheFrozenNeighbourhoodAroundThePoint)
                  {24, 20, 29, 20}, {41, 31, 31, 21}, {63, 47, 33, 22}, {0, 0, 27, 18}};
     for (const auto& c : cases) EXPECT_EQ(Pixel(*e, c.x, c.y)[0], src(c.sx, c.sy)) << c.x << "," << c.y;
     EXPECT_EQ(Pixel(*e, 30, 20)[3],
-              frozen[static_cast<std::size_t>(20) * e->GetFrameGeometry().workingStep + 30 * 4 + 3]);
+              frozen[static_cast<std::size_t>(20) * e->GetFrameGeometry()->workingStep + 30 * 4 + 3]);
 
     // At the frame's corner the neighbourhood is clipped; nothing is written
     // outside the frame (the sanitizers watch), and off again shows the
@@ -183,13 +185,13 @@ TEST_F(ControlOpsTest, MagnifierEnlargesTheFrozenNeighbourhoodAroundThePoint)
     EXPECT_EQ(Pixel(*e, 52, 36)[0], src(62, 46));
     e->Display().SetMagnifier(false);
     feed(5);
-    EXPECT_TRUE(std::equal(frozen.begin(), frozen.end(), e->WorkingFrame()));
+    EXPECT_TRUE(std::equal(frozen.begin(), frozen.end(), e->WorkingBuffer()->data()));
 }
 
 TEST_F(ControlOpsTest, DarkAndSaturatedFractionsAndFlags)
 {
     auto e = MakeEngine(50, 20);  // 1000 pixels
-    const int step = e->GetFrameGeometry().workingStep;
+    const int step = e->GetFrameGeometry()->workingStep;
     std::vector<std::uint8_t> frame(static_cast<std::size_t>(step) * 20, 128);
     auto set = [&](int n, std::uint8_t v) {
         for (int i = 0; i < n; ++i) {
@@ -226,9 +228,9 @@ TEST_F(ControlOpsTest, CheckerboardVerdictNamesTheReasonAndMarksTheCorners)
     {
         e->Display().SetTimecodeColor(255, 255, 0);
     }
-    const int step = e->GetFrameGeometry().workingStep;
+    const int step = e->GetFrameGeometry()->workingStep;
     auto fill = [&](int whitePercent, int blackPercent) {
-        std::uint8_t* f = e->WorkingFrame();
+        std::uint8_t* f = e->WorkingBuffer()->data();
         std::fill(f, f + static_cast<std::size_t>(step) * 240, 100);
         const int total = 320 * 240, white = total * whitePercent / 100, black = total * blackPercent / 100;
         for (int i = 0; i < white + black; ++i) {
@@ -254,7 +256,7 @@ TEST_F(ControlOpsTest, CheckerboardVerdictNamesTheReasonAndMarksTheCorners)
         const auto before = e->FrameStats().framesPresented;
         EXPECT_EQ(e->Display().DrawCheckerboardVerdict(corners, c.found), c.text);
         EXPECT_EQ(e->FrameStats().framesPresented, before + 1);
-        const cv::Mat& layer = e->GetTrackOverlay().ContourLayer();
+        const cv::Mat& layer = e->GetTrackOverlay()->ContourLayer();
         // A corner's circle (radius 4) at x rounded, height - y rounded, green.
         if (c.corners) {
             const cv::Vec4b ring = layer.at<cv::Vec4b>(240 - 40, 40 + 4);
@@ -274,9 +276,9 @@ TEST_F(ControlOpsTest, CheckerboardVerdictNamesTheReasonAndMarksTheCorners)
     // The verdict clears the layer first: a stale notice goes.
     e->Display().DrawLowAccuracyNotice();
     EXPECT_EQ(e->Display().DrawCheckerboardVerdict({}, true), "");
-    EXPECT_TRUE(AllZero(e->GetTrackOverlay().ContourLayer()));
+    EXPECT_TRUE(AllZero(e->GetTrackOverlay()->ContourLayer()));
     e->Display().DrawLowAccuracyNotice();
-    EXPECT_FALSE(AllZero(e->GetTrackOverlay().ContourLayer()));
+    EXPECT_FALSE(AllZero(e->GetTrackOverlay()->ContourLayer()));
     const int copies = window.Stats(0).contourCopies;
     e->Display().DrawCheckerboardCorners(two);
     EXPECT_EQ(window.Stats(0).contourCopies, copies + 1);
@@ -339,7 +341,8 @@ TEST_F(ControlOpsTest, TheTrackingAreaMovesEveryObjectAndKeepsItsSizes)
     ASSERT_NE(e->Arena().CreateArena().Get(), nullptr);
     ASSERT_NE(e->Arena().AddArenaRectangle(20.0f, 24.0f, 10.0f, 12.0f, 0.0f, 3), nullptr);
     e->Arena().ArenaChanged();
-    HZN_OneRat& rat = *e->GetAnimal();
+    const auto ratAccess = e->GetAnimal();
+    HZN_OneRat& rat = *ratAccess;
     const AreaRect want = e->Tracking().TrackingAreaRect();
     ASSERT_LT(want.right - want.left, 60);  // the arena's, not the frame's
     ASSERT_NE(rat.markers[11].full.right, want.right);
@@ -376,7 +379,8 @@ TEST_F(ControlOpsTest, ATrackingModeStartsItsTrackerInTheTrackingArea)
         ASSERT_NE(e->Arena().AddArenaRectangle(20.0f, 24.0f, 10.0f, 12.0f, 0.0f, 3), nullptr);
         e->Arena().ArenaChanged();
         const AreaRect area = e->Tracking().TrackingAreaRect();
-        HZN_OneRat& rat = *e->GetAnimal();
+        const auto ratAccess = e->GetAnimal();
+        HZN_OneRat& rat = *ratAccess;
         // A colour set without its vector, a trail under way.
         rat.leds[1].targetR = 3;
         rat.leds[1].targetG = 4;

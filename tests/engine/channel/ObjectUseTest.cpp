@@ -63,7 +63,7 @@ TEST_F(ObjectUseTest, PixelColourIsReadFromTheWorkingFrameInRedGreenBlue)
 {
     {
         std::lock_guard<ChannelEngine> guard(engine);
-        std::uint8_t* p = engine.WorkingFrame() + (5 * 64 + 9) * 4;
+        std::uint8_t* p = engine.WorkingBuffer()->data() + (5 * 64 + 9) * 4;
         p[0] = 30, p[1] = 20, p[2] = 10;  // blue, green, red
     }
     std::uint8_t r = 0, g = 0, b = 0;

@@ -33,7 +33,8 @@ TEST_F(EventEngineTest, WordAndValueCountsFollowWhatTheFramePathSends)
     for (const WordCase& c : cases) {
         std::lock_guard<ChannelEngine> guard(*engine);
         engine->Source().SetTrackingType(c.tracking);
-        HZN_OneRat& rat = *engine->GetAnimal();
+        const auto ratAccess = engine->GetAnimal();
+        HZN_OneRat& rat = *ratAccess;
         rat.body.sendCoordinates = c.bodySent;
         rat.sendMotionMeasure = c.motionSent;
         engine->Tracking().SetMotionMeasure(c.motion);

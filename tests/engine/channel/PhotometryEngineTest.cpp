@@ -293,7 +293,7 @@ TEST_F(PhotometryEngineTest, FibresAreMeasuredInsideTheirBoundsAndHiddenOnesAreN
     EXPECT_FLOAT_EQ(photo.GetRaw(0), 100.0f);
     EXPECT_FLOAT_EQ(photo.GetRaw(1), 0.0f) << "not valid: not measured";
     EXPECT_FLOAT_EQ(photo.GetRaw(2), 100.0f) << "hidden, still measured";
-    const cv::Mat& layer = engine->GetTrackOverlay().ContourLayer();
+    const cv::Mat& layer = engine->GetTrackOverlay()->ContourLayer();
     auto drawnAround = [&](int x, int y) {
         const cv::Scalar sum = cv::sum(layer(cv::Rect(x - 25, y - 25, 50, 50)));
         return sum[0] + sum[1] + sum[2] > 0.0;
@@ -323,7 +323,7 @@ TEST_F(PhotometryEngineTest, TheViewsBrightnessShowsOnTheDrawnFramesAndLeavesThe
         const bool wasDrawn = engine->FrameStats().framesDrawn > drawn;
         drawn = engine->FrameStats().framesDrawn;
         drawnSeen += wasDrawn ? 1 : 0;
-        EXPECT_EQ(engine->WorkingFrame()[4 * (100 * kW + 80)], wasDrawn ? 60 : 120) << n;
+        EXPECT_EQ(engine->WorkingBuffer()->data()[4 * (100 * kW + 80)], wasDrawn ? 60 : 120) << n;
     }
     EXPECT_GT(drawnSeen, 0);
     view.ResetPhotoVisualization();
@@ -537,7 +537,7 @@ TEST_F(PhotometryFileTest, FileFramesAreMeasuredOnTheirMeanColourBeforeTheViewsC
     ToneTables tables;
     tables.Build();
     const ToneTables::Row& contrast = tables.Contrast(ToneTables::RowForSetting(2.0f));
-    const std::uint8_t* spot = engine->WorkingFrame() + 4 * (100 * kW + 80);
+    const std::uint8_t* spot = engine->WorkingBuffer()->data() + 4 * (100 * kW + 80);
     EXPECT_EQ(spot[0], contrast[30]);
     EXPECT_EQ(spot[2], contrast[91]);
     view.ResetPhotoVisualization();

@@ -549,7 +549,7 @@ TEST_F(RecordingEndToEnd, ShownMarkerConnectionsAreRecordedInEveryFrame)
     };
     // The packed pair U Y0 V Y1 of the recording frame holding pixel (x, y).
     auto pairAt = [&](int x, int y) {
-        const std::uint8_t* p = engine->RecorderFrame() + (static_cast<std::size_t>(y) * kW + (x & ~1)) * 2;
+        const std::uint8_t* p = engine->RecorderBuffer()->data() + (static_cast<std::size_t>(y) * kW + (x & ~1)) * 2;
         return std::vector<int>{p[0], p[1], p[2], p[3]};
     };
     const std::vector<int> red{90, 82, 240, 82}, blue{240, 41, 110, 41}, black{128, 16, 128, 16};

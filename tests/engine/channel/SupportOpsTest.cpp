@@ -119,15 +119,15 @@ TEST(SupportOps, BackgroundCopiesComeBackWholeAndOnlyWhileABackgroundIsReady)
 
     const std::vector<std::uint8_t> first = NumberedBackground(kW, kH, 0);
     ASSERT_TRUE(engine.Background().SetBackgroundFromRecord(kW, kH, 4, first.data(), first.size()));
-    const cv::Mat half0 = engine.GetTrackOverlay().trackImagesHalf.background.clone();
+    const cv::Mat half0 = engine.GetTrackOverlay()->trackImagesHalf.background.clone();
     ASSERT_TRUE(engine.Background().SaveBackgroundImages());
     const std::vector<std::uint8_t> second = NumberedBackground(kW, kH, 99);
     ASSERT_TRUE(engine.Background().SetBackgroundFromRecord(kW, kH, 4, second.data(), second.size()));
     ASSERT_TRUE(engine.Background().RestoreBackgroundImages());
     std::vector<std::uint8_t> now(first.size());
-    ASSERT_TRUE(engine.GetTrackOverlay().trackImages.LoadBackground(now.data()));
+    ASSERT_TRUE(engine.GetTrackOverlay()->trackImages.LoadBackground(now.data()));
     EXPECT_EQ(now, first);
-    EXPECT_EQ(cv::countNonZero(engine.GetTrackOverlay().trackImagesHalf.background.reshape(1) != half0.reshape(1)), 0);
+    EXPECT_EQ(cv::countNonZero(engine.GetTrackOverlay()->trackImagesHalf.background.reshape(1) != half0.reshape(1)), 0);
 
     // Three bytes per pixel, the bottom row first.
     ASSERT_TRUE(engine.Background().GetBackgroundImageBottomUp(bottomUp.data(), bottomUp.size()));

@@ -92,7 +92,7 @@ TEST_F(TrackingEngineTest, BodyTrackingFollowsTheSimulatedCameraAnimal)
     std::lock_guard<ChannelEngine> guard(*engine);
     EXPECT_TRUE(engine->Tracking().IsObjectSizeAcceptable());
     EXPECT_GT(engine->GetAnimal()->body.GetSpeed(), 0.0);
-    const cv::Mat& whole = engine->GetTrackOverlay().WholeTrackImage();
+    const cv::Mat& whole = engine->GetTrackOverlay()->WholeTrackImage();
     EXPECT_GT(cv::countNonZero(whole.reshape(1)), 0);
     // A new track colour repaints the drawn track (zero components as 1).
     std::uint8_t r = 0, g = 0, b = 0;
@@ -143,9 +143,9 @@ TEST_F(TrackingEngineTest, LearnedBackgroundIsReadyAndAnnounced)
         if (m.message == engine_message::kBackgroundReady && m.wParam == 1) announced = true;
     EXPECT_TRUE(announced);
     std::lock_guard<ChannelEngine> guard(*engine);
-    const HZN_TrackImages& t = engine->GetTrackOverlay().trackImages;
+    const HZN_TrackImages& t = engine->GetTrackOverlay()->trackImages;
     EXPECT_EQ(t.background.at<cv::Vec4b>(0, 0)[0], 200);
-    EXPECT_EQ(engine->GetTrackOverlay().trackImagesHalf.background.at<cv::Vec4b>(0, 0)[0], 200);
+    EXPECT_EQ(engine->GetTrackOverlay()->trackImagesHalf.background.at<cv::Vec4b>(0, 0)[0], 200);
 }
 
 TEST_F(TrackingEngineTest, TheTrackingOperationsAndStepsTakeTheEngineLock)

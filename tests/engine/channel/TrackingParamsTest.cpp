@@ -64,7 +64,8 @@ TEST_F(TrackingParamsTest, DefaultsAfterInit)
 
 TEST_F(TrackingParamsTest, SizeLimitsSetBothResolutions)
 {
-    HZN_OneRat& rat = *engine->GetAnimal();
+    const auto ratAccess = engine->GetAnimal();
+    HZN_OneRat& rat = *ratAccess;
     engine->Tracking().SetMarkerMaxObjectSize(4, 3);
     EXPECT_EQ(rat.markers[4].full.maxSize, 3);
     EXPECT_EQ(rat.markers[4].half.maxSize, 3);

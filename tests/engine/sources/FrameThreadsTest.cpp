@@ -335,7 +335,7 @@ TEST_F(FrameThreadsTest, LiveFrameOfASimulatedCameraForAPersonToLookAt)
     ChannelEngine& e = *channels.Slot(0)->Engine();
     std::lock_guard<ChannelEngine> guard(e);
     ASSERT_GE(e.FrameStats().cameraFramesProcessed, 10u);
-    const cv::Mat working(e.GetFrameHeight(), e.GetFrameWidth(), CV_8UC4, e.WorkingFrame());
+    const cv::Mat working(e.GetFrameHeight(), e.GetFrameWidth(), CV_8UC4, e.WorkingBuffer()->data());
     // A light background with one dark animal on it.
     int dark = 0;
     for (int y = 0; y < working.rows; y += 2)

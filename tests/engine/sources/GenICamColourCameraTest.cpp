@@ -52,7 +52,7 @@ TEST(GenICamColourCameraTest, EachPixelFormatTakesItsConversion)
         rig.handOff.Shutdown();
         // The scene's light background (200) comes through every format.
         std::lock_guard<ChannelEngine> guard(engine);
-        const std::uint8_t* corner = engine.WorkingFrame() + (5 * 640 + 5) * 4;
+        const std::uint8_t* corner = engine.WorkingBuffer()->data() + (5 * 640 + 5) * 4;
         EXPECT_NEAR(corner[1], 200, 3);
     }
 }
@@ -96,7 +96,8 @@ TEST(GenICamColourCameraTest, ASourceTakesTheSimulatedCameraAtItsFrameSizeAndRat
         EXPECT_EQ(engine.GetFrameHeight(), c.height);
         EXPECT_EQ(engine.Source().GetFrameRate(), 60);
         // The scene's background, in the frame's last pixel.
-        const std::uint8_t* last = engine.WorkingFrame() + (static_cast<std::size_t>(c.width) * c.height - 1) * 4;
+        const std::uint8_t* last = engine.WorkingBuffer()->data() +
+                                   (static_cast<std::size_t>(c.width) * c.height - 1) * 4;
         EXPECT_NEAR(last[1], 200, 3);
     }
 }

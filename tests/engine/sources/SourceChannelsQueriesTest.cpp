@@ -253,8 +253,8 @@ TEST(SourceWindowsTest, TheViewsWindowIsTheOneTheEngineCopiesInto)
     EXPECT_EQ(engine.Source().ViewWindow(), &view);
     {
         std::lock_guard<ChannelEngine> guard(engine);
-        engine.GetTrackOverlay().WholeTrackBuffer()[0] = 7;
-        engine.GetTrackOverlay().PartialTrackBuffer()[0] = 9;
+        engine.GetTrackOverlay()->WholeTrackBuffer()[0] = 7;
+        engine.GetTrackOverlay()->PartialTrackBuffer()[0] = 9;
         engine.Display().SetShowWholeTrack(true);
     }
     engine.Display().PresentOverlay();

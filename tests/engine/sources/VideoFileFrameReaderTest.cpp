@@ -90,7 +90,7 @@ TEST(VideoFileFrameReaderTest, AFileSourcePlaysARecordingWithItsStoredValues)
             EXPECT_NEAR(engine.GetCurrentFrameTime(), target / 25.0, 1e-9);
             EXPECT_EQ(engine.GetRecordedFrameIndex(), target + 100);
             const double expected = std::clamp(1.164 * (LumaOf(target) - 16), 0.0, 255.0);
-            EXPECT_NEAR(engine.WorkingFrame()[4 * (kW * kH / 2 + kW / 2)], expected, 8.0) << target;
+            EXPECT_NEAR(engine.WorkingBuffer()->data()[4 * (kW * kH / 2 + kW / 2)], expected, 8.0) << target;
         }
     }
     std::filesystem::remove(path);

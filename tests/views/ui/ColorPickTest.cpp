@@ -33,7 +33,7 @@ struct PickRig {
             std::lock_guard<ChannelEngine> guard(engine);
             for (int y = 0; y < kH; ++y)
                 for (int x = 0; x < kW; ++x) {
-                    std::uint8_t* p = engine.WorkingFrame() + (y * kW + x) * 4;
+                    std::uint8_t* p = engine.WorkingBuffer()->data() + (y * kW + x) * 4;
                     p[0] = 200, p[1] = static_cast<std::uint8_t>(y), p[2] = static_cast<std::uint8_t>(x);
                 }
         }

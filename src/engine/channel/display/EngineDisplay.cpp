@@ -265,7 +265,11 @@ bool EngineDisplay::NothingTracked() const
     return false;
 }
 
-HZN_OneRat* EngineDisplay::Rat() const { return engine_.GetAnimal(); }
+HZN_OneRat* EngineDisplay::Rat() const
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    return engine_.GetAnimal().Get();
+}
 
 int EngineDisplay::GetTrailLengthInUse() const
 {
@@ -477,7 +481,7 @@ void EngineDisplay::RecolorDrawnTrack(const ObjectColor& from, std::uint8_t red,
 {
     ObjectColor to;
     to.SetNoZero(red, green, blue);
-    engine_.GetTrackOverlay().RecolorTrack(from.r, from.g, from.b, to.r, to.g, to.b);
+    engine_.GetTrackOverlay()->RecolorTrack(from.r, from.g, from.b, to.r, to.g, to.b);
 }
 
 #define BRENNOT_BODY_COLOR(Getter, Setter, Member, Slot)                                         \

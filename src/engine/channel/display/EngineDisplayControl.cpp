@@ -37,7 +37,8 @@ void EngineDisplay::PresentOverlayNow()
 void EngineDisplay::ClearOverlay(bool present)
 {
     auto guard = Guard();
-    TrackOverlay& layers = engine_.GetTrackOverlay();
+    const auto layersAccess = engine_.GetTrackOverlay();
+    TrackOverlay& layers = *layersAccess;
     layers.ClearWholeTrack();
     layers.ClearPartialTrack();
     layers.ClearContourLayer();
@@ -49,14 +50,14 @@ void EngineDisplay::ClearTrailLayer(bool redraw)
     auto guard = Guard();
     // The rings restart with their next point, so no segment is erased
     // from the cleared image.
-    engine_.GetTrackOverlay().ClearPartialTrack();
+    engine_.GetTrackOverlay()->ClearPartialTrack();
     if (redraw) PresentOverlayNow();
 }
 
 void EngineDisplay::ClearTrackLayer(bool redraw)
 {
     auto guard = Guard();
-    engine_.GetTrackOverlay().ClearWholeTrack();
+    engine_.GetTrackOverlay()->ClearWholeTrack();
     if (redraw) PresentOverlayNow();
 }
 
@@ -116,14 +117,16 @@ bool EngineDisplay::TakeFreezeCapture()
 void EngineDisplay::KeepFrozenFrame()
 {
     auto guard = Guard();
-    AlignedBuffer& working = engine_.WorkingBuffer();
+    const auto workingAccess = engine_.WorkingBuffer();
+    AlignedBuffer& working = *workingAccess;
     std::memcpy(freezeCopy_.data(), working.data(), std::min(freezeCopy_.size(), working.size()));
 }
 
 void EngineDisplay::ShowFrozenFrame()
 {
     auto guard = Guard();
-    AlignedBuffer& working = engine_.WorkingBuffer();
+    const auto workingAccess = engine_.WorkingBuffer();
+    AlignedBuffer& working = *workingAccess;
     std::memcpy(working.data(), freezeCopy_.data(), std::min(freezeCopy_.size(), working.size()));
     DrawMagnifier();
 }
@@ -139,12 +142,12 @@ void EngineDisplay::DrawMagnifier()
     auto guard = Guard();
     const int width = engine_.GetFrameWidth(), height = engine_.GetFrameHeight();
     if (!magnifier_ || width <= 0 || height <= 0) return;
-    const std::size_t step = static_cast<std::size_t>(engine_.GetFrameGeometry().workingStep);
+    const std::size_t step = static_cast<std::size_t>(engine_.GetFrameGeometry()->workingStep);
     const std::size_t needed = step * static_cast<std::size_t>(height);
-    if (freezeCopy_.size() < needed || engine_.WorkingBuffer().size() < needed) return;
+    if (freezeCopy_.size() < needed || engine_.WorkingBuffer()->size() < needed) return;
     const int px = magnifierX_, py = magnifierY_;
     const std::uint8_t* src = freezeCopy_.data();
-    std::uint8_t* dst = engine_.WorkingBuffer().data();
+    std::uint8_t* dst = engine_.WorkingBuffer()->data();
     const int half = kMagnifierZoom / 2;
     for (int sy = std::max(py - kMagnifierRadius, 0); sy <= std::min(py + kMagnifierRadius, height - 1); ++sy) {
         // The block of source row sy, centred so that the picked pixel's
@@ -175,7 +178,7 @@ EngineDisplay::DarkSaturatedMeasure EngineDisplay::MeasureDarkAndSaturated(const
     const std::size_t pixels = static_cast<std::size_t>(std::max(width, 0)) *
                                static_cast<std::size_t>(std::max(height, 0));
     if (frame != nullptr && pixels > 0) {
-        const std::size_t step = static_cast<std::size_t>(engine_.GetFrameGeometry().workingStep);
+        const std::size_t step = static_cast<std::size_t>(engine_.GetFrameGeometry()->workingStep);
         std::size_t dark = 0, white = 0;
         for (int y = 0; y < height; ++y) {
             const std::uint8_t* p = frame + static_cast<std::size_t>(y) * step;
@@ -203,7 +206,7 @@ EngineDisplay::DarkSaturatedMeasure EngineDisplay::GetDarkSaturated() const
 
 void EngineDisplay::DrawCornerMarks(std::span<const CheckerCorner> corners)
 {
-    cv::Mat& layer = engine_.GetTrackOverlay().ContourLayer();
+    cv::Mat& layer = engine_.GetTrackOverlay()->ContourLayer();
     if (layer.empty()) return;
     for (const CheckerCorner& c : corners) {
         if (!std::isfinite(c.x) || !std::isfinite(c.y)) continue;
@@ -214,7 +217,8 @@ void EngineDisplay::DrawCornerMarks(std::span<const CheckerCorner> corners)
 
 void EngineDisplay::DrawLayerNotice(const std::string& text)
 {
-    TrackOverlay& layers = engine_.GetTrackOverlay();
+    const auto layersAccess = engine_.GetTrackOverlay();
+    TrackOverlay& layers = *layersAccess;
     cv::Mat& layer = layers.ContourLayer();
     if (layer.empty() || text.empty()) return;
     int baseline = 0;
@@ -235,11 +239,11 @@ void EngineDisplay::DrawCheckerboardCorners(std::span<const CheckerCorner> corne
 std::string EngineDisplay::DrawCheckerboardVerdict(std::span<const CheckerCorner> corners, bool found)
 {
     auto guard = Guard();
-    engine_.GetTrackOverlay().ClearContourLayer();
+    engine_.GetTrackOverlay()->ClearContourLayer();
     DrawCornerMarks(corners);
     std::string text;
     if (!found) {
-        const DarkSaturatedMeasure m = MeasureDarkAndSaturated(engine_.WorkingBuffer().data(), kVerdictDarkLimit,
+        const DarkSaturatedMeasure m = MeasureDarkAndSaturated(engine_.WorkingBuffer()->data(), kVerdictDarkLimit,
                                                                kVerdictSaturatedLimit);
         if (m.saturated)
             text = "Too bright";

@@ -43,7 +43,7 @@ void EngineDisplay::BuildLabelImages()
     overlay_->SetupLabels(CurrentLabelGeometry(e.GetFrameWidth(), e.GetFrameHeight(), e.Source().Values().sourceKind,
                                                e.Source().Values().cameraModel, e.Source().Values().processingMode),
                           params_);
-    blankLayer_.Allocate(static_cast<std::size_t>(std::max(e.GetFrameGeometry().workingFrameBytes, 0)));
+    blankLayer_.Allocate(static_cast<std::size_t>(std::max(e.GetFrameGeometry()->workingFrameBytes, 0)));
 }
 
 void EngineDisplay::EnsureLabelImages()
@@ -103,7 +103,7 @@ void EngineDisplay::ComposeRecordingLabels()
     if (!e.Recording().InProgress()) return;
     EnsureLabelImages();
     overlay_->DrawRecordingLabels(
-        RecordingPlaneOf(e.RecorderBuffer(), e.GetFrameWidth(), e.GetFrameHeight(), e.Recording()), params_,
+        RecordingPlaneOf(*e.RecorderBuffer(), e.GetFrameWidth(), e.GetFrameHeight(), e.Recording()), params_,
         OverlayInfo());
 }
 
@@ -112,7 +112,7 @@ void EngineDisplay::ComposeDisplayLabels()
     auto guard = Guard();
     ChannelEngine& e = engine_;
     EnsureLabelImages();
-    overlay_->DrawDisplayLabels(PlaneOf(e.WorkingBuffer(), e.GetFrameWidth(), e.GetFrameHeight(), 4), params_,
+    overlay_->DrawDisplayLabels(PlaneOf(*e.WorkingBuffer(), e.GetFrameWidth(), e.GetFrameHeight(), 4), params_,
                                 OverlayInfo());
 }
 
@@ -121,7 +121,7 @@ void EngineDisplay::ComposeCountdownLabel()
     auto guard = Guard();
     ChannelEngine& e = engine_;
     EnsureLabelImages();
-    overlay_->DrawCountdownIfActive(PlaneOf(e.WorkingBuffer(), e.GetFrameWidth(), e.GetFrameHeight(), 4), params_,
+    overlay_->DrawCountdownIfActive(PlaneOf(*e.WorkingBuffer(), e.GetFrameWidth(), e.GetFrameHeight(), 4), params_,
                                     OverlayInfo());
 }
 
@@ -131,18 +131,18 @@ void EngineDisplay::ComposeFrameLabels()
     ChannelEngine& e = engine_;
     EnsureLabelImages();
     const OverlayFrameInfo info = OverlayInfo();
-    const FramePlane display = PlaneOf(e.WorkingBuffer(), e.GetFrameWidth(), e.GetFrameHeight(), 4);
+    const FramePlane display = PlaneOf(*e.WorkingBuffer(), e.GetFrameWidth(), e.GetFrameHeight(), 4);
     // The labels go only into frames that are shown or recorded.
     const bool recording = e.Recording().InProgress();
     if (e.IsDisplayRefreshFrame() && recording)
         overlay_->DrawLabelsIntoBoth(
-            display, RecordingPlaneOf(e.RecorderBuffer(), e.GetFrameWidth(), e.GetFrameHeight(), e.Recording()),
+            display, RecordingPlaneOf(*e.RecorderBuffer(), e.GetFrameWidth(), e.GetFrameHeight(), e.Recording()),
             params_, info);
     else if (e.IsDisplayRefreshFrame())
         overlay_->DrawDisplayLabels(display, params_, info);
     else if (recording)
         overlay_->DrawRecordingLabels(
-            RecordingPlaneOf(e.RecorderBuffer(), e.GetFrameWidth(), e.GetFrameHeight(), e.Recording()), params_, info);
+            RecordingPlaneOf(*e.RecorderBuffer(), e.GetFrameWidth(), e.GetFrameHeight(), e.Recording()), params_, info);
     overlay_->DrawCountdownIfActive(display, params_, info);
 }
 
@@ -158,8 +158,9 @@ PresentImages EngineDisplay::CurrentPresentImages()
     // A file source whose file was closed keeps the file's last picture in
     // its working frame: its view shows black instead.
     const bool closedFile = e.Source().Values().sourceKind == kInputFile && !e.Files().IsFileOpen();
-    images.displayFrame = closedFile ? blankLayer_.data() : e.WorkingBuffer().data();
-    TrackOverlay& layers = e.GetTrackOverlay();
+    images.displayFrame = closedFile ? blankLayer_.data() : e.WorkingBuffer()->data();
+    const auto layersAccess = e.GetTrackOverlay();
+    TrackOverlay& layers = *layersAccess;
     if (layers.IsAllocated() && layers.Width() == e.GetFrameWidth() && layers.Height() == e.GetFrameHeight()) {
         images.wholeTrack = layers.WholeTrackBuffer();
         images.partialTrack = layers.PartialTrackBuffer();

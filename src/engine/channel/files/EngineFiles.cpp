@@ -23,10 +23,11 @@ constexpr std::size_t kDecodeOffset = 8;
 
 void ApplyWorkingTone(ChannelEngine& engine, const ToneTables::Row& row)
 {
-    AlignedBuffer& working = engine.WorkingBuffer();
+    const auto workingAccess = engine.WorkingBuffer();
+    AlignedBuffer& working = *workingAccess;
     if (working.empty()) return;
     ApplyToneRow(row, working.data(), engine.GetFrameWidth(), engine.GetFrameHeight(),
-                 static_cast<std::size_t>(engine.GetFrameGeometry().workingStep), 4);
+                 static_cast<std::size_t>(engine.GetFrameGeometry()->workingStep), 4);
 }
 
 }  // namespace
@@ -220,8 +221,10 @@ bool EngineFiles::ReadFileFrame(int frameIndex, bool greyWillDo)
     }
     // A reader that decodes straight into the working layout saves the
     // colour frame and its conversion; the pixels are the same.
-    AlignedBuffer& working = engine_.WorkingBuffer();
-    const HZN_Frame& geometry = engine_.GetFrameGeometry();
+    const auto workingAccess = engine_.WorkingBuffer();
+    AlignedBuffer& working = *workingAccess;
+    const auto geometryAccess = engine_.GetFrameGeometry();
+    const HZN_Frame& geometry = *geometryAccess;
     const bool direct = reader_->CanReadBgrx() && !working.empty();
     greyFrame_ = {};
     colourHeld_ = false;
@@ -270,9 +273,11 @@ bool EngineFiles::ReadFileFrame(int frameIndex, bool greyWillDo)
 
 void EngineFiles::ConvertDecodedFrame()
 {
-    AlignedBuffer& working = engine_.WorkingBuffer();
+    const auto workingAccess = engine_.WorkingBuffer();
+    AlignedBuffer& working = *workingAccess;
     if (decodeWorking_ == nullptr || working.empty()) return;
-    const HZN_Frame& frame = engine_.GetFrameGeometry();
+    const auto frameAccess = engine_.GetFrameGeometry();
+    const HZN_Frame& frame = *frameAccess;
     const int width = engine_.GetFrameWidth(), height = engine_.GetFrameHeight();
     std::uint8_t* out = working.data();
     for (int y = 0; y < height; ++y) {
@@ -299,7 +304,8 @@ void EngineFiles::ApplyFileTones()
         engine_.Recording().ConvertToRecorderFrame();
         return;
     }
-    const ToneTables& tables = engine_.GetToneTables();
+    const auto tablesAccess = engine_.GetToneTables();
+    const ToneTables& tables = *tablesAccess;
     const int bRow = ToneTables::RowForSetting(Brightness());
     const int cRow = ToneTables::RowForSetting(Contrast());
     if (bRow != ToneTables::kIdentityRow && cRow != ToneTables::kIdentityRow) {
@@ -343,9 +349,10 @@ void EngineFiles::EnsureColourArea(int x, int y, int width, int height)
 {
     auto guard = Guard();
     if (!colourHeld_) return;
-    AlignedBuffer& working = engine_.WorkingBuffer();
+    const auto workingAccess = engine_.WorkingBuffer();
+    AlignedBuffer& working = *workingAccess;
     if (!reader_ || working.empty() ||
-        !reader_->ConvertHeldArea(working.data(), static_cast<std::size_t>(engine_.GetFrameGeometry().workingStep), x,
+        !reader_->ConvertHeldArea(working.data(), static_cast<std::size_t>(engine_.GetFrameGeometry()->workingStep), x,
                                   y, width, height))
         EnsureColourFrame();
 }
@@ -362,9 +369,10 @@ void EngineFiles::EnsureColourFrame()
     if (!greyFrame_ && !colourHeld_) return;
     greyFrame_ = {};
     colourHeld_ = false;
-    AlignedBuffer& working = engine_.WorkingBuffer();
+    const auto workingAccess = engine_.WorkingBuffer();
+    AlignedBuffer& working = *workingAccess;
     if (reader_ && !working.empty() &&
-        reader_->ConvertHeldFrame(working.data(), static_cast<std::size_t>(engine_.GetFrameGeometry().workingStep))) {
+        reader_->ConvertHeldFrame(working.data(), static_cast<std::size_t>(engine_.GetFrameGeometry()->workingStep))) {
         ApplyFileTones();
     } else if (decodedFileFrame_ >= 0) {
         // The reader has let go of the picture: decode it again.
@@ -408,14 +416,14 @@ void EngineFiles::ApplyFileBrightness()
 {
     auto guard = Guard();
     const int row = ToneTables::RowForSetting(fileBrightness_);
-    if (row != ToneTables::kIdentityRow) ApplyWorkingTone(engine_, engine_.GetToneTables().Brightness(row));
+    if (row != ToneTables::kIdentityRow) ApplyWorkingTone(engine_, engine_.GetToneTables()->Brightness(row));
 }
 
 void EngineFiles::ApplyFileContrast()
 {
     auto guard = Guard();
     const int row = ToneTables::RowForSetting(fileContrast_);
-    if (row != ToneTables::kIdentityRow) ApplyWorkingTone(engine_, engine_.GetToneTables().Contrast(row));
+    if (row != ToneTables::kIdentityRow) ApplyWorkingTone(engine_, engine_.GetToneTables()->Contrast(row));
 }
 
 bool EngineFiles::IsRetrackMode() const

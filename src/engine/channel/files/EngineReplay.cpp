@@ -50,7 +50,8 @@ void EngineFiles::LoadRecordedPositions(const RecordedFrameValues& values)
 {
     auto guard = Guard();
     if (!engine_.GetAnimal()) return;
-    HZN_OneRat& animal = *engine_.GetAnimal();
+    const auto animalAccess = engine_.GetAnimal();
+    HZN_OneRat& animal = *animalAccess;
     auto bodyTrackerAccess = engine_.Tracking().BodyTracker();
     HZN_TrackingFunctionBody& bodyTracker = *bodyTrackerAccess;
     switch (engine_.Source().Values().trackingType) {

@@ -94,12 +94,12 @@ void EnginePhotometry::MeasureFibres()
     auto rvAccess = e.Recording().RecordingValues();
     RecordingFrameValues& rv = *rvAccess;
     rv.fiberValues.clear();
-    if (live && e.WorkingBuffer().data() != nullptr && width > 0 && height > 0) {
+    if (live && e.WorkingBuffer()->data() != nullptr && width > 0 && height > 0) {
         // The frame paths prepare the grey image before the display tones.
         if (grey_->cols != width || grey_->rows != height) ExtractGrey();
         photo.autoRawRange = VisualizPhotoSettings(channel).autoRawRange;
         photo.autoNormalisedRange = VisualizPhotoSettings(channel).autoNormalisedRange;
-        photo.ProcessFrame(zones, *grey_, e.GetTrackOverlay().trackImages.fibreMask);
+        photo.ProcessFrame(zones, *grey_, e.GetTrackOverlay()->trackImages.fibreMask);
     } else if (!live) {
         // The recording's own values: the frame's record of the photometry
         // data file, when one is open, and the ranges follow them.
@@ -109,7 +109,8 @@ void EnginePhotometry::MeasureFibres()
         photo.autoNormalisedRange = VisualizPhotoSettings(channel).autoNormalisedRange;
         photo.ShowFrame(zones);
     }
-    TrackOverlay& overlay = e.GetTrackOverlay();
+    const auto overlayAccess = e.GetTrackOverlay();
+    TrackOverlay& overlay = *overlayAccess;
     if (overlay.IsAllocated() && overlay.Width() == width && overlay.Height() == height) {
         overlay.channel = channel;
         overlay.drawingEnabled = e.IsDisplayRefreshFrame();
@@ -141,9 +142,9 @@ void EnginePhotometry::ExtractGrey()
     // The photometry camera's frame is grey in every colour byte: take one.
     const int width = engine_.GetFrameWidth();
     const int height = engine_.GetFrameHeight();
-    if (engine_.WorkingBuffer().data() == nullptr || width <= 0 || height <= 0) return;
-    const cv::Mat working(height, width, CV_8UC4, engine_.WorkingBuffer().data(),
-                          static_cast<std::size_t>(engine_.GetFrameGeometry().workingStep));
+    if (engine_.WorkingBuffer()->data() == nullptr || width <= 0 || height <= 0) return;
+    const cv::Mat working(height, width, CV_8UC4, engine_.WorkingBuffer()->data(),
+                          static_cast<std::size_t>(engine_.GetFrameGeometry()->workingStep));
     cv::extractChannel(working, *grey_, 0);
 }
 
@@ -155,10 +156,10 @@ void EnginePhotometry::ColorToGray()
     // file gives the values its live frames gave.
     const int width = engine_.GetFrameWidth();
     const int height = engine_.GetFrameHeight();
-    const std::uint8_t* frame = engine_.WorkingBuffer().data();
+    const std::uint8_t* frame = engine_.WorkingBuffer()->data();
     if (frame == nullptr || width <= 0 || height <= 0) return;
     grey_->create(height, width, CV_8UC1);
-    const auto step = static_cast<std::size_t>(engine_.GetFrameGeometry().workingStep);
+    const auto step = static_cast<std::size_t>(engine_.GetFrameGeometry()->workingStep);
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* p = frame + static_cast<std::size_t>(y) * step;
         std::uint8_t* out = grey_->ptr<std::uint8_t>(y);
@@ -169,11 +170,13 @@ void EnginePhotometry::ColorToGray()
 void EnginePhotometry::ApplyTone(float setting, bool brightness)
 {
     const int row = ToneTables::RowForSetting(setting);
-    AlignedBuffer& working = engine_.WorkingBuffer();
+    const auto workingAccess = engine_.WorkingBuffer();
+    AlignedBuffer& working = *workingAccess;
     if (row == ToneTables::kIdentityRow || working.empty()) return;
-    const ToneTables& tables = engine_.GetToneTables();
+    const auto tablesAccess = engine_.GetToneTables();
+    const ToneTables& tables = *tablesAccess;
     ApplyToneRow(brightness ? tables.Brightness(row) : tables.Contrast(row), working.data(), engine_.GetFrameWidth(),
-                 engine_.GetFrameHeight(), static_cast<std::size_t>(engine_.GetFrameGeometry().workingStep), 4);
+                 engine_.GetFrameHeight(), static_cast<std::size_t>(engine_.GetFrameGeometry()->workingStep), 4);
 }
 
 void EnginePhotometry::ApplyPhotometryBrightness()

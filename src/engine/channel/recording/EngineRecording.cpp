@@ -162,7 +162,7 @@ void EngineRecording::BuildDataRecordLayout()
     h.AddTime();
     h.AddFrameNumber();
     // One point per recorded object, in the order the trackers hand them on.
-    const RecordedObjects objects = RecordedObjectsOf(engine_.Source().Values().trackingType, engine_.GetAnimal(),
+    const RecordedObjects objects = RecordedObjectsOf(engine_.Source().Values().trackingType, engine_.GetAnimal().Get(),
                                                       engine_.Tracking().GetBodyTracker()->motionEnabled);
     h.AddPoints(objects.activeCount);
     if (objects.motionMeasure) h.AddMotionMeasure();
@@ -685,15 +685,15 @@ void EngineRecording::ConvertToRecorderFrame()
     auto guard = Guard();
     if (!InProgress()) return;
     greyFrame_ = false;
-    if (engine_.RecorderBuffer().size() <
+    if (engine_.RecorderBuffer()->size() <
         static_cast<std::size_t>(engine_.GetFrameWidth()) * static_cast<std::size_t>(engine_.GetFrameHeight()) * 2)
         return;
-    const std::uint8_t* in = engine_.WorkingBuffer().data();
-    std::uint8_t* out = engine_.RecorderBuffer().data();
+    const std::uint8_t* in = engine_.WorkingBuffer()->data();
+    std::uint8_t* out = engine_.RecorderBuffer()->data();
     if (in == nullptr || out == nullptr) return;
     for (int y = 0; y < engine_.GetFrameHeight(); ++y)
         PackBgrxRowToUyvy(
-            in + static_cast<std::size_t>(y) * static_cast<std::size_t>(engine_.GetFrameGeometry().workingStep),
+            in + static_cast<std::size_t>(y) * static_cast<std::size_t>(engine_.GetFrameGeometry()->workingStep),
             out + static_cast<std::size_t>(y) * static_cast<std::size_t>(engine_.GetFrameWidth()) * 2,
             engine_.GetFrameWidth());
 }
@@ -706,10 +706,10 @@ void EngineRecording::CopyPackedRecorderFrame(const std::uint8_t* packed, std::s
     greyFrame_ = false;
     const std::size_t frameBytes = static_cast<std::size_t>(engine_.GetFrameWidth()) *
                                    static_cast<std::size_t>(engine_.GetFrameHeight()) * 2;
-    if (bytes < frameBytes || engine_.RecorderBuffer().size() < frameBytes ||
-        engine_.RecorderBuffer().data() == nullptr)
+    if (bytes < frameBytes || engine_.RecorderBuffer()->size() < frameBytes ||
+        engine_.RecorderBuffer()->data() == nullptr)
         return;
-    std::memcpy(engine_.RecorderBuffer().data(), packed, frameBytes);
+    std::memcpy(engine_.RecorderBuffer()->data(), packed, frameBytes);
 }
 
 bool EngineRecording::GreyFrameFits() const
@@ -718,7 +718,7 @@ bool EngineRecording::GreyFrameFits() const
                                static_cast<std::size_t>(std::max(engine_.GetFrameHeight(), 0));
     return greyFrame_ && greyImage_.size() >= pixels &&
            greySpans_.size() == static_cast<std::size_t>(engine_.GetFrameHeight()) &&
-           engine_.RecorderBuffer().size() >= pixels * 2;
+           engine_.RecorderBuffer()->size() >= pixels * 2;
 }
 
 void EngineRecording::TakeGreyRecorderFrame(const std::uint8_t* grey, std::size_t step)
@@ -728,7 +728,7 @@ void EngineRecording::TakeGreyRecorderFrame(const std::uint8_t* grey, std::size_
     const int w = engine_.GetFrameWidth(), h = engine_.GetFrameHeight();
     const std::size_t pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
     if (grey == nullptr || w < 2 || h < 1 || step < static_cast<std::size_t>(w) ||
-        engine_.RecorderBuffer().size() < pixels * 2) {
+        engine_.RecorderBuffer()->size() < pixels * 2) {
         ConvertToRecorderFrame();
         return;
     }
@@ -750,7 +750,7 @@ bool EngineRecording::TakeGreyFileRecorderFrame(const GreyFrame& grey)
     }
     const int w = engine_.GetFrameWidth(), h = engine_.GetFrameHeight();
     const std::size_t pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-    if (w < 2 || h < 1 || engine_.RecorderBuffer().size() < pixels * 2) return false;
+    if (w < 2 || h < 1 || engine_.RecorderBuffer()->size() < pixels * 2) return false;
     if (greyImage_.size() < pixels) greyImage_.Allocate(pixels);
     for (int y = 0; y < h; ++y) {
         const std::uint8_t* luma = grey.values + static_cast<std::size_t>(y) * static_cast<std::size_t>(grey.step);
@@ -782,7 +782,7 @@ void EngineRecording::PrepareRecorderArea(int x, int y, int width, int height)
     for (int row = y0; row < y1; ++row) {
         auto& span = greySpans_[static_cast<std::size_t>(row)];
         const std::uint8_t* grey = greyImage_.data() + static_cast<std::size_t>(row) * width2;
-        std::uint8_t* packed = engine_.RecorderBuffer().data() + static_cast<std::size_t>(row) * width2 * 2;
+        std::uint8_t* packed = engine_.RecorderBuffer()->data() + static_cast<std::size_t>(row) * width2 * 2;
         // Pack what the row's span does not hold yet; the span grows to
         // cover both.
         const auto pack = [&](int from, int to) {
@@ -815,7 +815,7 @@ void EngineRecording::RecorderWriteFrameData()
             // The grey image, and the rows drawn over it.
             patchRows_.clear();
             patchBytes_.clear();
-            const std::uint8_t* packed = engine_.RecorderBuffer().data();
+            const std::uint8_t* packed = engine_.RecorderBuffer()->data();
             for (std::size_t row = 0; row < greySpans_.size(); ++row) {
                 const auto [x0, x1] = greySpans_[row];
                 if (x1 <= x0) continue;
@@ -827,7 +827,7 @@ void EngineRecording::RecorderWriteFrameData()
             }
             r.CommitFrame(GreyRecorderFrame{{greyImage_.data(), pixels}, patchRows_, patchBytes_}, rec_.record);
         } else {
-            r.CommitFrame({engine_.RecorderBuffer().data(), std::min(pixels * 2, engine_.RecorderBuffer().size())},
+            r.CommitFrame({engine_.RecorderBuffer()->data(), std::min(pixels * 2, engine_.RecorderBuffer()->size())},
                           rec_.record);
         }
         SendResultRow();
@@ -1160,7 +1160,7 @@ void EngineRecording::UpdateRecordedObjects()
     auto guard = Guard();
     // Taken from the trackers at every preparation: the selection may have
     // changed since the last recording.
-    rec_.objects = RecordedObjectsOf(engine_.Source().Values().trackingType, engine_.GetAnimal(),
+    rec_.objects = RecordedObjectsOf(engine_.Source().Values().trackingType, engine_.GetAnimal().Get(),
                                      engine_.Tracking().GetBodyTracker()->motionEnabled);
     if (rec_.recorder) rec_.recorder->SetRecordedObjects(rec_.objects);
 }

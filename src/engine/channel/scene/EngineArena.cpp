@@ -53,7 +53,7 @@ void EngineArena::ApplyLineSizes()
 platform::ScopedAccess<HZN_Arena> EngineArena::CreateArena()
 {
     auto guard = Guard();
-    HZN_OneRat* rat = engine_.GetAnimal();
+    const auto rat = engine_.GetAnimal();
     if (rat) rat->arena = nullptr;
     arena_.reset();
     arena_ = std::make_unique<HZN_Arena>(engine_.GetChannelIndex(), "Arena");
@@ -90,7 +90,7 @@ void EngineArena::DeleteArena()
     arena_->RebuildRegion();
     arena_->UpdateFrameBounds(width, height);
     RebuildMask();
-    if (HZN_OneRat* rat = engine_.GetAnimal()) {
+    if (const auto rat = engine_.GetAnimal()) {
         const AreaRect whole{0, 0, width, height};
         rat->MoveTrackingAreaLeds(whole);
         rat->MoveTrackingAreaMarkers(whole);
@@ -176,7 +176,8 @@ void EngineArena::RebuildArenaMask()
 void EngineArena::RebuildMask()
 {
     auto guard = Guard();
-    TrackOverlay& overlay = engine_.GetTrackOverlay();
+    const auto overlayAccess = engine_.GetTrackOverlay();
+    TrackOverlay& overlay = *overlayAccess;
     HZN_TrackImages& full = overlay.trackImages;
     if (full.arenaMask.empty()) return;
     overlay.arenaValid = design::RebuildArenaMasks(arena_.get(), full.arenaMask, &full.arenaMask32,
@@ -192,7 +193,8 @@ void EngineArena::RedrawZoneLayer()
 void EngineArena::RedrawZones()
 {
     auto guard = Guard();
-    TrackOverlay& overlay = engine_.GetTrackOverlay();
+    const auto overlayAccess = engine_.GetTrackOverlay();
+    TrackOverlay& overlay = *overlayAccess;
     HZN_TrackImages& full = overlay.trackImages;
     if (full.fibreMask.empty()) return;
     engine_.Photometry().Tracker()->ResetRanges();

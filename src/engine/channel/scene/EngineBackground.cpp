@@ -87,8 +87,8 @@ void EngineBackground::SetLearning(bool on)
 void EngineBackground::BuildHalfBackground()
 {
     auto guard = Guard();
-    HZN_TrackImages& full = engine_.GetTrackOverlay().trackImages;
-    HZN_TrackImages& half = engine_.GetTrackOverlay().trackImagesHalf;
+    HZN_TrackImages& full = engine_.GetTrackOverlay()->trackImages;
+    HZN_TrackImages& half = engine_.GetTrackOverlay()->trackImagesHalf;
     if (!full.IsAllocated() || !half.IsAllocated()) return;
     for (int y = 0; y < half.Height(); ++y) {
         const cv::Vec4b* s = full.background.ptr<cv::Vec4b>(2 * y);
@@ -100,7 +100,7 @@ void EngineBackground::BuildHalfBackground()
 void EngineBackground::LearnBackgroundFrame()
 {
     auto guard = Guard();
-    if (!engine_.GetTrackOverlay().trackImages.StoreBackground(engine_.WorkingBuffer().data())) return;
+    if (!engine_.GetTrackOverlay()->trackImages.StoreBackground(engine_.WorkingBuffer()->data())) return;
     BuildHalfBackground();
     SetReady(true);
     learning_ = false;
@@ -112,7 +112,7 @@ void EngineBackground::LearnBackgroundFrame()
 bool EngineBackground::LoadBackgroundFile(const std::string& path, std::string* error)
 {
     auto guard = Guard();
-    HZN_TrackImages& images = engine_.GetTrackOverlay().trackImages;
+    HZN_TrackImages& images = engine_.GetTrackOverlay()->trackImages;
     if (!images.IsAllocated()) {
         SetError(error, "No frame to load a background image for.");
         return false;
@@ -160,7 +160,7 @@ bool EngineBackground::SetBackgroundFromRecord(int width, int height, int bytesP
                                                std::size_t byteCount, std::string* error)
 {
     auto guard = Guard();
-    HZN_TrackImages& images = engine_.GetTrackOverlay().trackImages;
+    HZN_TrackImages& images = engine_.GetTrackOverlay()->trackImages;
     const std::size_t need = static_cast<std::size_t>(images.FrameBytes());
     if (!images.IsAllocated() || width != images.Width() || height != images.Height() || bytesPerPixel != 4 ||
         pixels == nullptr || byteCount < need) {
@@ -184,7 +184,7 @@ bool EngineBackground::SaveBackgroundFile(const std::string& path, std::string* 
     std::vector<std::uint8_t> pixels;
     {
         auto guard = Guard();
-        const HZN_TrackImages& images = engine_.GetTrackOverlay().trackImages;
+        const HZN_TrackImages& images = engine_.GetTrackOverlay()->trackImages;
         if (!images.IsAllocated()) {
             SetError(error, "No background image to save.");
             return false;
@@ -211,8 +211,8 @@ bool EngineBackground::SaveBackgroundFile(const std::string& path, std::string* 
 bool EngineBackground::SaveBackgroundImages()
 {
     auto guard = Guard();
-    const HZN_TrackImages& full = engine_.GetTrackOverlay().trackImages;
-    const HZN_TrackImages& half = engine_.GetTrackOverlay().trackImagesHalf;
+    const HZN_TrackImages& full = engine_.GetTrackOverlay()->trackImages;
+    const HZN_TrackImages& half = engine_.GetTrackOverlay()->trackImagesHalf;
     if (!ready_ || !full.IsAllocated() || full.background.empty()) return false;
     const auto fullBytes = static_cast<std::size_t>(full.FrameBytes());
     if (saved_.size() != fullBytes) saved_.Allocate(fullBytes);
@@ -231,8 +231,8 @@ bool EngineBackground::SaveBackgroundImages()
 bool EngineBackground::RestoreBackgroundImages()
 {
     auto guard = Guard();
-    HZN_TrackImages& full = engine_.GetTrackOverlay().trackImages;
-    HZN_TrackImages& half = engine_.GetTrackOverlay().trackImagesHalf;
+    HZN_TrackImages& full = engine_.GetTrackOverlay()->trackImages;
+    HZN_TrackImages& half = engine_.GetTrackOverlay()->trackImagesHalf;
     if (!ready_ || saved_.empty() || savedWidth_ != engine_.GetFrameWidth() ||
         savedHeight_ != engine_.GetFrameHeight() || saved_.size() != static_cast<std::size_t>(full.FrameBytes()))
         return false;
@@ -250,7 +250,7 @@ bool EngineBackground::RestoreBackgroundImages()
 bool EngineBackground::GetBackgroundImageBottomUp(std::uint8_t* destination, std::size_t size) const
 {
     auto guard = Guard();
-    const HZN_TrackImages& full = engine_.GetTrackOverlay().trackImages;
+    const HZN_TrackImages& full = engine_.GetTrackOverlay()->trackImages;
     const std::size_t row = static_cast<std::size_t>(engine_.GetFrameWidth()) * 3;
     if (!ready_ || destination == nullptr || !full.IsAllocated() || full.background.empty() ||
         full.background.rows != engine_.GetFrameHeight() || full.background.cols != engine_.GetFrameWidth() ||
@@ -273,7 +273,7 @@ bool EngineBackground::GetBackgroundImageBottomUp(std::uint8_t* destination, std
 bool EngineBackground::AddBackgroundToSettingsSet(StructSetWriter& set) const
 {
     auto guard = Guard();
-    const HZN_TrackImages& images = engine_.GetTrackOverlay().trackImages;
+    const HZN_TrackImages& images = engine_.GetTrackOverlay()->trackImages;
     if (!ready_ || !images.IsAllocated()) return false;
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(images.FrameBytes()));
     images.LoadBackground(pixels.data());

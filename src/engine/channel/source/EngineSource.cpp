@@ -189,7 +189,7 @@ void EngineSource::SetSpeedAveragingInterval(double seconds)
     values_.speedIntervalSeconds = std::max(seconds, period);
     // The allowance keeps 0.1 s at 30 fps at 3 frames, not 4.
     values_.speedWindowFrames = std::max(2, static_cast<int>(std::ceil(values_.speedIntervalSeconds / period - 1e-9)));
-    if (HZN_OneRat* rat = engine_.GetAnimal()) {
+    if (const auto rat = engine_.GetAnimal()) {
         rat->SetSpeedWindow(values_.speedWindowFrames);
         rat->SetFramePeriod(period);
     }

@@ -48,10 +48,10 @@ void EngineTracking::AttachColourTrackers()
     BRENNOT_ASSERT_HELD(lock_);
     leds_->channel = engine_.GetChannelIndex();
     markers_->channel = engine_.GetChannelIndex();
-    leds_->SetOverlay(&engine_.GetTrackOverlay(), ledConnections_.get());
-    markers_->SetOverlay(&engine_.GetTrackOverlay(), markerConnections_.get());
-    leds_->SetFrames(&engine_.GetFrameGeometry(), &engine_.GetHalfFrameGeometry());
-    markers_->SetFrames(&engine_.GetFrameGeometry(), &engine_.GetHalfFrameGeometry());
+    leds_->SetOverlay(engine_.GetTrackOverlay().Get(), ledConnections_.get());
+    markers_->SetOverlay(engine_.GetTrackOverlay().Get(), markerConnections_.get());
+    leds_->SetFrames(engine_.GetFrameGeometry().Get(), engine_.GetHalfFrameGeometry().Get());
+    markers_->SetFrames(engine_.GetFrameGeometry().Get(), engine_.GetHalfFrameGeometry().Get());
     markers_->SetWorkerCount(std::max(context_.imageKernelThreadCount.load(), 1));
     markers_->SetExtendedMode(engine_.Source().Values().trackingType == TrackingType::kExtendedMarkers);
     markers_->buildMissingTables = false;  // built on the table builder
@@ -67,9 +67,10 @@ bool EngineTracking::ProcessColourFrame(bool leds)
 {
     BRENNOT_ASSERT_HELD(lock_);
     if (!engine_.GetAnimal()) return false;
-    HZN_OneRat& animal = *engine_.GetAnimal();
-    engine_.GetTrackOverlay().trackImages.AttachColorFrame(engine_.WorkingBuffer().data());
-    engine_.GetTrackOverlay().drawingEnabled = engine_.IsDisplayRefreshFrame();
+    const auto animalAccess = engine_.GetAnimal();
+    HZN_OneRat& animal = *animalAccess;
+    engine_.GetTrackOverlay()->trackImages.AttachColorFrame(engine_.WorkingBuffer()->data());
+    engine_.GetTrackOverlay()->drawingEnabled = engine_.IsDisplayRefreshFrame();
     if (leds ? leds_->NeedsHalfResolution(animal) : markers_->NeedsHalfResolution(animal)) FillHalfSizeFrame();
     engine_.Display().ComposeRecordingLabels();
     engine_.Recording().RecorderPendingRequests();
@@ -78,7 +79,7 @@ bool EngineTracking::ProcessColourFrame(bool leds)
                       (engine_.Source().Values().processingMode == ProcessingMode::kBasic
                            ? engine_.Files().Retrack()
                            : !engine_.Source().Values().viewSessionsAsRecorded);
-    engine_.GetTrackOverlay().ClearContourLayer();
+    engine_.GetTrackOverlay()->ClearContourLayer();
     HZN_ArenaView arenaView = HZN_ArenaView::Editable(animal.arena);
     ArenaView* arena = animal.arena != nullptr ? &arenaView : nullptr;
     if (leds) {
@@ -108,7 +109,8 @@ bool EngineTracking::ProcessColourFrame(bool leds)
 
 void EngineTracking::StoreColourObjectValues(bool leds)
 {
-    HZN_OneRat& animal = *engine_.GetAnimal();
+    const auto animalAccess = engine_.GetAnimal();
+    HZN_OneRat& animal = *animalAccess;
     auto rvAccess = engine_.Recording().RecordingValues();
     RecordingFrameValues& rv = *rvAccess;
     rv.points.clear();
@@ -166,20 +168,21 @@ bool EngineTracking::RebuildRecordingFrame()
 {
     // The connection lines belong to what is recorded whenever they are shown,
     // in every recorded frame, not only in those the display draws.
-    if (!engine_.GetAnimal() || !engine_.GetTrackOverlay().Vis().connectionFlag || markerConnections_->GetCount() == 0)
+    if (!engine_.GetAnimal() || !engine_.GetTrackOverlay()->Vis().connectionFlag || markerConnections_->GetCount() == 0)
         return false;
     if (!engine_.Recording().InProgress()) return false;
-    if (engine_.GetFrameWidth() < 2 || engine_.GetFrameHeight() < 1 || engine_.WorkingBuffer().data() == nullptr ||
-        engine_.RecorderBuffer().size() <
+    if (engine_.GetFrameWidth() < 2 || engine_.GetFrameHeight() < 1 || engine_.WorkingBuffer()->data() == nullptr ||
+        engine_.RecorderBuffer()->size() <
             static_cast<std::size_t>(engine_.GetFrameWidth()) * static_cast<std::size_t>(engine_.GetFrameHeight()) * 2)
         return false;
-    const HZN_OneRat& animal = *engine_.GetAnimal();
+    const auto animalAccess = engine_.GetAnimal();
+    const HZN_OneRat& animal = *animalAccess;
     struct Line {
         cv::Point a, b;
         cv::Scalar colour;
     };
     std::vector<Line> lines;
-    const int thickness = std::max(engine_.GetTrackOverlay().Vis().connectionLineWidth, 1);
+    const int thickness = std::max(engine_.GetTrackOverlay()->Vis().connectionLineWidth, 1);
     cv::Rect area;
     for (int n = 0; n < markerConnections_->GetCount(); ++n) {
         if (!markerConnections_->IsValidConnection(n, HZN_OneRat::kMarkerCount)) continue;
@@ -204,8 +207,8 @@ bool EngineTracking::RebuildRecordingFrame()
 
     // The lines over a copy of the working frame, as the display shows them,
     // and a mask of the pixels they cover.
-    const cv::Mat working(engine_.GetFrameHeight(), engine_.GetFrameWidth(), CV_8UC4, engine_.WorkingBuffer().data(),
-                          static_cast<std::size_t>(engine_.GetFrameGeometry().workingStep));
+    const cv::Mat working(engine_.GetFrameHeight(), engine_.GetFrameWidth(), CV_8UC4, engine_.WorkingBuffer()->data(),
+                          static_cast<std::size_t>(engine_.GetFrameGeometry()->workingStep));
     working(area).copyTo(connectionImages_->pixels);
     connectionImages_->mask.create(area.size(), CV_8UC1);
     connectionImages_->mask.setTo(0);
@@ -215,7 +218,7 @@ bool EngineTracking::RebuildRecordingFrame()
         cv::line(connectionImages_->mask, a, b, cv::Scalar(255), thickness, cv::LINE_8);
     }
     engine_.Recording().PrepareRecorderArea(area.x, area.y, area.width, area.height);
-    std::uint8_t* recording = engine_.RecorderBuffer().data();
+    std::uint8_t* recording = engine_.RecorderBuffer()->data();
     for (int y = 0; y < area.height; ++y) {
         const std::uint8_t* mask = connectionImages_->mask.ptr<std::uint8_t>(y);
         const std::uint8_t* pixels = connectionImages_->pixels.ptr<std::uint8_t>(y);

@@ -102,14 +102,14 @@ bool EngineTracking::GetPixelColor(int row, int column, std::uint8_t& r, std::ui
 {
     auto guard = Guard();
     if (row < 0 || column < 0 || row >= engine_.GetFrameHeight() || column >= engine_.GetFrameWidth() ||
-        engine_.WorkingBuffer().empty())
+        engine_.WorkingBuffer()->empty())
         return false;
     const std::size_t at = static_cast<std::size_t>(row) *
-                               static_cast<std::size_t>(engine_.GetFrameGeometry().workingStep) +
+                               static_cast<std::size_t>(engine_.GetFrameGeometry()->workingStep) +
                            static_cast<std::size_t>(column) *
-                               static_cast<std::size_t>(engine_.GetFrameGeometry().workingBytesPerPixel);
-    if (at + 2 >= engine_.WorkingBuffer().size()) return false;
-    const std::uint8_t* p = engine_.WorkingBuffer().data() + at;
+                               static_cast<std::size_t>(engine_.GetFrameGeometry()->workingBytesPerPixel);
+    if (at + 2 >= engine_.WorkingBuffer()->size()) return false;
+    const std::uint8_t* p = engine_.WorkingBuffer()->data() + at;
     b = p[0];
     g = p[1];
     r = p[2];

@@ -108,10 +108,10 @@ EngineTracking::BodyFrameValues EngineTracking::GetBodyFrameValues() const
 void EngineTracking::CreateTrackingModel()
 {
     auto guard = Guard();
-    engine_.GetTrackOverlay().channel = engine_.GetChannelIndex();
+    engine_.GetTrackOverlay()->channel = engine_.GetChannelIndex();
     body_->channel = engine_.GetChannelIndex();
-    body_->AttachOverlay(&engine_.GetTrackOverlay());
-    body_->SetFrames(&engine_.GetFrameGeometry(), &engine_.GetHalfFrameGeometry());
+    body_->AttachOverlay(engine_.GetTrackOverlay().Get());
+    body_->SetFrames(engine_.GetFrameGeometry().Get(), engine_.GetHalfFrameGeometry().Get());
     body_->motionEnabled = engine_.Source().Values().processingMode == ProcessingMode::kCamera ||
                            engine_.Source().Values().processingMode == ProcessingMode::kStandard;
     AttachColourTrackers();
@@ -154,21 +154,21 @@ void EngineTracking::ResetTrackingDefaults()
 void EngineTracking::AttachTrackingBuffers(bool resetOverlay)
 {
     auto guard = Guard();
-    const bool resized = engine_.GetTrackOverlay().Width() != engine_.GetFrameWidth() ||
-                         engine_.GetTrackOverlay().Height() != engine_.GetFrameHeight();
+    const bool resized = engine_.GetTrackOverlay()->Width() != engine_.GetFrameWidth() ||
+                         engine_.GetTrackOverlay()->Height() != engine_.GetFrameHeight();
     if (resetOverlay || resized) {
         // A reset of the same size keeps a ready background; another size makes it useless.
         std::vector<std::uint8_t> keep;
-        if (engine_.Background().Ready() && !resized && engine_.GetTrackOverlay().trackImages.IsAllocated()) {
-            keep.resize(static_cast<std::size_t>(engine_.GetTrackOverlay().trackImages.FrameBytes()));
-            engine_.GetTrackOverlay().trackImages.LoadBackground(keep.data());
+        if (engine_.Background().Ready() && !resized && engine_.GetTrackOverlay()->trackImages.IsAllocated()) {
+            keep.resize(static_cast<std::size_t>(engine_.GetTrackOverlay()->trackImages.FrameBytes()));
+            engine_.GetTrackOverlay()->trackImages.LoadBackground(keep.data());
         }
-        engine_.GetTrackOverlay().Release();
-        engine_.GetTrackOverlay().Allocate(engine_.GetFrameWidth(), engine_.GetFrameHeight(), 4);
-        body_->AttachOverlay(&engine_.GetTrackOverlay());
+        engine_.GetTrackOverlay()->Release();
+        engine_.GetTrackOverlay()->Allocate(engine_.GetFrameWidth(), engine_.GetFrameHeight(), 4);
+        body_->AttachOverlay(engine_.GetTrackOverlay().Get());
         body_->ResetMotion();
         if (!keep.empty()) {
-            engine_.GetTrackOverlay().trackImages.StoreBackground(keep.data());
+            engine_.GetTrackOverlay()->trackImages.StoreBackground(keep.data());
             engine_.Background().BuildHalfBackground();
         } else if (engine_.Background().Ready()) {
             engine_.Background().SetReady(false);
@@ -180,17 +180,17 @@ void EngineTracking::AttachTrackingBuffers(bool resetOverlay)
             engine_.Arena().ApplyLineSizes();
             arena->UpdateFrameBounds(engine_.GetFrameWidth(), engine_.GetFrameHeight());
         }
-        engine_.GetTrackOverlay().channel = engine_.GetChannelIndex();
+        engine_.GetTrackOverlay()->channel = engine_.GetChannelIndex();
         engine_.Arena().RebuildMask();
         engine_.Arena().RedrawZones();
     }
-    engine_.GetTrackOverlay().channel = engine_.GetChannelIndex();
-    engine_.GetTrackOverlay().xScale = static_cast<float>(engine_.GetOverlayXScale());
-    engine_.GetTrackOverlay().inputKind = engine_.Source().Values().sourceKind;
-    engine_.GetTrackOverlay().trackImages.AttachColorFrame(engine_.WorkingBuffer().data());
-    engine_.GetTrackOverlay().trackImagesHalf.AttachColorFrame(
-        engine_.GetTrackOverlay().trackImagesHalf.colorWork.data);
-    body_->SetFrames(&engine_.GetFrameGeometry(), &engine_.GetHalfFrameGeometry());
+    engine_.GetTrackOverlay()->channel = engine_.GetChannelIndex();
+    engine_.GetTrackOverlay()->xScale = static_cast<float>(engine_.GetOverlayXScale());
+    engine_.GetTrackOverlay()->inputKind = engine_.Source().Values().sourceKind;
+    engine_.GetTrackOverlay()->trackImages.AttachColorFrame(engine_.WorkingBuffer()->data());
+    engine_.GetTrackOverlay()->trackImagesHalf.AttachColorFrame(
+        engine_.GetTrackOverlay()->trackImagesHalf.colorWork.data);
+    body_->SetFrames(engine_.GetFrameGeometry().Get(), engine_.GetHalfFrameGeometry().Get());
     AttachColourTrackers();
     if (resetOverlay) engine_.Calibration().Prepare(engine_.GetFrameWidth(), engine_.GetFrameHeight());
     if (engine_.GetAnimal()) {
@@ -203,11 +203,11 @@ void EngineTracking::AttachTrackingBuffers(bool resetOverlay)
 
 void EngineTracking::FillHalfSizeFrame()
 {
-    HZN_TrackImages& half = engine_.GetTrackOverlay().trackImagesHalf;
-    if (half.colorFrame.empty() || engine_.WorkingBuffer().data() == nullptr) return;
+    HZN_TrackImages& half = engine_.GetTrackOverlay()->trackImagesHalf;
+    if (half.colorFrame.empty() || engine_.WorkingBuffer()->data() == nullptr) return;
     const int hw = half.Width();
     const int hh = half.Height();
-    const std::uint8_t* src = engine_.WorkingBuffer().data();
+    const std::uint8_t* src = engine_.WorkingBuffer()->data();
     const std::size_t srcStep = static_cast<std::size_t>(engine_.GetFrameWidth()) * 4;
     for (int y = 0; y < hh; ++y) {
         const std::uint32_t* s = reinterpret_cast<const std::uint32_t*>(src +
@@ -249,28 +249,29 @@ bool EngineTracking::TracksFromGreyFrame() const
 bool EngineTracking::ProcessBodyFrame()
 {
     if (!engine_.GetAnimal()) return false;
-    HZN_OneRat& animal = *engine_.GetAnimal();
-    engine_.GetTrackOverlay().trackImages.AttachColorFrame(engine_.WorkingBuffer().data());
+    const auto animalAccess = engine_.GetAnimal();
+    HZN_OneRat& animal = *animalAccess;
+    engine_.GetTrackOverlay()->trackImages.AttachColorFrame(engine_.WorkingBuffer()->data());
     // A frame kept grey is tracked as it is.
     const GreyFrame grey = engine_.CurrentGreyFrame();
-    engine_.GetTrackOverlay().trackImages.AttachGreyFrame(grey ? grey.values : nullptr, grey.step, grey.colours);
+    engine_.GetTrackOverlay()->trackImages.AttachGreyFrame(grey ? grey.values : nullptr, grey.step, grey.colours);
     // A colour frame the reader holds is converted as far as the tracker reads it.
     if (engine_.Files().HoldsColourFrame())
-        engine_.GetTrackOverlay().trackImages.AttachColourAreaSource(
+        engine_.GetTrackOverlay()->trackImages.AttachColourAreaSource(
             [this](const cv::Rect& r) { engine_.Files().EnsureColourArea(r.x, r.y, r.width, r.height); });
     // Contours, centre and window go into the overlay only for a frame a
     // view shows; the layer keeps the last shown frame's until then.
     const bool shown = engine_.IsDisplayRefreshFrame() && engine_.Source().Values().videoViewOpen;
-    engine_.GetTrackOverlay().drawingEnabled = shown;
+    engine_.GetTrackOverlay()->drawingEnabled = shown;
     // The body's tracking window takes the channel's tracking-window colour.
-    animal.body.windowColor = engine_.GetTrackOverlay().Vis().trackingWindowColor;
+    animal.body.windowColor = engine_.GetTrackOverlay()->Vis().trackingWindowColor;
 
     if (body_->UseHalfResolutionForBody(animal)) FillHalfSizeFrame();
     engine_.Display().ComposeRecordingLabels();
     engine_.Recording().RecorderPendingRequests();
 
     const bool live = LiveBodyFrame();
-    if (shown) engine_.GetTrackOverlay().ClearContourLayer();
+    if (shown) engine_.GetTrackOverlay()->ClearContourLayer();
     const HZN_ArenaView arenaView(animal.arena);
     const ArenaView* arena = animal.arena != nullptr ? &arenaView : nullptr;
     if (live)
@@ -284,8 +285,8 @@ bool EngineTracking::ProcessBodyFrame()
     engine_.Display().ComposeCountdownLabel();
     engine_.Events().RunEventEvaluation();
     engine_.Recording().RecorderWriteFrameData();
-    engine_.GetTrackOverlay().trackImages.AttachGreyFrame(nullptr, 0, nullptr);
-    engine_.GetTrackOverlay().trackImages.AttachColourAreaSource({});
+    engine_.GetTrackOverlay()->trackImages.AttachGreyFrame(nullptr, 0, nullptr);
+    engine_.GetTrackOverlay()->trackImages.AttachColourAreaSource({});
     return true;
 }
 
@@ -387,9 +388,9 @@ void EngineTracking::ResetTracking()
 void EngineTracking::ResetTrackingState()
 {
     auto guard = Guard();
-    engine_.GetTrackOverlay().ClearWholeTrack();
-    engine_.GetTrackOverlay().ClearPartialTrack();
-    engine_.GetTrackOverlay().ClearContourLayer();
+    engine_.GetTrackOverlay()->ClearWholeTrack();
+    engine_.GetTrackOverlay()->ClearPartialTrack();
+    engine_.GetTrackOverlay()->ClearContourLayer();
     if (engine_.GetAnimal())
         for (int i = 0; i < HZN_OneRat::kObjectCount; ++i) engine_.GetAnimal()->Object(i).ResetTrail();
     body_->ResetMotion();
