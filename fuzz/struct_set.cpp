@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // rig's records applied.
     for (std::size_t i = 0; i < set.size(); ++i) (void)brennot::settings::RecordToText(set.At(i));
     // The readable dump of the set starts with its header whatever the records hold.
-    if (brennot::settings::BuildSettingsDump(set).rfind("//Dorvena Application Settings\n", 0) != 0) std::abort();
+    if (brennot::settings::BuildSettingsDump(set).rfind("//Dorvena Application Settings\r\n", 0) != 0) std::abort();
     brennot::settings::CameraRigRecord rig;
     (void)brennot::settings::ApplyRigRecords(set, 8, rig);
     if (rig.cameras.size() > static_cast<std::size_t>(set.GetRecordCount(1056))) std::abort();

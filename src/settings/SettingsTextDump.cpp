@@ -1,6 +1,7 @@
 #include "settings/SettingsTextDump.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
@@ -359,6 +360,18 @@ int SourceOfSet(const StructSet& set)
     return 0;
 }
 
+constexpr const char* kLineEnd = "\r\n";
+constexpr std::int32_t kArenaRecord = 1022;
+constexpr std::int32_t kFreehandRecord = 1028;
+constexpr std::int32_t kPointsRecord = 1029;
+constexpr std::array<std::int32_t, 4> kZoneRecords{1023, 1024, 1076, 1077};
+
+bool IsShapeRecord(std::int32_t id) { return id >= 1025 && id <= kPointsRecord; }
+bool IsZoneRecord(std::int32_t id)
+{
+    return std::find(kZoneRecords.begin(), kZoneRecords.end(), id) != kZoneRecords.end();
+}
+
 std::string Title(const DumpSection& s, int n)
 {
     std::string t = s.title;
@@ -371,41 +384,84 @@ std::string Title(const DumpSection& s, int n)
 std::string BuildSettingsDump(const StructSet& set)
 {
     std::ostringstream out;
-    out << "//Dorvena Application Settings\n";
+    out << "//Dorvena Application Settings" << kLineEnd;
     const int source = SourceOfSet(set);
-    for (const DumpSection& s : Sections()) {
+    const std::vector<DumpSection>& sections = Sections();
+    auto sectionOf = [&sections](std::int32_t id) {
+        return std::find_if(sections.begin(), sections.end(), [id](const DumpSection& s) { return s.id == id; });
+    };
+    // One record as its section: the title line, then its value lines.
+    auto dump = [&](const DumpSection& s, int n, const StructSetRecord& record) {
+        if (std::optional<CommentedSection> own = OwnCommentedSection(record, source)) {
+            out << "HZN_" << s.id << '\t' << own->title << kLineEnd;
+            for (const auto& [value, comment] : own->lines) out << value << '\t' << comment << kLineEnd;
+            return;
+        }
+        std::vector<std::string> lines;
+        if (std::optional<std::vector<std::string>> own = OwnValueLines(record)) {
+            lines = std::move(*own);
+        } else {
+            const std::optional<std::string> text = RecordToText(record);
+            if (!text) return;
+            std::vector<TextSection> split = SplitTextSections(*text);
+            if (split.empty()) return;
+            lines = std::move(split.front().lines);
+        }
+        const std::string title = Title(s, n);
+        out << "HZN_" << s.id << '\t' << title << kLineEnd;
+        // The comments name the values of the section's usual form; a
+        // shape's coordinates and a freehand shape's points stand alone
+        // after them, and a record of another form keeps its values bare.
+        const bool shape = IsShapeRecord(s.id);
+        const bool named = shape ? lines.size() >= s.values.size() : lines.size() == s.values.size();
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            if (named && k < s.values.size()) {
+                const std::string comment = s.values[k][0] == '+' ? title + (s.values[k] + 1) : s.values[k];
+                out << lines[k] << '\t' << (shape && k == 0 && lines[0] == "1" ? "//for zone" : comment) << kLineEnd;
+            } else
+                out << lines[k] << kLineEnd;
+        }
+    };
+    // The shapes of an arena or a zone follow it, as many as it announces
+    // (a freehand shape with its points), so that a reader gives each shape
+    // to the owner read last.
+    auto dumpWithShapes = [&](const DumpSection& s, int n, const StructSetRecord& owner, std::size_t countAt) {
+        dump(s, n, owner);
+        if (owner.Size() < countAt + 4) return;
+        const int count = owner.I32(countAt);
+        int done = 0;
+        for (const StructSetRecord* r = set.GetFollowingRecord(&owner, 1); r && done < count && IsShapeRecord(r->Id());
+             r = set.GetFollowingRecord(r, 1)) {
+            dump(*sectionOf(r->Id()), 0, *r);
+            if (r->Id() == kFreehandRecord) {
+                const StructSetRecord* points = set.GetFollowingRecord(r, 1);
+                if (points && points->Id() == kPointsRecord) {
+                    dump(*sectionOf(kPointsRecord), 0, *points);
+                    r = points;
+                }
+            }
+            if (r->Id() != kPointsRecord) ++done;
+        }
+    };
+    for (const DumpSection& s : sections) {
+        if (IsShapeRecord(s.id) || (IsZoneRecord(s.id) && s.id != kZoneRecords.front())) continue;
+        if (IsZoneRecord(s.id)) {
+            // The zones of every form in the set's order, as the reader numbers them.
+            for (std::size_t i = 0; i < set.size(); ++i) {
+                const StructSetRecord& z = set.At(i);
+                if (!IsZoneRecord(z.Id())) continue;
+                const bool dynamic = z.Id() == 1024 || z.Id() == 1077;
+                dumpWithShapes(*sectionOf(z.Id()), 0, z, dynamic ? 80 : 72);
+            }
+            continue;
+        }
         for (int n = 0; n < set.GetRecordCount(s.id); ++n) {
             const StructSetRecord* record = set.GetRecord(s.id, n);
             if (!record) continue;
-            if (std::optional<CommentedSection> own = OwnCommentedSection(*record, source)) {
-                out << "HZN_" << s.id << '\t' << own->title << '\n';
-                for (const auto& [value, comment] : own->lines) out << value << '\t' << comment << '\n';
-                continue;
-            }
-            std::vector<std::string> lines;
-            if (std::optional<std::vector<std::string>> own = OwnValueLines(*record)) {
-                lines = std::move(*own);
-            } else {
-                const std::optional<std::string> text = RecordToText(*record);
-                if (!text) continue;
-                std::vector<TextSection> sections = SplitTextSections(*text);
-                if (sections.empty()) continue;
-                lines = std::move(sections.front().lines);
-            }
-            const std::string title = Title(s, n);
-            out << "HZN_" << s.id << '\t' << title << '\n';
-            // The comments name the values of the section's usual form; a
-            // shape's coordinates and a freehand shape's points stand alone
-            // after them, and a record of another form keeps its values bare.
-            const bool shape = s.id >= 1025 && s.id <= 1029;
-            const bool named = shape ? lines.size() >= s.values.size() : lines.size() == s.values.size();
-            for (std::size_t k = 0; k < lines.size(); ++k) {
-                if (named && k < s.values.size()) {
-                    const std::string comment = s.values[k][0] == '+' ? title + (s.values[k] + 1) : s.values[k];
-                    out << lines[k] << '\t' << (shape && k == 0 && lines[0] == "1" ? "//for zone" : comment) << '\n';
-                } else
-                    out << lines[k] << '\n';
-            }
+            if (s.id == kArenaRecord)
+                dumpWithShapes(s, n, *record, 68);
+            else
+                dump(s, n, *record);
         }
     }
     return out.str();

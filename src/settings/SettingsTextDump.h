@@ -1,8 +1,10 @@
 #pragma once
 // The readable text dump of the settings a recording carries (its record
 // set): a tagged line per section with its title, then one value per line
-// with its comment, in the layout of the text settings file. A section the
-// recording lacks is left out.
+// with its comment, in the layout of the text settings file, so that the
+// dump loads as a settings file: the shapes of the arena and of each zone
+// follow their owner, the zones keep the set's order, and lines end in
+// CR LF. A section the recording lacks is left out.
 //
 // Threading: plain functions over a record set; any thread.
 

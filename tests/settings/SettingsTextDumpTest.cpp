@@ -12,6 +12,7 @@
 #include "settings/SettingsTextDump.h"
 #include "settings/StructSetSections.h"
 #include "settings/StructSetSettingsBuilder.h"
+#include "settings/TextSettingsLoader.h"
 #include "support/TempDir.h"
 
 namespace brennot::settings::test {
@@ -40,10 +41,33 @@ TEST(SettingsTextDump, ARecordingsSettingsAreDumpedAsTheGoldenFile)
 
     // A record set without records writes the header alone.
     StructSet empty;
-    EXPECT_EQ(BuildSettingsDump(empty), "//Dorvena Application Settings\n");
+    EXPECT_EQ(BuildSettingsDump(empty), "//Dorvena Application Settings\r\n");
     brennot::test::TempDir dir("brennot-dump");
     ASSERT_TRUE(WriteSettingsDumpFile(dir / "dump.txt", set));
     EXPECT_EQ(ReadFile(dir / "dump.txt"), dump);
+}
+
+// The dump is a settings file: loaded by the text settings reader into
+// fresh sources it gives the recording's settings back, so a recording's
+// set dumps the same text again.
+TEST(SettingsTextDump, TheDumpLoadsBackAsTheSameSettings)
+{
+    SettingsSetup a({kRoleBehavior, kRolePhotometry});
+    FillFixture(a);
+    StructSet set;
+    set.ReadAll(BuildRecordingSettingsSet(a.ctx(), 0));
+    const std::string dump = BuildSettingsDump(set);
+    ResetSharedDrawingSettings();
+
+    SettingsSetup b({kRoleBehavior, kRolePhotometry});
+    const TextLoadResult r = LoadTextSettings(dump, b.ctx());
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_TRUE(r.notes.empty()) << r.notes.front();
+    StructSet reloaded;
+    reloaded.ReadAll(BuildRecordingSettingsSet(b.ctx(), 0));
+    EXPECT_EQ(BuildSettingsDump(reloaded), dump);
+    EXPECT_EQ(b.records.sources[0].events, a.records.sources[0].events);
+    EXPECT_EQ(b.records.sources[0].combinations, a.records.sources[0].combinations);
 }
 
 /// The dump's section `id` (its title line and value lines), empty when
@@ -54,6 +78,7 @@ std::vector<std::string> DumpedSection(const std::string& dump, int id)
     std::istringstream in(dump);
     bool inside = false;
     for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.rfind("HZN_", 0) == 0) inside = line.rfind("HZN_" + std::to_string(id) + "\t", 0) == 0;
         if (inside) lines.push_back(line);
     }

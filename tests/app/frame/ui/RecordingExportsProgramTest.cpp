@@ -25,6 +25,7 @@
 #include "engine/sources/SourceChannel.h"
 #include "experiments/ui/RecordingExportDialogs.h"
 #include "properties/SourceWindow.h"
+#include "settings/TextSettingsLoader.h"
 #include "support/AssembledProgram.h"
 #include "support/FirstExperiment.h"
 #include "support/ProgramRecordingFile.h"
@@ -196,7 +197,11 @@ TEST(RecordingExportsProgram, ExtractorWritesTheChosenColumnsTheDvtAndTheSetting
     // file's layout.
     const std::string settings = ReadText(txt);
     EXPECT_EQ(settings.rfind("//Dorvena Application Settings", 0), 0u) << settings.substr(0, 200);
-    EXPECT_NE(settings.find("HZN_1000\t//Common settings"), std::string::npos);
+    EXPECT_NE(settings.find("HZN_1000\t//Common settings\r\n"), std::string::npos);
+    settings::TextLoadOptions check;
+    check.checkOnly = true;
+    const settings::TextLoadResult loaded = settings::LoadTextSettingsFile(txt, rig.window.Core().Settings(), check);
+    EXPECT_TRUE(loaded.ok) << loaded.message;
 }
 
 }  // namespace
