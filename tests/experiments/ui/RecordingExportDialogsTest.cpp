@@ -16,6 +16,7 @@
 #include "engine/video/AviWriter.h"
 #include "experiments/ui/RecordingExportDialogs.h"
 #include "platform/PostedMessages.h"
+#include "support/ListDrags.h"
 #include "support/QtWait.h"
 #include "support/TempDir.h"
 #include "zorvui/ui/ListCtrlEx.h"
@@ -62,19 +63,6 @@ void WriteEventRecording(const fs::path& path)
     ASSERT_EQ(writer.Close(), video::AviWriteStatus::kOk);
 }
 
-/// The user's drag of row `row` of `from` to the end of `onto`.
-void DragRow(zorvui::ListCtrlEx& from, int row, zorvui::ListCtrlEx& onto)
-{
-    QWidget* start = from.viewport();
-    const QPoint a = from.visualRect(from.model()->index(row, 0)).center();
-    QTest::mouseClick(start, Qt::LeftButton, {}, a);
-    QTest::mousePress(start, Qt::LeftButton, {}, a);
-    const QPoint b = start->mapFromGlobal(onto.viewport()->mapToGlobal(QPoint(20, onto.viewport()->height() - 4)));
-    QMouseEvent move(QEvent::MouseMove, b, start->mapToGlobal(b), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(start, &move);
-    QTest::mouseRelease(start, Qt::LeftButton, {}, b);
-}
-
 struct EventDialogRig {
     EventDialogRig()
     {
@@ -119,15 +107,15 @@ TEST(EventExportDialog, DraggedEventsAreWrittenPerFrameAndAsIntervals)
     EXPECT_FALSE(dialog.ExportData()->isEnabled());
 
     // The Nth frame alone: no intervals.
-    DragRow(available, 0, chosen);
+    test::DragRow(available, 0, chosen);
     ASSERT_EQ(chosen.RowCount(), 1);
     EXPECT_TRUE(dialog.ExportIntervals()->isEnabled());
     QTest::mouseClick(dialog.ExportIntervals(), Qt::LeftButton);
     EXPECT_EQ(rig.said, (std::vector<std::string>{"Intervals are not applicable to the Nth frame event."}));
     EXPECT_FALSE(dialog.IsExporting());
 
-    DragRow(available, 1, chosen);
-    DragRow(available, 1, chosen);  // already chosen: nothing more
+    test::DragRow(available, 1, chosen);
+    test::DragRow(available, 1, chosen);  // already chosen: nothing more
     ASSERT_EQ(chosen.RowCount(), 2);
     QTest::mouseClick(dialog.ExportData(), Qt::LeftButton);
     ASSERT_TRUE(rig.Finish(dialog));
@@ -153,7 +141,7 @@ TEST(EventExportDialog, DraggedEventsAreWrittenPerFrameAndAsIntervals)
     EXPECT_FALSE(available.Rows().RowAt(1).greyed);
     EXPECT_TRUE(available.Rows().RowAt(0).greyed);
     EXPECT_TRUE(dialog.ExportData()->isEnabled());
-    DragRow(chosen, 0, available);
+    test::DragRow(chosen, 0, available);
     EXPECT_EQ(chosen.RowCount(), 0);
     EXPECT_FALSE(dialog.ExportData()->isEnabled());
     EXPECT_FALSE(available.Rows().RowAt(0).greyed);

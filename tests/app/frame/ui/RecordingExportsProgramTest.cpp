@@ -29,6 +29,7 @@
 #include "support/AssembledProgram.h"
 #include "support/FirstExperiment.h"
 #include "support/ProgramRecordingFile.h"
+#include "support/ListDrags.h"
 #include "support/QtWait.h"
 #include "support/TempDir.h"
 #include "support/TestVideos.h"
@@ -62,22 +63,6 @@ void KeepPicture(QWidget& w, const char* name)
 {
     if (const char* folder = std::getenv("BRENNOT_TEST_PICTURES"))
         w.grab().save(QString::fromStdString((fs::path(folder) / name).string()));
-}
-
-/// The user's drag of row `row` of `from` onto row `to` of `onto` (-1: below
-/// the last row).
-void DragRow(zorvui::ListCtrlEx& from, int row, zorvui::ListCtrlEx& onto, int to)
-{
-    QWidget* start = from.viewport();
-    const QPoint a = from.visualRect(from.model()->index(row, 0)).center();
-    QTest::mouseClick(start, Qt::LeftButton, {}, a);
-    QTest::mousePress(start, Qt::LeftButton, {}, a);
-    QPoint b = to >= 0 ? onto.visualRect(onto.model()->index(to, 0)).center()
-                       : QPoint(20, onto.viewport()->height() - 4);
-    b = start->mapFromGlobal(onto.viewport()->mapToGlobal(b));
-    QMouseEvent move(QEvent::MouseMove, b, start->mapToGlobal(b), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(start, &move);
-    QTest::mouseRelease(start, Qt::LeftButton, {}, b);
 }
 
 struct ExportRig {
@@ -157,9 +142,9 @@ TEST(RecordingExportsProgram, ExtractorWritesTheChosenColumnsTheDvtAndTheSetting
         // Number adds nothing.
         zorvui::ListCtrlEx& available = *dialog.AvailableList();
         zorvui::ListCtrlEx& chosen = *dialog.ChosenList();
-        DragRow(available, 1, chosen, -1);
-        DragRow(available, 1, chosen, -1);
-        DragRow(available, 0, chosen, 0);
+        test::DragRow(available, 1, chosen, -1);
+        test::DragRow(available, 1, chosen, -1);
+        test::DragRow(available, 0, chosen, 0);
         ASSERT_EQ(chosen.RowCount(), 2);
         EXPECT_EQ(chosen.Rows().RowAt(0).cells.front(), "Timestamp");
         EXPECT_EQ(chosen.Rows().RowAt(1).cells.front(), "Frame Number");

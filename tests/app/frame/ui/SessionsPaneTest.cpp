@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QMenu>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QTest>
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <sstream>
 
 #include "app/frame/CommandBars.h"
 #include "app/frame/PaneIds.h"
@@ -30,12 +32,14 @@
 #include "experiments/ui/RecordingExportDialogs.h"
 #include "properties/SourceWindow.h"
 #include "engine/channel/ChannelEngine.h"
+#include "engine/design/HZN_Arena.h"
 #include "engine/sources/SourceChannel.h"
 #include "experiments/ExperimentFiles.h"
 #include "experiments/HZN_ExperimentList.h"
 #include "platform/FileOps.h"
 #include "settings/BinarySettingsWriter.h"
 #include "support/AssembledProgram.h"
+#include "support/ListDrags.h"
 #include "support/QtWait.h"
 #include "support/RecordingVolume.h"
 #include "support/TempDir.h"
@@ -303,9 +307,30 @@ QAction* ToolbarAction(SessionsPane& pane, const char* caption)
     return nullptr;
 }
 
-// A session recorded with body tracking, viewed as recorded: its
-// coordinates go to the experiment's Results folder by the pane's
-// Coordinates command, its recorded events through the Events dialog.
+/// A zone over the right half of source 0's frame (where the simulated
+/// animal starts) and a zone event on it, named with a comma.
+void AddZoneEvent(ProgramRun& run)
+{
+    ChannelEngine& e = run.Engine(0);
+    std::lock_guard<ChannelEngine> lock(e);
+    const float w = static_cast<float>(e.GetFrameWidth());
+    const float h = static_cast<float>(e.GetFrameHeight());
+    {
+        auto arena = e.Arena().CreateArena();
+        arena->AddZone(std::make_unique<HZN_BasicZOI>(0))->name = "Right";
+    }
+    e.Arena().AddZoneRectangle(0, w * 0.75f, h * 0.5f, w * 0.5f, h, 0, 3);
+    e.Arena().ArenaChanged();
+    auto ev = e.Events().AddTrackEvent().Get();
+    ev->target = kTargetZone;
+    ev->zoneIndex = 0;
+    ev->name = "Right, half";
+}
+
+// A session recorded with body tracking and a zone event, viewed as
+// recorded: its coordinates go to the experiment's Results folder by the
+// pane's Coordinates command, its recorded zone event per frame and as
+// intervals through the Events dialog.
 TEST(SessionsPane, ARecordedSessionsCoordinatesAndEventsAreExported)
 {
     test::TempDir dir("brennot-session-exports");
@@ -313,9 +338,10 @@ TEST(SessionsPane, ARecordedSessionsCoordinatesAndEventsAreExported)
     const fs::path root = dir.path() / "data";
     fs::create_directories(root);
     ProgramRun run(dir.path());
-    ASSERT_NO_FATAL_FAILURE(MakeExperiment(run, root));
     // The factory settings track by the object's contour.
     ASSERT_EQ(run.app().control.GetTrackingMode(), TrackingType::kBody);
+    ASSERT_NO_FATAL_FAILURE(MakeExperiment(run, root));
+    AddZoneEvent(run);
     ASSERT_NO_FATAL_FAILURE(Record(run, 40));
     ASSERT_TRUE(WaitFor([&] { return run.list().CurrentExperiment()->sessions.size() == 1; }));
     run.ChooseCombo(kComboVideoSource, "Files");
@@ -353,21 +379,54 @@ TEST(SessionsPane, ARecordedSessionsCoordinatesAndEventsAreExported)
     EXPECT_GE(std::count(text.begin(), text.end(), '\n'), 41);
     EXPECT_FALSE(run.list().IsJobRunning(StoreJob::kSessionExport));
 
-    // The events dialog reads the session's recording open in source 1.
+    // The events dialog reads the session's recording open in source 1 and
+    // writes the names its save dialogs propose.
+    run.window().chooseSettingsFile = [](bool, const std::string&, const std::string& proposed) { return proposed; };
     bool opened = false;
     run.window().exportDialogOpened = [&](RecordingExportDialog& dialog) {
         opened = true;
         dialog.show();
         ASSERT_TRUE(test::WaitUntilShown(dialog));
         EXPECT_EQ(dialog.windowTitle(), "Export Recorded Events for Current Session");
+        auto& events = dynamic_cast<EventExportDialog&>(dialog);
+        zorvui::ListCtrlEx& available = *events.AvailableList();
+        zorvui::ListCtrlEx& chosen = *events.ChosenList();
+        int zone = -1;
+        for (int r = 0; r < available.RowCount(); ++r)
+            if (available.Rows().RowAt(r).cells.front() == "\"Right, half\"") zone = r;
+        ASSERT_GE(zone, 0) << available.RowCount();
+        test::DragRow(available, zone, chosen);
+        ASSERT_EQ(chosen.RowCount(), 1);
         EXPECT_TRUE(dialog.grab().save(QString::fromStdString((PngFolder() / "event_export.png").string())));
+        QTest::mouseClick(events.ExportData(), Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return !dialog.IsExporting(); })) << run.program.Log();
+        QTest::mouseClick(events.ExportIntervals(), Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return !dialog.IsExporting(); })) << run.program.Log();
     };
     QAction* events = ToolbarAction(*pane, "Events");
     ASSERT_NE(events, nullptr);
     // The toolbar's states follow the export's end at the next command update.
     ASSERT_TRUE(test::WaitUntil([&] { return events->isEnabled(); })) << run.program.Log();
     events->trigger();
-    EXPECT_TRUE(opened) << run.program.Log();
+    ASSERT_TRUE(opened) << run.program.Log();
+
+    // Every recorded frame has its row with the zone event's state and
+    // track length; the animal tracked into the zone starts the interval at
+    // the first row that has the event active.
+    const std::string data = test::readFileText(results / "Session1_1_EventData.csv");
+    EXPECT_EQ(data.substr(0, data.find("\r\n")), "#,Timestamp,\"Right, half\",\"Track Length (pix) for Right, half\"")
+        << run.program.Log();
+    EXPECT_EQ(std::count(data.begin(), data.end(), '\n'), std::count(text.begin(), text.end(), '\n'));
+    std::string firstActive;
+    std::istringstream rows(data);
+    for (std::string row; std::getline(rows, row) && firstActive.empty();) {
+        const std::size_t a = row.find(','), b = row.find(',', a + 1), c = row.find(',', b + 1);
+        if (c != std::string::npos && row.substr(b + 1, c - b - 1) == "1") firstActive = row.substr(a + 1, b - a - 1);
+    }
+    ASSERT_FALSE(firstActive.empty()) << data.substr(0, 600);
+    const std::string intervals = test::readFileText(results / "Session1_1_EventIntervals.csv");
+    EXPECT_EQ(intervals.substr(0, intervals.find("\r\n") + 2), "Event,\"Start Time (s)\",\"End Time (s)\"\r\n");
+    EXPECT_EQ(intervals.find("\r\n\"Right, half\"," + firstActive + ","), intervals.find("\r\n")) << intervals;
 }
 
 }  // namespace
