@@ -330,11 +330,21 @@ bool TrialsView::UpdateCommand(int id, CommandUiState& state) const
 {
     switch (id) {
     case kCmdSessionComment:
-    case kCmdSingleTrackView:
+    case kCmdSingleTrackView: state.enabled = SessionCommandsAllowed(); return true;
     case kCmdExportCoordinates:
-    case kCmdExportPhotometry:
     case kCmdExportEvents:
-    case kCmdExportPhotometryPerWavelength: state.enabled = SessionCommandsAllowed(); return true;
+        state.visible = host_.VideoConfiguration() != 1;
+        state.enabled = SessionCommandsAllowed();
+        return true;
+    case kCmdExportPhotometry:
+    case kCmdExportPhotometryPerWavelength: {
+        // The photometry exports exist for experiments that store the
+        // photometry sources of their sessions.
+        const HZN_Experiment* e = host_.List().CurrentExperiment();
+        state.visible = host_.VideoConfiguration() != 1 && host_.PhotometryMode() && e && e->IsVersionAtLeast4_1_4();
+        state.enabled = SessionCommandsAllowed();
+        return true;
+    }
     case kCmdOpenSessionVideo: state.enabled = true; return true;
     default: return false;
     }
@@ -344,7 +354,7 @@ bool TrialsView::HandleCommand(int id)
 {
     CommandUiState state;
     if (!UpdateCommand(id, state)) return false;
-    if (!state.enabled) return true;
+    if (!state.enabled || !state.visible) return true;
     switch (id) {
     case kCmdSessionComment: OnEditSessionComment(); break;
     case kCmdSingleTrackView: host_.ShowSingleTrackView(); break;

@@ -43,6 +43,8 @@ public:
     virtual bool JobRunning() const = 0;
     /// 1 cameras, 2 files.
     virtual int VideoConfiguration() const = 0;
+    /// The program runs in photometry mode.
+    virtual bool PhotometryMode() const { return false; }
     virtual bool IsArmed() const = 0;
     virtual bool AllCamerasStarted() const = 0;
     virtual bool AllSourcesRecording() const = 0;

@@ -34,6 +34,7 @@ struct FakeHost : TrialsViewHost {
     bool SourceTracks() const override { return tracks; }
     bool JobRunning() const override { return job; }
     int VideoConfiguration() const override { return config; }
+    bool PhotometryMode() const override { return photometry; }
     bool IsArmed() const override { return armed; }
     bool AllCamerasStarted() const override { return false; }
     bool AllSourcesRecording() const override { return recording; }
@@ -45,7 +46,7 @@ struct FakeHost : TrialsViewHost {
     std::optional<std::string> EditComment(const std::string&) override { return comment; }
 
     HZN_ExperimentList list;
-    bool tracks = true, job = false, armed = false, recording = false;
+    bool tracks = true, job = false, armed = false, recording = false, photometry = false;
     int config = 2, videos = 0, saves = 0;
     std::vector<int> loaded;
     std::vector<std::string> messages;
@@ -265,6 +266,41 @@ TEST(SessionsGrid, ChoosingRowsAndTypingValuesIntoTheFile)
     EXPECT_FALSE(grid.EndEdit(0, 1, "43", false));
     EXPECT_EQ(rig.Experiment().sessions[1]->variables.values[0]->GetIntValue(), 42);
     EXPECT_EQ(rig.host.messages.size(), 1u);
+}
+
+// The export commands are shown outside the camera configuration; the
+// photometry ones only in photometry mode for experiments of 4.1.4 or
+// later, and a hidden one does nothing when it is routed.
+TEST(SessionsGrid, ExportCommandsAreShownByConfigurationModeAndVersion)
+{
+    struct Case {
+        DatabaseVersion version;
+        int config;
+        bool photometry;
+        bool exportsShown;
+        bool photometryShown;
+    };
+    const Case cases[] = {
+        {{4, 1, 4}, 2, true, true, true},   {{4, 1, 6}, 0, true, true, true},  {{4, 1, 4}, 1, true, false, false},
+        {{4, 1, 4}, 2, false, true, false}, {{4, 1, 3}, 2, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.config * 10 + c.photometry);
+        SessionsRig rig(c.version);
+        rig.host.config = c.config;
+        rig.host.photometry = c.photometry;
+        rig.host.list.SetCurrentSession(0);
+        for (int id :
+             {kCmdExportCoordinates, kCmdExportEvents, kCmdExportPhotometry, kCmdExportPhotometryPerWavelength}) {
+            CommandUiState state;
+            ASSERT_TRUE(rig.view.UpdateCommand(id, state));
+            const bool photometry = id == kCmdExportPhotometry || id == kCmdExportPhotometryPerWavelength;
+            EXPECT_EQ(state.visible, photometry ? c.photometryShown : c.exportsShown) << id;
+        }
+        rig.host.list.SetSessionMode(1);
+        ASSERT_TRUE(rig.view.HandleCommand(kCmdExportPhotometry));
+        EXPECT_EQ(rig.host.messages.size(), c.photometryShown ? 1u : 0u);
+    }
 }
 
 }  // namespace

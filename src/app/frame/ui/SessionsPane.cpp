@@ -68,6 +68,7 @@ public:
         return busy;
     }
     int VideoConfiguration() const override { return main_.Core().SourceModes().VideoConfiguration(); }
+    bool PhotometryMode() const override { return main_.Core().photometryMode; }
     bool IsArmed() const override { return App().control.IsArmed(); }
     bool AllCamerasStarted() const override { return App().control.AreAllCamerasStarted(); }
     bool AllSourcesRecording() const override { return App().control.AreAllSourcesRecording(); }
