@@ -33,6 +33,7 @@
 #include "properties/SourceWindow.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/design/HZN_Arena.h"
+#include "engine/recorder/DataFile.h"
 #include "engine/sources/SourceChannel.h"
 #include "experiments/ExperimentFiles.h"
 #include "experiments/HZN_ExperimentList.h"
@@ -61,9 +62,17 @@ fs::path PngFolder()
 
 bool WaitFor(const std::function<bool()>& done) { return test::WaitUntil(done, 60000); }
 
-/// One run of the program on the configuration folder of `dir`.
+frame::AppOptions Options(const fs::path& dir, bool photometry)
+{
+    frame::AppOptions o = test::UserOptions(dir / "config");
+    o.photometryMode = photometry;
+    return o;
+}
+
+/// One run of the program on the configuration folder of `dir` (in
+/// photometry mode where asked).
 struct ProgramRun {
-    explicit ProgramRun(const fs::path& dir) : program(test::UserOptions(dir / "config"))
+    explicit ProgramRun(const fs::path& dir, bool photometry = false) : program(Options(dir, photometry))
     {
         EXPECT_TRUE(program.Assembled()) << program.BoxMessages();
         window().SetMessageBoxesShown(false);
@@ -360,6 +369,11 @@ TEST(SessionsPane, ARecordedSessionsCoordinatesAndEventsAreExported)
     run.window().SetMessageBoxesShown(false);
     QAction* coordinates = ToolbarAction(*pane, "Coordinates");
     ASSERT_NE(coordinates, nullptr);
+    // The photometry exports are photometry mode's.
+    run.window().UpdateCommands();
+    EXPECT_TRUE(coordinates->isVisible());
+    EXPECT_FALSE(ToolbarAction(*pane, "Photometry")->isVisible());
+    EXPECT_FALSE(ToolbarAction(*pane, "Per Wavelength")->isVisible());
     const fs::path results = root / "Maze" / "Results";
     const int before = run.program.Logged("C272");
     coordinates->trigger();
@@ -427,6 +441,92 @@ TEST(SessionsPane, ARecordedSessionsCoordinatesAndEventsAreExported)
     const std::string intervals = test::readFileText(results / "Session1_1_EventIntervals.csv");
     EXPECT_EQ(intervals.substr(0, intervals.find("\r\n") + 2), "Event,\"Start Time (s)\",\"End Time (s)\"\r\n");
     EXPECT_EQ(intervals.find("\r\n\"Right, half\"," + firstActive + ","), intervals.find("\r\n")) << intervals;
+}
+
+// In photometry mode, a session recorded with the three wavelengths on
+// sources 1 to 3, viewed as recorded: the pane's Photometry command writes
+// one file of every wavelength's fibre values by frame, Per Wavelength a
+// file per wavelength after the user's Yes, both on the frame's worker.
+TEST(SessionsPane, ASessionsPhotometryIsExportedToOneFileAndPerWavelength)
+{
+    test::TempDir dir("brennot-photometry-exports");
+    const fs::path root = dir.path() / "data";
+    fs::create_directories(root);
+    ProgramRun run(dir.path(), true);
+    ASSERT_NO_FATAL_FAILURE(MakeExperiment(run, root));
+    run.ChooseCombo(kComboVideoSource, "Files");
+    ASSERT_TRUE(run.window().Core().Experiments().SelectExperiment(0)) << run.program.Log();
+    ASSERT_GE(run.list().SourceCount(), 4);
+
+    // The 410 nm file holds a frame less than the others.
+    HZN_Trial s;
+    s.identifier = 0;
+    s.sessionNumber = 1;
+    s.photometrySources = {1, 2, 3};
+    s.SetDefaultFileNames(false);
+    const fs::path folder = root / "Maze";
+    for (int w = 0; w < kWavelengthCount; ++w) {
+        DataFileFiber fibre;
+        fibre.name = "F";
+        const DataFileFiber fibres[1] = {fibre};
+        DataFile file;
+        ASSERT_TRUE(file.OpenPhotometry(folder / s.photometryFiles[w][1], fibres));
+        for (int n = 0; n < (w == k410nm ? 2 : 3); ++n) {
+            const float v[3] = {100.0f * (w + 1) + n, 0.5f, 0.25f};
+            ASSERT_TRUE(file.WriteRow(n, n / 30.0, v));
+        }
+        ASSERT_TRUE(file.Close());
+    }
+    std::string error;
+    ASSERT_TRUE(run.list().AddRecordedSession(s, &error)) << error;
+    SessionsPane* pane = run.OpenPane();
+    ASSERT_NE(pane, nullptr);
+    pane->Refresh();
+    run.ChooseCombo(kComboSessionMode, "View Sessions As Recorded");
+    run.Click(*pane, 0, 0);
+    ASSERT_EQ(run.list().GetCurrentSession(), 0);
+    pane->chooseResultFile = [&](const std::string& in, const std::string& name) {
+        return (fs::path(in) / (name + ".csv")).string();
+    };
+    std::vector<std::string> asked;
+    run.window().askYesNo = [&](const std::string& question) {
+        asked.push_back(question);
+        return true;
+    };
+    const fs::path results = folder / "Results";
+
+    QAction* one = ToolbarAction(*pane, "Photometry");
+    QAction* each = ToolbarAction(*pane, "Per Wavelength");
+    ASSERT_TRUE(one && each);
+    run.window().UpdateCommands();
+    ASSERT_TRUE(one->isVisible() && one->isEnabled()) << run.program.Log();
+    one->trigger();
+    ASSERT_TRUE(WaitFor([&] { return !run.window().Core().Jobs().IsSessionExportRunning(); }));
+    EXPECT_EQ(test::readFileText(results / "Session1_PhotoData.csv"),
+              "Frame,timestamp,RawF_465_F1, F0_465_F1, R_465_F1,RawF_410_F1, F0_410_F1, R_410_F1,"
+              "RawF_560_F1, F0_560_F1, R_560_F1\r\n"
+              "1,0.00000,100.00000,0.50000,0.25000,200.00000,0.50000,0.25000,300.00000,0.50000,0.25000\r\n"
+              "2,0.03333,101.00000,0.50000,0.25000,201.00000,0.50000,0.25000,301.00000,0.50000,0.25000\r\n"
+              "3,0.06667,102.00000,0.50000,0.25000,,,,302.00000,0.50000,0.25000\r\n")
+        << run.program.Log();
+
+    ASSERT_TRUE(test::WaitUntil([&] { return each->isEnabled(); })) << run.program.Log();
+    each->trigger();
+    ASSERT_TRUE(WaitFor([&] { return !run.window().Core().Jobs().IsSessionExportRunning(); }));
+    const std::string base = (results / "Session1").string();
+    EXPECT_EQ(asked, (std::vector<std::string>{"Export photometry data per wavelength to files " + base +
+                                               "_465nm.csv, " + base + "_410nm.csv and " + base + "_560nm.csv."}));
+    const std::pair<const char*, const char*> files[] = {
+        {"_465nm.csv", "3,0.06667,102.00000,0.50000,0.25000\r\n"},
+        {"_410nm.csv", "2,0.03333,201.00000,0.50000,0.25000\r\n"},
+        {"_560nm.csv", "3,0.06667,302.00000,0.50000,0.25000\r\n"},
+    };
+    for (const auto& [suffix, last] : files) {
+        const std::string text = test::readFileText(base + suffix);
+        EXPECT_EQ(text.substr(0, text.find("\r\n")), "Frame,timestamp,RawF_F1, F0_F1, R_F1") << suffix;
+        ASSERT_GE(text.size(), std::string(last).size()) << suffix;
+        EXPECT_EQ(text.substr(text.size() - std::string(last).size()), last) << suffix;
+    }
 }
 
 }  // namespace
