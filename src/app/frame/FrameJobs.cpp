@@ -84,8 +84,9 @@ void FrameJobs::OnOverlayJobEnded()
     app_.experiments.FinishJob(StoreJob::kSceneUpdate);
     ports_.JobEnded();
     RefreshSourceWindows();
-    // The sessions' rows show their rewritten scenes' marks.
+    // The sessions' rows show their rewritten scenes' marks, the groups their zones.
     if (ports_.IsPaneOpen(kPaneSessions)) ports_.RefreshPane(kPaneSessions);
+    if (ports_.IsPaneOpen(kPaneGroupTrack)) ports_.RefreshPane(kPaneGroupTrack);
 }
 
 FrameJobs::FrameJobs(FrameCore& core, AppContext& app, FramePorts& ports) : core_(core), app_(app), ports_(ports) {}

@@ -22,6 +22,7 @@
 #include <QBarCategoryAxis>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <mutex>
 
 #include "app/frame/AppContext.h"
@@ -46,7 +47,26 @@ bool Grouped(const HZN_ExperimentList& list)
     return e && e->groupingVariable >= 0;
 }
 
+}  // namespace
+
 // ---- The two dialogs -------------------------------------------------------------------------
+
+IntervalField::IntervalField(int limit, int value, QWidget* parent) : QSpinBox(parent)
+{
+    setRange(0, limit);
+    setValue(value);
+    lineEdit()->setMaxLength(2);
+}
+
+QValidator::State IntervalField::validate(QString& input, int& pos) const
+{
+    // "75" in a minutes field shows 59; what the field then shows is its value.
+    input = QString::number(AnalysisIntervalForm::FieldValue(input.left(2).toStdString(), maximum()));
+    pos = std::min(pos, static_cast<int>(input.size()));
+    return QValidator::Acceptable;
+}
+
+namespace {
 
 bool RunIntervalDialog(QWidget* parent, AnalysisIntervalForm& form, const std::function<void(const std::string&)>& warn)
 {
@@ -54,12 +74,7 @@ bool RunIntervalDialog(QWidget* parent, AnalysisIntervalForm& form, const std::f
     d.setWindowTitle(QStringLiteral("Analysis Interval"));
     auto* whole = new QRadioButton(QStringLiteral("Analyze Whole Session"), &d);
     auto* interval = new QRadioButton(QStringLiteral("Interval"), &d);
-    auto spin = [&d](int limit, int value) {
-        auto* s = new QSpinBox(&d);
-        s->setRange(0, limit);
-        s->setValue(value);
-        return s;
-    };
+    auto spin = [&d](int limit, int value) { return new IntervalField(limit, value, &d); };
     QSpinBox* fields[6] = {spin(99, form.startHours), spin(59, form.startMinutes), spin(59, form.startSeconds),
                            spin(99, form.endHours),   spin(59, form.endMinutes),   spin(59, form.endSeconds)};
     auto* grid = new QGridLayout(&d);
@@ -154,7 +169,7 @@ public:
     }
     void ShowChart() override { main_.ShowAnalysisChart(true); }
     void ShowTable() override { main_.ShowAnalysisReport(true); }
-    void ShowGroupTrackView() override { main_.PresentPaneCommand(kPaneGroupTrack); }
+    void ShowGroupTrackView() override { main_.PresentTrackView(kPaneGroupTrack); }
     void RefreshGroupTrackView() override
     {
         if (main_.IsPaneOpen(kPaneGroupTrack)) main_.RefreshPane(kPaneGroupTrack);

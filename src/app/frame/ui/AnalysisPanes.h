@@ -7,6 +7,7 @@
 // AnalysisViews; these widgets show it.
 
 #include <QPointer>
+#include <QSpinBox>
 #include <QWidget>
 
 #include <functional>
@@ -27,6 +28,16 @@ class QGridLayout;
 namespace brennot::frame {
 
 class MainWindow;
+
+/// A field of the interval dialog: at most two characters, read as the
+/// interval form reads them (non-digits 0, a number over the limit the
+/// limit), with arrows over 0 to the limit.
+class IntervalField : public QSpinBox {
+    Q_OBJECT
+public:
+    IntervalField(int limit, int value, QWidget* parent);
+    QValidator::State validate(QString& input, int& pos) const override;
+};
 
 class AnalysisParametersPane : public zorvui::ZorvPane {
     Q_OBJECT

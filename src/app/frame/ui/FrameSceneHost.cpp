@@ -214,8 +214,8 @@ void FrameSceneHost::EventStatisticsChanged(int /*source*/, int /*event*/) { win
 void FrameSceneHost::RepaintTrackViews()
 {
     if (app_.control.IsAnySourceRecording()) return;
-    if (zorvui::ZorvPane* pane = window_.FindPane(kPaneGroupTrack); pane && pane->HostedWidget())
-        pane->HostedWidget()->update();
+    // The groups are drawn again from the sessions' scenes.
+    window_.ResetGroupTrackView();
 }
 
 void FrameSceneHost::ShowStaticZoneColor(int source, bool shown)

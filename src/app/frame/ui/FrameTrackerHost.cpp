@@ -8,6 +8,8 @@
 #include "app/frame/AppContext.h"
 #include "app/frame/FrameCore.h"
 #include "app/frame/FrameReconstruction.h"
+#include "app/frame/PaneIds.h"
+#include "app/frame/ui/AnalysisPanes.h"
 #include "app/frame/ui/MainWindow.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/sources/SourceChannel.h"
@@ -72,6 +74,15 @@ void FrameTrackerHost::SaveRecord(int type, int source, int sub)
 void FrameTrackerHost::SaveExperimentSettings() { core_.SettingsFiles().SaveExperimentSettings(); }
 
 void FrameTrackerHost::SaveAnalysisParameters() { core_.SettingsFiles().SaveAnalysisParameters(); }
+
+void FrameTrackerHost::RefillAnalysisObjectChoices()
+{
+    if (auto* pane = dynamic_cast<AnalysisParametersPane*>(window_.FindPane(kPaneAnalysisParameters)))
+        if (AnalysisParametersWindow* w = pane->Window()) w->RefreshAvailableObjects();
+}
+
+// A track colour changed: the groups' tracks are drawn again in it.
+void FrameTrackerHost::RepaintGroupTrackView() { window_.ResetGroupTrackView(); }
 
 void FrameTrackerHost::Log(const char* code, const std::string& text) { core_.LogBoth(code, "%s", text.c_str()); }
 

@@ -55,6 +55,8 @@ public:
     void SaveRecord(int type, int source, int sub) override;
     void SaveExperimentSettings() override;
     void SaveAnalysisParameters() override;
+    void RefillAnalysisObjectChoices() override;
+    void RepaintGroupTrackView() override;
     void Log(const char* code, const std::string& text) override;
     void Warn(const std::string& text) override;
     std::optional<properties::Rgb> ChooseColor(properties::Rgb initial) override;

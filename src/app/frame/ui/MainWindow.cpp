@@ -63,6 +63,7 @@
 #include "app/frame/ui/ExperimentsPane.h"
 #include "experiments/ui/RecordingExportDialogs.h"
 #include "app/frame/ui/AnalysisPanes.h"
+#include "app/frame/ui/TrackViewPanes.h"
 #include "app/frame/ui/SessionsPane.h"
 #include "app/frame/ui/PlayerPane.h"
 #include "app/frame/ui/PropertyPanes.h"
@@ -472,6 +473,13 @@ bool MainWindow::ShowGroupVariableView()
     ZorvPane* pane = FindPane(kPaneGroupTrack);
     if (!pane || !pane->HostedWidget()) return false;
     PresentPane(pane);
+    return ResetGroupTrackView();
+}
+
+bool MainWindow::ResetGroupTrackView()
+{
+    ZorvPane* pane = FindPane(kPaneGroupTrack);
+    if (!pane || !pane->HostedWidget()) return false;
     const int w = core_.Views().FrameWidth(), h = core_.Views().FrameHeight();
     if (auto* target = dynamic_cast<GroupTrackTarget*>(pane->HostedWidget())) {
         target->SetFrameGeometry(w * h * 4, w, h);
@@ -509,8 +517,23 @@ void MainWindow::BringPaneForward(int paneId)
         ShowAnalysisReport(true);
     else if (paneId == kPaneAnalysisChart)
         ShowAnalysisChart(true);
+    else if (paneId == kPaneSingleTrack || paneId == kPaneGroupTrack)
+        PresentTrackView(paneId);
     else
         PresentPaneCommand(paneId);
+}
+
+bool MainWindow::PresentTrackView(int paneId)
+{
+    ZorvPane* pane = FindPane(paneId);
+    if (!pane) {
+        pane = MakePane(paneId);
+        if (!pane) return false;
+        AddPane(pane, zorvui::kDockRight, nullptr);
+    }
+    PresentPane(pane);
+    RefreshPane(paneId);
+    return true;
 }
 
 void MainWindow::EnableVideoEditControls(bool)
@@ -648,7 +671,11 @@ void MainWindow::RefreshPane(int paneId)
     else if (paneId == kPaneAnalysisChart)
         ShowAnalysisChart(false);
     else if (paneId == kPaneGroupTrack)
-        ShowGroupVariableView();
+        ResetGroupTrackView();
+    else if (paneId == kPaneSingleTrack) {
+        if (ZorvPane* pane = FindPane(paneId))
+            if (auto* view = dynamic_cast<SingleTrackView*>(pane->HostedWidget())) view->Reset();
+    }
 }
 
 bool MainWindow::ShowAnalysisChart(bool activate)
@@ -1485,6 +1512,7 @@ ZorvPane* MainWindow::MakePane(int paneId)
         }
         if (paneId == kPane3DProperties) return new properties::PropPaneRig(paneId, *rigHost_, rigHost_->Window());
         if (paneId == kPaneAnalysisParameters) return new AnalysisParametersPane(*this);
+        if (paneId == kPaneSingleTrack || paneId == kPaneGroupTrack) return new TrackViewPane(*this, paneId);
         if (paneId == kPaneAnalysisChart) return new AnalysisChartPane(*this);
         if (paneId == kPaneReport) return new ReportPane(*this);
         if (paneId == kPaneBehaviourDefinitions || paneId == kPaneBehaviourOccurrences)

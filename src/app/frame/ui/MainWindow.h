@@ -182,6 +182,12 @@ public:
     /// The group track view (pane 1013) to the front with source 0's frame
     /// geometry, its drawing reset; false when the view does not exist.
     bool ShowGroupVariableView();
+    /// The group track view laid out again with source 0's frame geometry
+    /// and drawn anew at its next paint, where it is; false without it.
+    bool ResetGroupTrackView();
+    /// The single (1012) or group (1013) track view made where it is
+    /// missing, brought to the front and drawn anew at its next paint.
+    bool PresentTrackView(int paneId);
 
     /// The analysis chart (pane 1014, C228) and report (pane 1017, C241)
     /// that the experiment views present: nothing without a current

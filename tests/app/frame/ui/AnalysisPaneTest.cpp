@@ -3,8 +3,8 @@
 // grouped by their "Dose") is analysed from the "Analysis Parameters" pane
 // on the jobs' worker; the status bar shows the run's percentage, the table
 // and the chart come forward with the groups' numbers, and Export Results
-// writes them. A PNG of the chart goes to $BRENNOT_PNG_DIR, else to the
-// test's output folder under the build.
+// writes them. PNGs of the chart and of the track views go to
+// $BRENNOT_PNG_DIR, else to the test's output folder under the build.
 
 #include <gtest/gtest.h>
 
@@ -13,11 +13,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <tuple>
 
 #include "app/frame/PaneIds.h"
 #include "app/frame/ui/AnalysisPanes.h"
 #include "app/frame/ui/MainWindow.h"
 #include "app/frame/ui/StatusPanes.h"
+#include "app/frame/ui/TrackViewPanes.h"
 #include "engine/recorder/DataFile.h"
 #include "experiments/ExperimentFiles.h"
 #include "experiments/HZN_ExperimentList.h"
@@ -170,6 +172,38 @@ TEST(AnalysisPane, StartAnalysesTheSessionsOnAWorkerAndTheResultsReachTheTableTh
     ASSERT_TRUE(test::WaitUntilShown(*chart->View()));
     EXPECT_TRUE(chart->View()->grab().save(QString::fromStdString((PngFolder() / "analysis_chart.png").string())));
 
+    // The group view: a tile a group, black with the names at the top left,
+    // then white with them at the bottom left; the options stay with the program.
+    TriggerTool(*pane, kCmdViewGroups);
+    zorvui::ZorvPane* groupPane = window.FindPane(kPaneGroupTrack);
+    ASSERT_NE(groupPane, nullptr);
+    groupPane->EnsureWindow();
+    auto* groups = dynamic_cast<GroupTrackView*>(groupPane->HostedWidget());
+    ASSERT_NE(groups, nullptr);
+    for (const auto& [background, corner, file] : {std::tuple{33371, 33309, "group_track_black_top_left.png"},
+                                                   {33372, 33311, "group_track_white_bottom_left.png"}}) {
+        groups->RunCommand(background);
+        groups->RunCommand(corner);
+        groups->Refresh();
+        EXPECT_EQ(groups->Text(), "") << file;
+        EXPECT_EQ(groups->Grid().columns, 2) << file;
+        EXPECT_EQ(groups->Grid().rows, 1) << file;
+        EXPECT_TRUE(groups->Picture().save(QString::fromStdString((PngFolder() / file).string()))) << file;
+    }
+    EXPECT_TRUE(program.App().settingsRecords.groupBackgroundWhite);
+    EXPECT_TRUE(program.App().settingsRecords.groupNameBottomLeft);
+    // The single view of the third session.
+    list.SetCurrentSession(2);
+    window.BringPaneForward(kPaneSingleTrack);
+    zorvui::ZorvPane* singlePane = window.FindPane(kPaneSingleTrack);
+    ASSERT_NE(singlePane, nullptr);
+    singlePane->EnsureWindow();
+    auto* single = dynamic_cast<SingleTrackView*>(singlePane->HostedWidget());
+    ASSERT_NE(single, nullptr);
+    single->Refresh();
+    EXPECT_EQ(single->Text(), "");
+    EXPECT_TRUE(single->Picture().save(QString::fromStdString((PngFolder() / "single_track.png").string())));
+
     // Export Results into the experiment's Results folder, under the proposed name.
     fs::path asked;
     pane->saveFile = [&](const fs::path& folder, const std::string& proposed) {
@@ -213,6 +247,25 @@ TEST(AnalysisPane, StopEndsTheRunAtTheWorkersEndReport)
     EXPECT_FALSE(list.IsJobRunning(StoreJob::kGroupExport));
     EXPECT_FALSE(analysis.HasResults());
     EXPECT_FALSE(window.Core().Jobs().IsJobRunning());
+}
+
+// The interval dialog's fields take two characters: a number over the
+// field's limit shows the limit, a non-digit 0; the arrows keep the range.
+TEST(AnalysisPane, IntervalFieldsTakeTwoCharactersUpToTheirLimit)
+{
+    const std::tuple<int, const char*, int> cases[] = {{59, "75", 59},  {59, "7", 7}, {99, "99", 99},
+                                                       {99, "123", 12}, {59, "x", 0}, {59, "4x", 0}};
+    for (const auto& [limit, typed, value] : cases) {
+        IntervalField field(limit, 1, nullptr);
+        field.show();
+        field.selectAll();
+        QTest::keyClicks(&field, QString::fromLatin1(typed));
+        EXPECT_EQ(field.text(), QString::number(value)) << typed;
+        EXPECT_EQ(field.value(), value) << typed;
+    }
+    IntervalField hours(99, 99, nullptr);
+    hours.stepUp();
+    EXPECT_EQ(hours.value(), 99);
 }
 
 }  // namespace
