@@ -236,6 +236,20 @@ std::optional<std::vector<std::string>> OwnValueLines(const StructSetRecord& r)
         if (r.Size() < 25) return std::nullopt;
         return std::vector<std::string>{number(r.I32(4)),  number(r.I32(8)),  number(r.I32(12)),
                                         number(r.I32(16)), number(r.I32(20)), number(r.U8(24))};
+    case 1004:
+    case 1101: {
+        // The view: its source, kind, (camera frame rate,) arenas, their
+        // transparency and the numbers of sequences and events.
+        const bool rate = r.Id() == 1101;
+        if (r.Size() < (rate ? 32u : 28u)) return std::nullopt;
+        std::vector<std::string> lines{number(r.I32(4)), number(r.I32(8))};
+        std::size_t at = 12;
+        if (rate) lines.push_back(number(r.I32(at))), at += 4;
+        char transparency[32];
+        std::snprintf(transparency, sizeof transparency, "%.2f", r.F32(at + 4));
+        lines.insert(lines.end(), {number(r.I32(at)), transparency, number(r.I32(at + 8)), number(r.I32(at + 12))});
+        return lines;
+    }
     case 1080: {
         // The path up to its terminating NUL, within the bytes it came with.
         const std::span<const std::uint8_t> bytes = r.Piece(0);

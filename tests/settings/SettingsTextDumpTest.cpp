@@ -48,26 +48,31 @@ TEST(SettingsTextDump, ARecordingsSettingsAreDumpedAsTheGoldenFile)
 }
 
 // The dump is a settings file: loaded by the text settings reader into
-// fresh sources it gives the recording's settings back, so a recording's
-// set dumps the same text again.
+// fresh sources it gives the recording's settings back to the source that
+// recorded them (its view section says which), so that source's record set
+// dumps the same text again.
 TEST(SettingsTextDump, TheDumpLoadsBackAsTheSameSettings)
 {
-    SettingsSetup a({kRoleBehavior, kRolePhotometry});
-    FillFixture(a);
-    StructSet set;
-    set.ReadAll(BuildRecordingSettingsSet(a.ctx(), 0));
-    const std::string dump = BuildSettingsDump(set);
-    ResetSharedDrawingSettings();
+    for (int source : {0, 1}) {
+        SCOPED_TRACE(source);
+        SettingsSetup a({kRoleBehavior, kRolePhotometry});
+        FillFixture(a);
+        StructSet set;
+        set.ReadAll(BuildRecordingSettingsSet(a.ctx(), source));
+        const std::string dump = BuildSettingsDump(set);
+        ResetSharedDrawingSettings();
 
-    SettingsSetup b({kRoleBehavior, kRolePhotometry});
-    const TextLoadResult r = LoadTextSettings(dump, b.ctx());
-    ASSERT_TRUE(r.ok) << r.message;
-    EXPECT_TRUE(r.notes.empty()) << r.notes.front();
-    StructSet reloaded;
-    reloaded.ReadAll(BuildRecordingSettingsSet(b.ctx(), 0));
-    EXPECT_EQ(BuildSettingsDump(reloaded), dump);
-    EXPECT_EQ(b.records.sources[0].events, a.records.sources[0].events);
-    EXPECT_EQ(b.records.sources[0].combinations, a.records.sources[0].combinations);
+        SettingsSetup b({kRoleBehavior, kRolePhotometry});
+        const TextLoadResult r = LoadTextSettings(dump, b.ctx());
+        ASSERT_TRUE(r.ok) << r.message;
+        EXPECT_TRUE(r.notes.empty()) << r.notes.front();
+        StructSet reloaded;
+        reloaded.ReadAll(BuildRecordingSettingsSet(b.ctx(), source));
+        EXPECT_EQ(BuildSettingsDump(reloaded), dump);
+        const auto s = static_cast<std::size_t>(source);
+        EXPECT_EQ(b.records.sources[s].events, a.records.sources[s].events);
+        EXPECT_EQ(b.records.sources[s].combinations, a.records.sources[s].combinations);
+    }
 }
 
 /// The dump's section `id` (its title line and value lines), empty when
