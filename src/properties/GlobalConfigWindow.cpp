@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <mutex>
+#include <span>
 
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineContext.h"
@@ -23,9 +24,6 @@ constexpr const char* kEquipmentName = "TDT";
 constexpr std::uint16_t kRecordSceneLayer = 10103;
 constexpr std::uint16_t kRecordDrawing = 10102;
 constexpr std::uint16_t kRecordSpeedAveraging = 10037;
-constexpr std::uint16_t kRecordSendModeAnimals = 10003;
-constexpr std::uint16_t kRecordInterrupt = 10094;
-constexpr std::uint16_t kRecordComputeArmed = 10075;
 constexpr std::uint16_t kRecordSender = 10060;
 
 std::string Format(const char* format, int a, int b)
@@ -36,6 +34,18 @@ std::string Format(const char* format, int a, int b)
 }
 
 void Category(PropItem& c) { c.SetColors(kCategoryCaptionRgb, kCategoryValueRgb, 0x000000); }
+
+using settings::SettingRecord;
+using settings::SettingScope;
+namespace setting = settings::setting;
+
+/// The declared setting whose row is `id`, or null.
+const SettingRecord* GlobalSetting(PropItemId id)
+{
+    for (const SettingRecord* s : settings::AllSettings())
+        if (s->window == settings::SettingWindow::kGlobalConfig && s->item == id) return s;
+    return nullptr;
+}
 
 template <typename F>
 void ForEveryEngine(const settings::SettingsContext& ctx, F&& f)
@@ -127,9 +137,8 @@ void GlobalConfigWindow::Build()
     PropItem& comp = grid_.AddCategory(kGlobalCompression, "Compression");
     comp.SetDescription("Video compression");
     Category(comp);
-    PropItem& quality = AddSettingSlider(grid_, &comp, settings::setting::kMpeg4Quality.item,
-                                         settings::setting::kMpeg4Quality);
-    std::string qualityText = settings::setting::kMpeg4Quality.description;
+    PropItem& quality = AddSettingItem(grid_, &comp, setting::kMpeg4Quality.item, setting::kMpeg4Quality);
+    std::string qualityText = setting::kMpeg4Quality.description;
     if (photometry) {
         qualityText +=
             " Applicable for behavioral videos only. Photometry videos are recorded with the highest "
@@ -171,27 +180,15 @@ void GlobalConfigWindow::Build()
     speed.SetDescription(
         "Size of sliding time window (in seconds) to average speed values. Instant speed values are "
         "used if the intervalue value is 0.");
-    PropItem& animals = grid_.AddEnum(&exp, kGlobalAnimals, "Animals in Area", 1);
-    animals.AddOption("Single", 1);
-    animals.AddOption("Multiple", 2);
-    animals.SetDescription("Choose if LEDs or markers are located on a single animal or different animals.");
+    AddSettingItem(grid_, &exp, setting::kSingleAnimal.item, setting::kSingleAnimal);
 
     PropItem& events = grid_.AddCategory(kGlobalEvents, "Events");
     events.SetDescription("Global settings for events.");
     Category(events);
     events.SetHidden(true);
-    grid_.AddCheckBox(&events, kGlobalComputeArmed, "Compute when Armed")
-        .SetDescription(
-            "If checked, events will be computed and digital outputs sent when Wendrik is armed but not "
-            "recording yet.");
-    grid_.AddCheckBox(&events, kGlobalInterrupt, "Interrupt when object disappears")
-        .SetDescription("If checked, events will be interrupted if tracked object cannot be found.");
-    PropItem& delay = grid_.AddSlider(&events, kGlobalInterruptDelay, "     Interrupt Delay (s)", 1, 30, false);
-    delay.SetSliderRange(1, 30);
-    delay.SetPageSize(1);
-    delay.SetDescription(
-        "With \"Interrupt when object disappears\" selected, the Interrupt Delay defines waiting "
-        "time before events will be interrupted after tracking stops finding the object.");
+    for (const SettingRecord* s :
+         {&setting::kComputeEventsWhenArmed, &setting::kInterruptEventsWhenLost, &setting::kInterruptWait})
+        AddSettingItem(grid_, &events, s->item, *s);
 
     PropItem& coords = grid_.AddCategory(kGlobalCoordinates, "Tracking Coordinates");
     coords.SetDescription("Global settings for tracking coordinates.");
@@ -267,18 +264,17 @@ void GlobalConfigWindow::Update()
             r->SetValueText(Format("%d x %d", frameWidth, frameHeight));
         }
         ShowRecordingRate(first->Recording().GetRecordingRate());
-        grid_.Find(settings::setting::kMpeg4Quality.item)
-            ->SetFloatValue(GetSetting(settings::setting::kMpeg4Quality, *first));
-        bool single = false;
-        int sendMode = 1;
-        {
-            std::lock_guard<ChannelEngine> lock(*first);
-            single = first->Tracking().IsLedSingleAnimal();
-            sendMode = first->Source().GetCoordsSendMode();
-        }
         ShowSpeedAveraging();
-        grid_.Find(kGlobalAnimals)->SetEnum(single ? 1 : 2);
-        grid_.Find(kGlobalSendArmed)->SetCheck(sendMode == 1);
+        grid_.Find(kGlobalSendArmed)->SetCheck(GetSetting(setting::kCoordsSendMode, *first) == 1);
+    }
+    // The declared settings: the program's own, and the first source's of the others.
+    for (const SettingRecord* s : settings::AllSettings()) {
+        PropItem* item = s->window == settings::SettingWindow::kGlobalConfig ? grid_.Find(s->item) : nullptr;
+        if (item == nullptr) continue;
+        if (s->scope == SettingScope::kProgram)
+            ShowSettingValue(*item, *s, GetSetting(*s, ctx));
+        else if (first != nullptr)
+            ShowSettingValue(*item, *s, GetSetting(*s, *first));
     }
     if (PropItem* threads = grid_.Find(kGlobalRestartOption)) {
         threads->ClearOptions();
@@ -289,12 +285,7 @@ void GlobalConfigWindow::Update()
     grid_.Find(kGlobalSceneLayer)->SetFloatValue(ctx.records.sceneTransparency);
     grid_.Find(kGlobalTrajectoryLayer)->SetFloatValue(ctx.records.trackTransparency);
     grid_.Find(kGlobalObjectLayer)->SetFloatValue(ctx.records.contourTransparency);
-    grid_.Find(kGlobalComputeArmed)->SetCheck(ctx.ComputeEventsWhenArmed());
-    const bool interrupt = ctx.InterruptEventsWhenLost();
-    grid_.Find(kGlobalInterrupt)->SetCheck(interrupt);
-    PropItem* delay = grid_.Find(kGlobalInterruptDelay);
-    delay->SetFloatValue(std::clamp(ctx.InterruptWaitSeconds(), 1, 30));
-    delay->SetHidden(!interrupt);
+    grid_.Find(setting::kInterruptWait.item)->SetHidden(GetSetting(setting::kInterruptEventsWhenLost, ctx) == 0);
     const bool used = ctx.records.sender.exists && ctx.records.sender.kind >= 0;
     grid_.Find(kGlobalEquipment)->SetEnum(used ? 2 : 1);
     PropItem* name = grid_.Find(kGlobalNetBiosName);
@@ -308,12 +299,14 @@ void GlobalConfigWindow::UpdateItemsForTrackingMode(int mode)
 {
     grid_.BeginUpdate();
     if (mode >= 1 && mode <= 4) {
-        for (PropItemId id : {kGlobalExperiment, kGlobalSpeedAveraging, kGlobalTrajectoryLayer, kGlobalObjectLayer,
-                              kGlobalEvents, kGlobalComputeArmed, kGlobalInterrupt}) {
+        for (PropItemId id : std::initializer_list<PropItemId>{
+                 kGlobalExperiment, kGlobalSpeedAveraging, kGlobalTrajectoryLayer, kGlobalObjectLayer, kGlobalEvents,
+                 setting::kComputeEventsWhenArmed.item, setting::kInterruptEventsWhenLost.item}) {
             grid_.Find(id)->SetHidden(false);
         }
-        grid_.Find(kGlobalInterruptDelay)->SetHidden(!grid_.Find(kGlobalInterrupt)->GetCheck());
-        grid_.Find(kGlobalAnimals)->SetHidden(mode == 1);
+        grid_.Find(setting::kInterruptWait.item)
+            ->SetHidden(!grid_.Find(setting::kInterruptEventsWhenLost.item)->GetCheck());
+        grid_.Find(setting::kSingleAnimal.item)->SetHidden(mode == 1);
     }
     const bool coords = ports_.CameraConfiguration() && ports_.OlderRecordingSystem();
     grid_.Find(kGlobalCoordinates)->SetHidden(!coords);
@@ -343,12 +336,16 @@ void GlobalConfigWindow::ShowRecordingRate(int fps)
 }
 
 namespace {
-constexpr PropItemId kExperimentBoundRows[] = {kGlobalCameraRate, kGlobalResolution, kGlobalAnimals};
+/// The rows of what the current experiment's sessions were recorded with.
+std::span<const PropItemId> ExperimentBoundRows()
+{
+    static const PropItemId kRows[] = {kGlobalCameraRate, kGlobalResolution, setting::kSingleAnimal.item};
+    return kRows;
+}
 
 bool IsExperimentBound(PropItemId id)
 {
-    return std::find(std::begin(kExperimentBoundRows), std::end(kExperimentBoundRows), id) !=
-           std::end(kExperimentBoundRows);
+    return std::ranges::find(ExperimentBoundRows(), id) != ExperimentBoundRows().end();
 }
 }  // namespace
 
@@ -356,10 +353,10 @@ void GlobalConfigWindow::SetRecordingLock(bool locked)
 {
     recordingLocked_ = locked;
     grid_.BeginUpdate();
-    for (PropItemId id : std::initializer_list<PropItemId>{kGlobalCameraRate, kGlobalRestartOption, kGlobalResolution,
-                                                           kGlobalRecFolder, kGlobalRecordingRate,
-                                                           settings::setting::kMpeg4Quality.item, kGlobalSpeedAveraging,
-                                                           kGlobalAnimals, kGlobalInterrupt, kGlobalInterruptDelay}) {
+    for (PropItemId id : std::initializer_list<PropItemId>{
+             kGlobalCameraRate, kGlobalRestartOption, kGlobalResolution, kGlobalRecFolder, kGlobalRecordingRate,
+             setting::kMpeg4Quality.item, kGlobalSpeedAveraging, setting::kSingleAnimal.item,
+             setting::kInterruptEventsWhenLost.item, setting::kInterruptWait.item}) {
         if (PropItem* item = grid_.Find(id)) {
             item->SetEnabled(!locked);
         }
@@ -372,7 +369,7 @@ void GlobalConfigWindow::LockExperimentBoundItems()
 {
     const bool bound = ports_.ExperimentHasSessions();
     grid_.BeginUpdate();
-    for (PropItemId id : kExperimentBoundRows) {
+    for (PropItemId id : ExperimentBoundRows()) {
         if (PropItem* item = grid_.Find(id)) {
             item->SetEnabled(!bound && !recordingLocked_);
         }
@@ -437,15 +434,8 @@ void GlobalConfigWindow::OnGridNotify(int code, PropItemId id)
         return;
     }
     const settings::SettingsContext ctx = ports_.Settings();
-    if (id == settings::setting::kMpeg4Quality.item) {
-        const int quality = static_cast<int>(std::lround(item->GetFloatValue()));
-        // Behaviour videos only: a photometry source records at its top
-        // quality whatever the row says.
-        ForEveryEngine(ctx, [&](ChannelEngine& e, int s) {
-            if (!ctx.Slot(s)->IsPhotometrySource()) SetSetting(settings::setting::kMpeg4Quality, e, quality);
-        });
-        ports_.SaveMpegQualityRecord();
-        ports_.RefreshRecordingControls();
+    if (const SettingRecord* s = GlobalSetting(id)) {
+        ApplySetting(*s, *item);
         grid_.RedrawGrid();
         return;
     }
@@ -517,36 +507,6 @@ void GlobalConfigWindow::OnGridNotify(int code, PropItemId id)
         ports_.SaveRecord(kRecordSpeedAveraging);
         break;
     }
-    case kGlobalAnimals: {
-        const bool single = item->GetEnum() == 1;
-        ForEveryEngine(ctx, [&](ChannelEngine& e, int) {
-            e.Tracking().SetLedSingleAnimal(single);
-            e.Tracking().SetMarkerSingleAnimal(single);
-        });
-        ports_.SaveRecord(kRecordSendModeAnimals);
-        break;
-    }
-    case kGlobalComputeArmed:
-        ctx.SetComputeEventsWhenArmed(item->GetCheck());
-        ports_.SaveRecord(kRecordComputeArmed);
-        break;
-    case kGlobalInterrupt: {
-        const bool on = item->GetCheck();
-        ctx.SetInterruptEventsWhenLost(on);
-        if (PropItem* delay = grid_.Find(kGlobalInterruptDelay)) {
-            const bool was = updating_;
-            updating_ = true;
-            delay->SetFloatValue(std::clamp(ctx.InterruptWaitSeconds(), 1, 30));
-            updating_ = was;
-            delay->SetHidden(!on);
-        }
-        ports_.SaveRecord(kRecordInterrupt);
-        break;
-    }
-    case kGlobalInterruptDelay:
-        ctx.SetInterruptWaitSeconds(static_cast<int>(std::lround(item->GetFloatValue())));
-        ports_.SaveRecord(kRecordInterrupt);
-        break;
     case kGlobalEquipment: {
         settings::ExtSenderRecord& sender = ctx.records.sender;
         PropItem* name = grid_.Find(kGlobalNetBiosName);
@@ -584,15 +544,44 @@ void GlobalConfigWindow::OnGridNotify(int code, PropItemId id)
         ports_.SaveRecord(kRecordSender);
         break;
     }
-    case kGlobalSendArmed: {
-        const int mode = item->GetCheck() ? 1 : 3;
-        ForEveryEngine(ctx, [&](ChannelEngine& e, int) { e.Source().SetCoordsSendMode(mode); });
-        ports_.SaveRecord(kRecordSendModeAnimals);
+    case kGlobalSendArmed:
+        SetSettingOnEverySource(setting::kCoordsSendMode, ctx, item->GetCheck() ? 1 : 3);
+        ports_.SaveRecord(setting::kCoordsSendMode.binaryRecord);
         break;
-    }
     default: break;
     }
     grid_.RedrawGrid();
+}
+
+void GlobalConfigWindow::ApplySetting(const SettingRecord& s, PropItem& item)
+{
+    const settings::SettingsContext ctx = ports_.Settings();
+    const int value = SettingValueOf(item, s, SliderValue::kRounded);
+    if (&s == &setting::kMpeg4Quality) {
+        // Behaviour videos only: a photometry source records at its top
+        // quality whatever the row says.
+        ForEveryEngine(ctx, [&](ChannelEngine& e, int k) {
+            if (!ctx.Slot(k)->IsPhotometrySource()) SetSetting(s, e, value);
+        });
+        ports_.SaveMpegQualityRecord();
+        ports_.RefreshRecordingControls();
+        return;
+    }
+    if (s.scope == SettingScope::kProgram)
+        SetSetting(s, ctx, value);
+    else
+        SetSettingOnEverySource(s, ctx, value);
+    if (&s == &setting::kInterruptEventsWhenLost) {
+        // The delay shows while events are interrupted.
+        if (PropItem* delay = grid_.Find(setting::kInterruptWait.item)) {
+            const bool was = updating_;
+            updating_ = true;
+            ShowSettingValue(*delay, setting::kInterruptWait, GetSetting(setting::kInterruptWait, ctx));
+            updating_ = was;
+            delay->SetHidden(value == 0);
+        }
+    }
+    ports_.SaveRecord(s.binaryRecord);
 }
 
 void GlobalConfigWindow::ChooseRecordingFolder()

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "properties/PropGridModel.h"
+#include "settings/SettingRecord.h"
 #include "settings/SettingsContext.h"
 
 namespace brennot::properties {
@@ -78,18 +79,17 @@ enum GlobalRow : PropItemId {
     kGlobalRecordingRate = 758,
     kGlobalRestartOption = 759,
     kGlobalCompression = 760,
-    // The MPEG-4 quality row is declared as settings::setting::kMpeg4Quality.
+    // The MPEG-4 quality row (763) is declared as settings::setting::kMpeg4Quality.
     kGlobalLayers = 764,
     kGlobalSceneLayer = 765,
     kGlobalTrajectoryLayer = 766,
     kGlobalObjectLayer = 767,
     kGlobalExperiment = 768,
     kGlobalSpeedAveraging = 769,
-    kGlobalAnimals = 770,
+    // The animals row (770) is declared as settings::setting::kSingleAnimal.
     kGlobalEvents = 771,
-    kGlobalComputeArmed = 772,
-    kGlobalInterrupt = 773,
-    kGlobalInterruptDelay = 774,
+    // The event option rows (772-774) are declared as settings::setting::kComputeEventsWhenArmed,
+    // kInterruptEventsWhenLost and kInterruptWait.
     kGlobalEquipmentCat = 775,
     kGlobalEquipment = 776,
     kGlobalNetBiosName = 777,
@@ -138,6 +138,9 @@ private:
     void DisconnectEquipment();
     void ChangeEquipmentNode(const std::string& node);
     void SaveForEverySource(std::uint16_t type);
+    /// A declared setting's row changed: its value through the set path to
+    /// the program or to every source, and its record saved.
+    void ApplySetting(const settings::SettingRecord& s, PropItem& item);
     /// The speed averaging interval the engines use, into its item.
     void ShowSpeedAveraging();
 

@@ -148,14 +148,9 @@ PropItem& PropWndTracker::AddSettingItem(PropItem* parent, std::uint32_t kind, c
 {
     const zorvui::PropItemId itemId = TrackerId(kind, index, setting.item);
     settingItems_.push_back({&setting, itemId, index});
-    if (setting.itemKind == settings::SettingItemKind::kCheckBox) {
-        PropItem& check = grid_.AddCheckBox(parent, itemId, setting.caption);
-        if (setting.description) check.SetDescription(setting.description);
-        return check;
-    }
-    PropItem& slider = AddSettingSlider(grid_, parent, itemId, setting, index);
-    slider.SetIntegerDisplay(true);
-    return slider;
+    PropItem& item = properties::AddSettingItem(grid_, parent, itemId, setting, index);
+    if (setting.itemKind == settings::SettingItemKind::kSlider) item.SetIntegerDisplay(true);
+    return item;
 }
 
 void PropWndTracker::ShowStaticZoneColor(bool shown)

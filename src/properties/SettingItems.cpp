@@ -1,5 +1,8 @@
 #include "properties/SettingItems.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace brennot::properties {
 
 PropItem& AddSettingSlider(PropGridModel& grid, PropItem* parent, PropItemId id, const settings::SettingRecord& setting,
@@ -13,18 +16,36 @@ PropItem& AddSettingSlider(PropGridModel& grid, PropItem* parent, PropItemId id,
     return slider;
 }
 
-int SettingValueOf(const PropItem& item, const settings::SettingRecord& setting)
+PropItem& AddSettingItem(PropGridModel& grid, PropItem* parent, PropItemId id, const settings::SettingRecord& setting,
+                         int index)
+{
+    using settings::SettingItemKind;
+    if (setting.itemKind == SettingItemKind::kSlider) return AddSettingSlider(grid, parent, id, setting, index);
+    PropItem& item = setting.itemKind == SettingItemKind::kCheckBox
+                         ? grid.AddCheckBox(parent, id, SettingCaption(setting, index))
+                         : grid.AddEnum(parent, id, SettingCaption(setting, index), setting.defaultValue);
+    for (const settings::SettingChoice& choice : setting.choices)
+        if (choice.caption) item.AddOption(choice.caption, choice.value);
+    if (setting.description) item.SetDescription(SettingDescription(setting, index));
+    return item;
+}
+
+int SettingValueOf(const PropItem& item, const settings::SettingRecord& setting, SliderValue slider)
 {
     if (setting.itemKind == settings::SettingItemKind::kCheckBox) return item.GetCheck() ? 1 : 0;
-    return static_cast<int>(item.GetFloatValue());
+    if (setting.itemKind == settings::SettingItemKind::kChoice) return item.GetEnum();
+    const double value = item.GetFloatValue();
+    return static_cast<int>(slider == SliderValue::kRounded ? std::lround(value) : value);
 }
 
 void ShowSettingValue(PropItem& item, const settings::SettingRecord& setting, int value)
 {
     if (setting.itemKind == settings::SettingItemKind::kCheckBox)
         item.SetCheck(value != 0);
+    else if (setting.itemKind == settings::SettingItemKind::kChoice)
+        item.SetEnum(value);
     else
-        item.SetFloatValue(value);
+        item.SetFloatValue(std::clamp(value, setting.minimum, setting.maximum));
 }
 
 }  // namespace brennot::properties

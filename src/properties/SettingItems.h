@@ -12,9 +12,19 @@ namespace brennot::properties {
 PropItem& AddSettingSlider(PropGridModel& grid, PropItem* parent, PropItemId id, const settings::SettingRecord& setting,
                            int index = 0);
 
-/// The value a declared setting's item shows (a check box: 0 or 1), and the
+/// A declared setting's item as `id` by its kind: the slider above, a check
+/// box or the list of its choices, with the record's caption and description.
+PropItem& AddSettingItem(PropGridModel& grid, PropItem* parent, PropItemId id, const settings::SettingRecord& setting,
+                         int index = 0);
+
+/// The value a declared setting's item shows (a check box: 0 or 1; a list:
+/// its choice's value), and the
 /// item showing `value`.
-int SettingValueOf(const PropItem& item, const settings::SettingRecord& setting);
+/// A slider's value between two whole numbers is cut to the lower one (the
+/// tracker window), or rounded (Global Config and the Source window).
+enum class SliderValue : std::uint8_t { kTruncated, kRounded };
+int SettingValueOf(const PropItem& item, const settings::SettingRecord& setting,
+                   SliderValue slider = SliderValue::kTruncated);
 void ShowSettingValue(PropItem& item, const settings::SettingRecord& setting, int value);
 
 }  // namespace brennot::properties

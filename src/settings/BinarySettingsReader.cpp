@@ -379,14 +379,14 @@ void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
         const bool interrupt = r.I32() != 0;
         const int wait = r.I32();
         if (applying_) {
-            ctx_.SetInterruptEventsWhenLost(interrupt);
-            ctx_.SetInterruptWaitSeconds(wait);
+            SetSetting(setting::kInterruptEventsWhenLost, ctx_, interrupt ? 1 : 0);
+            if (wait >= 0) SetSetting(setting::kInterruptWait, ctx_, wait);  // a negative wait is passed over
         }
         return;
     }
     case 10075: {
         const bool armed = r.U8() != 0;
-        if (applying_) ctx_.SetComputeEventsWhenArmed(armed);
+        if (applying_) SetSetting(setting::kComputeEventsWhenArmed, ctx_, armed ? 1 : 0);
         return;
     }
     case 10060: {

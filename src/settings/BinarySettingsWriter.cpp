@@ -116,8 +116,8 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
         p.Int(first ? first->GetFrameWidth() : 640).Int(first ? first->GetFrameHeight() : 480);
         return Filled::kYes;
     case 10003:
-        p.Int(first ? first->Source().GetCoordsSendMode() : 0)
-            .Int(Flag(first && first->Tracking().IsLedSingleAnimal()));
+        p.Int(first ? GetSetting(setting::kCoordsSendMode, *first) : 0)
+            .Int(first ? GetSetting(setting::kSingleAnimal, *first) : 0);
         return Filled::kYes;
     case 10085:
         for (const RecordingCondition* c : {&rec.start, &rec.stop})
@@ -325,10 +325,10 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
         w.I32(first ? StoredValue(first->Source().GetTrackingType()) : 0);
         return true;
     case 10094:
-        w.I32(ctx_.InterruptEventsWhenLost() ? 1 : 0);
-        w.I32(ctx_.InterruptWaitSeconds());
+        w.I32(GetSetting(setting::kInterruptEventsWhenLost, ctx_));
+        w.I32(GetSetting(setting::kInterruptWait, ctx_));
         return true;
-    case 10075: Byte(w, ctx_.ComputeEventsWhenArmed()); return true;
+    case 10075: Byte(w, GetSetting(setting::kComputeEventsWhenArmed, ctx_) != 0); return true;
     case 10060:
         w.I32(rec.sender.kind);
         w.FixedString(rec.sender.peer.empty() ? std::string("NoName") : rec.sender.peer, 20);

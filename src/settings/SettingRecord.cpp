@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/channel/ChannelEngine.h"
+#include "settings/SettingsContext.h"
 #include "settings/SettingsRecords.h"
 #include "settings/SettingsSections.h"
 
@@ -25,6 +26,23 @@ void SetSetting(const SettingRecord& setting, ChannelEngine& engine, int index, 
         setting.setAt(engine, index, clamped);
     else if (setting.set)
         setting.set(engine, clamped);
+}
+
+int GetSetting(const SettingRecord& setting, const SettingsContext& context)
+{
+    return setting.getProgram ? setting.getProgram(context) : 0;
+}
+
+void SetSetting(const SettingRecord& setting, const SettingsContext& context, int value)
+{
+    if (setting.setProgram) setting.setProgram(context, std::clamp(value, setting.minimum, setting.maximum));
+}
+
+void SetSettingOnEverySource(const SettingRecord& setting, const SettingsContext& context, int value, int sources)
+{
+    const int count = sources < 0 ? kMaxSources : std::min(sources, kMaxSources);
+    for (int s = 0; s < count; ++s)
+        if (ChannelEngine* e = context.Engine(s)) SetSetting(setting, *e, value);
 }
 
 int SettingObjects(const SettingRecord& setting) { return setting.count > 0 ? setting.count : 1; }
@@ -291,6 +309,105 @@ constinit const SettingRecord kMpeg4Quality{
     .scope = SettingScope::kFileWide,
     .get = [](const ChannelEngine& e) { return e.Recording().GetMpeg4Quality(); },
     .set = [](ChannelEngine& e, int v) { e.Recording().SetMpeg4Quality(v); },
+};
+
+constinit const SettingRecord kCoordsSendMode{
+    .name = "coordinates send mode",
+    .minimum = 0,
+    .maximum = 3,
+    .defaultValue = 1,
+    .textKey = "//Sending coords to ZVR",
+    .text = {{{section::kExperimentCommon, 0}}},
+    .binaryRecord = 10003,
+    .binaryOffset = 0,
+    .scope = SettingScope::kFileWide,
+    .get = [](const ChannelEngine& e) { return e.Source().GetCoordsSendMode(); },
+    .set = [](ChannelEngine& e, int v) { e.Source().SetCoordsSendMode(v); },
+};
+
+constinit const SettingRecord kSingleAnimal{
+    .name = "single animal",
+    .window = SettingWindow::kGlobalConfig,
+    .itemKind = SettingItemKind::kChoice,
+    .item = 770,
+    .caption = "Animals in Area",
+    .description = "Choose if LEDs or markers are located on a single animal or different animals.",
+    .choices = {{{"Single", 1}, {"Multiple", 0}}},
+    .minimum = 0,
+    .maximum = 1,
+    .defaultValue = 1,
+    .textKey = "//Single or multiple animals",
+    .text = {{{section::kExperimentCommon, 1}}},
+    .binaryRecord = 10003,
+    .binaryOffset = 4,
+    .scope = SettingScope::kFileWide,
+    .get = [](const ChannelEngine& e) { return e.Tracking().IsLedSingleAnimal() ? 1 : 0; },
+    .set =
+        [](ChannelEngine& e, int v) {
+            e.Tracking().SetLedSingleAnimal(v != 0);
+            e.Tracking().SetMarkerSingleAnimal(v != 0);
+        },
+};
+
+constinit const SettingRecord kComputeEventsWhenArmed{
+    .name = "compute events when armed",
+    .window = SettingWindow::kGlobalConfig,
+    .itemKind = SettingItemKind::kCheckBox,
+    .item = 772,
+    .caption = "Compute when Armed",
+    .description =
+        "If checked, events will be computed and digital outputs sent when Wendrik is armed but not recording yet.",
+    .minimum = 0,
+    .maximum = 1,
+    .defaultValue = 0,
+    .textKey = "// Compute events when armed for remote recording",
+    .text = {{{section::kCommonEvents, 0}, {section::kComputeEventsArmedOld, 0}}},
+    .binaryRecord = 10075,
+    .binaryOffset = 0,
+    .binaryBytes = 1,
+    .scope = SettingScope::kProgram,
+    .getProgram = [](const SettingsContext& c) { return c.ComputeEventsWhenArmed() ? 1 : 0; },
+    .setProgram = [](const SettingsContext& c, int v) { c.SetComputeEventsWhenArmed(v != 0); },
+};
+
+constinit const SettingRecord kInterruptEventsWhenLost{
+    .name = "interrupt events when lost",
+    .window = SettingWindow::kGlobalConfig,
+    .itemKind = SettingItemKind::kCheckBox,
+    .item = 773,
+    .caption = "Interrupt when object disappears",
+    .description = "If checked, events will be interrupted if tracked object cannot be found.",
+    .minimum = 0,
+    .maximum = 1,
+    .defaultValue = 1,
+    .textKey = "//Interrupt events if object disappears",
+    .text = {{{section::kCommonEvents, 1}}},
+    .binaryRecord = 10094,
+    .binaryOffset = 0,
+    .scope = SettingScope::kProgram,
+    .getProgram = [](const SettingsContext& c) { return c.InterruptEventsWhenLost() ? 1 : 0; },
+    .setProgram = [](const SettingsContext& c, int v) { c.SetInterruptEventsWhenLost(v != 0); },
+};
+
+constinit const SettingRecord kInterruptWait{
+    .name = "interrupt delay",
+    .window = SettingWindow::kGlobalConfig,
+    .item = 774,
+    .caption = "     Interrupt Delay (s)",
+    .description =
+        "With \"Interrupt when object disappears\" selected, the Interrupt Delay defines waiting time before events "
+        "will be interrupted after tracking stops finding the object.",
+    .page = 1,
+    .minimum = 1,
+    .maximum = 30,
+    .defaultValue = 5,
+    .textKey = "//Max wait time before interrupting",
+    .text = {{{section::kCommonEvents, 2}}},
+    .binaryRecord = 10094,
+    .binaryOffset = 4,
+    .scope = SettingScope::kProgram,
+    .getProgram = [](const SettingsContext& c) { return c.InterruptWaitSeconds(); },
+    .setProgram = [](const SettingsContext& c, int v) { c.SetInterruptWaitSeconds(v); },
 };
 
 constinit const SettingRecord kStaticZoneColor{
@@ -585,6 +702,11 @@ std::span<const SettingRecord* const> AllSettings()
         &setting::kLedCount,
         &setting::kSyncPulseInterval,
         &setting::kMpeg4Quality,
+        &setting::kCoordsSendMode,
+        &setting::kSingleAnimal,
+        &setting::kComputeEventsWhenArmed,
+        &setting::kInterruptEventsWhenLost,
+        &setting::kInterruptWait,
         &setting::kStaticZoneColor,
         &setting::kMarkerFilterDetails,
         &setting::kMarkerThreshold,

@@ -62,6 +62,8 @@ class ChannelEngine;
 
 namespace brennot::settings {
 
+struct SettingsContext;
+
 /// The settings window that shows a setting.
 enum class SettingWindow : std::uint8_t {
     kNone,
@@ -71,16 +73,25 @@ enum class SettingWindow : std::uint8_t {
 };
 
 /// The kind of a setting's window item: a slider over the record's range,
-/// or a check box for a flag (range 0-1; the files keep it as 0 or 1).
+/// a check box for a flag (range 0-1; the files keep it as 0 or 1), or a
+/// list of the record's `choices`, each standing for one value.
 enum class SettingItemKind : std::uint8_t {
     kSlider,
     kCheckBox,
+    kChoice,
+};
+
+/// One entry of a choice item's list: its caption and the value it stands for.
+struct SettingChoice {
+    const char* caption = nullptr;
+    int value = 0;
 };
 
 /// Which engines hold a setting and which engine a file's value is that of.
 enum class SettingScope : std::uint8_t {
     kSource,    ///< each source's own, in the source's own sections and records
     kFileWide,  ///< one file-wide section and record hold the first source's value
+    kProgram,   ///< the program's own, kept by no engine: `getProgram` and `setProgram` on the settings context
 };
 
 /// Which step of Duplicate All Settings copies a setting to the other sources.
@@ -106,7 +117,8 @@ struct SettingRecord {
     std::uint32_t item = 0;
     const char* caption = nullptr;
     const char* description = nullptr;
-    int page = 1;  ///< the slider's page step
+    int page = 1;                            ///< the slider's page step
+    std::array<SettingChoice, 4> choices{};  ///< a choice item's list, in its order
 
     // Range and default: what the engine keeps and a fresh engine holds.
     int minimum = 0;
@@ -142,6 +154,11 @@ struct SettingRecord {
     int binaryStride = 0;
     int (*getAt)(const ChannelEngine&, int) = nullptr;
     void (*setAt)(ChannelEngine&, int, int) = nullptr;
+
+    // A setting of the program's own (scope kProgram) has these in place of
+    // `get` and `set`.
+    int (*getProgram)(const SettingsContext&) = nullptr;
+    void (*setProgram)(const SettingsContext&, int) = nullptr;
 };
 
 /// The value `engine` holds (object `index`'s of an indexed setting).
@@ -151,6 +168,13 @@ int GetSetting(const SettingRecord& setting, const ChannelEngine& engine, int in
 void SetSetting(const SettingRecord& setting, ChannelEngine& engine, int value);
 /// The same for object `index` of an indexed setting.
 void SetSetting(const SettingRecord& setting, ChannelEngine& engine, int index, int value);
+
+/// The same for a setting of the program's own (scope kProgram).
+int GetSetting(const SettingRecord& setting, const SettingsContext& context);
+void SetSetting(const SettingRecord& setting, const SettingsContext& context, int value);
+/// A file-wide setting (scope kFileWide) is every source's: `value` set on
+/// the engines of the first `sources` sources in use (-1: all of them).
+void SetSettingOnEverySource(const SettingRecord& setting, const SettingsContext& context, int value, int sources = -1);
 
 /// The objects a setting has values for: its count, 1 for a single value.
 int SettingObjects(const SettingRecord& setting);
@@ -185,6 +209,17 @@ extern const SettingRecord kLedCount;
 extern const SettingRecord kSyncPulseInterval;
 /// Recording: MPEG-4 quality 1-10 (bit rate = quality x 500,000).
 extern const SettingRecord kMpeg4Quality;
+/// The coordinates' sending to the acquisition system: 0-3 (1: while armed
+/// and recording, 3: while recording; Global Config's "Send when Armed").
+extern const SettingRecord kCoordsSendMode;
+/// The LEDs or markers are on a single animal (1) or on several (0).
+extern const SettingRecord kSingleAnimal;
+/// The program's event options: events computed while armed, events
+/// interrupted when their object is lost, and the wait before that in
+/// whole seconds.
+extern const SettingRecord kComputeEventsWhenArmed;
+extern const SettingRecord kInterruptEventsWhenLost;
+extern const SettingRecord kInterruptWait;
 /// Track drawing: the whole track takes the colour of the static zone each
 /// point lies in (a flag; the tracker window shows it while the source has zones).
 extern const SettingRecord kStaticZoneColor;

@@ -65,7 +65,7 @@ const std::vector<DumpSection>& Sections()
          "//Video compression common settings",
          {"//Compression", "//MJPEG quality", setting::kMpeg4Quality.textKey}},
         {1093, "//Video compression common settings", {setting::kMpeg4Quality.textKey}},
-        {1003, "//Experiment common settings", {"//Sending coords to ZVR", "//Single or multiple animals"}},
+        {1003, "//Experiment common settings", {setting::kCoordsSendMode.textKey, setting::kSingleAnimal.textKey}},
         {1080, "//Rec Folder", {"//Path String Length", "//Data Path"}},
         {1082,
          "//Start and Stop Conditions",
@@ -212,8 +212,8 @@ const std::vector<DumpSection>& Sections()
         {1051, "//3D Connection %d", {"+ Index", "+ Mrk 1", "+ Mrk 2", "+ color"}},
         {1061, "//3D Connection %d", {"+ Index", "+ Name", "+ Mrk 1", "+ Mrk 2", "+ color"}},
         {1060, "//Ext Data Sender Param", {}},
-        {1075, "//Common settings for events", {"// Compute events when armed for remote recording"}},
-        {1092, "//Common settings for events", {"// Compute events when armed for remote recording"}},
+        {1075, "//Common settings for events", {setting::kComputeEventsWhenArmed.textKey}},
+        {1092, "//Common settings for events", {setting::kComputeEventsWhenArmed.textKey}},
     };
     return kSections;
 }

@@ -486,7 +486,7 @@ bool SettingsTextReader::ReadCommonSection(int id)
     }
     case section::kComputeEventsArmedOld: {
         const bool on = Flag();
-        if (apply) ctx_.SetComputeEventsWhenArmed(on);
+        if (apply) SetSetting(setting::kComputeEventsWhenArmed, ctx_, on ? 1 : 0);
         return true;
     }
     case section::kJitter: {
@@ -499,9 +499,9 @@ bool SettingsTextReader::ReadCommonSection(int id)
         const bool interrupt = Flag();
         const int wait = Int();
         if (apply) {
-            ctx_.SetComputeEventsWhenArmed(armed);
-            ctx_.SetInterruptEventsWhenLost(interrupt);
-            ctx_.SetInterruptWaitSeconds(wait);
+            SetSetting(setting::kComputeEventsWhenArmed, ctx_, armed ? 1 : 0);
+            SetSetting(setting::kInterruptEventsWhenLost, ctx_, interrupt ? 1 : 0);
+            if (wait >= 0) SetSetting(setting::kInterruptWait, ctx_, wait);  // a negative wait is passed over
         }
         return true;
     }

@@ -27,15 +27,11 @@ bool SettingsTextReader::ReadSourceSection(int id)
         const int mode = Int();
         const bool single = Flag();
         if (checkOnly_) return true;
+        // A send mode the files cannot hold is passed over.
         const int count = std::min(fileSourceCount_, ctx_.SourceCount());
-        for (int s = 0; s < count; ++s) {
-            ChannelEngine* t = ctx_.Engine(s);
-            if (!t) continue;
-            std::lock_guard<ChannelEngine> lock(*t);
-            if (mode >= 0 && mode <= 3) t->Source().SetCoordsSendMode(mode);
-            t->Tracking().SetLedSingleAnimal(single);
-            t->Tracking().SetMarkerSingleAnimal(single);
-        }
+        if (mode >= setting::kCoordsSendMode.minimum && mode <= setting::kCoordsSendMode.maximum)
+            SetSettingOnEverySource(setting::kCoordsSendMode, ctx_, mode, count);
+        SetSettingOnEverySource(setting::kSingleAnimal, ctx_, single ? 1 : 0, count);
         return true;
     }
     case section::kFileSettings: {

@@ -186,8 +186,8 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
         return;
     case section::kExperimentCommon:
         out_.Section(id, "//Experiment common settings");
-        out_.Int(first ? first->Source().GetCoordsSendMode() : 0, "//Sending coords to ZVR");
-        out_.Flag(first && first->Tracking().IsLedSingleAnimal(), "//Single or multiple animals");
+        out_.Setting(setting::kCoordsSendMode, first);
+        out_.Setting(setting::kSingleAnimal, first);
         return;
     case section::kRecFolder:
         out_.Section(id, "//Rec Folder");
@@ -270,9 +270,9 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
     }
     case section::kCommonEvents:
         out_.Section(id, "//Common settings for events");
-        out_.Flag(ctx_.ComputeEventsWhenArmed(), "// Compute events when armed for remote recording");
-        out_.Flag(ctx_.InterruptEventsWhenLost(), "//Interrupt events if object disappears");
-        out_.Int(ctx_.InterruptWaitSeconds(), "//Max wait time before interrupting");
+        out_.Setting(setting::kComputeEventsWhenArmed, ctx_);
+        out_.Setting(setting::kInterruptEventsWhenLost, ctx_);
+        out_.Setting(setting::kInterruptWait, ctx_);
         return;
     case section::kExperVisualiz:
         out_.Section(id, "//Exper visualiz settings");

@@ -45,6 +45,11 @@ public:
     {
         Int(engine ? GetSetting(setting, *engine) : 0, setting.textKey);
     }
+    /// A line of a setting of the program's own.
+    void Setting(const SettingRecord& setting, const SettingsContext& context)
+    {
+        Int(GetSetting(setting, context), setting.textKey);
+    }
     /// Object `index`'s line of an indexed setting.
     void Setting(const SettingRecord& setting, const ChannelEngine* engine, int index)
     {

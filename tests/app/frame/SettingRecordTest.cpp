@@ -141,12 +141,28 @@ struct SourcePortsFake : properties::SourceWindowPorts {
 /// The engines whose value the file carries and a load gives.
 std::vector<int> SourcesOf(const SettingRecord& s)
 {
-    return s.scope == settings::SettingScope::kFileWide ? std::vector<int>{0, 1} : std::vector<int>{0};
+    return s.scope != settings::SettingScope::kSource ? std::vector<int>{0, 1} : std::vector<int>{0};
+}
+
+bool ProgramOwn(const SettingRecord& s) { return s.scope == settings::SettingScope::kProgram; }
+
+/// The value source `k` holds (the program's own for a setting of the program).
+int ValueOf(SettingsSetup& setup, const SettingRecord& s, int k, int index)
+{
+    return ProgramOwn(s) ? GetSetting(s, setup.ctx()) : GetSetting(s, setup.engine(k), index);
+}
+
+void SetOn(SettingsSetup& setup, const SettingRecord& s, int k, int index, int value)
+{
+    if (ProgramOwn(s))
+        SetSetting(s, setup.ctx(), value);
+    else
+        SetSetting(s, setup.engine(k), index, value);
 }
 
 void SetEverywhere(SettingsSetup& setup, const SettingRecord& s, int index, int value)
 {
-    for (int k : SourcesOf(s)) SetSetting(s, setup.engine(k), index, value);
+    for (int k : SourcesOf(s)) SetOn(setup, s, k, index, value);
 }
 
 /// The value lines of every section `id` of a text settings file.
@@ -173,12 +189,12 @@ TEST(SettingRecord, EveryRecordIsCompleteAndAFreshEngineHoldsItsDefault)
     SettingsSetup setup(kRoles);
     for (const SettingRecord* s : settings::AllSettings()) {
         SCOPED_TRACE(s->name);
-        ASSERT_TRUE(s->get || s->getAt);
+        ASSERT_TRUE(s->get || s->getAt || s->getProgram);
+        EXPECT_EQ(ProgramOwn(*s), s->getProgram != nullptr);
         ASSERT_NE(s->textKey, nullptr);
         EXPECT_LE(s->minimum, s->defaultValue);
         EXPECT_LE(s->defaultValue, s->maximum);
-        for (int i = 0; i < SettingObjects(*s); ++i)
-            EXPECT_EQ(GetSetting(*s, setup.engine(1), i), s->defaultValue) << i;
+        for (int i = 0; i < SettingObjects(*s); ++i) EXPECT_EQ(ValueOf(setup, *s, 1, i), s->defaultValue) << i;
         EXPECT_EQ(s->count > 0, s->getAt != nullptr);
         EXPECT_GT(s->text[0].section, 0);
         EXPECT_GE(s->binaryOffset, 0);
@@ -195,17 +211,16 @@ TEST(SettingRecord, TheSetPathKeepsTheRecordsRange)
     SettingsSetup setup(kRoles);
     for (const SettingRecord* s : settings::AllSettings()) {
         SCOPED_TRACE(s->name);
-        ChannelEngine& e = setup.engine(0);
-        if (!s->set && !s->setAt) {
-            SetSetting(*s, e, s->maximum + 1);  // a fixed value: nothing sets it
-            EXPECT_EQ(GetSetting(*s, e), s->defaultValue);
+        if (!s->set && !s->setAt && !s->setProgram) {
+            SetSetting(*s, setup.engine(0), s->maximum + 1);  // a fixed value: nothing sets it
+            EXPECT_EQ(GetSetting(*s, setup.engine(0)), s->defaultValue);
             continue;
         }
         for (int i : ObjectsOf(*s)) {
-            SetSetting(*s, e, i, s->maximum + 1);
-            EXPECT_EQ(GetSetting(*s, e, i), s->maximum) << i;
-            SetSetting(*s, e, i, s->minimum - 1);
-            EXPECT_EQ(GetSetting(*s, e, i), s->minimum) << i;
+            SetOn(setup, *s, 0, i, s->maximum + 1);
+            EXPECT_EQ(ValueOf(setup, *s, 0, i), s->maximum) << i;
+            SetOn(setup, *s, 0, i, s->minimum - 1);
+            EXPECT_EQ(ValueOf(setup, *s, 0, i), s->minimum) << i;
         }
     }
 }
@@ -218,7 +233,7 @@ TEST(SettingRecord, TheWindowShowsAndSetsEachRecord)
             SCOPED_TRACE(std::string(s->name) + " " + std::to_string(i));
             SettingsSetup setup(kRoles);
             const int value = OtherValue(*s);
-            for (int k : {0, 1}) SetSetting(*s, setup.engine(k), i, s->minimum);
+            for (int k : {0, 1}) SetOn(setup, *s, k, i, s->minimum);
             properties::PropItem* item = nullptr;
             std::function<void()> refill;
             std::vector<std::pair<int, int>>* saved = nullptr;
@@ -255,13 +270,14 @@ TEST(SettingRecord, TheWindowShowsAndSetsEachRecord)
             ASSERT_NE(item, nullptr);
             EXPECT_EQ(item->Caption(), settings::SettingCaption(*s, i));
             const bool check = s->itemKind == settings::SettingItemKind::kCheckBox;
-            if (!check) {
+            const bool choice = s->itemKind == settings::SettingItemKind::kChoice;
+            if (!check && !choice) {
                 EXPECT_EQ(item->SliderMin(), s->minimum);
                 EXPECT_EQ(item->SliderMax(), s->maximum);
             }
 
             // The refill shows the engine's value and saves nothing.
-            SetSetting(*s, setup.engine(0), i, s->defaultValue);
+            SetOn(setup, *s, 0, i, s->defaultValue);
             refill();
             EXPECT_EQ(properties::SettingValueOf(*item, *s), s->defaultValue);
             EXPECT_TRUE(saved->empty());
@@ -269,9 +285,11 @@ TEST(SettingRecord, TheWindowShowsAndSetsEachRecord)
             // The user's change reaches the engines and is saved.
             if (check)
                 grid->UserPress(item->Id(), 5, 5, properties::PropRect{0, 0, 200, 16});  // on its box
+            else if (choice)
+                grid->UserChooseEnum(item->Id(), value);
             else
                 grid->UserMoveSlider(item->Id(), value);
-            for (int k : SourcesOf(*s)) EXPECT_EQ(GetSetting(*s, setup.engine(k), i), value) << "source " << k;
+            for (int k : SourcesOf(*s)) EXPECT_EQ(ValueOf(setup, *s, k, i), value) << "source " << k;
             if (s->count > 0) {
                 EXPECT_EQ(GetSetting(*s, setup.engine(0), s->count - 1 - i), s->defaultValue);  // its own only
             }
@@ -294,7 +312,7 @@ TEST(SettingRecord, TheTextFileCarriesEachRecordUnderItsKey)
         for (int i : ObjectsOf(*s)) {
             SCOPED_TRACE(std::string(s->name) + " " + std::to_string(i));
             SettingsSetup a(kRoles);
-            const int value = s->set || s->setAt ? OtherValue(*s) : s->defaultValue;
+            const int value = s->set || s->setAt || s->setProgram ? OtherValue(*s) : s->defaultValue;
             SetEverywhere(a, *s, i, value);
             const std::string text = BuildTextSettings(a.ctx());
             const std::string line = std::to_string(value) + "\t" + settings::SettingTextKey(*s, i);
@@ -314,9 +332,9 @@ TEST(SettingRecord, TheTextFileCarriesEachRecordUnderItsKey)
             SettingsSetup b(kRoles);
             const settings::TextLoadResult r = settings::LoadTextSettings(text, b.ctx());
             ASSERT_TRUE(r.ok) << r.message;
-            for (int k : SourcesOf(*s)) EXPECT_EQ(GetSetting(*s, b.engine(k), i), value) << "source " << k;
+            for (int k : SourcesOf(*s)) EXPECT_EQ(ValueOf(b, *s, k, i), value) << "source " << k;
 
-            if (!s->set && !s->setAt) {
+            if (!s->set && !s->setAt && !s->setProgram) {
                 // A count beyond the record's range is refused by name.
                 std::string bad = text;
                 const std::string over = std::to_string(s->maximum + 1) + "\t" + s->textKey;
@@ -336,9 +354,9 @@ TEST(SettingRecord, TheBinaryFileCarriesEachRecordAtItsOffset)
         for (int i : ObjectsOf(*s)) {
             SCOPED_TRACE(std::string(s->name) + " " + std::to_string(i));
             SettingsSetup a(kRoles);
-            const int value = s->set || s->setAt ? OtherValue(*s) : s->defaultValue;
+            const int value = s->set || s->setAt || s->setProgram ? OtherValue(*s) : s->defaultValue;
             SetEverywhere(a, *s, i, value);
-            const int view = s->scope == settings::SettingScope::kFileWide ? -1 : 0;
+            const int view = s->scope != settings::SettingScope::kSource ? -1 : 0;
             const std::vector<std::uint8_t> payload = settings::BinarySettingsWriter(a.ctx()).Payload(s->binaryRecord,
                                                                                                       view, -1, -1);
             const int offset = s->binaryOffset + i * s->binaryStride;
@@ -352,7 +370,7 @@ TEST(SettingRecord, TheBinaryFileCarriesEachRecordAtItsOffset)
             SettingsSetup b(kRoles);
             const settings::BinaryLoadResult loaded = settings::LoadBinarySettings(bytes, b.ctx());
             ASSERT_TRUE(loaded.ok) << loaded.message;
-            for (int k : SourcesOf(*s)) EXPECT_EQ(GetSetting(*s, b.engine(k), i), value) << "source " << k;
+            for (int k : SourcesOf(*s)) EXPECT_EQ(ValueOf(b, *s, k, i), value) << "source " << k;
         }
     }
 }
@@ -362,7 +380,7 @@ TEST(SettingRecord, DuplicateAllSettingsCopiesTheRecordsItMarks)
     for (const SettingRecord* s : settings::AllSettings()) {
         SCOPED_TRACE(s->name);
         SettingsSetup setup(kRoles);
-        if (!s->set && !s->setAt) continue;
+        if (!s->set && !s->setAt) continue;  // a fixed value, or the program's own: one for every source
         for (int i : ObjectsOf(*s)) {
             SetSetting(*s, setup.engine(0), i, OtherValue(*s));
             SetSetting(*s, setup.engine(1), i, s->minimum);

@@ -162,7 +162,7 @@ TEST(SettingsKept, ANewRecordingFolderReloadsTheListAndWritesNothingThere)
 
     // Edits now reach no experiment's files.
     pane.Window()->Grid().UserMoveSlider(settings::setting::kMpeg4Quality.item, 9);
-    pane.Window()->Grid().UserChooseEnum(kGlobalAnimals, 2);
+    pane.Window()->Grid().UserChooseEnum(settings::setting::kSingleAnimal.item, 0);  // multiple
     EXPECT_TRUE(Bytes(there) == before);
     EXPECT_TRUE(Bytes(own) == ownBefore);
 }
@@ -179,7 +179,8 @@ TEST(SettingsKept, SessionsLockTheFrameRateSizeAndAnimalsRows)
     const fs::path master = rig.AddExperiment(dir / "data", "Maze", 2);
     GlobalConfigPane& pane = rig.Global();
     PropGridModel& grid = pane.Window()->Grid();
-    const PropItemId bound[] = {kGlobalCameraRate, kGlobalResolution, kGlobalAnimals};
+    const PropItemId animals = settings::setting::kSingleAnimal.item;
+    const PropItemId bound[] = {kGlobalCameraRate, kGlobalResolution, animals};
 
     ASSERT_TRUE(core.Experiments().SelectExperiment(0));
     for (PropItemId id : bound) EXPECT_FALSE(grid.Find(id)->IsReadOnly()) << id;
@@ -201,7 +202,7 @@ TEST(SettingsKept, SessionsLockTheFrameRateSizeAndAnimalsRows)
         PropItem* row = grid.Find(id);
         const int shown = row->GetEnum();
         row->SetReadOnly(false);
-        grid.UserChooseEnum(id, id == kGlobalResolution ? 1 : (id == kGlobalAnimals ? 3 - shown : 15));
+        grid.UserChooseEnum(id, id == kGlobalResolution ? 1 : (id == animals ? 1 - shown : 15));
         EXPECT_EQ(grid.Find(id)->GetEnum(), shown) << id;
         EXPECT_TRUE(grid.Find(id)->IsReadOnly()) << id;
     }

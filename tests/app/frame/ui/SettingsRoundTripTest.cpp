@@ -149,20 +149,20 @@ const std::vector<Row>& Rows()
              return Locked(
                  s, [](ChannelEngine& e) { return std::abs(e.Source().GetSpeedAveragingInterval() - 2.0) < 0.01; });
          }},
-        {kGlobalComputeArmed,
+        {settings::setting::kComputeEventsWhenArmed.item,
          true,
          Kind::kCheck,
          1,
          {},
          [](Started& s) { return s.program.App().channels.Context().events.settings.computeWhenArmed.load(); }},
         // The delay first: it shows while the interrupt is on (as it starts).
-        {kGlobalInterruptDelay,
+        {settings::setting::kInterruptWait.item,
          true,
          Kind::kSlider,
          12,
          {},
          [](Started& s) { return s.program.App().channels.Context().events.settings.interruptDelay == 12.0; }},
-        {kGlobalInterrupt,
+        {settings::setting::kInterruptEventsWhenLost.item,
          true,
          Kind::kCheck,
          0,
