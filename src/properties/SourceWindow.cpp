@@ -20,7 +20,18 @@ namespace brennot::properties {
 
 namespace {
 
+using settings::SettingRecord;
+using settings::setting::kRecordTrackingCoords;
+using settings::setting::kShowFrameNumber;
 using settings::setting::kSyncPulseInterval;
+
+/// The declared setting whose row is `id`, or null.
+const SettingRecord* SourceSetting(PropItemId id)
+{
+    for (const SettingRecord* s : settings::AllSettings())
+        if (s->window == settings::SettingWindow::kSource && s->item == id) return s;
+    return nullptr;
+}
 
 constexpr std::uint32_t kPhotoCaptionRgb = 0xC6EEFF;  // 198, 238, 255
 constexpr std::uint32_t kPhotoValueRgb = 0x8ADDFF;    // 138, 221, 255
@@ -316,10 +327,7 @@ void SourceWindow::BuildOutputCategory()
         .SetDescription("If selected an AVI file containing video data will be recorded.");
     grid_.AddCheckBox(&out, kSrcDvt, "DVT File")
         .SetDescription("If selected a DVT file containing tracking data will be recorded.");
-    grid_.AddCheckBox(&out, kSrcTrackingCoords, "Tracking Coords")
-        .SetDescription(
-            "If selected a PVT (pixel values) or DVT (nornalized pixel values) files containing tracking "
-            "data in text format will be saved while recording.");
+    AddSettingItem(grid_, &out, kRecordTrackingCoords.item, kRecordTrackingCoords);
     PropItem& type = grid_.AddEnum(&out, kSrcCoordsType, "File Type", 1);
     type.AddOption("PVT File", 1);
     type.AddOption("DVT File", 2);
@@ -343,8 +351,7 @@ void SourceWindow::BuildOutputCategory()
     format.AddOption("SSSSS.SSSSSS", 1);
     format.AddOption("HH:MM:SS.SSS", 2);
     format.SetDescription("Choose timecode display format.");
-    grid_.AddCheckBox(&time, kSrcFrameNumber, "Frame Number")
-        .SetDescription("If selected, current frame number is displayed together with the timecode.");
+    AddSettingItem(grid_, &time, kShowFrameNumber.item, kShowFrameNumber);
     PropItem& results = grid_.AddCheckBox(&cat, kSrcResultsInImage, "Results in Image");
     results.SetDescription("If selected tracking results will be drawn in the each frame of recorded AVI file.");
     results.SetHidden(true);
@@ -355,7 +362,7 @@ void SourceWindow::BuildSyncCategory()
     PropItem& cat = grid_.AddCategory(kSrcSync, "Sync Outputs");
     cat.SetDescription("Settings for digital sync outputs.");
     Category(cat);
-    AddSettingSlider(grid_, &cat, kSyncPulseInterval.item, kSyncPulseInterval);
+    AddSettingItem(grid_, &cat, kSyncPulseInterval.item, kSyncPulseInterval);
     grid_.AddColorCheckBox(&cat, kSrcSyncTagInVideo, "In Video")
         .SetDescription(
             "If selected, Nth frame tag is displayed for every Nth frame in a corner of the video using "
@@ -577,8 +584,11 @@ void SourceWindow::UpdateOutputItems()
     EngineDisplay& d = engine->Display();
     grid_.Find(kSrcAvi)->SetCheck(engine->Source().IsRecordAviFile());
     grid_.Find(kSrcDvt)->SetCheck(engine->Source().IsRecordDvtFile());
-    const bool coords = engine->Recording().IsRecordTrackingCoords();
-    grid_.Find(kSrcTrackingCoords)->SetCheck(coords);
+    for (const SettingRecord* s : settings::AllSettings()) {
+        PropItem* item = s->window == settings::SettingWindow::kSource ? grid_.Find(s->item) : nullptr;
+        if (item != nullptr) ShowSettingValue(*item, *s, GetSetting(*s, *engine));
+    }
+    const bool coords = GetSetting(kRecordTrackingCoords, *engine) != 0;
     PropItem* type = grid_.Find(kSrcCoordsType);
     type->SetEnum(engine->Recording().GetCoordsFileType() + 1);
     type->SetHidden(!coords);
@@ -599,9 +609,7 @@ void SourceWindow::UpdateOutputItems()
     tc->SetColor(r, g, b);
     grid_.Find(kSrcTimecodeCorner)->SetEnum(d.GetTimecodeLocation() + 1);
     grid_.Find(kSrcTimecodeFormat)->SetEnum(d.GetTimecodeFormat() + 1);
-    grid_.Find(kSrcFrameNumber)->SetCheck(d.IsShowFrameNumber());
-    if (PropItem* nth = grid_.Find(kSyncPulseInterval.item)) {
-        nth->SetFloatValue(GetSetting(kSyncPulseInterval, *engine));
+    if (grid_.Find(kSyncPulseInterval.item) != nullptr) {
         PropItem* tag = grid_.Find(kSrcSyncTagInVideo);
         tag->SetCheck(d.IsShowNthFrameTag());
         d.GetNthFrameTagColor(r, g, b);
@@ -673,11 +681,12 @@ void SourceWindow::SetItemsLocked(bool locked)
              std::initializer_list<PropItemId>{kSyncPulseInterval.item, kSrcSyncTagInVideo, kSrcSyncTagCorner})
             SetEnabled(id, false);
     }
-    for (PropItemId id : {kSrcAvi, kSrcDvt, kSrcTrackingCoords, kSrcCoordsType, kSrcFileNameInVideo, kSrcFileNameCorner,
-                          kSrcTimecodeInVideo, kSrcTimecodeCorner, kSrcTimecodeFormat})
+    for (PropItemId id : std::initializer_list<PropItemId>{kSrcAvi, kSrcDvt, kRecordTrackingCoords.item, kSrcCoordsType,
+                                                           kSrcFileNameInVideo, kSrcFileNameCorner, kSrcTimecodeInVideo,
+                                                           kSrcTimecodeCorner, kSrcTimecodeFormat})
         SetEnabled(id, enable);
     const PropItem* timecode = grid_.Find(kSrcTimecodeInVideo);
-    SetEnabled(kSrcFrameNumber, enable && timecode != nullptr && timecode->GetCheck());
+    SetEnabled(kShowFrameNumber.item, enable && timecode != nullptr && timecode->GetCheck());
     if (grid_.Find(kSrcCalibration) != nullptr) {
         for (PropItemId id : {kSrcUseCalibration, kSrcUnits, kSrcCalibType, kSrcBarColor, kSrcBarPixels, kSrcBarActual,
                               kSrcHorzPixels, kSrcHorzActual, kSrcVertPixels, kSrcVertActual})
@@ -835,14 +844,14 @@ void SourceWindow::OnOutputItem(PropItem& item)
     {
         std::lock_guard<ChannelEngine> lock(*engine);
         EngineDisplay& d = engine->Display();
+        if (const SettingRecord* s = SourceSetting(id)) {
+            SetSetting(*s, *engine, SettingValueOf(item, *s, SliderValue::kRounded));
+            if (s == &kRecordTrackingCoords) SetVisible(kSrcCoordsType, item.GetCheck());
+            copy = true;
+        }
         switch (id) {
         case kSrcAvi: engine->Source().SetRecordAviFile(item.GetCheck()); break;
         case kSrcDvt: engine->Source().SetRecordDvtFile(item.GetCheck()); break;
-        case kSrcTrackingCoords:
-            engine->Recording().SetRecordTrackingCoords(item.GetCheck());
-            SetVisible(kSrcCoordsType, item.GetCheck());
-            copy = true;
-            break;
         case kSrcCoordsType:
             engine->Recording().SetCoordsFileType(item.GetEnum() - 1);
             copy = true;
@@ -858,7 +867,7 @@ void SourceWindow::OnOutputItem(PropItem& item)
                 d.SetShowFileName(item.GetCheck());
             } else if (!colourClick) {
                 d.SetShowTimecode(item.GetCheck());
-                SetEnabled(kSrcFrameNumber, item.GetCheck());
+                SetEnabled(kShowFrameNumber.item, item.GetCheck());
             }
             copy = !colourClick || chosen;
             break;
@@ -866,10 +875,6 @@ void SourceWindow::OnOutputItem(PropItem& item)
         case kSrcTimecodeCorner: d.SetTimecodeLocation(item.GetEnum() - 1); break;
         case kSrcTimecodeFormat:
             d.SetTimecodeFormat(item.GetEnum() - 1);
-            copy = true;
-            break;
-        case kSrcFrameNumber:
-            d.SetShowFrameNumber(item.GetCheck());
             copy = true;
             break;
         default: break;
@@ -886,22 +891,21 @@ void SourceWindow::CopyOutputToTrackingSources(PropItemId id)
     if (mine == nullptr) return;
     // This source's values first, then each other source under its own lock
     // (never two engine locks at once).
+    const SettingRecord* declared = SourceSetting(id);
     struct Values {
-        bool coords = false, fileName = false, timecode = false, frameNumber = false, tag = false;
-        int coordsType = 0, format = 0, nth = 0;
+        bool fileName = false, timecode = false, tag = false;
+        int coordsType = 0, format = 0, declared = 0;
         std::array<std::uint8_t, 3> fileNameRgb{}, timecodeRgb{}, tagRgb{};
     } v;
     {
         std::lock_guard<ChannelEngine> lock(*mine);
         const EngineDisplay& d = mine->Display();
-        v.coords = mine->Recording().IsRecordTrackingCoords();
         v.coordsType = mine->Recording().GetCoordsFileType();
         v.fileName = d.IsFileNameVisible();
         v.timecode = d.IsShowTimecode();
-        v.frameNumber = d.IsShowFrameNumber();
         v.tag = d.IsShowNthFrameTag();
         v.format = d.GetTimecodeFormat();
-        v.nth = GetSetting(kSyncPulseInterval, *mine);
+        if (declared != nullptr) v.declared = GetSetting(*declared, *mine);
         d.GetFileNameColor(v.fileNameRgb[0], v.fileNameRgb[1], v.fileNameRgb[2]);
         d.GetTimecodeColor(v.timecodeRgb[0], v.timecodeRgb[1], v.timecodeRgb[2]);
         d.GetNthFrameTagColor(v.tagRgb[0], v.tagRgb[1], v.tagRgb[2]);
@@ -913,9 +917,8 @@ void SourceWindow::CopyOutputToTrackingSources(PropItemId id)
         {
             std::lock_guard<ChannelEngine> lock(*e);
             EngineDisplay& to = e->Display();
-            if (id == kSyncPulseInterval.item) SetSetting(kSyncPulseInterval, *e, v.nth);
+            if (declared != nullptr) SetSetting(*declared, *e, v.declared);
             switch (id) {
-            case kSrcTrackingCoords: e->Recording().SetRecordTrackingCoords(v.coords); break;
             case kSrcCoordsType: e->Recording().SetCoordsFileType(v.coordsType); break;
             case kSrcFileNameInVideo:
                 to.SetShowFileName(v.fileName);
@@ -926,7 +929,6 @@ void SourceWindow::CopyOutputToTrackingSources(PropItemId id)
                 to.SetTimecodeColor(v.timecodeRgb[0], v.timecodeRgb[1], v.timecodeRgb[2]);
                 break;
             case kSrcTimecodeFormat: to.SetTimecodeFormat(v.format); break;
-            case kSrcFrameNumber: to.SetShowFrameNumber(v.frameNumber); break;
             case kSrcSyncTagInVideo:
                 to.SetShowNthFrameTag(v.tag);
                 to.SetNthFrameTagColor(v.tagRgb[0], v.tagRgb[1], v.tagRgb[2]);
@@ -934,7 +936,7 @@ void SourceWindow::CopyOutputToTrackingSources(PropItemId id)
             default: break;
             }
         }
-        ports_.SaveRecord(id == kSyncPulseInterval.item ? kSyncPulseInterval.binaryRecord : kRecordOutputs, s);
+        ports_.SaveRecord(declared != nullptr ? declared->binaryRecord : kRecordOutputs, s);
         ports_.RefreshSourceWindow(s);
     }
 }
@@ -954,7 +956,7 @@ void SourceWindow::OnSyncItem(PropItem& item)
         std::lock_guard<ChannelEngine> lock(*engine);
         EngineDisplay& d = engine->Display();
         if (id == kSyncPulseInterval.item) {
-            SetSetting(kSyncPulseInterval, *engine, static_cast<int>(std::lround(item.GetFloatValue())));
+            SetSetting(kSyncPulseInterval, *engine, SettingValueOf(item, kSyncPulseInterval, SliderValue::kRounded));
         } else if (id == kSrcSyncTagInVideo) {
             if (chosen)
                 d.SetNthFrameTagColor(rgb[0], rgb[1], rgb[2]);

@@ -107,7 +107,7 @@ enum SourceRow : PropItemId {
     kSrcOutput = 601,
     kSrcAvi = 602,
     kSrcDvt = 603,
-    kSrcTrackingCoords = 604,
+    // The tracking coordinates row (604) is declared as settings::setting::kRecordTrackingCoords.
     kSrcCoordsType = 605,
     kSrcFileNameGroup = 606,
     kSrcFileNameInVideo = 607,
@@ -116,7 +116,7 @@ enum SourceRow : PropItemId {
     kSrcTimecodeInVideo = 610,
     kSrcTimecodeCorner = 611,
     kSrcTimecodeFormat = 612,
-    kSrcFrameNumber = 613,
+    // The frame number row (613) is declared as settings::setting::kShowFrameNumber.
     kSrcResultsInImage = 614,
     kSrcSync = 650,
     // The sync pulse interval row (the first of the category) is declared as

@@ -290,6 +290,50 @@ constinit const SettingRecord kSyncPulseInterval{
     .set = [](ChannelEngine& e, int v) { e.Display().SetSyncPulseEveryNthFrame(v); },
 };
 
+// The recorded video's labels and files (each source's DVR settings).
+constinit const SettingRecord kRecordTrackingCoords{
+    .name = "tracking coordinates file",
+    .window = SettingWindow::kSource,
+    .itemKind = SettingItemKind::kCheckBox,
+    .item = 604,
+    .caption = "Tracking Coords",
+    .description =
+        "If selected a PVT (pixel values) or DVT (nornalized pixel values) files containing tracking data in "
+        "text format will be saved while recording.",
+    .minimum = 0,
+    .maximum = 1,
+    .defaultValue = 0,
+    .textKey = "//Output DVT or PVT for BRQ",
+    .text = {{{section::kDvr, 2}}},
+    .binaryRecord = 10111,
+    .binaryOffset = 19,
+    .binaryBytes = 1,
+    .scope = SettingScope::kSource,
+    .get = [](const ChannelEngine& e) { return e.Recording().IsRecordTrackingCoords() ? 1 : 0; },
+    .set = [](ChannelEngine& e, int v) { e.Recording().SetRecordTrackingCoords(v != 0); },
+};
+
+constinit const SettingRecord kShowFrameNumber{
+    .name = "frame number shown",
+    .window = SettingWindow::kSource,
+    .itemKind = SettingItemKind::kCheckBox,
+    .item = 613,
+    .caption = "Frame Number",
+    .description = "If selected, current frame number is displayed together with the timecode.",
+    .minimum = 0,
+    .maximum = 1,
+    .defaultValue = 0,
+    .textKey = "//Frame number visible",
+    .text = {{{section::kDvr, 5}, {section::kDvrOld, 3}, {section::kDvrOldest, 3}}},
+    .binaryRecord = 10111,
+    .binaryOffset = 24,
+    .binaryBytes = 1,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kSource,
+    .get = [](const ChannelEngine& e) { return e.Display().IsShowFrameNumber() ? 1 : 0; },
+    .set = [](ChannelEngine& e, int v) { e.Display().SetShowFrameNumber(v != 0); },
+};
+
 constinit const SettingRecord kMpeg4Quality{
     .name = "MPEG-4 quality",
     .window = SettingWindow::kGlobalConfig,
@@ -701,6 +745,8 @@ std::span<const SettingRecord* const> AllSettings()
         &setting::kLedFilterDetails,
         &setting::kLedCount,
         &setting::kSyncPulseInterval,
+        &setting::kRecordTrackingCoords,
+        &setting::kShowFrameNumber,
         &setting::kMpeg4Quality,
         &setting::kCoordsSendMode,
         &setting::kSingleAnimal,

@@ -207,6 +207,10 @@ extern const SettingRecord kLedFilterDetails;
 extern const SettingRecord kLedCount;
 /// Sync outputs: a sync pulse every Nth frame while recording (0: none).
 extern const SettingRecord kSyncPulseInterval;
+/// Recording: each source's file of tracking coordinates in text form (a flag).
+extern const SettingRecord kRecordTrackingCoords;
+/// The recorded video's labels: the frame number after the time code (a flag).
+extern const SettingRecord kShowFrameNumber;
 /// Recording: MPEG-4 quality 1-10 (bit rate = quality x 500,000).
 extern const SettingRecord kMpeg4Quality;
 /// The coordinates' sending to the acquisition system: 0-3 (1: while armed

@@ -702,12 +702,12 @@ void SettingsTextReader::ReadDvr(int id)
     // The tracking data file follows the section's form, not the flag.
     e->Source().SetRecordDvtFile(id == section::kDvrOld);
     if (id == section::kDvr) {
-        e->Recording().SetRecordTrackingCoords(coords);
+        SetSetting(setting::kRecordTrackingCoords, *e, coords ? 1 : 0);
         if (fileType == 0 || fileType == 1) e->Recording().SetCoordsFileType(fileType);
         e->Source().SetRecordDvtFile(dvt);
     }
     e->Display().SetShowTimecode(showTimecode);
-    e->Display().SetShowFrameNumber(showFrameNumber);
+    SetSetting(setting::kShowFrameNumber, *e, showFrameNumber ? 1 : 0);
     e->Display().SetTimecodeLocation(timecodeLocation);
     e->Display().SetTimecodeFormat(timecodeFormat);
     e->Display().SetTimecodeColor(timecodeColour.red, timecodeColour.green, timecodeColour.blue);

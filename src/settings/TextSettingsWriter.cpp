@@ -336,11 +336,11 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
         out_.Section(id, "//DVR settings");
         out_.Flag(e->Source().IsRecordAviFile(), "//Output Avi");
         out_.Flag(e->Source().IsRecordDvtFile(), "//Output Dvt");
-        out_.Flag(e->Recording().IsRecordTrackingCoords(), "//Output DVT or PVT for BRQ");
+        out_.Setting(setting::kRecordTrackingCoords, e);
         const int type = e->Recording().GetCoordsFileType();
         out_.Int(type, type == 0 ? "//Output Pvt" : (type == 1 ? "//Output Dvt" : "//Output file type"));
         out_.Flag(e->Display().IsShowTimecode(), "//Timecode visible");
-        out_.Flag(e->Display().IsShowFrameNumber(), "//Frame number visible");
+        out_.Setting(setting::kShowFrameNumber, e);
         out_.Int(e->Display().GetTimecodeLocation(), "//Timecode location");
         out_.Int(e->Display().GetTimecodeFormat(), "//Timecode format");
         out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetTimecodeColor(r, g, b); }),

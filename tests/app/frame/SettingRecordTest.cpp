@@ -260,6 +260,7 @@ TEST(SettingRecord, TheWindowShowsAndSetsEachRecord)
                 grid = &global->Grid();
             } else if (s->window == SettingWindow::kSource) {
                 setup.channels.Slot(0)->SetSourceKind(kInputCamera);  // the sync outputs are a camera's
+                setup.engine(0).Display().SetShowTimecode(true);      // the frame number is the time code's
                 source = std::make_unique<properties::SourceWindow>(sourcePorts, 0);
                 source->BuildCategories();
                 item = source->Grid().Find(s->item);
