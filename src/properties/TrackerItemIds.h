@@ -27,6 +27,36 @@ enum TrackerKind : std::uint32_t {
     kTrkVisualizations = 10,
 };
 
+/// The property numbers of tracker window items that carry no declared
+/// setting (a declared setting's number is its record's `item`,
+/// settings/SettingRecord.h).
+enum TrackerProperty : std::uint32_t {
+    kTrackerBackgroundImage = 801,
+    kTrackerUseBackground = 803,
+    kTrackerContourTreatment = 805,
+    kTrackerMotionMeasure = 810,
+    kTrackerMarkerDefaultColors = 901,
+    kTrackerMarkerAdjustHsv = 914,
+    kTrackerMarkerHsvIntersects = 921,
+    kTrackerBodyTrackColor = 1002,
+    kTrackerObjectColors = 1003,
+    kTrackerPointsToShow = 1006,
+    kTrackerShowConnections = 1010,
+    kTrackerTrackingWindow = 1011,
+    kTrackerCentreOfGravity = 1012,
+    kTrackerShowCentresOfGravity = 1013,
+    kTrackerAveragedCentre = 1014,
+    kTrackerLedInAverage = 1015,
+    kTrackerMarkerInAverage = 1016,
+    kTrackerCentreShape = 1017,
+    kTrackerCentreSize = 1018,
+    kTrackerContourColor = 1020,
+    kTrackerShowContours = 1021,
+    kTrackerFillContour = 1022,
+    kTrackerFillContours = 1023,
+    kTrackerFillAllObjects = 1024,
+};
+
 inline constexpr int kTrackerLeds = 3;
 inline constexpr int kTrackerMarkers = 12;
 /// Connections per list: the object field of an item id holds 0-255, and no

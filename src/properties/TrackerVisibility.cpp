@@ -2,9 +2,13 @@
 
 #include <array>
 
+#include "settings/SettingRecord.h"
+
 namespace brennot::properties {
 
 namespace {
+
+namespace setting = settings::setting;
 
 enum Vis : char { kKeep = 0, kShow = 1, kHide = 2 };
 
@@ -18,8 +22,10 @@ struct Row {
     std::array<Vis, 4> byMode;  // modes 1..4
 };
 
+// The declared settings' numbers are their records' (constant-initialised,
+// so before this table).
 // clang-format off
-constexpr Row kTable[] = {
+const Row kTable[] = {
     {Target::kCategory, kTrkNoMode, 0, {kHide, kHide, kHide, kHide}},
     {Target::kCategory, kTrkContour, 0, {kShow, kKeep, kKeep, kKeep}},
     {Target::kCategory, kTrkLedProperties, 0, {kKeep, kShow, kKeep, kKeep}},
@@ -30,29 +36,29 @@ constexpr Row kTable[] = {
     {Target::kCategory, kTrkMoreMarkerColors, 0, {kKeep, kKeep, kShow, kShow}},
     {Target::kCategory, kTrkMarkerConnections, 0, {kHide, kHide, kShow, kShow}},
     {Target::kCategory, kTrkVisualizations, 0, {kShow, kShow, kShow, kShow}},
-    {Target::kItem, kTrkMarkerProperties, 901, {kKeep, kKeep, kShow, kHide}},
-    {Target::kPerMarker, 0, 912, {kKeep, kKeep, kShow, kHide}},
-    {Target::kPerMarker, 0, 914, {kKeep, kKeep, kHide, kShow}},  // hidden in mode 4 too with common settings
-    {Target::kPerMarker, 0, 918, {kKeep, kKeep, kHide, kShow}},
-    {Target::kPerMarker, 0, 919, {kKeep, kKeep, kHide, kShow}},
-    {Target::kPerMarker, 0, 920, {kKeep, kKeep, kHide, kShow}},
-    {Target::kPerMarker, 0, 921, {kKeep, kKeep, kHide, kShow}},
-    {Target::kItem, kTrkVisualizations, 1002, {kShow, kHide, kHide, kHide}},
-    {Target::kItem, kTrkVisualizations, 1003, {kHide, kShow, kShow, kShow}},
-    {Target::kItem, kTrkVisualizations, 1010, {kHide, kShow, kShow, kShow}},
-    {Target::kItem, kTrkVisualizations, 1011, {kShow, kShow, kShow, kShow}},
-    {Target::kItem, kTrkVisualizations, 1012, {kShow, kHide, kHide, kHide}},
-    {Target::kItem, kTrkVisualizations, 1013, {kHide, kShow, kShow, kShow}},
-    {Target::kItem, kTrkVisualizations, 1014, {kHide, kShow, kShow, kShow}},
-    {Target::kPerLed, kTrkVisualizations, 1015, {kHide, kShow, kHide, kHide}},
-    {Target::kPerMarker, kTrkVisualizations, 1016, {kHide, kHide, kShow, kShow}},
-    {Target::kItem, kTrkVisualizations, 1017, {kShow, kShow, kShow, kShow}},
-    {Target::kItem, kTrkVisualizations, 1018, {kShow, kShow, kShow, kShow}},
-    {Target::kItem, kTrkVisualizations, 1020, {kShow, kHide, kHide, kHide}},
-    {Target::kItem, kTrkVisualizations, 1022, {kShow, kHide, kHide, kHide}},
-    {Target::kItem, kTrkVisualizations, 1021, {kHide, kShow, kShow, kShow}},
-    {Target::kItem, kTrkVisualizations, 1023, {kHide, kShow, kShow, kShow}},
-    {Target::kItem, kTrkVisualizations, 1024, {kShow, kShow, kShow, kShow}},
+    {Target::kItem, kTrkMarkerProperties, kTrackerMarkerDefaultColors, {kKeep, kKeep, kShow, kHide}},
+    {Target::kPerMarker, 0, setting::kMarkerThreshold.item, {kKeep, kKeep, kShow, kHide}},
+    {Target::kPerMarker, 0, kTrackerMarkerAdjustHsv, {kKeep, kKeep, kHide, kShow}},  // hidden in mode 4 too with common settings
+    {Target::kPerMarker, 0, setting::kMarkerHueTolerance.item, {kKeep, kKeep, kHide, kShow}},
+    {Target::kPerMarker, 0, setting::kMarkerSaturationTolerance.item, {kKeep, kKeep, kHide, kShow}},
+    {Target::kPerMarker, 0, setting::kMarkerValueTolerance.item, {kKeep, kKeep, kHide, kShow}},
+    {Target::kPerMarker, 0, kTrackerMarkerHsvIntersects, {kKeep, kKeep, kHide, kShow}},
+    {Target::kItem, kTrkVisualizations, kTrackerBodyTrackColor, {kShow, kHide, kHide, kHide}},
+    {Target::kItem, kTrkVisualizations, kTrackerObjectColors, {kHide, kShow, kShow, kShow}},
+    {Target::kItem, kTrkVisualizations, kTrackerShowConnections, {kHide, kShow, kShow, kShow}},
+    {Target::kItem, kTrkVisualizations, kTrackerTrackingWindow, {kShow, kShow, kShow, kShow}},
+    {Target::kItem, kTrkVisualizations, kTrackerCentreOfGravity, {kShow, kHide, kHide, kHide}},
+    {Target::kItem, kTrkVisualizations, kTrackerShowCentresOfGravity, {kHide, kShow, kShow, kShow}},
+    {Target::kItem, kTrkVisualizations, kTrackerAveragedCentre, {kHide, kShow, kShow, kShow}},
+    {Target::kPerLed, kTrkVisualizations, kTrackerLedInAverage, {kHide, kShow, kHide, kHide}},
+    {Target::kPerMarker, kTrkVisualizations, kTrackerMarkerInAverage, {kHide, kHide, kShow, kShow}},
+    {Target::kItem, kTrkVisualizations, kTrackerCentreShape, {kShow, kShow, kShow, kShow}},
+    {Target::kItem, kTrkVisualizations, kTrackerCentreSize, {kShow, kShow, kShow, kShow}},
+    {Target::kItem, kTrkVisualizations, kTrackerContourColor, {kShow, kHide, kHide, kHide}},
+    {Target::kItem, kTrkVisualizations, kTrackerFillContour, {kShow, kHide, kHide, kHide}},
+    {Target::kItem, kTrkVisualizations, kTrackerShowContours, {kHide, kShow, kShow, kShow}},
+    {Target::kItem, kTrkVisualizations, kTrackerFillContours, {kHide, kShow, kShow, kShow}},
+    {Target::kItem, kTrkVisualizations, kTrackerFillAllObjects, {kShow, kShow, kShow, kShow}},
 };
 // clang-format on
 
@@ -75,7 +81,7 @@ TrackerVisibilityPlan PlanTrackerVisibility(const TrackerVisibilityInputs& in)
 
     for (const Row& row : kTable) {
         Vis v = row.byMode[m];
-        if (row.target == Target::kPerMarker && row.property == 914 && in.commonSettings)
+        if (row.target == Target::kPerMarker && row.property == kTrackerMarkerAdjustHsv && in.commonSettings)
             v = v == kKeep ? kKeep : kHide;
         if (v == kKeep) continue;
         const bool shown = v == kShow;
@@ -92,11 +98,14 @@ TrackerVisibilityPlan PlanTrackerVisibility(const TrackerVisibilityInputs& in)
         }
     }
     // Rows that depend on the source.
-    put(TrackerId(kTrkVisualizations, 0, 1007), in.arenaHasZones);
-    put(TrackerId(kTrkVisualizations, 0, 1006), in.hasEngine && !in.wholeTrackShown);
+    put(TrackerId(kTrkVisualizations, 0, setting::kStaticZoneColor.item), in.arenaHasZones);
+    put(TrackerId(kTrkVisualizations, 0, kTrackerPointsToShow), in.hasEngine && !in.wholeTrackShown);
     if (in.mode == 1) {
-        for (std::uint32_t p : {801u, 803u, 804u, 805u, 808u}) put(TrackerId(kTrkContour, 0, p), true);
-        put(TrackerId(kTrkContour, 0, 810), !in.commonSettings);
+        for (std::uint32_t p : {static_cast<std::uint32_t>(kTrackerBackgroundImage),
+                                static_cast<std::uint32_t>(kTrackerUseBackground), setting::kBodyThreshold.item,
+                                static_cast<std::uint32_t>(kTrackerContourTreatment), setting::kBodyMinArea.item})
+            put(TrackerId(kTrkContour, 0, p), true);
+        put(TrackerId(kTrkContour, 0, kTrackerMotionMeasure), !in.commonSettings);
     }
     plan.visualizationsCaption = kVisualizationCaptions[m];
     plan.trackingWindowCheckShown = in.mode == 1 ? 1 : 0;
