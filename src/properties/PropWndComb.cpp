@@ -20,17 +20,6 @@ namespace brennot::properties {
 using platform::formatC;
 using zorvui::PropItemId;
 
-class PropWndComb::Quiet {
-public:
-    explicit Quiet(PropWndComb& w) : w_(w) { ++w_.quiet_; }
-    ~Quiet() { --w_.quiet_; }
-    Quiet(const Quiet&) = delete;
-    Quiet& operator=(const Quiet&) = delete;
-
-private:
-    PropWndComb& w_;
-};
-
 /// What the window shows of one combination, read under its lock.
 struct PropWndComb::Snapshot {
     bool exists = false;

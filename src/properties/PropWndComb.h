@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "properties/PropGridModel.h"
+#include "properties/QuietScope.h"
 #include "properties/SceneHost.h"
 #include "properties/SceneRules.h"
 
@@ -186,7 +187,8 @@ public:
     std::optional<CombOperand> OperandOfEntry(int comb, int value) const;
 
 private:
-    class Quiet;
+    friend class QuietScope;
+    using Quiet = QuietScope;
     struct Snapshot;
     int Count() const;
     int CountOf(int source) const;

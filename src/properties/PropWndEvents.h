@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "properties/PropGridModel.h"
+#include "properties/QuietScope.h"
 #include "properties/SceneHost.h"
 #include "properties/SceneRules.h"
 
@@ -143,7 +144,8 @@ public:
     bool DeleteSelectedEvent();
 
 private:
-    class Quiet;
+    friend class QuietScope;
+    using Quiet = QuietScope;
     ChannelEngine* Engine() const { return host_.Engine(source_); }
     bool Tracks() const { return host_.SourceSupportsTracking(source_); }
     void AddTrackingEventItems(int i);

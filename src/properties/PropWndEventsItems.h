@@ -19,18 +19,6 @@
 
 namespace brennot::properties {
 
-/// Changes the window makes itself notify nothing while one is alive.
-class PropWndEvents::Quiet {
-public:
-    explicit Quiet(PropWndEvents& w) : w_(w) { ++w_.quiet_; }
-    ~Quiet() { --w_.quiet_; }
-    Quiet(const Quiet&) = delete;
-    Quiet& operator=(const Quiet&) = delete;
-
-private:
-    PropWndEvents& w_;
-};
-
 namespace event_items {
 
 using platform::formatC;

@@ -24,17 +24,6 @@ using zorvui::SceneItemIdIndex;
 using zorvui::SceneItemIdKind;
 using zorvui::SceneItemIdSub;
 
-class PropWndScene::Quiet {
-public:
-    explicit Quiet(PropWndScene& w) : w_(w) { ++w_.quiet_; }
-    ~Quiet() { --w_.quiet_; }
-    Quiet(const Quiet&) = delete;
-    Quiet& operator=(const Quiet&) = delete;
-
-private:
-    PropWndScene& w_;
-};
-
 namespace {
 
 // The sessions' scene jobs a change here starts.

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "properties/PropGridModel.h"
+#include "properties/QuietScope.h"
 #include "properties/SceneHost.h"
 #include "properties/SceneRules.h"
 
@@ -68,7 +69,8 @@ public:
     void OnItemSelected(int zone, int shape);
 
 private:
-    class Quiet;
+    friend class QuietScope;
+    using Quiet = QuietScope;
     ChannelEngine* Engine() const { return host_.Engine(source_); }
     bool Photometry() const { return host_.IsPhotometrySource(source_); }
     SceneCalibration Calibration() const;

@@ -11,7 +11,6 @@
 #include "engine/design/HZN_Arena.h"
 #include "engine/tracking/HZN_TrackingFunctionMarkers.h"
 #include "engine/tracking/HZN_VisualizStruct.h"
-#include "properties/PropWndTrackerQuiet.h"
 #include "properties/SettingItems.h"
 #include "properties/TrackerVisibility.h"
 

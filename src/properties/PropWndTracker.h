@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "properties/PropGridModel.h"
+#include "properties/QuietScope.h"
 #include "properties/TrackerHost.h"
 #include "properties/TrackerItemIds.h"
 #include "properties/TrackerRules.h"
@@ -94,7 +95,8 @@ public:
     PropItem* SettingItem(const settings::SettingRecord& setting, int index = 0) const;
 
 private:
-    class Quiet;
+    friend class QuietScope;
+    using Quiet = QuietScope;
     ChannelEngine* Engine() const;
     PropItem* Item(std::uint32_t kind, int object, std::uint32_t property) const;
 

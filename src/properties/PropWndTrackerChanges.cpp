@@ -8,7 +8,6 @@
 #include "engine/tracking/CMrkConnect.h"
 #include "engine/tracking/HZN_VisualizStruct.h"
 #include "properties/PropWndTracker.h"
-#include "properties/PropWndTrackerQuiet.h"
 #include "properties/SettingItems.h"
 #include "properties/TrackerConnections.h"
 

@@ -17,17 +17,6 @@ using zorvui::SceneItemIdField;
 using zorvui::SceneItemIdIndex;
 using zorvui::SceneItemIdSub;
 
-class PropWndZoneSeq::Quiet {
-public:
-    explicit Quiet(PropWndZoneSeq& w) : w_(w) { ++w_.quiet_; }
-    ~Quiet() { --w_.quiet_; }
-    Quiet(const Quiet&) = delete;
-    Quiet& operator=(const Quiet&) = delete;
-
-private:
-    PropWndZoneSeq& w_;
-};
-
 namespace {
 
 constexpr std::uint32_t kUnsetStepText = 0xFF0000;

@@ -15,6 +15,7 @@
 // source's engine lock, left before any message box, other window or save.
 
 #include "properties/PropGridModel.h"
+#include "properties/QuietScope.h"
 #include "properties/SceneHost.h"
 #include "properties/SceneRules.h"
 
@@ -61,7 +62,8 @@ public:
     bool DeleteStep();
 
 private:
-    class Quiet;
+    friend class QuietScope;
+    using Quiet = QuietScope;
     ChannelEngine* Engine() const { return host_.Engine(source_); }
     void AddSequenceItems(int i);
     void FillStepChoices(PropItem& item, int zone);
