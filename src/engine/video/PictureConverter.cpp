@@ -180,6 +180,19 @@ struct PictureConverter::Scalers {
     int edgeBytes[4] = {};
     int edgeRows[4] = {};
     int edgeSourceRow = 0;
+    // swscale's other routes read the last rows' samples in whole steps too,
+    // past the end of the planes: the rows from tailStart (those of the last
+    // chroma row) are handed to the same scaler as a second slice, a copy of
+    // their samples in rows with room, and what that slice writes goes into
+    // a padded buffer (of the frame's height: swscale places a slice's rows
+    // by their row in the picture). The copy's first row of each plane, its
+    // rows and bytes, and the row lengths of the copy and of the buffer.
+    int tailStart = 0;
+    int tailFirst[4] = {};
+    int tailRows[4] = {};
+    int tailBytes[4] = {};
+    int tailSourceRow = 0;
+    std::size_t tailRow = 0;
     bool kernel = false;            // whether the 4:2:0 kernel was in use when set up
     bool subsampledKernel = false;  // likewise the subsampled kernel
     SubsampledFormat subsampled = SubsampledFormat::kFullRange420;
@@ -190,6 +203,8 @@ struct PictureConverter::Scalers {
     std::vector<std::uint8_t> edgeBuffer;
     // The right edge's source samples, rows of kEdgeRow bytes, for the four planes.
     std::vector<std::uint8_t> edgeSource;
+    std::vector<std::uint8_t> tailSource;
+    std::vector<std::uint8_t> tailBuffer;
 
     ~Scalers() { Reset(); }
     void Reset()
@@ -252,9 +267,34 @@ bool PictureConverter::Scalers::Setup(int w, int h, AVPixelFormat f, PixelLayout
     split = route != Route::kPlanes &&
             ((w % kStep != 0 && OnFastRoute(input, h)) || (w < kStep && (d->flags & AV_PIX_FMT_FLAG_PAL) == 0));
     mainWidth = split ? w / kStep * kStep : w;
+    // Off the fast routes (which read whole steps inside the rows), the
+    // last rows go through their copy.
+    const bool tailCopy = route == Route::kPlain && !split && !OnFastRoute(input, h) &&
+                          (d->flags & AV_PIX_FMT_FLAG_PAL) == 0;
+    tailStart = tailCopy ? ((h - 1) >> d->log2_chroma_h) << d->log2_chroma_h : h;
     if (mainWidth > 0) {
         main = sws_getContext(mainWidth, h, input, mainWidth, h, output, SWS_POINT, nullptr, nullptr, nullptr);
         if (main == nullptr) return route = Route::kNone, false;
+    }
+    if (tailCopy) {
+        int whole[4] = {};
+        if (av_image_fill_linesizes(whole, input, w) < 0) return route = Route::kNone, false;
+        const int planeCount = av_pix_fmt_count_planes(input);
+        tailSourceRow = 0;
+        int mostRows = 0;
+        for (int p = 0; p < 4; ++p) {
+            const bool used = p < planeCount;
+            const int shiftH = p == 1 || p == 2 ? d->log2_chroma_h : 0;
+            tailFirst[p] = used ? tailStart >> shiftH : 0;
+            tailRows[p] = used ? ((h + (1 << shiftH) - 1) >> shiftH) - tailFirst[p] : 0;
+            tailBytes[p] = used ? whole[p] : 0;
+            tailSourceRow = std::max(tailSourceRow, (whole[p] + kEdgeRow * 4 + 63) / 64 * 64);
+            mostRows = std::max(mostRows, tailRows[p]);
+        }
+        tailSource.assign(static_cast<std::size_t>(tailSourceRow) * 4 * (static_cast<std::size_t>(mostRows) + 1), 0);
+        tailRow = (static_cast<std::size_t>(w) * static_cast<std::size_t>(BytesPerPixelOf(l)) + kEdgeRow * 4 + 63) /
+                  64 * 64;
+        tailBuffer.assign(tailRow * (static_cast<std::size_t>(h) + 1), 0);
     }
     if (split) {
         // The edge starts where the chroma samples start, at most kStep + 1
@@ -484,10 +524,39 @@ bool PictureConverter::Convert(const AVFrame& picture, PixelLayout layout, std::
         return true;
     }
 
-    if (s.main != nullptr) {
+    int written = 0;  // the rows written into the frame
+    if (s.main != nullptr && s.tailStart > 0) {
         std::uint8_t* dst[4] = {out.data(), nullptr, nullptr, nullptr};
         int dstStride[4] = {static_cast<int>(rowBytes), 0, 0, 0};
-        sws_scale(s.main, src, srcStride, 0, h, dst, dstStride);
+        written = sws_scale(s.main, src, srcStride, 0, s.tailStart, dst, dstStride);
+    }
+    if (s.tailStart < h) {
+        // The last rows from their copy, into the padded buffer; the first
+        // slice may have left rows above them for this one to write.
+        const std::uint8_t* tailSrc[4];
+        int tailStride[4];
+        const std::size_t row = static_cast<std::size_t>(s.tailSourceRow);
+        const std::size_t plane = s.tailSource.size() / 4;
+        for (int p = 0; p < 4; ++p) {
+            tailStride[p] = s.tailSourceRow;
+            if (src[p] == nullptr || s.tailRows[p] == 0) {
+                tailSrc[p] = nullptr;
+                continue;
+            }
+            std::uint8_t* copy = s.tailSource.data() + static_cast<std::size_t>(p) * plane;
+            for (int y = 0; y < s.tailRows[p]; ++y)
+                std::memcpy(copy + static_cast<std::size_t>(y) * row,
+                            src[p] + static_cast<std::ptrdiff_t>(s.tailFirst[p] + y) * srcStride[p],
+                            static_cast<std::size_t>(s.tailBytes[p]));
+            tailSrc[p] = copy;
+        }
+        std::uint8_t* dst[4] = {s.tailBuffer.data(), nullptr, nullptr, nullptr};
+        int dstStride[4] = {static_cast<int>(s.tailRow), 0, 0, 0};
+        sws_scale(s.main, tailSrc, tailStride, s.tailStart, h - s.tailStart, dst, dstStride);
+        if (written < 0) return false;
+        for (int y = written; y < h; ++y)
+            std::memcpy(out.data() + static_cast<std::size_t>(y) * rowBytes,
+                        s.tailBuffer.data() + static_cast<std::size_t>(y) * s.tailRow, rowBytes);
     }
     if (s.split) {
         // swscale's steps read samples past the edge's last column, past the

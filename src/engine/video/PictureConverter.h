@@ -31,7 +31,10 @@
 // to the last multiple of 16 plus the rest, read from a copy of their
 // samples in rows with room for whole steps and written into a small padded
 // buffer. Pictures narrower than a step (which swscale's other routes also
-// write past) go whole that way.
+// write past) go whole that way. swscale's other routes (semi-planar and
+// packed pictures, those of an odd height) read their steps past the end of
+// the planes too: their last rows are handed to the scaler as a second
+// slice, copied into rows with room, written into a padded buffer.
 //
 // Threading: not thread-safe; one thread at a time.
 

@@ -243,17 +243,18 @@ TEST(SubsampledYuvKernel, AgainstSwscalesPlainCodeTheCheckFailsAndSwscaleConvert
     RecheckSubsampledYuvKernelForTest(false);
 }
 
-// Pictures narrower than swscale's step and of odd heights (its general
-// route) in several formats, on planes whose last rows end at a guard page,
-// into frames that end at one: swscale's bytes, nothing read or written
-// past either.
+// Pictures narrower than swscale's step, or a little wider, and of odd
+// heights (its general route) in several formats, planar, semi-planar and
+// packed, on planes whose last rows end at a guard page, into frames that
+// end at one: swscale's bytes, nothing read or written past either.
 TEST(SubsampledYuvKernel, NarrowPicturesOnSwscalesGeneralRouteStayInsideTheirPlanesAndTheFrame)
 {
     PictureConverter::AllowSubsampledKernel(false);
     PictureConverter::UseYuv420Kernel(false);
     std::mt19937 rng(5);
-    for (const AVPixelFormat f : {AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_YUV422P, AV_PIX_FMT_GRAY8})
-        for (int w = 1; w <= 17; ++w)
+    for (const AVPixelFormat f : {AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_YUV422P, AV_PIX_FMT_GRAY8,
+                                  AV_PIX_FMT_NV12, AV_PIX_FMT_NV21, AV_PIX_FMT_YUYV422, AV_PIX_FMT_UYVY422})
+        for (const int w : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 31, 33})
             for (const int h : {1, 3, 5})
                 for (const PixelLayout layout : {PixelLayout::kBgrx32, PixelLayout::kBgr24}) {
                     SCOPED_TRACE(std::string(av_get_pix_fmt_name(f)) + " " + std::to_string(w) + " x " +
