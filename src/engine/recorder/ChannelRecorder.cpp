@@ -180,6 +180,11 @@ void ChannelRecorder::SetRecordingRate(int fps)
     std::lock_guard<platform::RecursiveLock> l(lock_);
     recordingRate_ = std::max(1, fps);
 }
+void ChannelRecorder::SetFramesSkipped(int frames)
+{
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    framesSkipped_ = std::max(0, frames);
+}
 void ChannelRecorder::SetNominalFrameRate(int fps)
 {
     std::lock_guard<platform::RecursiveLock> l(lock_);
@@ -576,7 +581,7 @@ void ChannelRecorder::Resume()
 
 // ---- per frame -----------------------------------------------------------------
 
-void ChannelRecorder::MarkFrame(double seconds, RateMeasure& m)
+void ChannelRecorder::MarkFrame(double seconds, std::int64_t frame, RateMeasure& m)
 {
     timeStamp_ = seconds;
     if (m.counted == 0) {
@@ -602,6 +607,9 @@ void ChannelRecorder::MarkFrame(double seconds, RateMeasure& m)
     // between recorded frames (not those before the start frame, after the
     // last frame or in a pause).
     markGap_ = 0;
+    markPreviousTime_ = previousFrameTime_;
+    markPreviousRecorded_ = previousFrameRecorded_;
+    markIndex_ = frame;
     if (havePreviousFrame_ && previousFrameRecorded_) {
         const long gap = std::lround((seconds - previousFrameTime_) * recordingRate_) - 1;
         if (gap > 0) markGap_ = static_cast<std::uint32_t>(gap);
@@ -621,7 +629,7 @@ void ChannelRecorder::MarkCameraFrame(double seconds, std::int64_t frame)
 {
     std::lock_guard<platform::RecursiveLock> l(lock_);
     if (frame <= 1) cameraRate_ = {};
-    MarkFrame(seconds, cameraRate_);
+    MarkFrame(seconds, frame, cameraRate_);
 }
 
 void ChannelRecorder::MarkCameraFrameMs(double milliseconds, std::int64_t frame)
@@ -633,7 +641,7 @@ void ChannelRecorder::MarkFileFrame(double seconds, std::int64_t frame)
 {
     std::lock_guard<platform::RecursiveLock> l(lock_);
     if (frame <= 1) fileRate_ = {};
-    MarkFrame(seconds, fileRate_);
+    MarkFrame(seconds, frame, fileRate_);
 }
 
 void ChannelRecorder::ResetSession()
@@ -649,6 +657,7 @@ void ChannelRecorder::ResetSession()
     frameDropped_ = false;
     markGap_ = 0;  // frames lost before the start frame are not in the recording
     lastResume_ = timeStamp_;
+    rateStartIndex_ = markIndex_;  // the recording rate keeps the frames counted from here
 }
 
 bool ChannelRecorder::UpdateWriting()
@@ -671,6 +680,20 @@ bool ChannelRecorder::UpdateWriting()
                 triggerWait_ = triggerFired_ = false;
             } else {
                 record = false;
+            }
+        }
+        // Below the source's rate the recording keeps one frame in every
+        // framesSkipped_ + 1, counted by the frames' numbers from the start
+        // frame; the frames between are left out of every file and are no
+        // gap between the kept ones.
+        if (record && markPending_ && framesSkipped_ > 0) {
+            if (markIndex_ < rateStartIndex_) rateStartIndex_ = markIndex_;
+            if ((markIndex_ - rateStartIndex_) % (framesSkipped_ + 1) != 0) {
+                record = false;
+                previousFrameTime_ = markPreviousTime_;
+                previousFrameRecorded_ = markPreviousRecorded_;
+                markPending_ = false;
+                markGap_ = 0;
             }
         }
         recordThisFrame_ = record;

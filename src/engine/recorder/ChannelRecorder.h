@@ -151,6 +151,10 @@ public:
     /// Rate of recording (1, 2, 5, 10, 15, 30 fps) for the gap drop count.
     void SetRecordingRate(int fps);
     int GetRecordingRate() const { return recordingRate_; }
+    /// Below the source's rate: the frames left out between recorded ones
+    /// (0: every frame is recorded).
+    void SetFramesSkipped(int frames);
+    int GetFramesSkipped() const { return framesSkipped_; }
     void SetNominalFrameRate(int fps);
     /// How long CommitFrame waits for a free slot before dropping the frame.
     void SetCommitWaitMicroseconds(int us);
@@ -351,7 +355,7 @@ private:
     static bool CloseFileSet(FileSet& files);
     void CloseFilesOnWriter(const Command& c);
     void CloseAllForFailedPrepare();
-    void MarkFrame(double seconds, RateMeasure& m);
+    void MarkFrame(double seconds, std::int64_t frame, RateMeasure& m);
     void ResetSession();
     int PrepareLocked();
     bool WaitForVideoClosed();
@@ -381,6 +385,11 @@ private:
     std::int32_t currentIndex_ = -1;  // 0-based index of the last committed frame
     int nominalFps_ = 30;
     int recordingRate_ = 30;
+    int framesSkipped_ = 0;
+    std::int64_t markIndex_ = 0;       // the number of the frame marked last
+    std::int64_t rateStartIndex_ = 0;  // the start frame's number, from which the rate counts
+    double markPreviousTime_ = 0.0;    // previousFrameTime_ and previousFrameRecorded_ before the mark
+    bool markPreviousRecorded_ = false;
     RateMeasure cameraRate_, fileRate_;
     double previousFrameTime_ = 0.0;
     bool havePreviousFrame_ = false;

@@ -285,6 +285,83 @@ TEST_F(RecordingEndToEnd, FramesMissingAtTheSourcesOwnRateAreCountedAsDropped)
     }
 }
 
+TEST_F(RecordingEndToEnd, ARecordingRateBelowTheSourcesKeepsOneFrameInEachPeriodInEveryFile)
+{
+    // One frame of every source rate / recording rate is written, counted
+    // by the frames' numbers from the start frame, in the video, the data,
+    // coordinates and input-event files alike; the video's header gives the
+    // rate they were kept at. A kept frame the camera lost is one dropped.
+    struct Case {
+        int fps, rate, every;
+        std::vector<std::uint32_t> missing;
+    };
+    const Case cases[] = {{30, 10, 3, {}}, {30, 30, 1, {}}, {25, 5, 5, {}}, {60, 15, 4, {}}, {30, 10, 3, {3, 7}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fps << " fps at " << c.rate << ", missing " << c.missing.size());
+        {
+            std::lock_guard<ChannelEngine> guard(*engine);
+            engine->Source().SetFrameRate(c.fps);
+            engine->Recording().SetRecordingRate(c.rate);
+        }
+        ASSERT_EQ(engine->Recording().StartRecordingNow(), kPrepareReady);
+        engine->Recording().Recorder()->SetCommitWaitMicroseconds(60'000'000);
+        std::vector<std::uint32_t> kept;  // the frames' numbers from the start frame
+        for (std::uint32_t counter = 1; counter <= 30; ++counter) {
+            if (std::find(c.missing.begin(), c.missing.end(), counter) != c.missing.end()) continue;
+            Feed(counter);
+            if ((counter - 1) % static_cast<std::uint32_t>(c.every) == 0) kept.push_back(counter);
+        }
+        ChannelRecorder* rec = engine->Recording().Recorder();
+        ASSERT_NE(rec, nullptr);
+        const std::size_t lostKept = std::count_if(c.missing.begin(), c.missing.end(), [&](std::uint32_t m) {
+            return (m - 1) % static_cast<std::uint32_t>(c.every) == 0;
+        });
+        EXPECT_EQ(rec->GetDroppedFrameCount(), lostKept);
+        engine->Recording().StopRecording();
+        Feed(31);
+        ASSERT_TRUE(rec->WaitUntilWriterIdle(60000));
+        EXPECT_EQ(rec->GetVideoFramesWritten(), kept.size());
+
+        video::VideoFileReader reader(dir / "Session1.AVI", 0);
+        ASSERT_TRUE(reader.IsOpened()) << reader.GetError();
+        ASSERT_EQ(reader.GetFrameCount(), static_cast<int>(kept.size()));
+        EXPECT_NEAR(reader.GetFrameRate(), static_cast<double>(c.fps) / c.every, 1e-3);
+        DynValuesHeader layout;
+        ASSERT_TRUE(layout.DecodeDynHeader(reader.GetHeaderBlock()));
+        layout.MakeBuffers4DynValues();
+        std::vector<std::uint8_t> frame(static_cast<std::size_t>(kW) * kH * 3);
+        std::vector<std::uint8_t> record(layout.FrameRecordSize());
+        double firstTime = 0.0;
+        for (std::size_t n = 0; n < kept.size(); ++n) {
+            int length = 0;
+            ASSERT_EQ(reader.DecodeFrameAt(frame, record, length, static_cast<int>(n)), video::VideoReadStatus::kOk);
+            layout.LoadFrameValues(record);
+            EXPECT_EQ(layout.GetFrameNumber(), static_cast<std::int32_t>(kept[n])) << n;
+            if (n == 0) firstTime = layout.GetTimestamp();
+            EXPECT_NEAR(layout.GetTimestamp() - firstTime, (kept[n] - 1) / static_cast<double>(c.fps), 1e-9) << n;
+            EXPECT_EQ(layout.GetEventItem(dynid::kInputEvent, 0)->state, kept[n] % 2) << n;
+        }
+        DataFileReader data;
+        ASSERT_TRUE(data.Open(dir / "Session1.bntk"));
+        EXPECT_EQ(data.RecordCount(), kept.size());
+        DataFileReader inputs;
+        ASSERT_TRUE(inputs.OpenInputEvents(dir / "Session1.bndi"));
+        EXPECT_EQ(inputs.RecordCount(), kept.size());
+        std::ifstream pvt(dir / "Session1.PVT");
+        std::string line;
+        std::size_t rows = 0;
+        std::getline(pvt, line);
+        while (std::getline(pvt, line)) ++rows;
+        EXPECT_EQ(rows, kept.size());
+        pvt.close();
+        for (const char* name : {"Session1.AVI", "Session1.bntk", "Session1.PVT", "Session1.bndi"}) {
+            platform::markWritable(dir / name);
+            std::filesystem::remove(dir / name);
+        }
+        messages.TakeAll();
+    }
+}
+
 TEST_F(RecordingEndToEnd, TriggerArmedStartAndReserveRefusal)
 {
     std::uint32_t counter = 1;

@@ -32,6 +32,9 @@ using engine_message::kRemoteStop;
 namespace {
 /// Frame rates above this are no camera's or file's (file rates are capped there too).
 constexpr int kMaxRecordingRate = 1000;
+/// The frames left out between recorded frames when a source of `sourceFps`
+/// records at `rate`: one frame is kept of every sourceFps / rate.
+int FramesSkippedAt(int sourceFps, int rate) { return std::max(std::max(sourceFps, 1) / std::max(rate, 1) - 1, 0); }
 /// The objects a recording of this tracking type holds: the trackers' own
 /// choice of LEDs and markers, and the body with the motion measure when
 /// the body tracker measures it.
@@ -270,11 +273,16 @@ void EngineRecording::ApplyRecordingSettings()
     r.SetCoordsFileType(rec_.coordsFileType);
     r.SetBitRate(rec_.bitRate);
     // A played file is recorded at its own rate, whatever rate it is tracked at.
-    const int fps = engine_.Files().IsFileOpen() ? static_cast<int>(engine_.Files().FrameRate())
-                                                 : engine_.Source().Values().trackingFps;
-    r.SetEncoderFrameRate(static_cast<double>(std::max(fps, 1)));
-    r.SetNominalFrameRate(std::max(fps, 1));
+    const int fps = std::max(engine_.Files().IsFileOpen() ? static_cast<int>(engine_.Files().FrameRate())
+                                                          : engine_.Source().Values().trackingFps,
+                             1);
+    // Below that rate one frame of every framesSkipped + 1 is recorded, and
+    // the video says the rate its frames were kept at.
+    rec_.framesSkipped = FramesSkippedAt(fps, rec_.recordingRate);
+    r.SetEncoderFrameRate(static_cast<double>(fps) / static_cast<double>(rec_.framesSkipped + 1));
+    r.SetNominalFrameRate(fps);
     r.SetRecordingRate(rec_.recordingRate);
+    r.SetFramesSkipped(rec_.framesSkipped);
     r.SetSpaceSettings(rec_.space);
     r.SetRecordingFolder(rec_.folder);
     r.SetVideoFileName(rec_.videoName);
@@ -1127,7 +1135,9 @@ void EngineRecording::SetRecordingRate(int fps)
     const int capture = std::max(engine_.Source().Values().captureFps, 1);
     const int rate = std::clamp(fps, 1, std::min(kMaxRecordingRate, capture));
     rec_.recordingRate = rate;
-    rec_.framesSkipped = std::max(std::max(engine_.Source().Values().captureFps, 1) / rate - 1, 0);
+    rec_.framesSkipped = FramesSkippedAt(capture, rate);
+    // The frames a recording leaves out are set when it is prepared: a video
+    // keeps the one rate its header gives.
     if (rec_.recorder) rec_.recorder->SetRecordingRate(rate);
 }
 
