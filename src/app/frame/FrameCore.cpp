@@ -132,6 +132,14 @@ settings::SettingsContext FrameCore::Settings()
     return app_.settingsContext;
 }
 
+std::string FrameCore::StartOfflineReconstruction()
+{
+    std::string refused = reconstruction3D_->StartOffline(ports_);
+    if (refused.empty() && reconstruction3D_->Metr().HasData())
+        playback_->SeekPlaybackFrame(std::max(app_.channels.PlaybackFrameNumber() - 1, 0));
+    return refused;
+}
+
 bool FrameCore::Begin3DSettingsRead()
 {
     settings::Reconstruction3DRecord& threeD = app_.settingsRecords.threeD;

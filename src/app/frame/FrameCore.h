@@ -180,6 +180,10 @@ public:
     /// them to the rig and the reconstruction. Begin gives what End needs.
     bool Begin3DSettingsRead();
     void End3DSettingsRead(bool writtenBefore, bool applied);
+    /// "Start" of the offline reconstruction (the 3D Properties pane): once
+    /// it ran, the files and the 3D view go to the shared playback frame.
+    /// The message told, empty when it ran or was cancelled.
+    std::string StartOfflineReconstruction();
 
 private:
     void CreateSourceChannels();

@@ -29,6 +29,8 @@ struct Ports : FramePorts {
     int DesktopHeight() const override { return 1080; }
     int DisplayFrequency() const override { return 60; }
     void RefreshVideoViews() override {}
+    void Show3DFrame(int index) override { shown3D.push_back(index); }
+    std::vector<int> shown3D;
     std::string ChooseFile(bool, const std::string&, const std::string&) override
     {
         ++chooses;
@@ -157,12 +159,14 @@ TEST(FrameReconstruction, OfflineFromTheRecordingsOwnDataMatchesTheirDvtFiles)
     app.channels.SetSourceCount(2);
     app.channels.CountEnabledFileSources();
     rec.RefreshSelections();
+    // The files were shown at their second frame.
+    app.channels.SetPlaybackFrameNumber(2);
 
     std::string files[2];
     for (bool fromDvt : {true, false}) {
         rec.Metr().fromDvt = fromDvt;
         ports.chosen = (dir.path() / (fromDvt ? "dvt.dv3" : "avi.dv3")).string();
-        EXPECT_EQ(rec.StartOffline(ports), "") << fromDvt;
+        EXPECT_EQ(core.StartOfflineReconstruction(), "") << fromDvt;
         files[fromDvt ? 0 : 1] = ReadText(ports.chosen);
     }
     EXPECT_EQ(files[1], files[0]);
@@ -173,6 +177,9 @@ TEST(FrameReconstruction, OfflineFromTheRecordingsOwnDataMatchesTheirDvtFiles)
     EXPECT_TRUE(unseen != std::string::npos && files[1].find("-10000") == unseen + 1) << files[1];
     EXPECT_EQ(files[1].find("-11000"), std::string::npos) << files[1];
     EXPECT_TRUE(ports.messages.empty());
+    // After each run the files and the 3D view went back to that frame.
+    EXPECT_EQ(ports.shown3D, (std::vector<int>{1, 1}));
+    for (int c = 0; c < 2; ++c) EXPECT_EQ(app.channels.Slot(c)->Engine()->Files().GetFilePosition(), 1);
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ threed::CMetr3D* FrameRigHost::Reconstruction() { return &core_.Reconstruction3D
 
 HZN_VisualizStruct3D& FrameRigHost::Drawing3D() { return VisualizSettings3D(); }
 
-void FrameRigHost::StartOfflineReconstruction() { core_.Reconstruction3D().StartOffline(window_); }
+void FrameRigHost::StartOfflineReconstruction() { core_.StartOfflineReconstruction(); }
 
 void FrameRigHost::LoadReconstructionFile()
 {
