@@ -89,10 +89,10 @@ void PropWndRig::BuildCalibrationItems()
         .SetDescription("If checked quality prompts and results will be shown for each camera.");
     PropItem& load = grid_.AddThreeButton(&cat, RigItemId(0, kRigLoad), "Load from QCF File");
     load.SetDescription("Load 3D calibration from QCF file");
-    MakeFileButton(load, "open", "Load 3D calibration from QCF file");
+    MakeFileButton(load, "document-open", "Load 3D calibration from QCF file");
     PropItem& save = grid_.AddThreeButton(&cat, RigItemId(0, kRigSave), "Save to QCF File");
     save.SetDescription("Save 3D calibration to QCF file");
-    MakeFileButton(save, "save", "Save 3D calibration to QCF file");
+    MakeFileButton(save, "document-save", "Save 3D calibration to QCF file");
     PropItem& start = grid_.AddColorCheckBox(&cat, RigItemId(0, kRigStart), "Start");
     start.SetDescription("Start 3D calibration procedure from video cameras");
     MakeCommandButton(start, "Start");

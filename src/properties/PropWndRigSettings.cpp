@@ -71,7 +71,7 @@ void PropWndRig::BuildSettingsItems()
     load.SetDescription("Load 3D reconstruction data from DV3 file");
     load.SetIconSize(15, 11);
     load.SetButtonCount(1);
-    load.SetButtonIcon(1, "open");
+    load.SetButtonIcon(1, "document-open");
     load.SetButtonTooltip(1, "Load 3D reconstruction data from DV3 file");
     load.EnableButton(1, true);
     grid_.AddCheckBox(&rec, RigItemId(0, kRig3DRecord), "Record DV3 File")

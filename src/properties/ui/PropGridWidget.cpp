@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -37,15 +38,6 @@ QRect ToQRect(const PropRect& r) { return QRect(r.left, r.top, r.Width(), r.Heig
 
 QString Text(const std::string& s) { return QString::fromStdString(s); }
 
-QIcon IconOf(const std::string& name)
-{
-    if (name.empty()) {
-        return {};
-    }
-    const QString n = Text(name);
-    return n.startsWith(':') || n.startsWith('/') ? QIcon(n) : QIcon::fromTheme(n);
-}
-
 bool IsCheckKind(PropKind k)
 {
     return k == PropKind::kCheckBox || k == PropKind::kColorCheckBox || k == PropKind::kColorCheckButton;
@@ -63,6 +55,22 @@ bool StartsNumber(const QString& text)
 }
 
 }  // namespace
+
+QIcon PropGridIcon(const std::string& name)
+{
+    if (name.empty()) {
+        return {};
+    }
+    const QString n = QString::fromStdString(name);
+    if (n.startsWith(':') || n.startsWith('/')) return QIcon(n);
+    // A desktop without an icon theme still shows the file buttons' open
+    // and save roles, from the style's own pictures.
+    const QIcon themed = QIcon::fromTheme(n);
+    if (!themed.isNull() || !QApplication::instance()) return themed;
+    if (n == QStringLiteral("document-open")) return QApplication::style()->standardIcon(QStyle::SP_DialogOpenButton);
+    if (n == QStringLiteral("document-save")) return QApplication::style()->standardIcon(QStyle::SP_DialogSaveButton);
+    return themed;
+}
 
 // ---------------------------------------------------------------------------
 // The Qt model: a snapshot of the shown tree (ids only), taken at each
@@ -274,7 +282,7 @@ public:
         if (item->Kind() == PropKind::kColorCheckButton && item->IsButtonPresent() && item->IsButtonVisible()) {
             QStyleOptionButton b;
             b.rect = ToQRect(item->SendButtonRect(ToPropRect(cell)));
-            b.icon = IconOf(item->ButtonIcon());
+            b.icon = PropGridIcon(item->ButtonIcon());
             b.iconSize = QSize(12, 12);
             b.state = item->IsSendButtonEnabled() ? QStyle::State_Enabled : QStyle::State_None;
             item->MarkButtonCreated();
@@ -291,7 +299,7 @@ public:
                 QStyleOptionButton b;
                 b.rect = ToQRect(rects[static_cast<std::size_t>(i - 1)]);
                 b.text = Text(item->ButtonText(i));
-                b.icon = IconOf(item->ButtonIconName(i));
+                b.icon = PropGridIcon(item->ButtonIconName(i));
                 b.iconSize = QSize(14, 14);
                 b.state = item->IsButtonEnabled(i) && editable ? QStyle::State_Enabled : QStyle::State_None;
                 style->drawControl(QStyle::CE_PushButton, &b, painter, w_.tree_);

@@ -9,6 +9,7 @@
 // item up again, and a rebuild of the grid from inside the owner's handler is
 // carried out once the event that caused it has returned.
 
+#include <QIcon>
 #include <QPointer>
 #include <QSlider>
 #include <QWidget>
@@ -19,6 +20,12 @@ class QLabel;
 class QTreeView;
 
 namespace brennot::properties {
+
+/// The picture of a grid button's icon name: a resource or file path
+/// (":/..." or "/..."), else the icon theme's, with the style's own open
+/// and save pictures for "document-open" and "document-save" when the
+/// theme has none.
+QIcon PropGridIcon(const std::string& name);
 
 class PropGridItemModel;
 class PropGridDelegate;

@@ -125,6 +125,17 @@ TEST_F(Fixture, CheckBoxTogglesOnlyWithinFifteenPixels)
     EXPECT_EQ(calls, (std::vector<std::pair<int, PropItemId>>{{3, 3}, {3, 3}, {3, 3}}));
 }
 
+// Without an icon theme (as here) the file buttons still show their open
+// and save pictures; a name neither has stays without one.
+TEST(PropGridIcon, FileRolesHaveAPictureWithoutAnIconTheme)
+{
+    for (const char* name : {"document-open", "document-save"}) EXPECT_FALSE(PropGridIcon(name).isNull()) << name;
+    EXPECT_TRUE(PropGridIcon("").isNull());
+    if (QIcon::themeName().isEmpty()) {
+        EXPECT_TRUE(PropGridIcon("no-such-icon").isNull());
+    }
+}
+
 TEST_F(Fixture, ThreeButtonBoxReportsMinusOneUntilClicked)
 {
     PropItem& b = grid.AddThreeButton(nullptr, 6, "Buttons");
