@@ -880,4 +880,18 @@ void CameraRig::EndProcedure(bool success, Feedback& out)
     state_.stopRequested.store(true);
 }
 
+CalibrationSoundForm FormOf(CalibrationSound sound)
+{
+    switch (sound) {
+    case CalibrationSound::kGoodReferenceFrame: return {"GoodCalibFrame.wav", 880, 200, 3};
+    case CalibrationSound::kGoodFrame: return {"GoodCalibFrame.wav", 440, 200, 3};
+    case CalibrationSound::kBadFrame: return {"BadCalibFrame.wav", 220, 200, 3};
+    case CalibrationSound::kStageEnd: return {"EndCalib.wav", 220, 600, 1};
+    case CalibrationSound::kPairWithoutMatrix: return {"CalibFailed.wav", 220, 600, 1};
+    case CalibrationSound::kProcedureEnd: return {"EndCalib.wav", 220, 400, 1};
+    case CalibrationSound::kProcedureFailed: return {"CalibFail.wav", 220, 400, 1};
+    }
+    return {};
+}
+
 }  // namespace brennot::threed

@@ -75,13 +75,25 @@ enum class CalibrationSound {
     kProcedureFailed,
 };
 
-/// Where the rig's sounds go (the program beeps; tests record them).
+/// Where the rig's sounds go (the program plays them; tests record them).
 /// Called on the calibration threads, no rig lock held.
 class CalibrationSounds {
 public:
     virtual ~CalibrationSounds() = default;
     virtual void Play(CalibrationSound sound) = 0;
 };
+
+/// How a sound is heard: its wave file in the program's sounds folder, or
+/// when that is not there, `repeats` beeps of `frequency` Hz lasting
+/// `milliseconds` each, 200 ms apart.
+struct CalibrationSoundForm {
+    const char* file = "";
+    int frequency = 0;
+    int milliseconds = 0;
+    int repeats = 1;
+};
+CalibrationSoundForm FormOf(CalibrationSound sound);
+inline constexpr int kBeepGapMilliseconds = 200;
 
 /// The result of the grid search in one view.
 struct GridDetection {

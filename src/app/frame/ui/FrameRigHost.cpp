@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QMetaObject>
+#include <QProcess>
+#include <system_error>
+#include <thread>
 
 #include "app/frame/AppContext.h"
 #include "app/frame/FrameCore.h"
@@ -73,11 +76,40 @@ bool FrameRigHost::ChooseColour(std::uint32_t& rgb)
 
 void FrameRigHost::Log(const char* code, const std::string& text) { core_.LogBoth(code, "%s", text.c_str()); }
 
-void BeepSounds::Play(threed::CalibrationSound)
+CalibrationSoundPlayer::CalibrationSoundPlayer()
+    : folder_(std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "Sounds")
 {
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(
-            app, [] { QApplication::beep(); }, Qt::QueuedConnection);
+}
+
+void CalibrationSoundPlayer::Play(threed::CalibrationSound sound)
+{
+    const threed::CalibrationSoundForm form = threed::FormOf(sound);
+    const std::filesystem::path file = folder_ / form.file;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(file, ec)) {
+        const bool played = playFile ? playFile(file)
+                                     : QProcess::startDetached(QStringLiteral("ffplay"),
+                                                               {QStringLiteral("-nodisp"), QStringLiteral("-autoexit"),
+                                                                QStringLiteral("-loglevel"), QStringLiteral("quiet"),
+                                                                QString::fromStdString(file.string())});
+        if (played) return;
+    }
+    // The desktop's beep has no pitch of its own: the pattern keeps its
+    // count and rhythm.
+    for (int i = 0; i < form.repeats; ++i) {
+        if (beep) {
+            beep(form.frequency, form.milliseconds);
+        } else if (QCoreApplication* app = QCoreApplication::instance()) {
+            QMetaObject::invokeMethod(
+                app, [] { QApplication::beep(); }, Qt::QueuedConnection);
+        }
+        const auto pause = std::chrono::milliseconds(form.milliseconds +
+                                                     (i + 1 < form.repeats ? threed::kBeepGapMilliseconds : 0));
+        if (wait)
+            wait(pause);
+        else
+            std::this_thread::sleep_for(pause);
+    }
 }
 
 }  // namespace brennot::frame

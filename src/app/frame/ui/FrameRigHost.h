@@ -2,12 +2,15 @@
 // The main frame's side of the 3D property window: the rig, the cameras in
 // use, the calibration file dialogs, the window's message boxes, the
 // calibration's start and stop, and the log; and the program's sounds of a
-// calibration (the desktop's beep).
+// calibration (wave files or beeps).
 //
-// Threading: user-interface thread, except BeepSounds::Play, which any
-// thread may call (the beep is queued on the window's loop).
+// Threading: user-interface thread, except CalibrationSoundPlayer::Play,
+// which the calibration threads call (a beep is queued on the window's
+// loop).
 
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -53,10 +56,25 @@ private:
     properties::PropWndRig* window3D_ = nullptr;
 };
 
-/// The calibration's sounds as the desktop's beep, one a sound.
-class BeepSounds : public threed::CalibrationSounds {
+/// The calibration's sounds: the sound's wave file from the sounds folder,
+/// played without waiting for it, or when it is not there (or cannot be
+/// played) its beeps, which the calibration thread waits out (at most 1 s).
+class CalibrationSoundPlayer : public threed::CalibrationSounds {
 public:
+    /// The program's: the "Sounds" folder beside it, the wave files played
+    /// by FFmpeg's player without a window, the desktop's beep.
+    CalibrationSoundPlayer();
+    explicit CalibrationSoundPlayer(std::filesystem::path folder) : folder_(std::move(folder)) {}
     void Play(threed::CalibrationSound sound) override;
+
+    /// How a file is played (false: it could not be) and a beep is given,
+    /// and the wait between beeps; tests record them.
+    std::function<bool(const std::filesystem::path&)> playFile;
+    std::function<void(int frequency, int milliseconds)> beep;
+    std::function<void(std::chrono::milliseconds)> wait;
+
+private:
+    std::filesystem::path folder_;
 };
 
 }  // namespace brennot::frame

@@ -31,7 +31,7 @@ std::unique_ptr<Program> AssembleProgram(ProgramSetup setup)
     if (setup.plugDevices) setup.plugDevices(*app);
     // The calibration's good and bad frames are heard (a test may have
     // given sounds of its own).
-    if (!app->calibrationSounds) app->calibrationSounds = std::make_shared<BeepSounds>();
+    if (!app->calibrationSounds) app->calibrationSounds = std::make_shared<CalibrationSoundPlayer>();
     app->sleepInhibitor = setup.sleepInhibitor ? std::move(setup.sleepInhibitor)
                                                : std::make_unique<platform::DBusSleepInhibitor>();
     // The trigger box's firmware, before any window.
