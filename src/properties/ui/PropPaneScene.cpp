@@ -9,11 +9,14 @@
 #include <QToolBar>
 #include <QTreeView>
 
+#include "properties/PropWndComb.h"
+
 namespace brennot::properties {
 
 namespace {
 
-/// The 24 x 24 picture of a scene or sequence command, drawn as shapes.
+/// The 24 x 24 picture of a scene, sequence, event or combination command,
+/// drawn as shapes.
 QIcon SceneCommandIcon(int command)
 {
     QPixmap pixmap(24, 24);
@@ -64,6 +67,8 @@ QIcon SceneCommandIcon(int command)
     case kCmdDeleteSequence:
     case kCmdDeleteSequenceStep:
     case kCmdDeleteEvent:
+    case kCmdDeleteComb:
+    case kCmdDeleteGlobalComb:
         p.setPen(QPen(QColor(190, 30, 30), 2.5));
         p.drawLine(6, 6, 18, 18);
         p.drawLine(18, 6, 6, 18);
@@ -83,6 +88,8 @@ QIcon SceneCommandIcon(int command)
     case kCmdAddSequence: letter(QStringLiteral("S+")); break;
     case kCmdAddSequenceStep: letter(QStringLiteral("Z+")); break;
     case kCmdAddEvent: letter(QStringLiteral("E+")); break;
+    case kCmdAddComb:
+    case kCmdAddGlobalComb: letter(QStringLiteral("C+")); break;
     default: break;
     }
     return QIcon(pixmap);

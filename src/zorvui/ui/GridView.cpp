@@ -151,7 +151,10 @@ private:
 
 // ---- Model ---------------------------------------------------------------------------
 
-GridTableModel::GridTableModel(GridCtrl& grid, QObject* parent) : QAbstractTableModel(parent), grid_(grid) {}
+GridTableModel::GridTableModel(GridCtrl& grid, QObject* parent)
+    : QAbstractTableModel(parent), grid_(grid), shownRows_(rowCount()), shownCols_(columnCount())
+{
+}
 
 int GridTableModel::rowCount(const QModelIndex& parent) const
 {
@@ -192,7 +195,16 @@ QModelIndex GridTableModel::IndexOf(int col, int row) const
 
 void GridTableModel::Reset()
 {
+    // Cells changed in a table of the same size are only shown again: a
+    // reset would also put the view back to its first column and row.
+    const int rows = rowCount(), cols = columnCount();
+    if (rows == shownRows_ && cols == shownCols_) {
+        if (rows > 0 && cols > 0) emit dataChanged(index(0, 0), index(rows - 1, cols - 1));
+        return;
+    }
     beginResetModel();
+    shownRows_ = rows;
+    shownCols_ = cols;
     endResetModel();
 }
 

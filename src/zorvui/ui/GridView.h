@@ -28,11 +28,14 @@ public:
     int GridRow(int row) const { return row - grid_.Model().TopHeadingRows(); }
     QModelIndex IndexOf(int col, int row) const;
     GridCtrl& Grid() const { return grid_; }
-    /// Everything shown again (the grid changed).
+    /// Everything shown again (the grid changed); the view keeps its
+    /// scrolled place while the table keeps its size.
     void Reset();
 
 private:
     GridCtrl& grid_;
+    /// The size the view was last given.
+    int shownRows_, shownCols_;
 };
 
 class GridView : public QTableView {

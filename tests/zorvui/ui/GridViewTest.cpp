@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QSignalSpy>
 
 #include "zorvui/ui/GridView.h"
 
@@ -37,6 +38,32 @@ TEST(GridView, DisabledCheckBoxIsDrawnGreyed)
     };
     EXPECT_EQ(box(0), box(2));  // the same box drawn the same
     EXPECT_NE(box(0), box(1));  // the disabled one looks different
+}
+
+}  // namespace
+}  // namespace brennot::zorvui
+
+namespace brennot::zorvui {
+namespace {
+
+// A table refreshed many times a second (the event statistics) is not reset
+// for each refresh: a reset puts the view back to its first column.
+TEST(GridView, ChangedCellsAreShownAgainWithoutAResetWhileTheSizeStays)
+{
+    GridCtrl grid;
+    GridModel& m = grid.Model();
+    m.SetNumberCols(11);
+    m.SetNumberRows(3);
+    GridView view(grid);
+    QSignalSpy resets(view.TableModel(), &QAbstractItemModel::modelReset);
+    QSignalSpy changes(view.TableModel(), &QAbstractItemModel::dataChanged);
+    m.QuickSetText(3, 1, "changed");
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(view.TableModel()->data(view.TableModel()->IndexOf(3, 1), Qt::DisplayRole).toString(), "changed");
+    m.SetNumberRows(4);  // a new row: the view takes the new size
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(view.TableModel()->rowCount(), 4 + m.TopHeadingRows());
 }
 
 }  // namespace
