@@ -76,9 +76,15 @@ TEST(RecordingWindow, ArmedCamerasStartAtTheInputAndStopAfterTheirTime)
     // next recording is prepared once for both.
     ASSERT_TRUE(WaitFor([&] { return w.Count("C142") == 2; }));
     ASSERT_TRUE(WaitFor([&] { return !w.Writing(0) && !w.Writing(1) && w.Count("C224") == 2; }));
-    // A stretch for a second preparation that must not come (nothing to
-    // wait for: the stretch is what is tested).
-    QTest::qWait(200);
+    // A second preparation could only follow a later report of the
+    // recorders: once they are idle and what they posted is handled, none
+    // is to come.
+    for (int s : {0, 1}) {
+        ChannelRecorder* recorder = w.Engine(s).Recording().Recorder();
+        ASSERT_NE(recorder, nullptr) << s;
+        ASSERT_TRUE(recorder->WaitUntilWriterIdle(60000)) << s;
+    }
+    ASSERT_TRUE(WaitFor([&] { return w.app.messages.size() == 0; }));
     EXPECT_EQ(w.Count("C224"), 2);
     EXPECT_TRUE(w.Controller().IsArmed());
     for (const char* name : {"Session1_1.AVI", "Session1_1.bntk", "Session1_2.AVI", "Session1_2.bntk"})
