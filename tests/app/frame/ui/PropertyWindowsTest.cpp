@@ -565,14 +565,19 @@ TEST(SourceWindow, OpensARecordingOfThisProgramAndChecksItAgainstTheExperiment)
         return engine.GetCurrentFrameTime();
     };
     ASSERT_TRUE(test::WaitUntil([&] { return std::abs(shownTime() - 1 / 30.0) < 1e-3; }, 5000));
-    // The report that follows must leave the player where it is: nothing
-    // changes to wait for, so a stretch for it to come.
-    QTest::qWait(150);
+    // The tick that showed the frame posts its position report before it
+    // lets go of the clock's lock; once the report is handled, the player
+    // must still be where it was.
+    const auto reportHandled = [&] {
+        (void)rig.window.Core().Playback().Clock().NextFrame();  // waits for the tick's end
+        return test::WaitUntil([&] { return rig.app.messages.size() == 0; }, 5000);
+    };
+    ASSERT_TRUE(reportHandled());
     EXPECT_EQ(player->Player()->FrameEdit()->text(), "2");
     // The slider goes the same way.
     player->Player()->Slider()->triggerAction(QAbstractSlider::SliderToMaximum);
     ASSERT_TRUE(test::WaitUntil([&] { return std::abs(shownTime() - 4 / 30.0) < 1e-3; }, 5000));
-    QTest::qWait(150);
+    ASSERT_TRUE(reportHandled());
     EXPECT_EQ(player->Player()->FrameEdit()->text(), "5");
     player->Player()->StepBackward();
     ASSERT_TRUE(test::WaitUntil([&] { return std::abs(shownTime() - 3 / 30.0) < 1e-3; }, 5000));
