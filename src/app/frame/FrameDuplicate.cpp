@@ -64,7 +64,7 @@ void FrameSceneDesign::ClearDesignOfOtherSources(int source)
             e->Events().DeleteAllComboEvents();
             e->Events().DeleteAllAnalysisEvents();
         }
-        if (shapeDeletedInView) shapeDeletedInView(t, -1, 0);
+        ports_.ArenaShapeDeleted(t, -1, 0);
         if (views::LayerCompositor* c = app.compositor.get()) {
             if (core_.SourceModes().VideoConfiguration() == 2)
                 c->ClearViewOverlays(t);
@@ -72,7 +72,7 @@ void FrameSceneDesign::ClearDesignOfOtherSources(int source)
                 c->ClearViewLayers(t);
         }
         editor_->Rebuild(t);
-        if (redrawView) redrawView(t);
+        ports_.RedrawArena(t);
         // Its tracker window drops the connection items; its sequence and
         // event windows show their lists empty.
         const auto k = static_cast<std::size_t>(t);
@@ -89,7 +89,7 @@ void FrameSceneDesign::RefreshOtherSourceWindows(int source)
         for (int pane : {kSourcePanes[k], kTrackingPanes[k], kZoneSequencePanes[k], kTrackingEventPanes[k],
                          kCombinationEventPanes[k]})
             ports_.RefreshPane(pane);
-        if (redrawView) redrawView(t);
+        ports_.RedrawArena(t);
         editor_->Rebuild(t);
     }
     ports_.RefreshEventStatistics();

@@ -165,6 +165,13 @@ public:
     virtual void UpdateRecordingStatusWidth(bool /*armed*/) {}
     /// A shown video view of `source` (-1: of any source) edits its arena.
     virtual bool IsArenaBeingEdited(int /*source*/) const { return false; }
+    /// The video view of `source` draws its arena again.
+    virtual void RedrawArena(int /*source*/) {}
+    /// A shape of the arena (zone -1) or of a zone of `source` went: its
+    /// video view's editor hears how many are left there.
+    virtual void ArenaShapeDeleted(int /*source*/, int /*zone*/, int /*remaining*/) {}
+    /// A zone's shape changed: the events of `source` watching it start over.
+    virtual void ZoneShapeEdited(int /*source*/, int /*zone*/) {}
 };
 
 }  // namespace brennot::frame

@@ -184,7 +184,7 @@ void FrameSceneDesign::OnEdit(int source, const views::EditEffects& fx)
                 }
             }
         }
-        if (redrawView) redrawView(fx.mirror->source);
+        ports_.RedrawArena(fx.mirror->source);
     }
     std::vector<views::ShapeRecord> changed = fx.records;
     if (fx.mirror && !fx.records.empty()) changed.push_back({0, fx.mirror->source, fx.mirror->zone, fx.mirror->shape});
@@ -212,15 +212,14 @@ void FrameSceneDesign::OnEdit(int source, const views::EditEffects& fx)
                                        : copier_.CopyZoneShape(t, source, zone, fx.propagate->shape);
             if (added < 0) continue;
             e->Tracking().ApplyArenaToTracker();
-            if (redrawView) redrawView(t);
+            ports_.RedrawArena(t);
             editor_->Rebuild(t);
             changed.push_back({0, t, zone, added});
         }
     }
     SaveShapeRecords(changed);
-    if (zoneEdited)
-        for (const views::ShapeRecord& r : changed)
-            if (r.zone >= 0) zoneEdited(r.source, r.zone);
+    for (const views::ShapeRecord& r : changed)
+        if (r.zone >= 0) ports_.ZoneShapeEdited(r.source, r.zone);
     // The first shape of an arena may have made the arena (here or in the
     // sources it went to): the sources' records say whether they have one.
     if (fx.propagate && fx.propagate->zone < 0) core_.SettingsFiles().SaveArenaRecords();
@@ -315,9 +314,9 @@ bool FrameSceneDesign::DeleteArenaShape(int source, int shape)
             te->Tracking().ApplyArenaToTracker();
         }
         editor_->ShapeRemoved(t, -1, shape);
-        if (shapeDeletedInView) shapeDeletedInView(t, -1, remaining);
+        ports_.ArenaShapeDeleted(t, -1, remaining);
         Log("C174", Printf("Shape #%d deleted from Arena of View %d", shape + 1, t + 1));
-        if (redrawView) redrawView(t);
+        ports_.RedrawArena(t);
     }
     core_.SettingsFiles().SaveExperimentSettings();
     core_.Jobs().StartOverlayJob(kRemoveArenaShape, shape);
@@ -360,9 +359,9 @@ bool FrameSceneDesign::DeleteZoneShape(int source, int zone, int shape)
             if (core_.App().channels.IsPhotometrySourceAt(t)) te->Photometry().RestartPhotometryChain(zone);
         }
         editor_->ShapeRemoved(t, zone, shape);
-        if (shapeDeletedInView) shapeDeletedInView(t, zone, remaining);
+        ports_.ArenaShapeDeleted(t, zone, remaining);
         Log("C175", Printf("Shape #%d deleted from Zone #%d of Arena in View %d", shape + 1, zone + 1, t + 1));
-        if (redrawView) redrawView(t);
+        ports_.RedrawArena(t);
     }
     core_.SettingsFiles().SaveExperimentSettings();
     core_.Jobs().StartOverlayJob(kRemoveZoneShape, zone, shape);
@@ -385,9 +384,9 @@ bool FrameSceneDesign::DeleteAllArenaShapes(int source)
             te->Tracking().ApplyArenaToTracker();
         }
         editor_->Rebuild(t);
-        if (shapeDeletedInView) shapeDeletedInView(t, -1, 0);
+        ports_.ArenaShapeDeleted(t, -1, 0);
         Log("C179", Printf("All shapes deleted from Arena in View %d", t + 1));
-        if (redrawView) redrawView(t);
+        ports_.RedrawArena(t);
     }
     core_.SettingsFiles().SaveExperimentSettings();
     core_.Jobs().StartOverlayJob(kRemoveAllArenaShapes);
@@ -422,9 +421,9 @@ bool FrameSceneDesign::DeleteAllZoneShapes(int source, int zone)
             te->Tracking().ApplyArenaToTracker();
         }
         editor_->Rebuild(t);
-        if (shapeDeletedInView) shapeDeletedInView(t, zone, 0);
+        ports_.ArenaShapeDeleted(t, zone, 0);
         Log("C180", Printf("All shapes deleted from Zone #%d of Arena in View #%d", zone + 1, t + 1));
-        if (redrawView) redrawView(t);
+        ports_.RedrawArena(t);
     }
     core_.SettingsFiles().SaveExperimentSettings();
     core_.Jobs().StartOverlayJob(kRemoveAllZoneShapes, zone);
@@ -516,7 +515,7 @@ bool FrameSceneDesign::CopyZoneInView(int source, int zone)
     }
     editor_->ZoneAdded(source, added);
     Log("C225", Printf("Zone #%d copied for View #%d", zone + 1, source + 1));
-    if (redrawView) redrawView(source);
+    ports_.RedrawArena(source);
     for (int t : OtherTrackingSources(source)) {
         int zones = 0;
         {
@@ -535,7 +534,7 @@ bool FrameSceneDesign::CopyZoneInView(int source, int zone)
             Engine(t)->Events().ResizeEventZoneRecords();
         }
         editor_->Rebuild(t);
-        if (redrawView) redrawView(t);
+        ports_.RedrawArena(t);
     }
     core_.SettingsFiles().SaveExperimentSettings();
     core_.Jobs().StartOverlayJob(kAddZone);
@@ -607,7 +606,7 @@ bool FrameSceneDesign::CopyFiberInView(int source, int zone)
     app.log.SetLocation("hznvideoview", __LINE__, 0);
     app.log.WriteCoded("C225", "Fiber #%d copied for Photometry view", zone + 1);
     app.captureLog.LogCoded("C225", "Fiber #%d copied for Photometry View", zone + 1);
-    if (redrawView) redrawView(source);
+    ports_.RedrawArena(source);
     core_.SettingsFiles().SaveExperimentSettings();
     return true;
 }

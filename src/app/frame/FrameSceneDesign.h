@@ -34,12 +34,6 @@ class FrameSceneDesign {
 public:
     FrameSceneDesign(FrameCore& core, AppContext& app, FramePorts& ports);
 
-    /// The views of the sources: redraw one (its arena again) and tell it
-    /// that a shape of its arena (zone -1) or of a zone went.
-    std::function<void(int source)> redrawView;
-    std::function<void(int source, int zone, int remaining)> shapeDeletedInView;
-    /// A zone's shape changed: the source's events watching it start over.
-    std::function<void(int source, int zone)> zoneEdited;
     /// The arena editor (a window of its own once built).
     void SetEditor(views::ArenaEditorLink* editor) { editor_ = editor ? editor : &none_; }
     views::ArenaEditorLink& Editor() { return *editor_; }

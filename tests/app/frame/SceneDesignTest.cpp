@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <mutex>
 
 #include "app/frame/FrameCore.h"
@@ -21,7 +22,13 @@ namespace {
 class Ports : public FramePorts {
 public:
     std::vector<std::string> messages;
+    /// The views told of deletions: source, zone (-1 the arena), shapes left.
+    std::vector<std::array<int, 3>> deletions;
     void ShowMessage(const std::string& t) override { messages.push_back(t); }
+    void ArenaShapeDeleted(int source, int zone, int remaining) override
+    {
+        deletions.push_back({source, zone, remaining});
+    }
     void CloseWindow() override {}
     int DesktopWidth() const override { return 1920; }
     int DesktopHeight() const override { return 1080; }
@@ -130,6 +137,8 @@ TEST(SceneDesign, ADeletionReachesOnlyTheSourcesWhoseSceneWasTheSame)
     EXPECT_EQ(f.Xs(1), (std::vector<float>{100, 200}));
     EXPECT_EQ(f.Xs(2), (std::vector<float>{100, 150}));
     EXPECT_EQ(f.app.log.GetRecordCode(f.app.log.Newest()), "C174");
+    // The views of the sources it reached hear what is left; source 2's is left alone.
+    EXPECT_EQ(f.ports.deletions, (std::vector<std::array<int, 3>>{{0, -1, 2}, {1, -1, 2}}));
 
     // Zones: the same rule, and a zone an event needs keeps its last shape.
     for (int i = 0; i < 3; ++i) {

@@ -140,10 +140,7 @@ views::ArenaEditController* FrameSceneHost::ViewEditor(int source)
     return &v->Editor();
 }
 
-void FrameSceneHost::RedrawView(int source)
-{
-    if (views::VideoView* v = views_.View(source)) v->RedrawArena();
-}
+void FrameSceneHost::RedrawView(int source) { window_.RedrawArena(source); }
 
 bool FrameSceneHost::DeleteArenaShape(int source, int shape) { return scene_.DeleteArenaShape(source, shape); }
 bool FrameSceneHost::DeleteZoneShape(int source, int zone, int shape)

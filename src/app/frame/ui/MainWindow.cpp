@@ -116,15 +116,6 @@ MainWindow::MainWindow(AppContext& app) : app_(app), core_(app, *this), registry
         stateStore_ = std::make_unique<IniFrameStateStore>(app_.configFolder /
                                                            (app_.options.programName + "_frame.ini"));
     showMessage = [this](const QString& text) { ShowMessage(text.toStdString()); };
-    core_.SceneDesign().redrawView = [this](int source) {
-        if (views::VideoView* v = registry_->View(source)) v->RedrawArena();
-    };
-    core_.SceneDesign().zoneEdited = [this](int source, int zone) {
-        if (properties::PropWndEvents* w = sceneHost_->EventsWindow(source)) w->ResetEventsOfZone(zone);
-    };
-    core_.SceneDesign().shapeDeletedInView = [this](int source, int zone, int remaining) {
-        if (views::VideoView* v = registry_->View(source)) v->Editor().ShapeDeleted(zone, remaining);
-    };
     chooseFile = [this](bool save, const QString& filter) {
         return save ? QFileDialog::getSaveFileName(this, QString(), QString(), filter)
                     : QFileDialog::getOpenFileName(this, QString(), QString(), filter);
@@ -247,11 +238,8 @@ MainWindow::~MainWindow()
 {
     if (app_.compositor) app_.compositor->SetPresentHook({});
     core_.Teardown();
-    // The scene host and the views go before the core that tells them of edits.
+    // The scene host goes before the core that tells it of edits.
     core_.SceneDesign().SetEditor(nullptr);
-    core_.SceneDesign().redrawView = {};
-    core_.SceneDesign().zoneEdited = {};
-    core_.SceneDesign().shapeDeletedInView = {};
     app_.messages.SetWakeUp({});
     RemoveAllPanes();
 }
@@ -546,6 +534,21 @@ void MainWindow::PlaybackPosition(int frame)
 {
     if (auto* player = dynamic_cast<PlayerPane*>(FindPane(kPaneVideoEdit)); player && player->Player())
         player->Player()->ShowFrame(frame);
+}
+
+void MainWindow::RedrawArena(int source)
+{
+    if (views::VideoView* v = registry_->View(source)) v->RedrawArena();
+}
+
+void MainWindow::ArenaShapeDeleted(int source, int zone, int remaining)
+{
+    if (views::VideoView* v = registry_->View(source)) v->Editor().ShapeDeleted(zone, remaining);
+}
+
+void MainWindow::ZoneShapeEdited(int source, int zone)
+{
+    if (properties::PropWndEvents* w = sceneHost_->EventsWindow(source)) w->ResetEventsOfZone(zone);
 }
 
 void MainWindow::RefreshTrackerWindows()

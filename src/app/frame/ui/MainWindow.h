@@ -132,6 +132,9 @@ public:
     void RefreshTrackerWindows() override;
     void LockTrackerWindows(int source, bool locked) override;
     bool IsArenaBeingEdited(int source) const override { return sceneHost_->IsDrawing(source); }
+    void RedrawArena(int source) override;
+    void ArenaShapeDeleted(int source, int zone, int remaining) override;
+    void ZoneShapeEdited(int source, int zone) override;
     /// What the tracker windows are given, and the table of the open ones.
     FrameTrackerHost& TrackerHost() { return *trackerHost_; }
     FrameSceneHost& SceneHost() { return *sceneHost_; }
