@@ -601,7 +601,7 @@ TEST_F(FilePlaybackTest, FileThreadsWithNoFrameToShowSleep)
     // The files are open and no tick releases a frame: over half a second
     // the two file threads are not woken (they polled ten times a second).
     const std::uint64_t before = test::ThreadWakeups("playback-");
-    std::this_thread::sleep_for(500ms);
+    std::this_thread::sleep_for(500ms);  // the idle stretch under test
     EXPECT_LE(test::ThreadWakeups("playback-") - before, 2u);
     // And the next release still reaches them.
     ASSERT_TRUE(TickAndWait(clock));
