@@ -185,15 +185,14 @@ void AnalysisParametersWindow::RefreshAvailableObjects()
     item->ClearOptions();
     item->AddOption("N/A", 1);
     int chosen = 1;
-    if (mode == 2)
-        for (int i = 0; i < 3; ++i) {
-            item->AddOption(formatC("LED %d", i + 1), i + 2);
-            if (global.led == i) chosen = i + 2;
-        }
-    else if (mode >= 3)
-        for (int i = 0; i < 12; ++i) {
-            item->AddOption(formatC("Marker %d", i + 1), i + 2);
-            if (global.marker == i) chosen = i + 2;
+    availableObjects_.clear();
+    // The objects source 0 tracks, numbered on from 2 in index order.
+    if (mode >= 2)
+        for (int i : host_.TrackedObjects()) {
+            const int value = static_cast<int>(availableObjects_.size()) + 2;
+            item->AddOption(formatC(mode == 2 ? "LED %d" : "Marker %d", i + 1), value);
+            availableObjects_.push_back(i);
+            if ((mode == 2 ? global.led : global.marker) == i) chosen = value;
         }
     item->SetEnum(chosen);
     updating_ = false;
@@ -266,7 +265,10 @@ void AnalysisParametersWindow::OnGridNotify(int code, PropItemId id)
             if (PropItem* available = grid_.Find(GroupCodeIndex(kGroupObject, kCodeAvailableObjects, 0)))
                 available->SetReadOnly(averaged);
         } else if (itemCode == kCodeAvailableObjects) {
-            const int object = item->GetEnum() - 2;  // -1 for "N/A"
+            const int at = item->GetEnum() - 2;  // -1 for "N/A"
+            const int object = at >= 0 && at < static_cast<int>(availableObjects_.size())
+                                   ? availableObjects_[static_cast<std::size_t>(at)]
+                                   : -1;
             const int mode = host_.TrackingMode();
             if (mode == 2)
                 list.SetObject(global.averaged, object, global.marker);

@@ -111,6 +111,8 @@ public:
     virtual void StartSpeedTableExport(const std::filesystem::path& path) = 0;
     /// The tracking mode of source 0 (0 none, 1 body, 2 LEDs, 3 and 4 markers).
     virtual int TrackingMode() const = 0;
+    /// The LEDs (tracking mode 2) or markers (3, 4) source 0 tracks, by index.
+    virtual std::vector<int> TrackedObjects() const = 0;
     /// The sources play files and the session mode is "View Sessions As Recorded".
     virtual bool ViewingRecordedSessions() const = 0;
 };
@@ -158,6 +160,8 @@ private:
     int selectedKind_ = 0;
     int selectedZone_ = -1;
     int selectedSequence_ = -1;
+    /// The object index of each "     Available Objects" choice after "N/A".
+    std::vector<int> availableObjects_;
 };
 
 }  // namespace brennot::frame

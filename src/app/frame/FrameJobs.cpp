@@ -101,22 +101,27 @@ bool FrameJobs::StartSessionExport(SessionExport kind, const std::filesystem::pa
 {
     HZN_ExperimentList& list = app_.experiments;
     const int session = list.GetCurrentSession();
-    if (!list.CurrentExperiment() || session < 0) return false;
+    if (!list.CurrentExperiment() || (session < 0 && kind != SessionExport::kSpeedTable)) return false;
     if (RefuseWhileJobRuns()) return false;
     if (IsSessionExportRunning() || !list.PrepareJob(StoreJob::kSessionExport)) return false;
     exportJob_ = std::make_unique<StoreJobControl>();
     exportJob_->notify = &app_.messages;
     StoreJobControl* job = exportJob_.get();
+    exportKind_ = kind;
+    exportWritten_ = false;
+    bool* written = &exportWritten_;
     ports_.JobStarted();
     ports_.ShowProgress(0);
     try {
-        exportThread_ = std::thread([&list, job, kind, session, path] {
+        exportThread_ = std::thread([&list, job, kind, session, path, written] {
             CsvExports exports(list);
             if (kind == SessionExport::kCoordinates)
-                exports.ExportSessionTrackCsv(session, path, *job);
+                *written = exports.ExportSessionTrackCsv(session, path, *job);
+            else if (kind == SessionExport::kSpeedTable)
+                *written = exports.ExportSpeedTableCsv(path, *job);
             else
-                exports.ExportSessionPhotometryCsv(session, kind == SessionExport::kPhotometryPerWavelength, path,
-                                                   *job);
+                *written = exports.ExportSessionPhotometryCsv(session, kind == SessionExport::kPhotometryPerWavelength,
+                                                              path, *job);
         });
     } catch (const std::system_error& e) {
         exportJob_.reset();
@@ -134,8 +139,11 @@ void FrameJobs::EndSessionExport()
 {
     if (!exportThread_.joinable()) return;
     exportThread_.join();
+    const bool stopped = exportJob_ && !exportJob_->running;
     exportJob_.reset();
     app_.experiments.FinishJob(StoreJob::kSessionExport);
+    if (exportKind_ == SessionExport::kSpeedTable && !exportWritten_ && !stopped)
+        ports_.ShowMessage("Cannot open file for writing");
     if (ports_.IsPaneOpen(kPaneSessions)) ports_.RefreshPane(kPaneSessions);
 }
 

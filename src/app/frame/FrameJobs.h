@@ -44,12 +44,14 @@ public:
     OverlayJobRunner& Runner();
     void OnJobProgress(bool save, std::uint64_t kind, std::int64_t payload);
 
-    /// The exports of the current session the Sessions pane starts.
-    enum class SessionExport { kCoordinates, kPhotometry, kPhotometryPerWavelength };
+    /// The exports of the current session the Sessions pane starts, and the
+    /// speed table of the analysed sessions the analysis pane starts.
+    enum class SessionExport { kCoordinates, kPhotometry, kPhotometryPerWavelength, kSpeedTable };
     /// Writes the export to `path` (the base name of the per-wavelength
     /// files) on a worker thread, with its progress in the status bar and
     /// the session commands and Analyze boxes held until it ends; false
-    /// (said) while another job runs or without a thread.
+    /// (said) while another job runs or without a thread. A speed table
+    /// that could not be written is said at the end.
     bool StartSessionExport(SessionExport kind, const std::filesystem::path& path);
     bool IsSessionExportRunning() const { return exportThread_.joinable(); }
 
@@ -67,6 +69,9 @@ private:
     void EndSessionExport();
     std::unique_ptr<StoreJobControl> exportJob_;
     std::thread exportThread_;
+    SessionExport exportKind_ = SessionExport::kCoordinates;
+    /// Set by the worker before it returns, read after it was joined.
+    bool exportWritten_ = false;
 
 public:
     ~FrameJobs();

@@ -27,6 +27,7 @@
 
 #include "app/frame/AppContext.h"
 #include "app/frame/FrameCore.h"
+#include "app/frame/FrameJobs.h"
 #include "app/frame/FrameSettingsFiles.h"
 #include "app/frame/FrameSourceModes.h"
 #include "app/frame/PaneIds.h"
@@ -177,15 +178,25 @@ public:
     void SaveAnalysisParameters() override { Core().SettingsFiles().SaveAnalysisParameters(); }
     void StartSpeedTableExport(const std::filesystem::path& path) override
     {
-        // The table is written here; its rows are few next to a replay.
-        StoreJobControl job;
-        CsvExports exports(Core().App().experiments);
-        if (!exports.ExportSpeedTableCsv(path, job)) Warn("Cannot open file for writing");
+        // Every analysed session's track is read: on the exports' worker.
+        Core().Jobs().StartSessionExport(FrameJobs::SessionExport::kSpeedTable, path);
     }
     int TrackingMode() const override
     {
         const ExperimentSources* s = Core().App().experiments.Sources();
         return s ? static_cast<int>(s->TrackingType(0)) : 0;
+    }
+    std::vector<int> TrackedObjects() const override
+    {
+        std::vector<int> objects;
+        const int mode = TrackingMode();
+        SourceChannel* slot = Core().App().channels.Slot(0);
+        ChannelEngine* e = slot ? slot->Engine() : nullptr;
+        if (!e || mode < 2) return objects;
+        std::lock_guard<ChannelEngine> hold(*e);
+        for (int i = 0; i < (mode == 2 ? 3 : 12); ++i)
+            if (mode == 2 ? e->Tracking().IsLedSelected(i) : e->Tracking().IsMarkerSelected(i)) objects.push_back(i);
+        return objects;
     }
     bool ViewingRecordedSessions() const override
     {

@@ -11,10 +11,17 @@
 #include <QTest>
 #include <QToolBar>
 
+#include <array>
+#include <mutex>
 #include <cstdlib>
 #include <filesystem>
 #include <tuple>
 
+#include "app/frame/AppContext.h"
+#include "app/frame/FrameAnalysis.h"
+#include "app/frame/FrameJobs.h"
+#include "engine/channel/ChannelEngine.h"
+#include "app/frame/ui/FrameTrackerHost.h"
 #include "app/frame/PaneIds.h"
 #include "app/frame/ui/AnalysisPanes.h"
 #include "app/frame/ui/MainWindow.h"
@@ -216,6 +223,22 @@ TEST(AnalysisPane, StartAnalysesTheSessionsOnAWorkerAndTheResultsReachTheTableTh
     EXPECT_EQ(csv.substr(0, csv.find("\r\n")),
               "Group,Session,Dose,Duration (s),Total Track Length (pix) for CG,Average Speed (pix/s) for CG");
     EXPECT_NE(csv.find("2.00,Session3_Cam1,2.000,1.000,40.000,40.000\r\n"), std::string::npos) << csv;
+
+    // The speed table of the analysed sessions is written on the exports'
+    // worker: the command returns while the export holds the sessions.
+    fs::path speeds;
+    pane->saveFile = [&](const fs::path& folder, const std::string&) {
+        speeds = folder / "speeds.csv";
+        return std::optional<fs::path>(speeds);
+    };
+    ASSERT_TRUE(pane->HandleCommand(kCmdExportSpeedTable));
+    EXPECT_TRUE(window.Core().Jobs().IsSessionExportRunning());
+    EXPECT_TRUE(list.IsJobRunning(StoreJob::kSessionExport));
+    ASSERT_TRUE(test::WaitUntil([&] { return !window.Core().Jobs().IsSessionExportRunning(); }, 60000));
+    EXPECT_FALSE(list.IsJobRunning(StoreJob::kSessionExport));
+    const std::string speedTable = test::readFileText(speeds);
+    EXPECT_EQ(speedTable.substr(0, speedTable.find("\r\n")), "Frame,time,Session1_Cam1,Session2_Cam1,Session3_Cam1");
+    EXPECT_NE(speedTable.find("\r\n1,0.10000,10.00000,20.00000,40.00000\r\n"), std::string::npos) << speedTable;
 }
 
 // Stop lowers the run's flag only: the job flags stay up until the worker's
@@ -266,6 +289,49 @@ TEST(AnalysisPane, IntervalFieldsTakeTwoCharactersUpToTheirLimit)
     IntervalField hours(99, 99, nullptr);
     hours.stepUp();
     EXPECT_EQ(hours.value(), 99);
+}
+
+// "Available Objects" offers the LEDs source 0 tracks, and follows a change
+// of them in the tracker window.
+TEST(AnalysisPane, AvailableObjectsAreTheLedsSourceZeroTracks)
+{
+    test::TempDir dir{"brennot-analysis-objects"};
+    test::AssembledProgram program(test::UserOptions(dir.path() / "config"));
+    ASSERT_TRUE(program.Assembled()) << program.BoxMessages();
+    MainWindow& window = program.Window();
+    window.SetMessageBoxesShown(false);
+    AppContext& app = program.App();
+    MakeExperiment(program, dir.path() / "data", false);
+    app.control.SetTrackingMode(TrackingType::kLed);
+    ASSERT_TRUE(test::WaitUntil([&] { return app.experiments.Sources()->TrackingType(0) == TrackingType::kLed; }));
+    auto selectLeds = [&](std::array<bool, 3> on) {
+        app.engine.WithEngine(0, [&](ChannelEngine* e) {
+            ASSERT_NE(e, nullptr);
+            std::lock_guard<ChannelEngine> guard(*e);
+            for (int led = 0; led < 3; ++led) e->Tracking().SetLedSelected(led, on[static_cast<std::size_t>(led)]);
+        });
+    };
+    selectLeds({true, false, true});
+    program.Press(kPaneAnalysisParameters);
+    auto* pane = dynamic_cast<AnalysisParametersPane*>(window.FindPane(kPaneAnalysisParameters));
+    ASSERT_NE(pane, nullptr);
+    pane->EnsureWindow();
+    AnalysisParametersWindow* w = pane->Window();
+    ASSERT_NE(w, nullptr);
+    w->RebuildGrid();
+    const zorvui::PropItemId id = zorvui::GroupCodeIndex(0, kCodeAvailableObjects, 0);  // the object group
+    properties::PropItem* item = w->Grid().Find(id);
+    ASSERT_NE(item, nullptr);
+    using Options = std::vector<std::pair<std::string, int>>;
+    EXPECT_EQ(item->Options(), (Options{{"N/A", 1}, {"LED 1", 2}, {"LED 3", 3}}));
+    // "LED 3" is the third LED, whatever its place in the list.
+    item->SetEnum(3);
+    w->OnGridNotify(properties::kNotifyValueChanged, id);
+    EXPECT_EQ(window.Core().Analysis().Elements().elements.front().led, 2);
+    selectLeds({false, true, true});
+    window.TrackerHost().RefillAnalysisObjectChoices();
+    EXPECT_EQ(item->Options(), (Options{{"N/A", 1}, {"LED 2", 2}, {"LED 3", 3}}));
+    EXPECT_EQ(item->GetEnum(), 3);
 }
 
 }  // namespace
