@@ -1,10 +1,11 @@
 // The analysis of the program as main() assembles it, offscreen: an
-// experiment of three body-tracked sessions (fixture tracks written here,
-// grouped by their "Dose") is analysed from the "Analysis Parameters" pane
-// on the jobs' worker; the status bar shows the run's percentage, the table
-// and the chart come forward with the groups' numbers, and Export Results
-// writes them. PNGs of the chart and of the track views go to
-// $BRENNOT_PNG_DIR, else to the test's output folder under the build.
+// experiment of four body-tracked sessions (fixture tracks written here,
+// grouped by their "Dose", one left out in the Sessions pane) is analysed
+// from the "Analysis Parameters" pane on the jobs' worker; the status bar
+// shows the run's percentage, the table and the chart come forward with the
+// groups' numbers, and Export Results writes them. PNGs of the chart and of
+// the track views go to $BRENNOT_PNG_DIR, else to the test's output folder
+// under the build.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@
 #include "app/frame/PaneIds.h"
 #include "app/frame/ui/AnalysisPanes.h"
 #include "app/frame/ui/MainWindow.h"
+#include "app/frame/ui/SessionsPane.h"
 #include "app/frame/ui/StatusPanes.h"
 #include "app/frame/ui/TrackViewPanes.h"
 #include "engine/recorder/DataFile.h"
@@ -34,6 +36,7 @@
 #include "support/AssembledProgram.h"
 #include "support/QtWait.h"
 #include "support/TempDir.h"
+#include "zorvui/ui/GridView.h"
 
 namespace brennot::frame {
 namespace {
@@ -112,10 +115,10 @@ TEST(AnalysisPane, StartAnalysesTheSessionsOnAWorkerAndTheResultsReachTheTableTh
 
     const fs::path root = dir.path() / "data";
     MakeExperiment(program, root, true);
-    // Three sessions: 1 s each, 10, 20 and 40 px of track; doses 1, 1 and 2.
-    const float steps[3] = {1.0f, 2.0f, 4.0f};
-    const float doses[3] = {1.0f, 1.0f, 2.0f};
-    for (int n = 0; n < 3; ++n) {
+    // Four sessions: 1 s each, 10, 20, 40 and 80 px of track; doses 1, 1, 2 and 2.
+    const float steps[4] = {1.0f, 2.0f, 4.0f, 8.0f};
+    const float doses[4] = {1.0f, 1.0f, 2.0f, 2.0f};
+    for (int n = 0; n < 4; ++n) {
         HZN_Trial s;
         s.identifier = n + 1;
         s.sessionNumber = n;
@@ -129,6 +132,30 @@ TEST(AnalysisPane, StartAnalysesTheSessionsOnAWorkerAndTheResultsReachTheTableTh
         ASSERT_TRUE(list.AddRecordedSession(s, &error)) << error;
     }
     list.Experiment(0)->groupingVariable = 0;
+    // The fourth left out of the analysis: its Analyze box in the Sessions pane unticked.
+    program.Press(kPaneSessions);  // View > Sessions
+    auto* sessions = dynamic_cast<SessionsPane*>(window.FindPane(kPaneSessions));
+    ASSERT_NE(sessions, nullptr);
+    sessions->EnsureWindow();
+    ASSERT_NE(sessions->GridView(), nullptr);
+    window.RefreshPane(kPaneSessions);  // as after a recording
+    ASSERT_EQ(sessions->View()->Grid().Model().GetNumberRows(), 4);
+    sessions->setFloating(true);
+    sessions->resize(900, 200);
+    QCoreApplication::processEvents();
+    {
+        zorvui::GridView& view = *sessions->GridView();
+        const QModelIndex box = view.TableModel()->IndexOf(experviews::kColAnalyze, 3);
+        view.scrollTo(box);
+        QCoreApplication::processEvents();
+        const QRect r = view.visualRect(box);
+        ASSERT_TRUE(r.isValid());
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, r.center());
+        QCoreApplication::processEvents();
+    }
+    sessions->setFloating(false);
+    ASSERT_FALSE(list.Experiment(0)->sessions[3]->included);
+    ASSERT_TRUE(list.Experiment(0)->sessions[2]->included);
 
     program.Press(kPaneAnalysisParameters);  // View > Analysis Parameters
     auto* pane = dynamic_cast<AnalysisParametersPane*>(window.FindPane(kPaneAnalysisParameters));
@@ -223,6 +250,7 @@ TEST(AnalysisPane, StartAnalysesTheSessionsOnAWorkerAndTheResultsReachTheTableTh
     EXPECT_EQ(csv.substr(0, csv.find("\r\n")),
               "Group,Session,Dose,Duration (s),Total Track Length (pix) for CG,Average Speed (pix/s) for CG");
     EXPECT_NE(csv.find("2.00,Session3_Cam1,2.000,1.000,40.000,40.000\r\n"), std::string::npos) << csv;
+    EXPECT_EQ(csv.find("Session4_Cam1"), std::string::npos) << csv;
 
     // The speed table of the analysed sessions is written on the exports'
     // worker: the command returns while the export holds the sessions.
