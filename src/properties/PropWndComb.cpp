@@ -439,11 +439,7 @@ void PropWndComb::EnableItems(bool enabled)
 void PropWndComb::SelectCombination(int comb)
 {
     Quiet quiet(*this);
-    for (const auto& cat : grid_.TopItems()) cat->SetExpanded(CombOfItem(cat->Id()) == comb);
-    if (grid_.Find(CombItem(comb, kCombCategory))) {
-        grid_.Select(CombItem(comb, kCombCategory));
-        selected_ = comb;
-    }
+    if (ExpandAndSelectOwner(grid_, comb, kCombCategory)) selected_ = comb;
     grid_.RedrawGrid();
 }
 

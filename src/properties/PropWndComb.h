@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "properties/OwnedCategories.h"
 #include "properties/PropGridModel.h"
 #include "properties/QuietScope.h"
 #include "properties/SceneHost.h"
@@ -61,12 +62,9 @@ enum CombItemCode : unsigned {
     kCombPulseDuration = 9,
 };
 
-constexpr zorvui::PropItemId CombItem(int comb, unsigned code)
-{
-    return (static_cast<zorvui::PropItemId>(comb + 1) << 16) | (code & 0xFFFFu);
-}
-constexpr int CombOfItem(zorvui::PropItemId id) { return static_cast<int>(id >> 16) - 1; }
-constexpr unsigned CombCodeOfItem(zorvui::PropItemId id) { return id & 0xFFFFu; }
+constexpr zorvui::PropItemId CombItem(int comb, unsigned code) { return OwnedItem(comb, code); }
+constexpr int CombOfItem(zorvui::PropItemId id) { return OwnerOfItem(id); }
+constexpr unsigned CombCodeOfItem(zorvui::PropItemId id) { return CodeOfOwnedItem(id); }
 
 inline constexpr int kCmdAddComb = 33350;
 inline constexpr int kCmdDeleteComb = 33351;

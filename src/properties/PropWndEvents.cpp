@@ -473,11 +473,7 @@ void PropWndEvents::EnableItems(bool enabled)
 void PropWndEvents::SelectEvent(int event)
 {
     Quiet quiet(*this);
-    for (const auto& cat : grid_.TopItems()) cat->SetExpanded(EventOfItem(cat->Id()) == event);
-    if (grid_.Find(EventItem(event, kEvCategory))) {
-        grid_.Select(EventItem(event, kEvCategory));
-        event_ = event;
-    }
+    if (ExpandAndSelectOwner(grid_, event, kEvCategory)) event_ = event;
     grid_.RedrawGrid();
 }
 

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "properties/OwnedCategories.h"
 #include "properties/PropGridModel.h"
 #include "properties/QuietScope.h"
 #include "properties/SceneHost.h"
@@ -76,13 +77,10 @@ enum EventFieldCode : unsigned {
     kEvDataSource = 37,
 };
 
-constexpr zorvui::PropItemId EventItem(int event, unsigned code)
-{
-    return (static_cast<zorvui::PropItemId>(event + 1) << 16) | (code & 0xFFFFu);
-}
+constexpr zorvui::PropItemId EventItem(int event, unsigned code) { return OwnedItem(event, code); }
 /// The event of an item id, -1 for id 0.
-constexpr int EventOfItem(zorvui::PropItemId id) { return static_cast<int>(id >> 16) - 1; }
-constexpr unsigned CodeOfItem(zorvui::PropItemId id) { return id & 0xFFFFu; }
+constexpr int EventOfItem(zorvui::PropItemId id) { return OwnerOfItem(id); }
+constexpr unsigned CodeOfItem(zorvui::PropItemId id) { return CodeOfOwnedItem(id); }
 
 inline constexpr int kMaxEvents = 100;
 inline constexpr int kRecordSourceSummary = 10103;

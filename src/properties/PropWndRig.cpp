@@ -71,6 +71,20 @@ void PropWndRig::RebuildGrid()
     ApplyVideoConfiguration();
 }
 
+void PropWndRig::AddPairSwitching(PropItem& parent, PairSwitchingItems items, const char* switchText,
+                                  const char* trialsText)
+{
+    PropItem& mode = grid_.AddEnum(&parent, RigItemId(0, items.switchMode), "Switch to Next Pair", 2);
+    mode.SetDescription(switchText);
+    AddSwitchOptions(mode);
+    PropItem& trials = grid_.AddSlider(&parent, RigItemId(0, items.maxTrials), "   Max N Trials", 1, 20, false);
+    trials.SetDescription(trialsText);
+    MakeSlider(trials, 1, 20);
+    PropItem& button = grid_.AddColorCheckBox(&parent, RigItemId(0, items.nextPair), "   Next Pair");
+    button.SetDescription("Switch to the next pair of video cameras if possible");
+    MakeCommandButton(button, "Next");
+}
+
 void PropWndRig::BuildCalibrationItems()
 {
     PropItem& cat = grid_.AddCategory(RigItemId(0, kRigCategory), "3D Calibration");
@@ -109,17 +123,10 @@ void PropWndRig::BuildCalibrationItems()
                                          false);
     refDelay.SetDescription("Time delay between reference frame and set of single cameras calibration steps");
     MakeSlider(refDelay, 1, 30);
-    PropItem& refSwitch = grid_.AddEnum(&reference, RigItemId(0, kRigReferenceSwitch), "Switch to Next Pair", 2);
-    refSwitch.SetDescription("Switching between pairs of cameras at multi-reference calibration)");
-    AddSwitchOptions(refSwitch);
-    PropItem& refTrials = grid_.AddSlider(&reference, RigItemId(0, kRigReferenceMaxTrials), "   Max N Trials", 1, 20,
-                                          false);
-    refTrials.SetDescription(
-        "Number of reference trials for each pair of cameras, unless successful or user selects the next pair");
-    MakeSlider(refTrials, 1, 20);
-    PropItem& refNext = grid_.AddColorCheckBox(&reference, RigItemId(0, kRigReferenceNext), "   Next Pair");
-    refNext.SetDescription("Switch to the next pair of video cameras if possible");
-    MakeCommandButton(refNext, "Next");
+    AddPairSwitching(reference, {kRigReferenceSwitch, kRigReferenceMaxTrials, kRigReferenceNext},
+                     "Switching between pairs of cameras at multi-reference calibration)",
+                     "Number of reference trials for each pair of cameras, unless successful or user selects the next "
+                     "pair");
     grid_.AddCheckBox(&reference, RigItemId(0, kRigGridVertical), "Grid is Vertical")
         .SetDescription("Check to adjust axes during reconstruction - if reference frame was oriented vertically.");
 
@@ -135,17 +142,9 @@ void PropWndRig::BuildCalibrationItems()
     MakeSlider(snapshots, 3, 25);
     grid_.AddCheckBox(&camera, RigItemId(0, kRigPairwise), "Pairwise Calibration")
         .SetDescription("If checked pairwise calibration of cameras will be taken.");
-    PropItem& pairSwitch = grid_.AddEnum(&camera, RigItemId(0, kRigPairwiseSwitch), "Switch to Next Pair", 2);
-    pairSwitch.SetDescription("Switching between pairs of cameras at pairwise calibration)");
-    AddSwitchOptions(pairSwitch);
-    PropItem& pairTrials = grid_.AddSlider(&camera, RigItemId(0, kRigPairwiseMaxTrials), "   Max N Trials", 1, 20,
-                                           false);
-    pairTrials.SetDescription(
-        "Number of trials for each pair of cameras, unless successful or user selects the next pair");
-    MakeSlider(pairTrials, 1, 20);
-    PropItem& pairNext = grid_.AddColorCheckBox(&camera, RigItemId(0, kRigPairwiseNext), "   Next Pair");
-    pairNext.SetDescription("Switch to the next pair of video cameras if possible");
-    MakeCommandButton(pairNext, "Next");
+    AddPairSwitching(camera, {kRigPairwiseSwitch, kRigPairwiseMaxTrials, kRigPairwiseNext},
+                     "Switching between pairs of cameras at pairwise calibration)",
+                     "Number of trials for each pair of cameras, unless successful or user selects the next pair");
 
     PropItem& sides = grid_.AddPlain(&cat, RigItemId(0, kRigSides), "Camera is on the");
     sides.SetDescription("3D reconstruction settings");

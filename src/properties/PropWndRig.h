@@ -113,6 +113,12 @@ private:
     void OnGridNotify(int code, PropItemId id);
     void OnItemValueChanged(PropItemId id);
     void BuildCalibrationItems();
+    /// A calibration stage's pair switching: the switch mode, the trials
+    /// before the next pair, and the Next Pair button.
+    struct PairSwitchingItems {
+        std::uint32_t switchMode, maxTrials, nextPair;
+    };
+    void AddPairSwitching(PropItem& parent, PairSwitchingItems items, const char* switchText, const char* trialsText);
     // The "3D Settings" category (after the calibration category): its
     // items, their refresh from the reconstruction, the drawing settings and
     // the rig, their visibility by video configuration, their locking, and
