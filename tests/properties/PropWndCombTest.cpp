@@ -10,63 +10,16 @@
 #include "engine/events/HZN_EventComb.h"
 #include "engine/events/HZN_TrackEvent.h"
 #include "properties/PropWndComb.h"
+#include "properties/SceneHostFake.h"
 
 namespace brennot::properties {
 namespace {
 
-/// Real engines sharing one context (every source tracks), their
-/// combination windows (slot 8 the global one), and what they saved and
-/// said. A save made while saves are held is counted apart.
-struct FakeHost : SceneHost, CombHost {
-    explicit FakeHost(int sources = 2)
-    {
-        for (int k = 0; k < sources; ++k) {
-            engines.push_back(std::make_unique<ChannelEngine>(context));
-            EXPECT_TRUE(engines.back()->Init(k, 640, 480));
-            context.RegisterEngine(k, engines.back().get());
-        }
-        windows.resize(9);
-    }
-    ~FakeHost() override
-    {
-        for (std::size_t k = 0; k < engines.size(); ++k)
-            context.UnregisterEngine(static_cast<int>(k), engines[k].get());
-    }
-    ChannelEngine* Engine(int s) override
-    {
-        return s >= 0 && s < static_cast<int>(engines.size()) ? engines[static_cast<std::size_t>(s)].get() : nullptr;
-    }
+/// The scene host's fake with every source tracking, the engines in the
+/// context, and the combination windows (slot 8 the global one).
+struct FakeHost : test::SceneHostFake, CombHost {
+    explicit FakeHost(int sources = 2) : SceneHostFake(sources, true) { windows.resize(9); }
     bool SourceSupportsTracking(int s) const override { return s >= 0 && s < static_cast<int>(engines.size()); }
-    bool IsPhotometrySource(int) const override { return false; }
-    bool PhotometryMode() const override { return false; }
-    int TrackingMode() const override { return mode; }
-    SceneEditInputs EditInputs(int) const override { return inputs; }
-    void HoldSaves(bool on) override { holds += on ? 1 : -1; }
-    void SaveRecord(int type, int s, int sub, int) override
-    {
-        if (holds == 0)
-            saves.push_back({type, s, sub});
-        else
-            ++heldSaves;
-    }
-    void SaveExperimentSettings() override { holds == 0 ? ++experimentSaves : ++heldSaves; }
-    void SaveArenaRecords() override {}
-    void SaveZoneAdded(bool, bool) override {}
-    void StartSceneJob(int, int) override {}
-    void Log(const char* code, const std::string& text) override { logs.push_back(std::string(code) + " " + text); }
-    void Warn(const std::string& text) override { warnings.push_back(text); }
-    void Beep() override { ++beeps; }
-    bool AskYesNo(const std::string&) override { return false; }
-    std::optional<Rgb> ChooseColor(Rgb) override { return std::nullopt; }
-    views::ArenaEditController* ViewEditor(int) override { return nullptr; }
-    bool DeleteArenaShape(int, int) override { return false; }
-    bool DeleteZoneShape(int, int, int) override { return false; }
-    bool DeleteAllArenaShapes(int) override { return false; }
-    bool DeleteAllZoneShapes(int, int) override { return false; }
-    bool CopyZone(int, int, int) override { return false; }
-    PropWndScene* SceneWindow(int) override { return nullptr; }
-    PropWndZoneSeq* SequenceWindow(int) override { return nullptr; }
-    EngineContext* SharedContext() override { return &context; }
     PropWndComb* CombWindow(int s) override { return windows[static_cast<std::size_t>(s < 0 ? 8 : s)].get(); }
     void StatisticsRowAdded(int s, int i, int kind) override { rows.push_back({kind, s, i}); }
     void StatisticsRowRemoved(int s, int i, int kind) override { rows.push_back({-kind, s, i}); }
@@ -120,20 +73,9 @@ struct FakeHost : SceneHost, CombHost {
         return out;
     }
 
-    struct Save {
-        int type, source, sub;
-        bool operator==(const Save&) const = default;
-    };
-    EngineContext context;
-    std::vector<std::unique_ptr<ChannelEngine>> engines;
     std::vector<std::unique_ptr<PropWndComb>> windows;
-    int mode = 1;
-    SceneEditInputs inputs;
-    int holds = 0, heldSaves = 0, experimentSaves = 0, beeps = 0;
     /// Rows added (kind) and removed (-kind) in the statistics table.
     std::vector<Save> rows;
-    std::vector<Save> saves;
-    std::vector<std::string> logs, warnings;
 };
 
 TEST(CombinationFormula, TextsByOperationAndOperands)

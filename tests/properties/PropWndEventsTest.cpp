@@ -12,68 +12,25 @@
 #include "engine/events/HZN_TrackEvent.h"
 #include "engine/tracking/CMrkConnect.h"
 #include "properties/PropWndEvents.h"
+#include "properties/SceneHostFake.h"
 
 namespace brennot::properties {
 namespace {
 
-/// Real engines sharing one context (sources 0..n-1 track unless
-/// photometry says otherwise), their events windows, and what the windows
-/// saved and showed. A save made while saves are held is counted apart.
-struct FakeHost : SceneHost {
-    explicit FakeHost(int sources = 3)
-    {
-        for (int k = 0; k < sources; ++k) {
-            engines.push_back(std::make_unique<ChannelEngine>(context));
-            EXPECT_TRUE(engines.back()->Init(k, 640, 480));
-        }
-    }
-    ChannelEngine* Engine(int s) override
-    {
-        return s >= 0 && s < static_cast<int>(engines.size()) ? engines[static_cast<std::size_t>(s)].get() : nullptr;
-    }
-    bool SourceSupportsTracking(int s) const override
-    {
-        return s < static_cast<int>(engines.size()) && !(photometry && s > 0);
-    }
-    bool IsPhotometrySource(int s) const override { return photometry && s > 0 && s < 4; }
-    bool PhotometryMode() const override { return photometry; }
-    int TrackingMode() const override { return mode; }
-    SceneEditInputs EditInputs(int) const override { return inputs; }
-    void HoldSaves(bool on) override { holds += on ? 1 : -1; }
-    void SaveRecord(int type, int s, int sub, int) override
-    {
-        if (holds == 0)
-            saves.push_back({type, s, sub});
-        else
-            ++heldSaves;
-    }
-    void SaveExperimentSettings() override { holds == 0 ? ++experimentSaves : ++heldSaves; }
-    void SaveArenaRecords() override {}
-    void SaveZoneAdded(bool, bool) override {}
-    void StartSceneJob(int, int) override {}
-    void Log(const char* code, const std::string& text) override { logs.push_back(std::string(code) + " " + text); }
-    void Warn(const std::string& text) override { warnings.push_back(text); }
-    bool AskYesNo(const std::string&) override { return false; }
+/// The scene host's fake with the events windows, the colour a dialog
+/// chooses, and the statistics lines the windows changed.
+struct FakeHost : test::SceneHostFake {
+    explicit FakeHost(int sources = 3) : SceneHostFake(sources) {}
     std::optional<Rgb> ChooseColor(Rgb) override
     {
         // The dialog runs with no engine lock held.
         for (auto& e : engines) EXPECT_FALSE(e->Lock().HeldByCurrentThread());
         return chosen;
     }
-    void Beep() override { ++beeps; }
-    views::ArenaEditController* ViewEditor(int) override { return nullptr; }
-    bool DeleteArenaShape(int, int) override { return false; }
-    bool DeleteZoneShape(int, int, int) override { return false; }
-    bool DeleteAllArenaShapes(int) override { return false; }
-    bool DeleteAllZoneShapes(int, int) override { return false; }
-    bool CopyZone(int, int, int) override { return false; }
-    PropWndScene* SceneWindow(int) override { return nullptr; }
-    PropWndZoneSeq* SequenceWindow(int) override { return nullptr; }
     PropWndEvents* EventsWindow(int s) override
     {
         return s >= 0 && s < static_cast<int>(windows.size()) ? windows[static_cast<std::size_t>(s)].get() : nullptr;
     }
-    EngineContext* SharedContext() override { return &context; }
     void EventLineAdded(int s, int event) override { lines.push_back("add " + Key(s, event)); }
     void EventLineRemoved(int s, int event) override { lines.push_back("remove " + Key(s, event)); }
     void EventLineChanged(int s, int event) override { lines.push_back("change " + Key(s, event)); }
@@ -94,19 +51,9 @@ struct FakeHost : SceneHost {
         for (int k = 0; k < n; ++k) Engine(s)->Events().AddTrackEvent();
     }
 
-    struct Save {
-        int type, source, sub;
-        bool operator==(const Save&) const = default;
-    };
-    EngineContext context;
-    std::vector<std::unique_ptr<ChannelEngine>> engines;
     std::vector<std::unique_ptr<PropWndEvents>> windows;
-    bool photometry = false;
-    int mode = 1;
-    SceneEditInputs inputs;
-    int holds = 0, heldSaves = 0, experimentSaves = 0, beeps = 0, statistics = 0;
-    std::vector<Save> saves;
-    std::vector<std::string> logs, warnings, lines;
+    int statistics = 0;
+    std::vector<std::string> lines;
     std::optional<Rgb> chosen;
 };
 
