@@ -26,9 +26,16 @@
 //   2. Add it to the list of AllSettings() in SettingRecord.cpp.
 //   3. Build the window's item from the record (the tracker window's
 //      AddSettingItem walks its change and refill for it; Global Config and
-//      the Source window build it with AddSettingSlider of
-//      properties/SettingItems.h and call GetSetting and SetSetting in their
-//      refill and handler) and drop the item's own id and calls.
+//      the Source window build it with AddSettingItem of
+//      properties/SettingItems.h, and their refill and handler find their
+//      declared rows by the record's window and item) and drop the item's
+//      own id and calls. A slider, a check box (`itemKind` kCheckBox) or a
+//      list (kChoice, the values its `choices` stand for).
+//   A value the program keeps rather than an engine (scope kProgram, such
+//   as the event options) has `getProgram` and `setProgram` on the settings
+//   context; its file lines and record are file-wide, and GetSetting and
+//   SetSetting take the context. A file-wide engine value is set on every
+//   source with SetSettingOnEverySource.
 //   4. In the text writer write the line as `out_.Setting(setting::kName, e)`;
 //      in the text reader pass the value read to SetSetting (the binary
 //      reader reads most records through the text reader); in the binary
