@@ -7,6 +7,7 @@
 
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineContext.h"
+#include "engine/channel/outputs/SimulatedTriggerBox.h"
 #include "engine/events/HZN_EventComb.h"
 #include "engine/events/HZN_TrackEvent.h"
 #include "properties/PropWndComb.h"
@@ -226,6 +227,24 @@ TEST(CombinationWindow, ValueChangesRefuseBadNamesAndShowNoChoiceForAnUnlistedPu
     }
     w.Grid().UserCommitText(CombItem(0, kCombName), "Both");
     EXPECT_EQ(host.Comb(0, 0).name, "Both");
+}
+
+TEST(CombinationWindow, TheOutputListNamesTheBoxsOutputsInAscendingNumber)
+{
+    SimulatedTriggerBox box;  // outlives the engines, which release their lines
+    FakeHost host(1);
+    host.context.SetTriggerBox(&box);
+    host.AddEvents(0, 1);
+    host.AddCombs(0, 1);
+    PropWndComb& w = host.Window(0);
+    const std::vector<std::string> texts = FakeHost::Texts(w, 0, kCombOutput);
+    ASSERT_EQ(texts.size(), 13u);
+    for (int n = 1; n <= 12; ++n)
+        EXPECT_EQ(texts[static_cast<std::size_t>(n)],
+                  "Digital Output " + std::to_string(n) + (n <= 6 ? " (HT)" : " (LT)"));
+    // Output 1 is line 6 of the box.
+    w.Grid().UserChooseEnum(CombItem(0, kCombOutput), FakeHost::Entry(w, 0, kCombOutput, "Digital Output 1 (HT)"));
+    EXPECT_EQ(host.Comb(0, 0).outputLine, 6);
 }
 
 TEST(CombinationWindow, DeleteChecksTheGuardsOfEveryTrackingSourceFirst)

@@ -246,7 +246,7 @@ TEST(EventStatistics, APulseLineColoursItsSignalCellWhileTheBoxHasItOn)
         std::lock_guard<platform::RecursiveLock> guard(box.Lock());
         for (int line : on) start ? box.StartDigitalOutput(line) : box.StopDigitalOutput(line);
     };
-    EXPECT_EQ(Text(v, kStatSignal, 0), "Digital Output 4 (LT)");
+    EXPECT_EQ(Text(v, kStatSignal, 0), "Digital Output 10 (LT)");
 
     lines({3, 4, 5}, true);
     v.OnResultsReady();

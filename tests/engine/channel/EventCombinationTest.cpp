@@ -313,7 +313,7 @@ TEST_F(GlobalCombinationTest, NamesAndOutputLinesAreCheckedAcrossSources)
     // Editing combination 2 of source 1: combination 0 of source 1 has line 3.
     EXPECT_TRUE(IsOutputLineInUse(context, 3, 2, kEventKindSourceCombination, 1, &message));
     EXPECT_EQ(message,
-              "\"Digital Output 4 (LT)\" cannot be used, since it is already in use by Combination Event "
+              "\"Digital Output 10 (LT)\" cannot be used, since it is already in use by Combination Event "
               "\"Comb 2.1\" (EC2.1)");
     EXPECT_FALSE(IsOutputLineInUse(context, 3, 0, kEventKindSourceCombination, 1, &message));  // itself
     EXPECT_FALSE(IsOutputLineInUse(context, 4, 2, kEventKindSourceCombination, 1, &message));
@@ -324,7 +324,7 @@ TEST_F(GlobalCombinationTest, NamesAndOutputLinesAreCheckedAcrossSources)
     }
     EXPECT_TRUE(IsOutputLineInUse(context, 7, 2, kEventKindSourceCombination, 1, &message));
     EXPECT_EQ(message,
-              "\"Digital Output 8 (HT)\" cannot be used, since it is already in use by Event \"Event 1.1\" (EV1.1)");
+              "\"Digital Output 2 (HT)\" cannot be used, since it is already in use by Event \"Event 1.1\" (EV1.1)");
 
     EXPECT_FALSE(IsEventNameUnique(context, 1, 2, "Comb 2.1", kEventKindSourceCombination));
     EXPECT_TRUE(IsEventNameUnique(context, 1, 0, "Comb 2.1", kEventKindSourceCombination));  // its own name

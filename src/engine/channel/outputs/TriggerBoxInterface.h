@@ -90,11 +90,14 @@ public:
         if (IsOutputLine(line)) lines_[static_cast<std::size_t>(line)].inUse = inUse;
     }
     bool IsOutputInUse(int line) const { return IsOutputLine(line) && lines_[static_cast<std::size_t>(line)].inUse; }
-    /// "Digital Output n (LT)" for lines 0-5, "(HT)" for 6-11, "N/A" otherwise.
+    /// "Digital Output n (LT)" for lines 0-5, "(HT)" for 6-11, "N/A"
+    /// otherwise. The box numbers its outputs from line 6: lines 6-11 are
+    /// outputs 1-6, lines 0-5 outputs 7-12.
     static std::string GetDigitalOutputName(int line)
     {
         if (!IsOutputLine(line)) return "N/A";
-        return "Digital Output " + std::to_string(line + 1) + (line < 6 ? " (LT)" : " (HT)");
+        const int number = line < 6 ? line + 7 : line - 5;
+        return "Digital Output " + std::to_string(number) + (line < 6 ? " (LT)" : " (HT)");
     }
 
 private:
