@@ -621,10 +621,8 @@ void MainWindow::SelectPaneItem(int paneId, int item)
 void MainWindow::RefreshPane(int paneId)
 {
     if (paneId == kPane3DProperties) {
-        if (properties::PropWndRig* w = RigWindow()) {
-            w->UpdateCalibrationItems();
-            w->ApplyVideoConfiguration();
-        }
+        // Built again: new settings may bring other connections.
+        if (properties::PropWndRig* w = RigWindow()) w->RebuildGrid();
         return;
     }
     if (auto* global = dynamic_cast<GlobalConfigPane*>(FindPane(paneId)))

@@ -17,7 +17,9 @@
 #include "app/frame/FrameCalibration.h"
 #include "app/frame/FrameReconstruction.h"
 #include "app/frame/FrameRecordingControl.h"
+#include "app/frame/PaneIds.h"
 #include "app/frame/ui/MainWindow.h"
+#include "properties/PropWndRig.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineConstants.h"
 #include "engine/sources/CameraBackend.h"
@@ -30,6 +32,7 @@
 #include "settings/TextSettingsWriter.h"
 #include "support/AssembledProgram.h"
 #include "support/TempDir.h"
+#include "support/WaitUntil.h"
 #include "threed/Settings3DRules.h"
 
 namespace brennot::frame {
@@ -178,9 +181,22 @@ TEST(SettingsWindow, The3DSettingsComeBackFromEitherEncodingAndTheRigOptionsFrom
     for (const char* file : {"text.bnst", "binary.bnst"}) {
         SettingsWindow w;
         ASSERT_NE(Held3D(w), changed);
+        // The open 3D Properties pane shows what the file brings.
+        w.program.Press(kPane3DProperties);
+        ASSERT_TRUE(test::WaitUntil([&] { return w.window.RigWindow() != nullptr; }, 10000));
+        EXPECT_EQ(w.window.RigWindow()->Grid().Find(properties::RigItemId(0, properties::kRig3DConnectionName)),
+                  nullptr);
         w.Load(dir.path() / file);
         EXPECT_EQ(w.window.Core().SettingsFiles().CurrentSettingsPath(), dir.path() / file);
         EXPECT_EQ(Held3D(w), changed) << file;
+        const properties::PropItem* name = w.window.RigWindow()->Grid().Find(
+            properties::RigItemId(0, properties::kRig3DConnectionName));
+        ASSERT_NE(name, nullptr) << file;
+        EXPECT_EQ(name->ValueText(), "3D Connection 1") << file;
+        const properties::PropItem* tolerance = w.window.RigWindow()->Grid().Find(
+            properties::RigItemId(0, properties::kRig3DTolerance));
+        ASSERT_NE(tolerance, nullptr);
+        EXPECT_DOUBLE_EQ(tolerance->GetFloatValue(), 7.5) << file;
         // Saved again, the file keeps its 3D sections.
         w.SaveAs(dir.path() / "again.bnst");
         EXPECT_NE(ReadText(dir.path() / "again.bnst").find("//3D Connection 1 Name"), std::string::npos) << file;
