@@ -188,7 +188,16 @@ TEST(RigCalibration, AFileLoadedInThePaneGivesTheLivePacketsTheir3DBlock)
     ASSERT_EQ(window.RigWindow()->Grid().Find(RigItemId(0, properties::kRigStatus))->ValueText(), "Calibrated")
         << program.BoxMessages();
     EXPECT_TRUE(reconstruction.IsCalibrated());
-    EXPECT_EQ(pointsInPackets(), 1);
+    // The frames combined since the load carry the block; the datagrams the
+    // socket queued before it may be read first on a busy machine.
+    EXPECT_TRUE(test::WaitUntil(
+        [&] {
+            receiver.Receive(1);
+            return app.realTime.Layout().points3D == 1;
+        },
+        30000))
+        << app.realTime.Layout().points3D;
+    EXPECT_EQ(app.realTime.Layout().cameras.size(), 2u);
     app.realTime.Close();
 }
 
