@@ -187,9 +187,16 @@ void GroupTrackView::Refresh()
 
 void GroupTrackView::paintEvent(QPaintEvent*)
 {
+    FrameCore& core = main_.Core();
+    const QColor background = core.App().settingsRecords.groupBackgroundWhite ? Qt::white : Qt::black;
+    // While a job works on the session files the background alone shows;
+    // the first paint after it draws the groups.
+    if (core.App().experiments.IsBusy() || core.Jobs().IsJobRunning()) {
+        QPainter(this).fillRect(rect(), background);
+        return;
+    }
     Refresh();
-    const bool white = main_.Core().App().settingsRecords.groupBackgroundWhite;
-    PaintPicture(*this, image_, text_, white ? QColor(255, 255, 255) : QColor(0, 0, 0));
+    PaintPicture(*this, image_, text_, background);
 }
 
 QMenu* GroupTrackView::MakeMenu(QWidget* parent)

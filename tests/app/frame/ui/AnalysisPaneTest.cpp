@@ -14,6 +14,10 @@
 
 #include <array>
 #include <mutex>
+#include <condition_variable>
+#include <set>
+#include <thread>
+#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <tuple>
@@ -289,15 +293,47 @@ TEST(AnalysisPane, StopEndsTheRunAtTheWorkersEndReport)
         ASSERT_TRUE(list.AddRecordedSession(s, nullptr));
     }
     FrameAnalysis& analysis = window.Core().Analysis();
+    // The worker held at its start, so that the run is seen going.
+    std::mutex m;
+    std::condition_variable cv;
+    bool go = false;
+    window.Core().Jobs().Runner().SetThreadStarter([&](std::function<void()> work) {
+        return std::thread([&, work = std::move(work)] {
+            std::unique_lock<std::mutex> lock(m);
+            cv.wait(lock, [&] { return go; });
+            lock.unlock();
+            work();
+        });
+    });
     ASSERT_TRUE(analysis.Start());
+    // Meanwhile the group view shows its background alone.
+    ASSERT_TRUE(window.PresentTrackView(kPaneGroupTrack));
+    QWidget* groups = window.FindPane(kPaneGroupTrack)->HostedWidget();
+    ASSERT_NE(groups, nullptr);
+    groups->resize(440, 400);
+    auto colours = [&] {
+        const QImage image = groups->grab().toImage();
+        std::set<QRgb> seen;
+        for (int y = 0; y < image.height(); y += 4)
+            for (int x = 0; x < image.width(); x += 4) seen.insert(image.pixel(x, y));
+        return seen.size();
+    };
+    EXPECT_EQ(colours(), 1u);
     analysis.Stop();
     // Until the end report is taken, the sessions still count as worked on.
     EXPECT_TRUE(list.IsJobRunning(StoreJob::kGroupExport));
     EXPECT_TRUE(analysis.IsRunning());
+    {
+        std::lock_guard<std::mutex> lock(m);
+        go = true;
+    }
+    cv.notify_all();
     ASSERT_TRUE(test::WaitUntil([&] { return !analysis.IsRunning(); }, 60000));
     EXPECT_FALSE(list.IsJobRunning(StoreJob::kGroupExport));
     EXPECT_FALSE(analysis.HasResults());
     EXPECT_FALSE(window.Core().Jobs().IsJobRunning());
+    // After the job the sessions' tiles are drawn.
+    EXPECT_GT(colours(), 1u);
 }
 
 // The interval dialog's fields take two characters: a number over the
