@@ -843,9 +843,9 @@ bool PropWndEvents::AddEvent()
         const int mode = host_.TrackingMode();
         if (mode == 0)
             refusal = "C937 Can't add event since tracking mode is not selected.";
-        else if (mode == 2 && e->Tracking().GetSelectedLedCount() == 0)
+        else if (mode == 2 && e->Tracking().LedSettings().GetSelectedLedCount() == 0)
             refusal = "C938 Can't add event since no LEDs selected.";
-        else if ((mode == 3 || mode == 4) && e->Tracking().GetSelectedMarkerCount() == 0)
+        else if ((mode == 3 || mode == 4) && e->Tracking().MarkerSettings().GetSelectedMarkerCount() == 0)
             refusal = "C939 Can't add event since no markers selected.";
     }
     const int n = EventCountOf(source_);

@@ -26,7 +26,7 @@ std::vector<std::pair<std::string, int>> ObjectEntries(ChannelEngine& e, bool le
     std::vector<std::pair<std::string, int>> out;
     const int count = leds ? CMrkConnect::kLedCount : CMrkConnect::kMarkerCount;
     for (int k = 0; k < count; ++k)
-        if (leds ? e.Tracking().IsLedSelected(k) : e.Tracking().IsMarkerSelected(k))
+        if (leds ? e.Tracking().LedSettings().IsLedSelected(k) : e.Tracking().MarkerSettings().IsMarkerSelected(k))
             out.emplace_back(formatC(leds ? "LED %d" : "Marker %d", k + 1), k);
     return out;
 }

@@ -286,7 +286,7 @@ void PropWndScene::FillObjectChoices(HZN_Arena& arena, int zone, bool repair)
     int value = 2, chosen = 1;
     const int followed = leds ? z->ledIndex : z->markerIndex;
     for (int k = 0; k < (leds ? 3 : 12); ++k) {
-        if (!(leds ? t.IsLedSelected(k) : t.IsMarkerSelected(k))) continue;
+        if (!(leds ? t.LedSettings().IsLedSelected(k) : t.MarkerSettings().IsMarkerSelected(k))) continue;
         item->AddOption(formatC(leds ? "LED %d" : "Marker %d", k + 1), value);
         if (k == followed) chosen = value;
         ++value;
@@ -972,7 +972,8 @@ std::string PropWndScene::AddZoneRefusal(bool dynamic) const
         std::lock_guard<ChannelEngine> guard(*e);
         bool any = false;
         for (int k = 0; k < (mode == 2 ? 3 : 12); ++k)
-            any = any || (mode == 2 ? e->Tracking().IsLedSelected(k) : e->Tracking().IsMarkerSelected(k));
+            any = any || (mode == 2 ? e->Tracking().LedSettings().IsLedSelected(k)
+                                    : e->Tracking().MarkerSettings().IsMarkerSelected(k));
         if (!any)
             return mode == 2 ? "C927 Can not add event since no LEDs selected."
                              : "C928 Can not add event since no markers selected.";

@@ -577,16 +577,17 @@ void PropWndTracker::RefreshLedItems()
     ChannelEngine* e = Engine();
     if (!e) return;
     std::array<bool, kTrackerLeds> repaired{};
-    const bool pure = e->Tracking().IsLedPureColors();
+    const bool pure = e->Tracking().LedSettings().IsLedPureColors();
     Item(kTrkLedProperties, 0, 851)->SetCheck(pure);
     for (int i = 0; i < kTrackerLeds; ++i) {
         PropItem* led = Item(kTrkLedColors, i, 857);
-        SetSwatch(led, pure ? PureLedColor(i)
-                            : ReadColor([&](auto& r, auto& g, auto& b) { e->Tracking().GetLedColor(i, r, g, b); }));
-        bool selected = e->Tracking().IsLedSelected(i);
+        SetSwatch(led, pure ? PureLedColor(i) : ReadColor([&](auto& r, auto& g, auto& b) {
+                      e->Tracking().LedSettings().GetLedColor(i, r, g, b);
+                  }));
+        bool selected = e->Tracking().LedSettings().IsLedSelected(i);
         if (!selected && e->Tracking().IsLedUsedByDynamicZone(i)) {
             // A dynamic zone follows it: the engine must track it.
-            e->Tracking().SetLedSelected(i, true);
+            e->Tracking().LedSettings().SetLedSelected(i, true);
             e->Tracking().UpdateLedColorVectors();
             selected = repaired[static_cast<std::size_t>(i)] = true;
         }
@@ -615,7 +616,7 @@ void PropWndTracker::RefreshMarkerItems()
 {
     ChannelEngine* e = Engine();
     if (!e) return;
-    Item(kTrkMarkerProperties, 0, 901)->SetCheck(e->Tracking().IsMarkerDefaultColors());
+    Item(kTrkMarkerProperties, 0, 901)->SetCheck(e->Tracking().MarkerSettings().IsMarkerDefaultColors());
     for (int m = 0; m < kTrackerMarkers; ++m) RefreshMarkerItem(m);
     UpdateHsvIntersections();
     RefreshConnectionBlocks(false);
@@ -627,15 +628,15 @@ void PropWndTracker::RefreshMarkerItem(int m)
     if (!e) return;
     auto item = [m, this](std::uint32_t p) { return Item(MarkerKind(m), m, p); };
     bool repaired = false;
-    const bool defaults = e->Tracking().IsMarkerDefaultColors();
+    const bool defaults = e->Tracking().MarkerSettings().IsMarkerDefaultColors();
     SetSwatch(item(906), defaults ? DefaultMarkerColor(m) : ReadColor([&](auto& r, auto& g, auto& b) {
-                  e->Tracking().GetMarkerColor(m, r, g, b);
+                  e->Tracking().MarkerSettings().GetMarkerColor(m, r, g, b);
               }));
     RefreshSettingItems(m);
-    bool selected = e->Tracking().IsMarkerSelected(m);
+    bool selected = e->Tracking().MarkerSettings().IsMarkerSelected(m);
     if (!selected && e->Tracking().IsMarkerUsedByDynamicZone(m)) {
-        e->Tracking().SetMarkerSelected(m, true);
-        e->Tracking().UpdateMarkerColorTable(m);
+        e->Tracking().MarkerSettings().SetMarkerSelected(m, true);
+        e->Tracking().MarkerTables().UpdateMarkerColorTable(m);
         selected = repaired = true;
     }
     item(906)->SetCheck(selected);
@@ -662,7 +663,7 @@ void PropWndTracker::UpdateHsvIntersections()
         const auto rat = e->GetAnimal();
         if (!rat) return;
         for (int m = 0; m < kTrackerMarkers; ++m)
-            selected[static_cast<std::size_t>(m)] = e->Tracking().IsMarkerSelected(m);
+            selected[static_cast<std::size_t>(m)] = e->Tracking().MarkerSettings().IsMarkerSelected(m);
         for (int m = 0; m < kTrackerMarkers; ++m)
             if (selected[static_cast<std::size_t>(m)])
                 texts[static_cast<std::size_t>(m)] = HsvIntersectionText(m, selected, [&rat](int a, int b) {
@@ -713,15 +714,15 @@ void PropWndTracker::RefreshContourItems()
     ChannelEngine* e = Engine();
     if (!e) return;
     int treatment = 0;
-    const int polarity = e->Tracking().GetObjectVsBackground();
+    const int polarity = e->Tracking().BodySettings().GetObjectVsBackground();
     if (polarity == 0 || polarity == 1) Item(kTrkContour, 0, 802)->SetEnum(polarity + 1);
-    treatment = e->Tracking().GetBodyContourTreatment();
-    Item(kTrkContour, 0, 810)->SetCheck(e->Tracking().IsMotionMeasureOn());
+    treatment = e->Tracking().BodySettings().GetBodyContourTreatment();
+    Item(kTrkContour, 0, 810)->SetCheck(e->Tracking().BodySettings().IsMotionMeasureOn());
     const bool ready = e->Background().IsBackgroundReady();
     PropItem* use = Item(kTrkContour, 0, 803);
     use->SetReadOnly(!ready);
-    use->SetCheck(e->Tracking().IsUseBackground());
-    Item(kTrkContour, 0, 802)->SetHidden(e->Tracking().IsUseBackground() || mode_ != 1);
+    use->SetCheck(e->Tracking().BodySettings().IsUseBackground());
+    Item(kTrkContour, 0, 802)->SetHidden(e->Tracking().BodySettings().IsUseBackground() || mode_ != 1);
     PropItem* bg = Item(kTrkContour, 0, 801);
     bg->EnableButton(2, ready);
     bg->EnableButton(3, ready);
@@ -801,8 +802,10 @@ void PropWndTracker::RefreshVisualizations()
     item(1013)->SetCheck(d.IsShowCentGrav());
     item(1014)->SetCheck(d.IsShowAvgCentGrav());
     SetSwatch(item(1014), ReadColor([&](auto& r, auto& g, auto& b) { d.GetAveragedCentGravColor(r, g, b); }));
-    for (int i = 0; i < kTrackerLeds; ++i) item(1015, i)->SetCheck(e->Tracking().IsLedUsedForAveragedCentGrav(i));
-    for (int m = 0; m < kTrackerMarkers; ++m) item(1016, m)->SetCheck(e->Tracking().IsMarkerUsedForAveragedCentGrav(m));
+    for (int i = 0; i < kTrackerLeds; ++i)
+        item(1015, i)->SetCheck(e->Tracking().LedSettings().IsLedUsedForAveragedCentGrav(i));
+    for (int m = 0; m < kTrackerMarkers; ++m)
+        item(1016, m)->SetCheck(e->Tracking().MarkerSettings().IsMarkerUsedForAveragedCentGrav(m));
     item(1017)->SetEnum(d.GetCentGravShape() + 1);
     item(1018)->SetFloatValue(d.GetCentGravSize());
     item(1020)->SetCheck(d.IsShowContour());

@@ -175,14 +175,14 @@ void PropWndTracker::OnContourValueChanged(std::uint32_t property)
     switch (property) {
     case 802: {
         const int polarity = item->GetEnum() == 2 ? 1 : 0;
-        e.Tracking().SetObjectVsBackground(polarity);
+        e.Tracking().BodySettings().SetObjectVsBackground(polarity);
         item->SetDescription(kPolarityDescriptions[polarity]);
         break;
     }
     case 803: OnUseBackgroundChanged(); return;
     case 805: {
         const int treatment = TreatmentOfChoice(item->GetEnum());
-        e.Tracking().SetBodyContourTreatment(treatment);
+        e.Tracking().BodySettings().SetBodyContourTreatment(treatment);
         Quiet quiet(*this);
         RefreshContourTreatment(treatment);
         break;
@@ -190,7 +190,7 @@ void PropWndTracker::OnContourValueChanged(std::uint32_t property)
     case 801: OnBackgroundButton(item->GetPressedButton()); return;
     case 810:
         if (item->IsButtonClicked()) {
-            e.Tracking().SetSendMotionMeasure(item->IsButtonPushed());
+            e.Tracking().BodySettings().SetSendMotionMeasure(item->IsButtonPushed());
             e.Tracking().RecountSentValues();
             host_.SaveRecord(kRecordBodySend, source_);
         } else {
@@ -207,7 +207,7 @@ void PropWndTracker::OnUseBackgroundChanged()
     ChannelEngine& e = *Engine();
     PropItem* use = Item(kTrkContour, 0, 803);
     const bool on = use->GetCheck();
-    e.Tracking().SetUseBackground(on);
+    e.Tracking().BodySettings().SetUseBackground(on);
     Item(kTrkContour, 0, 802)->SetHidden(on);
     host_.SaveRecord(kRecordContour, source_);
 }
@@ -226,7 +226,7 @@ void PropWndTracker::OnBackgroundButton(int button)
     case 2: host_.ShowBackgroundImage(source_); break;
     case 3: {
         e.Background().SetBackgroundReady(false);
-        e.Tracking().SetUseBackground(false);
+        e.Tracking().BodySettings().SetUseBackground(false);
         bg->EnableButton(2, false);
         bg->EnableButton(3, false);
         bg->SetValueText("No Image");
@@ -248,7 +248,7 @@ void PropWndTracker::OnMotionMeasureChanged()
     const bool on = Item(kTrkContour, 0, 810)->GetCheck();
     {
         ChannelEngine& e = *Engine();
-        e.Tracking().SetMotionMeasure(on);
+        e.Tracking().BodySettings().SetMotionMeasure(on);
     }
     if (!host_.SourceSupportsTracking(source_)) {
         host_.SaveRecord(kRecordContour, source_);
@@ -258,8 +258,8 @@ void PropWndTracker::OnMotionMeasureChanged()
         if (k == source_ || !host_.SourceSupportsTracking(k)) continue;
         ChannelEngine* other = host_.Engine(k);
         if (!other) continue;
-        if (other->Tracking().IsMotionMeasureOn() == on) continue;
-        other->Tracking().SetMotionMeasure(on);
+        if (other->Tracking().BodySettings().IsMotionMeasureOn() == on) continue;
+        other->Tracking().BodySettings().SetMotionMeasure(on);
         if (PropWndTracker* w = host_.TrackerWindow(k)) w->ShowMotionMeasure(on);
     }
     // Saved once every source that tracks carries the flag.
@@ -267,7 +267,7 @@ void PropWndTracker::OnMotionMeasureChanged()
     for (int k = 0; k < kSourceSlots; ++k) {
         ChannelEngine* other = host_.Engine(k);
         if (!other || !host_.SourceSupportsTracking(k)) continue;
-        if (other->Tracking().IsMotionMeasureOn() != on) return;
+        if (other->Tracking().BodySettings().IsMotionMeasureOn() != on) return;
         tracking.push_back(k);
     }
     for (int k : tracking) host_.SaveRecord(kRecordContour, k);
@@ -284,13 +284,13 @@ void PropWndTracker::OnLedPropertiesValueChanged(std::uint32_t property)
     switch (property) {
     case 851: {
         const bool pure = item->GetCheck();
-        e.Tracking().SetLedPureColors(pure);
+        e.Tracking().LedSettings().SetLedPureColors(pure);
         for (int i = 0; i < kTrackerLeds; ++i) {
             PropItem* led = Item(kTrkLedColors, i, 857);
             led->SetHidden(false);
             if (!pure) continue;
             const Rgb c = PureLedColor(i);
-            e.Tracking().SetLedColor(i, c.r, c.g, c.b);
+            e.Tracking().LedSettings().SetLedColor(i, c.r, c.g, c.b);
             led->SetColor(c.r, c.g, c.b);
         }
         e.Tracking().UpdateLedColorVectors();
@@ -311,17 +311,17 @@ void PropWndTracker::OnMarkerPropertiesValueChanged(std::uint32_t property)
     switch (property) {
     case 901: {
         const bool defaults = item->GetCheck();
-        e.Tracking().SetMarkerDefaultColors(defaults);
+        e.Tracking().MarkerSettings().SetMarkerDefaultColors(defaults);
         for (int m = 0; m < kTrackerMarkers; ++m) {
             PropItem* marker = Item(MarkerKind(m), m, 906);
             marker->SetHidden(false);
             if (defaults) {
                 const Rgb c = DefaultMarkerColor(m);
-                e.Tracking().SetMarkerColor(m, c.r, c.g, c.b);
+                e.Tracking().MarkerSettings().SetMarkerColor(m, c.r, c.g, c.b);
                 marker->SetColor(c.r, c.g, c.b);
                 coloursChanged = true;
             }
-            e.Tracking().UpdateMarkerColorTable(m);
+            e.Tracking().MarkerTables().UpdateMarkerColorTable(m);
         }
         break;
     }
@@ -369,7 +369,8 @@ void PropWndTracker::OnObjectItemChanged(bool led, int object)
     if (item->IsColorClicked()) {
         item->SetColorClicked(false);
         bool fixed = false;
-        fixed = led ? e.Tracking().IsLedPureColors() : e.Tracking().IsMarkerDefaultColors();
+        fixed = led ? e.Tracking().LedSettings().IsLedPureColors()
+                    : e.Tracking().MarkerSettings().IsMarkerDefaultColors();
         if (fixed) return;
         const std::optional<Rgb> picked = host_.PickColorFromVideo(
             source_, SwatchOf(*item), [this, led, object](Rgb c) {
@@ -379,11 +380,11 @@ void PropWndTracker::OnObjectItemChanged(bool led, int object)
         if (!picked) return;
         item->SetColor(picked->r, picked->g, picked->b);
         if (led) {
-            e.Tracking().SetLedColor(object, picked->r, picked->g, picked->b);
+            e.Tracking().LedSettings().SetLedColor(object, picked->r, picked->g, picked->b);
             e.Tracking().UpdateLedColorVectors();
         } else {
-            e.Tracking().SetMarkerColor(object, picked->r, picked->g, picked->b);
-            e.Tracking().UpdateMarkerColorTable(object);
+            e.Tracking().MarkerSettings().SetMarkerColor(object, picked->r, picked->g, picked->b);
+            e.Tracking().MarkerTables().UpdateMarkerColorTable(object);
         }
         if (!led) {
             Quiet quiet(*this);
@@ -406,9 +407,9 @@ void PropWndTracker::OnObjectItemChanged(bool led, int object)
             refused = on && sending >= kMaxSenders;
             if (!refused) {
                 if (led)
-                    e.Tracking().SetLedSendCoords(object, on);
+                    e.Tracking().LedSettings().SetLedSendCoords(object, on);
                 else
-                    e.Tracking().SetMarkerSendCoords(object, on);
+                    e.Tracking().MarkerSettings().SetMarkerSendCoords(object, on);
             }
         }
         if (refused) {
@@ -448,12 +449,12 @@ void PropWndTracker::OnObjectSelectionChanged(bool led, int object, PropItem& it
     if (!led) item.SetExpanded(selected);
     const Rgb c = SwatchOf(item);
     if (led) {
-        e.Tracking().SetLedSelected(object, selected);
-        if (selected) e.Tracking().SetLedColor(object, c.r, c.g, c.b);
+        e.Tracking().LedSettings().SetLedSelected(object, selected);
+        if (selected) e.Tracking().LedSettings().SetLedColor(object, c.r, c.g, c.b);
         e.Tracking().UpdateLedColorVectors();
     } else {
-        e.Tracking().SetMarkerSelected(object, selected);
-        e.Tracking().UpdateMarkerColorTable(object);
+        e.Tracking().MarkerSettings().SetMarkerSelected(object, selected);
+        e.Tracking().MarkerTables().UpdateMarkerColorTable(object);
     }
     if (!led) UpdateHsvIntersections();
     e.Tracking().RecountSentValues();
@@ -482,7 +483,8 @@ void PropWndTracker::SaveSelection(bool led)
         std::vector<bool> selection;
         selection.reserve(led ? kTrackerLeds : kTrackerMarkers);
         for (int i = 0; i < (led ? kTrackerLeds : kTrackerMarkers); ++i)
-            selection.push_back(led ? other->Tracking().IsLedSelected(i) : other->Tracking().IsMarkerSelected(i));
+            selection.push_back(led ? other->Tracking().LedSettings().IsLedSelected(i)
+                                    : other->Tracking().MarkerSettings().IsMarkerSelected(i));
         if (!first)
             first = selection;
         else if (*first != selection)
@@ -500,14 +502,15 @@ void PropWndTracker::PropagateSelection(bool led, int object, bool selected)
         if (k == source_ || !host_.SourceSupportsTracking(k)) continue;
         ChannelEngine* other = host_.Engine(k);
         if (!other) continue;
-        if ((led ? other->Tracking().IsLedSelected(object) : other->Tracking().IsMarkerSelected(object)) == selected)
+        if ((led ? other->Tracking().LedSettings().IsLedSelected(object)
+                 : other->Tracking().MarkerSettings().IsMarkerSelected(object)) == selected)
             continue;
         if (led) {
-            other->Tracking().SetLedSelected(object, selected);
+            other->Tracking().LedSettings().SetLedSelected(object, selected);
             other->Tracking().UpdateLedColorVectors();
         } else {
-            other->Tracking().SetMarkerSelected(object, selected);
-            other->Tracking().UpdateMarkerColorTable(object);
+            other->Tracking().MarkerSettings().SetMarkerSelected(object, selected);
+            other->Tracking().MarkerTables().UpdateMarkerColorTable(object);
         }
         ReapplyTracking(k, led);
         if (PropWndTracker* w = host_.TrackerWindow(k)) w->ShowObjectSelected(led, object, selected);
@@ -771,7 +774,7 @@ void PropWndTracker::OnVisualizationValueChanged(int object, std::uint32_t prope
                 d.SetBodyCentGravColor(color->r, color->g, color->b);
                 extraRecord = kRecordContour;
             } else if (item->IsButtonClicked()) {
-                e.Tracking().SetSendCentGravCoords(item->IsButtonPushed());
+                e.Tracking().BodySettings().SetSendCentGravCoords(item->IsButtonPushed());
                 extraRecord = -1;
             } else {
                 d.SetShowCentGrav(check);
@@ -785,11 +788,11 @@ void PropWndTracker::OnVisualizationValueChanged(int object, std::uint32_t prope
                 d.SetShowAvgCentGrav(check);
             break;
         case 1015:
-            e.Tracking().SetLedUsedForAveragedCentGrav(object, check);
+            e.Tracking().LedSettings().SetLedUsedForAveragedCentGrav(object, check);
             extraRecord = kRecordLedAverage;
             break;
         case 1016:
-            e.Tracking().SetMarkerUsedForAveragedCentGrav(object, check);
+            e.Tracking().MarkerSettings().SetMarkerUsedForAveragedCentGrav(object, check);
             extraRecord = kRecordMarkerAverage;
             break;
         case 1017: d.SetCentGravShape(item->GetEnum() - 1); break;

@@ -772,7 +772,7 @@ int CheckBinaryTrackingSettings(std::span<const std::uint8_t> bytes, const Setti
         r.Seek(38);
         const bool motion = r.U8() != 0;
         if (!e) return 2;
-        return motion == e->Tracking().IsMotionMeasureOn() ? 0 : 3;
+        return motion == e->Tracking().BodySettings().IsMotionMeasureOn() ? 0 : 3;
     }
     const bool leds = mode == TrackingType::kLed;
     const int n = r.I32();
@@ -780,7 +780,9 @@ int CheckBinaryTrackingSettings(std::span<const std::uint8_t> bytes, const Setti
     if (!e) return 0;
     for (int i = 0; i < std::min(n, leds ? kLedCount : kMarkerCount); ++i) {
         const bool on = r.U8() != 0;
-        if (on != (leds ? e->Tracking().IsLedSelected(i) : e->Tracking().IsMarkerSelected(i))) return 1;
+        if (on !=
+            (leds ? e->Tracking().LedSettings().IsLedSelected(i) : e->Tracking().MarkerSettings().IsMarkerSelected(i)))
+            return 1;
     }
     return 0;
 }

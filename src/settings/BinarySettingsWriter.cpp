@@ -194,15 +194,15 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
     }
     case 10087: p.Int(Flag(e->Outputs().IsUseJitterDetection())); break;
     case 10072:
-        p.Int(e->Tracking().GetObjectVsBackground())
+        p.Int(e->Tracking().BodySettings().GetObjectVsBackground())
             .Int(GetSetting(setting::kBodyThreshold, *e))
-            .Int(e->Tracking().GetBodyContourTreatment());
+            .Int(e->Tracking().BodySettings().GetBodyContourTreatment());
         p.Int(GetSetting(setting::kBodyDetailFilter, *e))
             .Int(GetSetting(setting::kBodyCloseContour, *e))
             .Int(GetSetting(setting::kBodyMinArea, *e));
-        p.Int(e->Tracking().GetBodyMaxArea())
-            .Int(Flag(e->Tracking().IsMotionMeasureOn()))
-            .Int(Flag(e->Tracking().IsUseBackground()));
+        p.Int(e->Tracking().BodySettings().GetBodyMaxArea())
+            .Int(Flag(e->Tracking().BodySettings().IsMotionMeasureOn()))
+            .Int(Flag(e->Tracking().BodySettings().IsUseBackground()));
         p.Colour(Rgb([&](auto& r, auto& g, auto& b) { e->Display().GetBodyTrackColor(r, g, b); }));
         p.Colour(Rgb([&](auto& r, auto& g, auto& b) { e->Display().GetBodyCentGravColor(r, g, b); }));
         p.Colour(Rgb([&](auto& r, auto& g, auto& b) { e->Display().GetBodyContourColor(r, g, b); }));
@@ -211,7 +211,7 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
     case 10034: p.Int(Flag(rat && rat->body.sendCoordinates)).Int(Flag(rat && rat->sendMotionMeasure)); break;
     case 10073:
         p.Int(GetSetting(setting::kLedCount, *e))
-            .Int(Flag(e->Tracking().IsLedPureColors()))
+            .Int(Flag(e->Tracking().LedSettings().IsLedPureColors()))
             .Int(GetSetting(setting::kLedFilterDetails, *e));
         p.Int(GetSetting(setting::kLedMinArea, *e))
             .Int(GetSetting(setting::kLedMaxArea, *e))
@@ -219,7 +219,7 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
         break;
     case 10092:
         p.Int(kMarkerCount)
-            .Int(Flag(e->Tracking().IsMarkerDefaultColors()))
+            .Int(Flag(e->Tracking().MarkerSettings().IsMarkerDefaultColors()))
             .Int(GetSetting(setting::kMarkerFilterDetails, *e));
         break;
     case 10102: {
@@ -401,7 +401,7 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
         w.I32(s);
         w.I32(kLedCount);
         for (int i = 0; i < kLedCount; ++i)
-            ColourOf(w, [&](auto& r, auto& g, auto& b) { e->Tracking().GetLedColor(i, r, g, b); });
+            ColourOf(w, [&](auto& r, auto& g, auto& b) { e->Tracking().LedSettings().GetLedColor(i, r, g, b); });
         for (int i = 0; i < kLedCount; ++i)
             ColourOf(w, [&](auto& r, auto& g, auto& b) { e->Display().GetLedTrackColor(i, r, g, b); });
         for (int i = 0; i < kLedCount; ++i)
@@ -410,7 +410,7 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
             ColourOf(w, [&](auto& r, auto& g, auto& b) { e->Display().GetLedContourColor(i, r, g, b); });
         for (int i = 0; i < kLedCount; ++i)
             ColourOf(w, [&](auto& r, auto& g, auto& b) { e->Display().GetLedFillColor(i, r, g, b); });
-        for (int i = 0; i < kLedCount; ++i) Byte(w, e->Tracking().IsLedSelected(i));
+        for (int i = 0; i < kLedCount; ++i) Byte(w, e->Tracking().LedSettings().IsLedSelected(i));
         return true;
     }
     case 10032:
@@ -418,25 +418,25 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
         w.I32(s);
         w.I32(kLedCount);
         for (int i = 0; i < kLedCount; ++i)
-            Byte(w,
-                 type == 10020 ? e->Tracking().IsLedUsedForAveragedCentGrav(i) : (rat && rat->leds[i].sendCoordinates));
+            Byte(w, type == 10020 ? e->Tracking().LedSettings().IsLedUsedForAveragedCentGrav(i)
+                                  : (rat && rat->leds[i].sendCoordinates));
         return true;
     }
     case 10074:
         // The older marker record: count and source swapped, with the sizes of all markers.
         w.I32(kMarkerCount);
         w.I32(s);
-        Byte(w, e->Tracking().IsMarkerDefaultColors());
+        Byte(w, e->Tracking().MarkerSettings().IsMarkerDefaultColors());
         w.Zeros(3);
         w.I32(GetSetting(setting::kMarkerFilterDetails, *e));
-        w.I32(e->Tracking().GetMarkersMinObjectSize());
-        w.I32(e->Tracking().GetMarkersMaxObjectSize());
+        w.I32(e->Tracking().MarkerSettings().GetMarkersMinObjectSize());
+        w.I32(e->Tracking().MarkerSettings().GetMarkersMaxObjectSize());
         return true;
     case 10018: {
         w.I32(s);
         w.I32(kMarkerCount);
         for (int i = 0; i < kMarkerCount; ++i)
-            ColourOf(w, [&](auto& r, auto& g, auto& b) { e->Tracking().GetMarkerColor(i, r, g, b); });
+            ColourOf(w, [&](auto& r, auto& g, auto& b) { e->Tracking().MarkerSettings().GetMarkerColor(i, r, g, b); });
         for (int i = 0; i < kMarkerCount; ++i)
             ColourOf(w, [&](auto& r, auto& g, auto& b) { e->Display().GetMarkerTrackColor(i, r, g, b); });
         for (int i = 0; i < kMarkerCount; ++i)
@@ -445,7 +445,7 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
             ColourOf(w, [&](auto& r, auto& g, auto& b) { e->Display().GetMarkerContourColor(i, r, g, b); });
         for (int i = 0; i < kMarkerCount; ++i)
             ColourOf(w, [&](auto& r, auto& g, auto& b) { e->Display().GetMarkerFillColor(i, r, g, b); });
-        for (int i = 0; i < kMarkerCount; ++i) Byte(w, e->Tracking().IsMarkerSelected(i));
+        for (int i = 0; i < kMarkerCount; ++i) Byte(w, e->Tracking().MarkerSettings().IsMarkerSelected(i));
         for (int i = 0; i < kMarkerCount; ++i)
             w.U8(static_cast<std::uint8_t>(GetSetting(setting::kMarkerThreshold, *e, i)));
         return true;
@@ -457,9 +457,9 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
         w.I32(kMarkerCount);
         for (int i = 0; i < kMarkerCount; ++i) {
             if (type == 10043)
-                w.U8(static_cast<std::uint8_t>(e->Tracking().GetMarkerSensitivity(i)));
+                w.U8(static_cast<std::uint8_t>(e->Tracking().MarkerSettings().GetMarkerSensitivity(i)));
             else if (type == 10021)
-                Byte(w, e->Tracking().IsMarkerUsedForAveragedCentGrav(i));
+                Byte(w, e->Tracking().MarkerSettings().IsMarkerUsedForAveragedCentGrav(i));
             else
                 Byte(w, rat && rat->markers[i].sendCoordinates);
         }

@@ -96,8 +96,8 @@ constinit const SettingRecord kBodyThreshold{
     .binaryBytes = 1,
     .scope = SettingScope::kSource,
     .copy = SettingCopy::kTracking,
-    .get = [](const ChannelEngine& e) { return e.Tracking().GetBodyThreshold(); },
-    .set = [](ChannelEngine& e, int v) { e.Tracking().SetBodyThreshold(v); },
+    .get = [](const ChannelEngine& e) { return e.Tracking().BodySettings().GetBodyThreshold(); },
+    .set = [](ChannelEngine& e, int v) { e.Tracking().BodySettings().SetBodyThreshold(v); },
 };
 
 constinit const SettingRecord kBodyCloseContour{
@@ -117,8 +117,8 @@ constinit const SettingRecord kBodyCloseContour{
     .binaryBytes = 1,
     .scope = SettingScope::kSource,
     .copy = SettingCopy::kTracking,
-    .get = [](const ChannelEngine& e) { return e.Tracking().GetBodyCloseContourLevel(); },
-    .set = [](ChannelEngine& e, int v) { e.Tracking().SetBodyCloseContourLevel(v); },
+    .get = [](const ChannelEngine& e) { return e.Tracking().BodySettings().GetBodyCloseContourLevel(); },
+    .set = [](ChannelEngine& e, int v) { e.Tracking().BodySettings().SetBodyCloseContourLevel(v); },
 };
 
 constinit const SettingRecord kBodyDetailFilter{
@@ -138,8 +138,8 @@ constinit const SettingRecord kBodyDetailFilter{
     .binaryOffset = 12,
     .scope = SettingScope::kSource,
     .copy = SettingCopy::kTracking,
-    .get = [](const ChannelEngine& e) { return e.Tracking().GetBodyDetailFilter(); },
-    .set = [](ChannelEngine& e, int v) { e.Tracking().SetBodyDetailFilter(v); },
+    .get = [](const ChannelEngine& e) { return e.Tracking().BodySettings().GetBodyDetailFilter(); },
+    .set = [](ChannelEngine& e, int v) { e.Tracking().BodySettings().SetBodyDetailFilter(v); },
 };
 
 constinit const SettingRecord kBodyMinArea{
@@ -160,8 +160,8 @@ constinit const SettingRecord kBodyMinArea{
     .binaryOffset = 16,
     .scope = SettingScope::kSource,
     .copy = SettingCopy::kTracking,
-    .get = [](const ChannelEngine& e) { return e.Tracking().GetBodyMinArea(); },
-    .set = [](ChannelEngine& e, int v) { e.Tracking().SetBodyMinArea(v); },
+    .get = [](const ChannelEngine& e) { return e.Tracking().BodySettings().GetBodyMinArea(); },
+    .set = [](ChannelEngine& e, int v) { e.Tracking().BodySettings().SetBodyMinArea(v); },
 };
 
 constinit const SettingRecord kLedThreshold{
@@ -181,8 +181,8 @@ constinit const SettingRecord kLedThreshold{
     .binaryBytes = 1,
     .scope = SettingScope::kSource,
     .copy = SettingCopy::kTracking,
-    .get = [](const ChannelEngine& e) { return e.Tracking().GetLedThreshold(0); },
-    .set = [](ChannelEngine& e, int v) { e.Tracking().SetAllLedThresholds(v); },
+    .get = [](const ChannelEngine& e) { return e.Tracking().LedSettings().GetLedThreshold(0); },
+    .set = [](ChannelEngine& e, int v) { e.Tracking().LedSettings().SetAllLedThresholds(v); },
 };
 
 constinit const SettingRecord kLedMinArea{
@@ -203,8 +203,8 @@ constinit const SettingRecord kLedMinArea{
     .binaryOffset = 8,
     .scope = SettingScope::kSource,
     .copy = SettingCopy::kTracking,
-    .get = [](const ChannelEngine& e) { return e.Tracking().GetLedMinObjectSize(); },
-    .set = [](ChannelEngine& e, int v) { e.Tracking().SetLedMinObjectSize(v); },
+    .get = [](const ChannelEngine& e) { return e.Tracking().LedSettings().GetLedMinObjectSize(); },
+    .set = [](ChannelEngine& e, int v) { e.Tracking().LedSettings().SetLedMinObjectSize(v); },
 };
 
 constinit const SettingRecord kLedMaxArea{
@@ -225,8 +225,8 @@ constinit const SettingRecord kLedMaxArea{
     .binaryOffset = 12,
     .scope = SettingScope::kSource,
     .copy = SettingCopy::kTracking,
-    .get = [](const ChannelEngine& e) { return e.Tracking().GetLedMaxObjectSize(); },
-    .set = [](ChannelEngine& e, int v) { e.Tracking().SetLedMaxObjectSize(v); },
+    .get = [](const ChannelEngine& e) { return e.Tracking().LedSettings().GetLedMaxObjectSize(); },
+    .set = [](ChannelEngine& e, int v) { e.Tracking().LedSettings().SetLedMaxObjectSize(v); },
 };
 
 constinit const SettingRecord kLedFilterDetails{
@@ -247,8 +247,8 @@ constinit const SettingRecord kLedFilterDetails{
     .binaryBytes = 1,
     .scope = SettingScope::kSource,
     .copy = SettingCopy::kTracking,
-    .get = [](const ChannelEngine& e) { return e.Tracking().GetLedFilterDetails() ? 1 : 0; },
-    .set = [](ChannelEngine& e, int v) { e.Tracking().SetLedFilterDetails(v != 0); },
+    .get = [](const ChannelEngine& e) { return e.Tracking().LedSettings().GetLedFilterDetails() ? 1 : 0; },
+    .set = [](ChannelEngine& e, int v) { e.Tracking().LedSettings().SetLedFilterDetails(v != 0); },
 };
 
 constinit const SettingRecord kLedCount{
@@ -385,11 +385,11 @@ constinit const SettingRecord kSingleAnimal{
     .binaryRecord = 10003,
     .binaryOffset = 4,
     .scope = SettingScope::kFileWide,
-    .get = [](const ChannelEngine& e) { return e.Tracking().IsLedSingleAnimal() ? 1 : 0; },
+    .get = [](const ChannelEngine& e) { return e.Tracking().LedSettings().IsLedSingleAnimal() ? 1 : 0; },
     .set =
         [](ChannelEngine& e, int v) {
-            e.Tracking().SetLedSingleAnimal(v != 0);
-            e.Tracking().SetMarkerSingleAnimal(v != 0);
+            e.Tracking().LedSettings().SetLedSingleAnimal(v != 0);
+            e.Tracking().MarkerSettings().SetMarkerSingleAnimal(v != 0);
         },
 };
 
@@ -492,8 +492,8 @@ constinit const SettingRecord kMarkerFilterDetails{
     .binaryOffset = 12,
     .scope = SettingScope::kSource,
     .copy = SettingCopy::kTracking,
-    .get = [](const ChannelEngine& e) { return e.Tracking().GetMarkersDetailFilter(); },
-    .set = [](ChannelEngine& e, int v) { e.Tracking().SetMarkerFilterDetails(v); },
+    .get = [](const ChannelEngine& e) { return e.Tracking().MarkerSettings().GetMarkersDetailFilter(); },
+    .set = [](ChannelEngine& e, int v) { e.Tracking().MarkerSettings().SetMarkerFilterDetails(v); },
 };
 
 // The markers' values. In the binary records the five colour blocks (three
@@ -522,8 +522,8 @@ constinit const SettingRecord kMarkerThreshold{
     .textStride = 1,
     .textKeyTail = " threshold",
     .binaryStride = 1,
-    .getAt = [](const ChannelEngine& e, int i) { return e.Tracking().GetMarkerThreshold(i); },
-    .setAt = [](ChannelEngine& e, int i, int v) { e.Tracking().SetMarkerThreshold(i, v); },
+    .getAt = [](const ChannelEngine& e, int i) { return e.Tracking().MarkerSettings().GetMarkerThreshold(i); },
+    .setAt = [](ChannelEngine& e, int i, int v) { e.Tracking().MarkerSettings().SetMarkerThreshold(i, v); },
 };
 
 constinit const SettingRecord kMarkerHue{
@@ -547,8 +547,8 @@ constinit const SettingRecord kMarkerHue{
     .textStride = 6,
     .textKeyTail = " H threshold",
     .binaryStride = 2,
-    .getAt = [](const ChannelEngine& e, int i) { return e.Tracking().GetMarkerHue(i); },
-    .setAt = [](ChannelEngine& e, int i, int v) { e.Tracking().SetMarkerHue(i, v); },
+    .getAt = [](const ChannelEngine& e, int i) { return e.Tracking().MarkerSettings().GetMarkerHue(i); },
+    .setAt = [](ChannelEngine& e, int i, int v) { e.Tracking().MarkerSettings().SetMarkerHue(i, v); },
 };
 
 constinit const SettingRecord kMarkerSaturation{
@@ -572,8 +572,8 @@ constinit const SettingRecord kMarkerSaturation{
     .textStride = 6,
     .textKeyTail = " S threshold",
     .binaryStride = 1,
-    .getAt = [](const ChannelEngine& e, int i) { return e.Tracking().GetMarkerSaturation(i); },
-    .setAt = [](ChannelEngine& e, int i, int v) { e.Tracking().SetMarkerSaturation(i, v); },
+    .getAt = [](const ChannelEngine& e, int i) { return e.Tracking().MarkerSettings().GetMarkerSaturation(i); },
+    .setAt = [](ChannelEngine& e, int i, int v) { e.Tracking().MarkerSettings().SetMarkerSaturation(i, v); },
 };
 
 constinit const SettingRecord kMarkerValue{
@@ -597,8 +597,8 @@ constinit const SettingRecord kMarkerValue{
     .textStride = 6,
     .textKeyTail = " V threshold",
     .binaryStride = 1,
-    .getAt = [](const ChannelEngine& e, int i) { return e.Tracking().GetMarkerValue(i); },
-    .setAt = [](ChannelEngine& e, int i, int v) { e.Tracking().SetMarkerValue(i, v); },
+    .getAt = [](const ChannelEngine& e, int i) { return e.Tracking().MarkerSettings().GetMarkerValue(i); },
+    .setAt = [](ChannelEngine& e, int i, int v) { e.Tracking().MarkerSettings().SetMarkerValue(i, v); },
 };
 
 constinit const SettingRecord kMarkerHueTolerance{
@@ -622,8 +622,8 @@ constinit const SettingRecord kMarkerHueTolerance{
     .textStride = 6,
     .textKeyTail = " DH threshold",
     .binaryStride = 1,
-    .getAt = [](const ChannelEngine& e, int i) { return e.Tracking().GetMarkerHueTolerance(i); },
-    .setAt = [](ChannelEngine& e, int i, int v) { e.Tracking().SetMarkerHueTolerance(i, v); },
+    .getAt = [](const ChannelEngine& e, int i) { return e.Tracking().MarkerSettings().GetMarkerHueTolerance(i); },
+    .setAt = [](ChannelEngine& e, int i, int v) { e.Tracking().MarkerSettings().SetMarkerHueTolerance(i, v); },
 };
 
 constinit const SettingRecord kMarkerSaturationTolerance{
@@ -647,8 +647,9 @@ constinit const SettingRecord kMarkerSaturationTolerance{
     .textStride = 6,
     .textKeyTail = " DS threshold",
     .binaryStride = 1,
-    .getAt = [](const ChannelEngine& e, int i) { return e.Tracking().GetMarkerSaturationTolerance(i); },
-    .setAt = [](ChannelEngine& e, int i, int v) { e.Tracking().SetMarkerSaturationTolerance(i, v); },
+    .getAt = [](const ChannelEngine& e,
+                int i) { return e.Tracking().MarkerSettings().GetMarkerSaturationTolerance(i); },
+    .setAt = [](ChannelEngine& e, int i, int v) { e.Tracking().MarkerSettings().SetMarkerSaturationTolerance(i, v); },
 };
 
 constinit const SettingRecord kMarkerValueTolerance{
@@ -672,8 +673,8 @@ constinit const SettingRecord kMarkerValueTolerance{
     .textStride = 6,
     .textKeyTail = " DV threshold",
     .binaryStride = 1,
-    .getAt = [](const ChannelEngine& e, int i) { return e.Tracking().GetMarkerValueTolerance(i); },
-    .setAt = [](ChannelEngine& e, int i, int v) { e.Tracking().SetMarkerValueTolerance(i, v); },
+    .getAt = [](const ChannelEngine& e, int i) { return e.Tracking().MarkerSettings().GetMarkerValueTolerance(i); },
+    .setAt = [](ChannelEngine& e, int i, int v) { e.Tracking().MarkerSettings().SetMarkerValueTolerance(i, v); },
 };
 
 constinit const SettingRecord kMarkerMinSize{
@@ -699,8 +700,8 @@ constinit const SettingRecord kMarkerMinSize{
     .textStride = 2,
     .textKeyTail = " min size",
     .binaryStride = 4,
-    .getAt = [](const ChannelEngine& e, int i) { return e.Tracking().GetMarkerMinObjectSize(i); },
-    .setAt = [](ChannelEngine& e, int i, int v) { e.Tracking().SetMarkerMinObjectSize(i, v); },
+    .getAt = [](const ChannelEngine& e, int i) { return e.Tracking().MarkerSettings().GetMarkerMinObjectSize(i); },
+    .setAt = [](ChannelEngine& e, int i, int v) { e.Tracking().MarkerSettings().SetMarkerMinObjectSize(i, v); },
 };
 
 constinit const SettingRecord kMarkerMaxSize{
@@ -726,8 +727,8 @@ constinit const SettingRecord kMarkerMaxSize{
     .textStride = 2,
     .textKeyTail = " max size",
     .binaryStride = 4,
-    .getAt = [](const ChannelEngine& e, int i) { return e.Tracking().GetMarkerMaxObjectSize(i); },
-    .setAt = [](ChannelEngine& e, int i, int v) { e.Tracking().SetMarkerMaxObjectSize(i, v); },
+    .getAt = [](const ChannelEngine& e, int i) { return e.Tracking().MarkerSettings().GetMarkerMaxObjectSize(i); },
+    .setAt = [](ChannelEngine& e, int i, int v) { e.Tracking().MarkerSettings().SetMarkerMaxObjectSize(i, v); },
 };
 
 }  // namespace setting

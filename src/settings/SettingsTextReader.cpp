@@ -268,7 +268,7 @@ int SettingsTextReader::CheckTrackingSettings(TextLineSource& in, TrackingType t
             const int values = id == section::kBodyOldest ? 6 : (id == section::kBodyOld ? 7 : 8);
             Skip(values - 1);
             const bool motion = Int() != 0;
-            result = e && motion == e->Tracking().IsMotionMeasureOn() ? 0 : 1;
+            result = e && motion == e->Tracking().BodySettings().IsMotionMeasureOn() ? 0 : 1;
             break;
         }
         if ((trackingType == TrackingType::kLed && id == section::kLedSingle) ||
@@ -279,7 +279,8 @@ int SettingsTextReader::CheckTrackingSettings(TextLineSource& in, TrackingType t
             for (int i = 0; i < n; ++i) {
                 const bool on = Flag();
                 if (e && result == 0 &&
-                    on != (leds ? e->Tracking().IsLedSelected(i) : e->Tracking().IsMarkerSelected(i)))
+                    on != (leds ? e->Tracking().LedSettings().IsLedSelected(i)
+                                : e->Tracking().MarkerSettings().IsMarkerSelected(i)))
                     result = 1;
             }
             break;
@@ -434,9 +435,9 @@ bool SettingsTextReader::ReadCommonSection(int id)
             const bool on = Flag();
             if (e) {
                 if (leds)
-                    e->Tracking().SetLedUsedForAveragedCentGrav(i, on);
+                    e->Tracking().LedSettings().SetLedUsedForAveragedCentGrav(i, on);
                 else
-                    e->Tracking().SetMarkerUsedForAveragedCentGrav(i, on);
+                    e->Tracking().MarkerSettings().SetMarkerUsedForAveragedCentGrav(i, on);
             }
         }
         return true;

@@ -30,8 +30,8 @@ bool SettingsTextReader::ReadTrackerSection(int id)
         const bool cg = Flag();
         const bool motion = Flag();
         if (e && currentSource_ == 0) {
-            e->Tracking().SetSendCentGravCoords(cg);
-            e->Tracking().SetSendMotionMeasure(motion);
+            e->Tracking().BodySettings().SetSendCentGravCoords(cg);
+            e->Tracking().BodySettings().SetSendMotionMeasure(motion);
         }
         return true;
     }
@@ -44,7 +44,7 @@ bool SettingsTextReader::ReadTrackerSection(int id)
         const int maxArea = id == section::kLedGeneral ? Int() : 0;
         const int threshold = Int();
         if (e) {
-            e->Tracking().SetLedPureColors(pure);
+            e->Tracking().LedSettings().SetLedPureColors(pure);
             SetSetting(setting::kLedFilterDetails, *e, details ? 1 : 0);
             SetSetting(setting::kLedMinArea, *e, minArea);
             if (id == section::kLedGeneral) SetSetting(setting::kLedMaxArea, *e, maxArea);
@@ -61,9 +61,9 @@ bool SettingsTextReader::ReadTrackerSection(int id)
             const bool on = Flag();
             if (e && currentSource_ == 0) {
                 if (leds)
-                    e->Tracking().SetLedSendCoords(i, on);
+                    e->Tracking().LedSettings().SetLedSendCoords(i, on);
                 else
-                    e->Tracking().SetMarkerSendCoords(i, on);
+                    e->Tracking().MarkerSettings().SetMarkerSendCoords(i, on);
             }
         }
         return true;
@@ -79,11 +79,12 @@ bool SettingsTextReader::ReadTrackerSection(int id)
         if (id != section::kMarkerGeneral) minSize = Int();
         if (id == section::kMarkerGeneralOld1074) maxSize = Int();
         if (e) {
-            e->Tracking().SetMarkerDefaultColors(defaults);
+            e->Tracking().MarkerSettings().SetMarkerDefaultColors(defaults);
             SetSetting(setting::kMarkerFilterDetails, *e,
                        id == section::kMarkerGeneralOldest ? (filter > 0 ? 1 : 0) : filter);
-            if (id != section::kMarkerGeneral) e->Tracking().SetAllMarkersMinObjectSize(minSize);
-            if (id == section::kMarkerGeneralOld1074) e->Tracking().SetAllMarkersMaxObjectSize(maxSize);
+            if (id != section::kMarkerGeneral) e->Tracking().MarkerSettings().SetAllMarkersMinObjectSize(minSize);
+            if (id == section::kMarkerGeneralOld1074)
+                e->Tracking().MarkerSettings().SetAllMarkersMaxObjectSize(maxSize);
         }
         return true;
     }
@@ -93,7 +94,7 @@ bool SettingsTextReader::ReadTrackerSection(int id)
         for (int i = 0; i < markerCount_; ++i) {
             const int v = Int();
             if (e) {
-                e->Tracking().SetMarkerSensitivity(i, v);
+                e->Tracking().MarkerSettings().SetMarkerSensitivity(i, v);
             }
         }
         if (e) {
@@ -164,16 +165,16 @@ void SettingsTextReader::ReadBody(int id)
     ChannelEngine* e = Target();
     if (!e) return;
     const int maxBackground = id == section::kBody ? 1 : 0;
-    if (background >= 0 && background <= maxBackground) e->Tracking().SetObjectVsBackground(background);
+    if (background >= 0 && background <= maxBackground) e->Tracking().BodySettings().SetObjectVsBackground(background);
     SetSetting(setting::kBodyThreshold, *e, threshold);
     const int maxTreatment = id == section::kBody ? 3 : 2;
-    if (treatment >= 0 && treatment <= maxTreatment) e->Tracking().SetBodyContourTreatment(treatment);
+    if (treatment >= 0 && treatment <= maxTreatment) e->Tracking().BodySettings().SetBodyContourTreatment(treatment);
     SetSetting(setting::kBodyDetailFilter, *e, detail);
     SetSetting(setting::kBodyCloseContour, *e, close);
     SetSetting(setting::kBodyMinArea, *e, minArea);
-    if (id == section::kBody) e->Tracking().SetBodyMaxArea(maxArea);
-    e->Tracking().SetMotionMeasure(motion != 0);
-    e->Tracking().SetUseBackground(useBackground);
+    if (id == section::kBody) e->Tracking().BodySettings().SetBodyMaxArea(maxArea);
+    e->Tracking().BodySettings().SetMotionMeasure(motion != 0);
+    e->Tracking().BodySettings().SetUseBackground(useBackground);
     e->Display().SetTrackColor(track.red, track.green, track.blue);
     e->Display().SetBodyCentGravColor(centre.red, centre.green, centre.blue);
     e->Display().SetBodyContourColor(contour.red, contour.green, contour.blue);
@@ -192,8 +193,8 @@ void SettingsTextReader::ReadLedSingle()
     ChannelEngine* e = Target();
     if (!e || !damage_.empty()) return;
     for (int i = 0; i < n; ++i) {
-        e->Tracking().SetLedSelected(i, active[i]);
-        e->Tracking().SetLedColor(i, target[i].red, target[i].green, target[i].blue);
+        e->Tracking().LedSettings().SetLedSelected(i, active[i]);
+        e->Tracking().LedSettings().SetLedColor(i, target[i].red, target[i].green, target[i].blue);
         e->Display().SetLedTrackColor(i, track[i].red, track[i].green, track[i].blue);
         e->Display().SetLedCentGravColor(i, centre[i].red, centre[i].green, centre[i].blue);
         e->Display().SetLedContourColor(i, contour[i].red, contour[i].green, contour[i].blue);
@@ -219,8 +220,8 @@ void SettingsTextReader::ReadMarkerSingle()
     ChannelEngine* e = Target();
     if (!e || !damage_.empty()) return;
     for (int i = 0; i < n; ++i) {
-        e->Tracking().SetMarkerSelected(i, active[i] != 0);
-        e->Tracking().SetMarkerColor(i, target[i].red, target[i].green, target[i].blue);
+        e->Tracking().MarkerSettings().SetMarkerSelected(i, active[i] != 0);
+        e->Tracking().MarkerSettings().SetMarkerColor(i, target[i].red, target[i].green, target[i].blue);
         SetSetting(setting::kMarkerThreshold, *e, i, threshold[i]);
         e->Display().SetMarkerTrackColor(i, track[i].red, track[i].green, track[i].blue);
         e->Display().SetMarkerCentGravColor(i, centre[i].red, centre[i].green, centre[i].blue);
@@ -228,7 +229,7 @@ void SettingsTextReader::ReadMarkerSingle()
         e->Display().SetMarkerFillColor(i, fill[i].red, fill[i].green, fill[i].blue);
     }
     // The tracker works from each marker's colour table and the selection's areas.
-    for (int i = 0; i < n; ++i) e->Tracking().UpdateMarkerColorTable(i);
+    for (int i = 0; i < n; ++i) e->Tracking().MarkerTables().UpdateMarkerColorTable(i);
     e->Tracking().CountActiveMarkers();
     e->Tracking().ApplyTrackingAreaToMarkers();
 }

@@ -542,7 +542,7 @@ bool StructSetSettingsReader::ApplyBackground(SettingsContext ctx, int source, c
     if (!engine || !r) return false;
     if (!engine->Background().SetBackgroundFromRecord(*r)) return false;
     engine->Background().SetBackgroundReady(true);
-    engine->Tracking().SetUseBackground(true);
+    engine->Tracking().BodySettings().SetUseBackground(true);
     return true;
 }
 

@@ -395,17 +395,18 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
     case section::kBodyOld:
     case section::kBodyOldest: {
         out_.Section(id, "//Whole body tracker");
-        out_.Int(e->Tracking().GetObjectVsBackground(), "//Object background type");
+        out_.Int(e->Tracking().BodySettings().GetObjectVsBackground(), "//Object background type");
         out_.Setting(setting::kBodyThreshold, e);
         // The treatment line is always written, whatever its value; the
         // reader always reads it.
-        if (id != section::kBodyOldest) out_.Int(e->Tracking().GetBodyContourTreatment(), "//Cont treatment");
+        if (id != section::kBodyOldest)
+            out_.Int(e->Tracking().BodySettings().GetBodyContourTreatment(), "//Cont treatment");
         out_.Setting(setting::kBodyDetailFilter, e);
         out_.Setting(setting::kBodyCloseContour, e);
         out_.Setting(setting::kBodyMinArea, e);
-        if (id == section::kBody) out_.Int(e->Tracking().GetBodyMaxArea(), "//Body max area");
-        out_.Flag(e->Tracking().IsMotionMeasureOn(), "//Motion measure");
-        out_.Flag(e->Tracking().IsUseBackground(), "//Use background");
+        if (id == section::kBody) out_.Int(e->Tracking().BodySettings().GetBodyMaxArea(), "//Body max area");
+        out_.Flag(e->Tracking().BodySettings().IsMotionMeasureOn(), "//Motion measure");
+        out_.Flag(e->Tracking().BodySettings().IsUseBackground(), "//Use background");
         out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetBodyTrackColor(r, g, b); }),
                     "//Body track color");
         out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetBodyCentGravColor(r, g, b); }),
@@ -425,7 +426,7 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
     case section::kLedGeneralOld:
         out_.Section(id, "//LED tracker - general settings");
         out_.Setting(setting::kLedCount, e);
-        out_.Flag(e->Tracking().IsLedPureColors(), "//Use auto colors LED");
+        out_.Flag(e->Tracking().LedSettings().IsLedPureColors(), "//Use auto colors LED");
         out_.Setting(setting::kLedFilterDetails, e);
         out_.Setting(setting::kLedMinArea, e);
         if (id == section::kLedGeneral) out_.Setting(setting::kLedMaxArea, e);
@@ -435,10 +436,12 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
         out_.Section(id, "//LED tracker - single LED settings");
         out_.Setting(setting::kLedCount, e);
         const std::string p = "//LED ";
-        for (int i = 0; i < kLedCount; ++i) out_.Flag(e->Tracking().IsLedSelected(i), out_.Label(p, i + 1, " active"));
         for (int i = 0; i < kLedCount; ++i)
-            out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Tracking().GetLedColor(i, r, g, b); }),
-                        out_.Label(p, i + 1, " target color"));
+            out_.Flag(e->Tracking().LedSettings().IsLedSelected(i), out_.Label(p, i + 1, " active"));
+        for (int i = 0; i < kLedCount; ++i)
+            out_.Colour(
+                colourOf([&](auto& r, auto& g, auto& b) { e->Tracking().LedSettings().GetLedColor(i, r, g, b); }),
+                out_.Label(p, i + 1, " target color"));
         for (int i = 0; i < kLedCount; ++i)
             out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetLedTrackColor(i, r, g, b); }),
                         out_.Label(p, i + 1, " track color"));
@@ -462,7 +465,7 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
     case section::kMarkerGeneral:
         out_.Section(id, "//Marker tracker - general settings");
         out_.Int(kMarkerCount, "//Max num markers");
-        out_.Flag(e->Tracking().IsMarkerDefaultColors(), "//Use auto colors Markers");
+        out_.Flag(e->Tracking().MarkerSettings().IsMarkerDefaultColors(), "//Use auto colors Markers");
         out_.Setting(setting::kMarkerFilterDetails, e);
         return;
     case section::kMarkerSingle: {
@@ -470,10 +473,11 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
         out_.Int(kMarkerCount, "//Max num markers");
         const std::string p = "//Marker ";
         for (int i = 0; i < kMarkerCount; ++i)
-            out_.Flag(e->Tracking().IsMarkerSelected(i), out_.Label(p, i + 1, " active"));
+            out_.Flag(e->Tracking().MarkerSettings().IsMarkerSelected(i), out_.Label(p, i + 1, " active"));
         for (int i = 0; i < kMarkerCount; ++i)
-            out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Tracking().GetMarkerColor(i, r, g, b); }),
-                        out_.Label(p, i + 1, " target color"));
+            out_.Colour(
+                colourOf([&](auto& r, auto& g, auto& b) { e->Tracking().MarkerSettings().GetMarkerColor(i, r, g, b); }),
+                out_.Label(p, i + 1, " target color"));
         for (int i = 0; i < kMarkerCount; ++i) out_.Setting(setting::kMarkerThreshold, e, i);
         for (int i = 0; i < kMarkerCount; ++i)
             out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetMarkerTrackColor(i, r, g, b); }),
@@ -493,7 +497,8 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
         out_.Section(id, "//Marker tracker - single marker sensitivity settings");
         out_.Int(kMarkerCount, "//Max num markers");
         for (int i = 0; i < kMarkerCount; ++i)
-            out_.Int(e->Tracking().GetMarkerSensitivity(i), out_.Label("//Marker ", i + 1, " sensitivity threshold"));
+            out_.Int(e->Tracking().MarkerSettings().GetMarkerSensitivity(i),
+                     out_.Label("//Marker ", i + 1, " sensitivity threshold"));
         return;
     case section::kMarkerColorRanges:
         out_.Section(id, "//Marker tracker - single marker advanced tracking settings");
@@ -561,14 +566,14 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
         out_.Section(id, "//LED for averaged cent. grav.");
         out_.Setting(setting::kLedCount, e);
         for (int i = 0; i < kLedCount; ++i)
-            out_.Flag(e->Tracking().IsLedUsedForAveragedCentGrav(i),
+            out_.Flag(e->Tracking().LedSettings().IsLedUsedForAveragedCentGrav(i),
                       out_.Label("//LED ", i + 1, " selected for computation of Averaged CG"));
         return;
     case section::kMarkerAvgCentGrav:
         out_.Section(id, "//Markers for averaged cent. grav.");
         out_.Int(kMarkerCount, "//Max num markers");
         for (int i = 0; i < kMarkerCount; ++i)
-            out_.Flag(e->Tracking().IsMarkerUsedForAveragedCentGrav(i),
+            out_.Flag(e->Tracking().MarkerSettings().IsMarkerUsedForAveragedCentGrav(i),
                       out_.Label("//marker ", i + 1, " selected for computation of Averaged CG"));
         return;
     case section::kArena: {

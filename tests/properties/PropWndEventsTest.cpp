@@ -287,9 +287,9 @@ TEST(EventsWindow, ChoiceListsFollowTheTrackerAndMarkStaleReferencesRed)
     host.mode = 2;
     host.AddEvents(0, 1);
     ChannelEngine& e = *host.Engine(0);
-    e.Tracking().SetLedSelected(0, true);
-    e.Tracking().SetLedSelected(1, false);
-    e.Tracking().SetLedSelected(2, true);
+    e.Tracking().LedSettings().SetLedSelected(0, true);
+    e.Tracking().LedSettings().SetLedSelected(1, false);
+    e.Tracking().LedSettings().SetLedSelected(2, true);
     int secondId = 0;
     {
         std::lock_guard<ChannelEngine> guard(e);
@@ -322,7 +322,7 @@ TEST(EventsWindow, ChoiceListsFollowTheTrackerAndMarkStaleReferencesRed)
         EXPECT_EQ(item(c.code)->TextColor().has_value(), c.shown == 1) << c.code;
     }
 
-    e.Tracking().SetLedSelected(2, false);
+    e.Tracking().LedSettings().SetLedSelected(2, false);
     w.RefreshObjectLists();
     EXPECT_EQ(item(kEvAvailableObjects)->GetEnum(), 1);
     EXPECT_TRUE(item(kEvAvailableObjects)->TextColor().has_value());
@@ -362,7 +362,7 @@ TEST(EventsWindow, HeadPointsAndConnectionsThatCoincideAreRefused)
         for (int s = 0; s < 2; ++s) {
             host.AddEvents(s, 1);
             ChannelEngine& e = *host.Engine(s);
-            for (int led = 0; led < 3; ++led) e.Tracking().SetLedSelected(led, true);
+            for (int led = 0; led < 3; ++led) e.Tracking().LedSettings().SetLedSelected(led, true);
             {
                 std::lock_guard<ChannelEngine> guard(e);
                 for (int k = 0; k < 2; ++k) e.Tracking().LedConnections()->AddConnection();

@@ -260,7 +260,7 @@ TEST(PropWndScene, DynamicZonesNeedATrackedObjectAndFollowTheChosenLed)
     host.mode = 2;
     EXPECT_FALSE(w.AddDynamicZone());
     EXPECT_EQ(host.warnings.back(), "C927 Can not add event since no LEDs selected.");
-    host.Engine(0)->Tracking().SetLedSelected(1, true);
+    host.Engine(0)->Tracking().LedSettings().SetLedSelected(1, true);
     ASSERT_TRUE(w.AddDynamicZone());
     PropItem* objects = w.Grid().Find(ZoneItem(0, kSfObjects));
     ASSERT_NE(objects, nullptr);
@@ -281,13 +281,13 @@ TEST(PropWndScene, DynamicZonesNeedATrackedObjectAndFollowTheChosenLed)
         e->zoneIndex = 0;
         e->activeLed = 0;
     }
-    host.Engine(0)->Tracking().SetLedSelected(0, true);
+    host.Engine(0)->Tracking().LedSettings().SetLedSelected(0, true);
     w.RefreshObjectChoices();
     w.Grid().UserChooseEnum(ZoneItem(0, kSfObjects), 2);  // "LED 1", which the zone's event uses
     EXPECT_EQ(host.warnings.back().substr(0, 4), "C971");
     EXPECT_EQ(w.Grid().Find(ZoneItem(0, kSfObjects))->GetEnum(), 3);  // still "LED 2"
     // The LED unticked in the tracker: the zone follows nothing, saved and logged.
-    host.Engine(0)->Tracking().SetLedSelected(1, false);
+    host.Engine(0)->Tracking().LedSettings().SetLedSelected(1, false);
     host.saves.clear();
     w.RefreshObjectChoices();
     {

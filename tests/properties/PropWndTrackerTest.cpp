@@ -124,16 +124,16 @@ TEST(PropWndTracker, ARefillWritesNothingAndLeavesTheOtherSourcesAlone)
     host.common = true;
     {
         std::lock_guard<ChannelEngine> guard(*host.engines[1]);
-        host.engines[1]->Tracking().SetMotionMeasure(true);
-        host.engines[1]->Tracking().SetMarkerSelected(2, true);
+        host.engines[1]->Tracking().BodySettings().SetMotionMeasure(true);
+        host.engines[1]->Tracking().MarkerSettings().SetMarkerSelected(2, true);
     }
     PropWndTracker& w = host.Open(1);
     w.UpdateTrackerVisualizations(3);
     w.UpdateTrackerProperties();
     EXPECT_TRUE(ItemOf(w, kTrkContour, 0, 810).GetCheck());
     EXPECT_TRUE(ItemOf(w, kTrkMarkerColors, 2, 906).GetCheck());
-    EXPECT_FALSE(host.engines[0]->Tracking().IsMotionMeasureOn());
-    EXPECT_FALSE(host.engines[2]->Tracking().IsMarkerSelected(2));
+    EXPECT_FALSE(host.engines[0]->Tracking().BodySettings().IsMotionMeasureOn());
+    EXPECT_FALSE(host.engines[2]->Tracking().MarkerSettings().IsMarkerSelected(2));
     EXPECT_TRUE(host.saves.empty());
 }
 
@@ -143,7 +143,7 @@ TEST(PropWndTracker, ARefillSavesAndLogsTheSelectionOfAnObjectADynamicZoneFollow
     FollowByDynamicZone(*host.engines[0], true, 1);
     PropWndTracker& w = host.Open(0);
     w.UpdateTrackerVisualizations(2);
-    EXPECT_TRUE(host.engines[0]->Tracking().IsLedSelected(1));
+    EXPECT_TRUE(host.engines[0]->Tracking().LedSettings().IsLedSelected(1));
     EXPECT_TRUE(ItemOf(w, kTrkLedColors, 1, 857).GetCheck());
     EXPECT_GE(host.Saved(kRecordLeds, 0), 1);
     ASSERT_FALSE(host.logs.empty());
@@ -156,7 +156,7 @@ TEST(PropWndTracker, MotionMeasureGoesToEveryTrackingSourceAndIsSavedOncePerSour
     PropWndTracker& w0 = host.Open(0);
     PropWndTracker& w2 = host.Open(2);
     ClickCheck(w2, ItemOf(w2, kTrkContour, 0, 810));
-    for (auto& e : host.engines) EXPECT_TRUE(e->Tracking().IsMotionMeasureOn());
+    for (auto& e : host.engines) EXPECT_TRUE(e->Tracking().BodySettings().IsMotionMeasureOn());
     EXPECT_TRUE(ItemOf(w0, kTrkContour, 0, 810).GetCheck());
     for (int k = 0; k < 3; ++k) EXPECT_EQ(host.Saved(kRecordContour, k), 1) << k;
     // The send button is the first source's only.
@@ -170,7 +170,7 @@ TEST(PropWndTracker, UntickingAnUsedLedIsRefusedWithTheEventGuardFirst)
     host.mode = 2;
     {
         std::lock_guard<ChannelEngine> guard(*host.engines[0]);
-        host.engines[0]->Tracking().SetLedSelected(0, true);
+        host.engines[0]->Tracking().LedSettings().SetLedSelected(0, true);
         host.engines[0]->Events().AddTrackEvent()->activeLed = 0;
     }
     FollowByDynamicZone(*host.engines[0], true, 0);
@@ -181,12 +181,12 @@ TEST(PropWndTracker, UntickingAnUsedLedIsRefusedWithTheEventGuardFirst)
     ASSERT_EQ(host.warnings.size(), 1u);
     EXPECT_EQ(host.warnings[0].substr(0, 4), "C935");
     EXPECT_TRUE(led.GetCheck());
-    EXPECT_TRUE(host.engines[0]->Tracking().IsLedSelected(0));
+    EXPECT_TRUE(host.engines[0]->Tracking().LedSettings().IsLedSelected(0));
     EXPECT_TRUE(host.saves.empty());
     // A free LED is ticked and, outside the common-settings mode, saved.
     ClickCheck(w, ItemOf(w, kTrkLedColors, 2, 857));
-    EXPECT_TRUE(host.engines[0]->Tracking().IsLedSelected(2));
-    EXPECT_FALSE(host.engines[1]->Tracking().IsLedSelected(2));
+    EXPECT_TRUE(host.engines[0]->Tracking().LedSettings().IsLedSelected(2));
+    EXPECT_FALSE(host.engines[1]->Tracking().LedSettings().IsLedSelected(2));
     EXPECT_EQ(host.Saved(kRecordLeds, 0), 1);
 }
 
@@ -198,7 +198,7 @@ TEST(PropWndTracker, InCommonSettingsASelectionReachesEverySourceAndIsSavedForEa
     PropWndTracker& w0 = host.Open(0);
     PropWndTracker& w1 = host.Open(1);
     ClickCheck(w1, ItemOf(w1, kTrkMarkerColors, 2, 906));
-    for (auto& e : host.engines) EXPECT_TRUE(e->Tracking().IsMarkerSelected(2));
+    for (auto& e : host.engines) EXPECT_TRUE(e->Tracking().MarkerSettings().IsMarkerSelected(2));
     EXPECT_TRUE(ItemOf(w0, kTrkMarkerColors, 2, 906).GetCheck());
     for (int k = 0; k < 3; ++k) EXPECT_EQ(host.Saved(kRecordMarkers, k), 1) << k;
 }
@@ -209,17 +209,17 @@ TEST(PropWndTracker, PureAndDefaultColoursSetTheEngineAndTheSwatches)
     host.mode = 2;
     {
         std::lock_guard<ChannelEngine> guard(*host.engines[0]);
-        host.engines[0]->Tracking().SetLedPureColors(false);
-        host.engines[0]->Tracking().SetLedColor(2, 9, 9, 9);
-        host.engines[0]->Tracking().SetMarkerDefaultColors(false);
+        host.engines[0]->Tracking().LedSettings().SetLedPureColors(false);
+        host.engines[0]->Tracking().LedSettings().SetLedColor(2, 9, 9, 9);
+        host.engines[0]->Tracking().MarkerSettings().SetMarkerDefaultColors(false);
     }
     PropWndTracker& w = host.Open(0);
     ClickCheck(w, ItemOf(w, kTrkLedProperties, 0, 851));
     std::uint8_t r, g, b;
-    host.engines[0]->Tracking().GetLedColor(2, r, g, b);
+    host.engines[0]->Tracking().LedSettings().GetLedColor(2, r, g, b);
     EXPECT_EQ((Rgb{r, g, b}), (Rgb{0, 0, 255}));
     EXPECT_EQ(ItemOf(w, kTrkLedColors, 1, 857).GetGreen(), 255);
-    EXPECT_TRUE(host.engines[0]->Tracking().IsLedPureColors());
+    EXPECT_TRUE(host.engines[0]->Tracking().LedSettings().IsLedPureColors());
     EXPECT_TRUE(ItemOf(w, kTrkLedProperties, 0, 851).GetCheck());
     // The colour of an LED can then not be picked.
     PropItem& led = ItemOf(w, kTrkLedColors, 0, 857);
@@ -229,7 +229,7 @@ TEST(PropWndTracker, PureAndDefaultColoursSetTheEngineAndTheSwatches)
 
     w.UpdateTrackerVisualizations(3);
     ClickCheck(w, ItemOf(w, kTrkMarkerProperties, 0, 901));
-    host.engines[0]->Tracking().GetMarkerColor(3, r, g, b);
+    host.engines[0]->Tracking().MarkerSettings().GetMarkerColor(3, r, g, b);
     EXPECT_EQ((Rgb{r, g, b}), (Rgb{255, 0, 255}));
     EXPECT_EQ(host.Saved(kRecordMarkerTracker, 0), 1);
 }
@@ -255,7 +255,7 @@ TEST(PropWndTracker, ContourTreatmentSlidersAndTruncatedValues)
     FakeHost host;
     PropWndTracker& w = host.Open(0);
     w.Grid().UserChooseEnum(TrackerId(kTrkContour, 0, 805), 4);
-    EXPECT_EQ(host.engines[0]->Tracking().GetBodyContourTreatment(), 3);
+    EXPECT_EQ(host.engines[0]->Tracking().BodySettings().GetBodyContourTreatment(), 3);
     PropItem& level = ItemOf(w, kTrkContour, 0, 806);
     EXPECT_FALSE(level.IsHidden());
     EXPECT_EQ(level.Caption(), "\t     Advanced Filter");
@@ -264,7 +264,7 @@ TEST(PropWndTracker, ContourTreatmentSlidersAndTruncatedValues)
     EXPECT_TRUE(level.IsHidden());
     EXPECT_EQ(level.Caption(), "\t     Advanced Filter");
     ItemOf(w, kTrkContour, 0, 804).SetFloatValue(10.7);
-    EXPECT_EQ(host.engines[0]->Tracking().GetBodyThreshold(), 10);
+    EXPECT_EQ(host.engines[0]->Tracking().BodySettings().GetBodyThreshold(), 10);
     EXPECT_EQ(host.Saved(kRecordContour, 0), 3);
 }
 
@@ -285,12 +285,12 @@ TEST(PropWndTracker, BackgroundReadyThenDeletedAndUseBackground)
     EXPECT_FALSE(use.IsReadOnly());
     EXPECT_TRUE(bg.IsButtonEnabled(2));
     ClickCheck(w, use);
-    EXPECT_TRUE(host.engines[0]->Tracking().IsUseBackground());
+    EXPECT_TRUE(host.engines[0]->Tracking().BodySettings().IsUseBackground());
     EXPECT_TRUE(ItemOf(w, kTrkContour, 0, 802).IsHidden());
     w.Grid().UserClickButton(bg.Id(), 3);
     EXPECT_EQ(bg.ValueText(), "No Image");
     EXPECT_FALSE(use.GetCheck());
-    EXPECT_FALSE(host.engines[0]->Tracking().IsUseBackground());
+    EXPECT_FALSE(host.engines[0]->Tracking().BodySettings().IsUseBackground());
     EXPECT_FALSE(host.engines[0]->Background().IsBackgroundReady());
     EXPECT_FALSE(ItemOf(w, kTrkContour, 0, 802).IsHidden());
     EXPECT_EQ(host.Saved(kRecordContour, 0), 2);
@@ -358,8 +358,8 @@ TEST(PropWndTracker, MinimumSizeStaysBelowTheMaximum)
     PropWndTracker& w = host.Open(0);
     ItemOf(w, kTrkMarkerColors, 1, 924).SetFloatValue(50);
     ItemOf(w, kTrkMarkerColors, 1, 923).SetFloatValue(80);
-    EXPECT_EQ(host.engines[0]->Tracking().GetMarkerMinObjectSize(1), 80);
-    EXPECT_EQ(host.engines[0]->Tracking().GetMarkerMaxObjectSize(1), 80);
+    EXPECT_EQ(host.engines[0]->Tracking().MarkerSettings().GetMarkerMinObjectSize(1), 80);
+    EXPECT_EQ(host.engines[0]->Tracking().MarkerSettings().GetMarkerMaxObjectSize(1), 80);
     EXPECT_EQ(ItemOf(w, kTrkMarkerColors, 1, 924).GetFloatValue(), 80);
 }
 

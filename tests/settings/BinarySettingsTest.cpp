@@ -330,8 +330,8 @@ TEST(BinarySettingsReader, TrackingSettingsChecks)
         Fresh b;
         {
             std::lock_guard<ChannelEngine> lock(b.s.engine(0));
-            b.s.engine(0).Tracking().SetMotionMeasure(c.motion);
-            b.s.engine(0).Tracking().SetLedSelected(1, c.led2);
+            b.s.engine(0).Tracking().BodySettings().SetMotionMeasure(c.motion);
+            b.s.engine(0).Tracking().LedSettings().SetLedSelected(1, c.led2);
         }
         EXPECT_EQ(CheckBinaryTrackingSettings(good, b.s.ctx(), *TrackingTypeFromStored(c.mode)), c.result)
             << c.mode << c.motion << c.led2;
@@ -356,7 +356,7 @@ TEST(BinarySettingsReader, TrackingSettingsChecks)
         Fresh f;
         {
             std::lock_guard<ChannelEngine> lock(f.s.engine(0));
-            f.s.engine(0).Tracking().SetMotionMeasure(motion);
+            f.s.engine(0).Tracking().BodySettings().SetMotionMeasure(motion);
         }
         EXPECT_EQ(CheckBinaryTrackingSettings(older, f.s.ctx(), TrackingType::kBody), motion ? 0 : 3);
         EXPECT_TRUE(LoadBinarySettings(older, f.s.ctx()).ok);  // read past, not refused
@@ -389,13 +389,13 @@ TEST(BinarySettingsReader, TrackerOptionsReachTheTrackers)
     {
         ChannelEngine& e = b.s.engine(0);
         std::lock_guard<ChannelEngine> lock(e);
-        EXPECT_TRUE(e.Tracking().IsLedPureColors());
-        EXPECT_TRUE(e.Tracking().GetLedFilterDetails());
-        EXPECT_TRUE(e.Tracking().IsMarkerDefaultColors());
-        EXPECT_EQ(e.Tracking().GetMarkersDetailFilter(), 5);
+        EXPECT_TRUE(e.Tracking().LedSettings().IsLedPureColors());
+        EXPECT_TRUE(e.Tracking().LedSettings().GetLedFilterDetails());
+        EXPECT_TRUE(e.Tracking().MarkerSettings().IsMarkerDefaultColors());
+        EXPECT_EQ(e.Tracking().MarkerSettings().GetMarkersDetailFilter(), 5);
         for (int s = 0; s < 2; ++s) {
-            EXPECT_FALSE(b.s.engine(s).Tracking().IsLedSingleAnimal()) << s;
-            EXPECT_FALSE(b.s.engine(s).Tracking().IsMarkerSingleAnimal()) << s;
+            EXPECT_FALSE(b.s.engine(s).Tracking().LedSettings().IsLedSingleAnimal()) << s;
+            EXPECT_FALSE(b.s.engine(s).Tracking().MarkerSettings().IsMarkerSingleAnimal()) << s;
         }
     }
     // A fresh program saves one animal (its engines register without an
@@ -760,11 +760,11 @@ TEST(BinarySettingsReader, OlderMarkerRecordSetsEveryMarkersSize)
     Fresh b;
     const BinaryLoadResult r = LoadBinarySettings(file, b.s.ctx());
     ASSERT_TRUE(r.ok) << r.message;
-    EXPECT_TRUE(b.s.engine(0).Tracking().IsMarkerDefaultColors());
-    EXPECT_EQ(b.s.engine(0).Tracking().GetMarkersDetailFilter(), 2);
+    EXPECT_TRUE(b.s.engine(0).Tracking().MarkerSettings().IsMarkerDefaultColors());
+    EXPECT_EQ(b.s.engine(0).Tracking().MarkerSettings().GetMarkersDetailFilter(), 2);
     for (int i = 0; i < kMarkerCount; ++i) {
-        EXPECT_EQ(b.s.engine(0).Tracking().GetMarkerMinObjectSize(i), 9) << i;
-        EXPECT_EQ(b.s.engine(0).Tracking().GetMarkerMaxObjectSize(i), 500) << i;
+        EXPECT_EQ(b.s.engine(0).Tracking().MarkerSettings().GetMarkerMinObjectSize(i), 9) << i;
+        EXPECT_EQ(b.s.engine(0).Tracking().MarkerSettings().GetMarkerMaxObjectSize(i), 500) << i;
     }
 }
 
@@ -781,7 +781,7 @@ TEST(BinarySettingsIndex, InPlaceChangeRewritesOnlyItsPayload)
 
     {
         std::lock_guard<ChannelEngine> lock(a.engine(0));
-        a.engine(0).Tracking().SetBodyThreshold(99);
+        a.engine(0).Tracking().BodySettings().SetBodyThreshold(99);
     }
     ASSERT_TRUE(UpdateBinarySettingsRecord(path, a.ctx(), index, 10072, 0, -1, -1, &error)) << error;
     const Bytes after = ReadBytes(path);
@@ -808,7 +808,7 @@ TEST(BinarySettingsIndex, InPlaceChangeRewritesOnlyItsPayload)
     ASSERT_TRUE(LoadBinarySettingsFile(path, b.s.ctx()).ok);
     ASSERT_EQ(b.s.records.sources[0].events.size(), 3u);
     EXPECT_EQ(b.s.records.sources[0].events[2].timeThreshold, 77);
-    EXPECT_EQ(b.s.engine(0).Tracking().GetBodyThreshold(), 99);
+    EXPECT_EQ(b.s.engine(0).Tracking().BodySettings().GetBodyThreshold(), 99);
 }
 
 TEST(BinarySettingsIndex, AChangeIsNeverWrittenIntoAnotherFile)
@@ -963,7 +963,7 @@ TEST(BinarySettingsIndex, ASettingIsWrittenOnlyWhenTheExperimentListAllows)
         const Bytes before = ReadBytes(path);
         {
             std::lock_guard<ChannelEngine> lock(a.engine(0));
-            a.engine(0).Tracking().SetBodyThreshold(c.current ? 51 : 52);
+            a.engine(0).Tracking().BodySettings().SetBodyThreshold(c.current ? 51 : 52);
         }
         OverlaySettingsTarget target{c.current, c.blocked, c.wholeText, path};
         std::string error;
@@ -981,7 +981,7 @@ TEST(BinarySettingsIndex, ASettingIsWrittenOnlyWhenTheExperimentListAllows)
         EXPECT_TRUE(platform::isReadOnly(path)) << c.what;
         {
             std::lock_guard<ChannelEngine> lock(a.engine(0));
-            a.engine(0).Tracking().SetBodyThreshold(37);
+            a.engine(0).Tracking().BodySettings().SetBodyThreshold(37);
         }
     }
 }

@@ -185,7 +185,7 @@ TEST(RecordSetOlderForms, OlderRecordsArePassedOverWithANote)
     // The view's rate reaches the tracking and the recording.
     EXPECT_EQ(e.Source().GetFrameRate(), 20);
     EXPECT_EQ(e.Recording().GetRecordingRate(), 20);
-    EXPECT_EQ(e.Tracking().GetBodyThreshold(), 99);
+    EXPECT_EQ(e.Tracking().BodySettings().GetBodyThreshold(), 99);
     EXPECT_TRUE(setup.records.sources[1].events.empty());
     {
         std::lock_guard<ChannelEngine> hold(e);

@@ -96,27 +96,27 @@ inline void FillBehaviourSource(SettingsSetup& s, int i)
 {
     ChannelEngine& e = s.engine(i);
     std::lock_guard<ChannelEngine> lock(e);
-    e.Tracking().SetBodyThreshold(37);
-    e.Tracking().SetBodyMinArea(120);
-    e.Tracking().SetBodyMaxArea(9000);
-    e.Tracking().SetMotionMeasure(true);
+    e.Tracking().BodySettings().SetBodyThreshold(37);
+    e.Tracking().BodySettings().SetBodyMinArea(120);
+    e.Tracking().BodySettings().SetBodyMaxArea(9000);
+    e.Tracking().BodySettings().SetMotionMeasure(true);
     e.Display().SetTrackColor(10, 20, 30);
-    e.Tracking().SetLedSelected(1, true);
-    e.Tracking().SetLedColor(1, 0, 200, 0);
-    e.Tracking().SetMarkerSelected(4, true);
-    e.Tracking().SetMarkerHue(4, 120);
-    e.Tracking().SetMarkerMinObjectSize(4, 7);
-    e.Tracking().SetLedUsedForAveragedCentGrav(2, true);
+    e.Tracking().LedSettings().SetLedSelected(1, true);
+    e.Tracking().LedSettings().SetLedColor(1, 0, 200, 0);
+    e.Tracking().MarkerSettings().SetMarkerSelected(4, true);
+    e.Tracking().MarkerSettings().SetMarkerHue(4, 120);
+    e.Tracking().MarkerSettings().SetMarkerMinObjectSize(4, 7);
+    e.Tracking().LedSettings().SetLedUsedForAveragedCentGrav(2, true);
     e.Display().SetSyncPulseEveryNthFrame(4);
     e.Calibration().SetCalibBar(10, 20, 110, 20);
     e.Calibration().SetCalibBarLength(25.0);
     e.Files().SetFileBrightness(1.25f);
     e.Display().SetTimecodeColor(255, 255, 0);
     e.Display().SetCentGravSize(7);
-    e.Tracking().SetLedPureColors(true);
-    e.Tracking().SetLedFilterDetails(true);
-    e.Tracking().SetMarkerDefaultColors(true);
-    e.Tracking().SetMarkerFilterDetails(5);
+    e.Tracking().LedSettings().SetLedPureColors(true);
+    e.Tracking().LedSettings().SetLedFilterDetails(true);
+    e.Tracking().MarkerSettings().SetMarkerDefaultColors(true);
+    e.Tracking().MarkerSettings().SetMarkerFilterDetails(5);
     auto a = e.Arena().CreateArena();
     a->name = "Box";
     e.Arena().AddArenaRectangle(320, 240, 300, 220, 0, 3);
@@ -254,8 +254,8 @@ inline void FillFixture(SettingsSetup& s)
     FillPhotometrySource(s, 1);
     for (int i = 0; i < 2; ++i) {
         std::lock_guard<ChannelEngine> lock(s.engine(i));
-        s.engine(i).Tracking().SetLedSingleAnimal(false);
-        s.engine(i).Tracking().SetMarkerSingleAnimal(false);
+        s.engine(i).Tracking().LedSettings().SetLedSingleAnimal(false);
+        s.engine(i).Tracking().MarkerSettings().SetMarkerSingleAnimal(false);
     }
     // The engines own the events, sequences, combinations and connections.
     ApplyElementsToEngines(s.ctx());

@@ -36,7 +36,7 @@ struct Loaded {
     {
         FillFixture(s);
         std::lock_guard<ChannelEngine> lock(s.engine(0));
-        s.engine(0).Tracking().SetBodyThreshold(99);
+        s.engine(0).Tracking().BodySettings().SetBodyThreshold(99);
         s.engine(0).Source().SetFrameRate(25);
         s.engine(0).Source().SetSpeedAveragingInterval(2.5);
     }
@@ -368,7 +368,7 @@ TEST(SettingsLoad, AFileMustFitTheExperimentsSessionsAndTheCameras)
             {
                 std::lock_guard<ChannelEngine> lock(b.s.engine(0));
                 b.s.engine(0).Source().SetFrameRate(30);
-                b.s.engine(0).Tracking().SetLedSelected(0, c.firstLedSelected);
+                b.s.engine(0).Tracking().LedSettings().SetLedSelected(0, c.firstLedSelected);
             }
             const std::string before = State(b.s);
             const SettingsFileFit fit = CheckSettingsFitExperiment(*file, b.s.ctx(), *TrackingTypeFromStored(c.mode));

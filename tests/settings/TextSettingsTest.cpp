@@ -130,17 +130,17 @@ TEST(TextSettingsReader, TrackerOptionsReachTheTrackersAndAreSavedFromThem)
     ASSERT_TRUE(LoadTextSettings(text, b.s.ctx()).ok);
     ChannelEngine& e = b.s.engine(0);
     std::lock_guard<ChannelEngine> lock(e);
-    EXPECT_TRUE(e.Tracking().IsLedPureColors());
-    EXPECT_TRUE(e.Tracking().GetLedFilterDetails());
-    EXPECT_TRUE(e.Tracking().IsMarkerDefaultColors());
-    EXPECT_EQ(e.Tracking().GetMarkersDetailFilter(), 5);
+    EXPECT_TRUE(e.Tracking().LedSettings().IsLedPureColors());
+    EXPECT_TRUE(e.Tracking().LedSettings().GetLedFilterDetails());
+    EXPECT_TRUE(e.Tracking().MarkerSettings().IsMarkerDefaultColors());
+    EXPECT_EQ(e.Tracking().MarkerSettings().GetMarkersDetailFilter(), 5);
     for (int s = 0; s < 2; ++s) {
-        EXPECT_FALSE(b.s.engine(s).Tracking().IsLedSingleAnimal()) << s;
-        EXPECT_FALSE(b.s.engine(s).Tracking().IsMarkerSingleAnimal()) << s;
+        EXPECT_FALSE(b.s.engine(s).Tracking().LedSettings().IsLedSingleAnimal()) << s;
+        EXPECT_FALSE(b.s.engine(s).Tracking().MarkerSettings().IsMarkerSingleAnimal()) << s;
     }
     // The trackers work on the loaded selection: LED 2 and marker 5.
-    EXPECT_EQ(e.Tracking().GetSelectedLedCount(), 1);
-    EXPECT_EQ(e.Tracking().GetSelectedMarkerCount(), 1);
+    EXPECT_EQ(e.Tracking().LedSettings().GetSelectedLedCount(), 1);
+    EXPECT_EQ(e.Tracking().MarkerSettings().GetSelectedMarkerCount(), 1);
 }
 
 TEST(TextSettingsFile, OlderThreeDSectionsAndTheSessionList)
@@ -446,7 +446,7 @@ TEST(TextSettingsReader, CheckOnlyLoadingLeavesTheEngineUntouched)
     Fresh b;
     {
         std::lock_guard<ChannelEngine> lock(b.s.engine(0));
-        b.s.engine(0).Tracking().SetBodyThreshold(99);
+        b.s.engine(0).Tracking().BodySettings().SetBodyThreshold(99);
     }
     const std::string before = BuildTextSettings(b.s.ctx());
     TextLoadOptions options;
@@ -557,8 +557,8 @@ TEST(TextSettingsReader, ValuesOutOfRangeAreWrittenAndDoNotShiftTheFollowingLine
     FillFixture(a);
     {
         std::lock_guard<ChannelEngine> lock(a.engine(0));
-        a.engine(0).Tracking().SetBodyContourTreatment(5);
-        a.engine(0).Tracking().SetBodyDetailFilter(3);
+        a.engine(0).Tracking().BodySettings().SetBodyContourTreatment(5);
+        a.engine(0).Tracking().BodySettings().SetBodyDetailFilter(3);
     }
     a.records.start.condition = 4;
     a.records.stop.condition = 7;
@@ -585,8 +585,8 @@ TEST(TextSettingsReader, ValuesOutOfRangeAreWrittenAndDoNotShiftTheFollowingLine
     EXPECT_EQ(b.s.engine(0).Display().GetCentGravSize(), 7);
     EXPECT_EQ(b.s.engine(0).Recording().GetCoordsFileType(), 1);  // kept
     EXPECT_TRUE(b.s.engine(0).Display().IsShowTimecode());
-    EXPECT_EQ(b.s.engine(0).Tracking().GetBodyDetailFilter(), 3);
-    EXPECT_NE(b.s.engine(0).Tracking().GetBodyContourTreatment(), 5);
+    EXPECT_EQ(b.s.engine(0).Tracking().BodySettings().GetBodyDetailFilter(), 3);
+    EXPECT_NE(b.s.engine(0).Tracking().BodySettings().GetBodyContourTreatment(), 5);
     EXPECT_EQ(b.s.records.start.condition, 1);  // kept
     EXPECT_EQ(b.s.records.start.seconds, 30);
     EXPECT_EQ(b.s.records.stop.input, 3);
@@ -818,8 +818,8 @@ TEST(TextSettingsReader, TrackingSettingsChecks)
         Fresh b;
         {
             std::lock_guard<ChannelEngine> lock(b.s.engine(0));
-            b.s.engine(0).Tracking().SetMotionMeasure(c.motion);
-            b.s.engine(0).Tracking().SetLedSelected(1, c.led2);
+            b.s.engine(0).Tracking().BodySettings().SetMotionMeasure(c.motion);
+            b.s.engine(0).Tracking().LedSettings().SetLedSelected(1, c.led2);
         }
         SettingsTextReader reader(b.s.ctx());
         TextLineSource in(*c.text);

@@ -336,23 +336,24 @@ void DesignCopier::CopyTrackingSettings(int target, int source)
             if (setting->copy == settings::SettingCopy::kTracking)
                 for (int i = 0; i < SettingObjects(*setting); ++i)
                     c.declared.push_back({setting, i, GetSetting(*setting, *s, i)});
-        c.bodyMax = s->Tracking().GetBodyMaxArea();
-        c.treatment = s->Tracking().GetBodyContourTreatment();
-        c.objectVsBackground = s->Tracking().GetObjectVsBackground();
-        c.useBackground = s->Tracking().IsUseBackground();
-        c.motion = s->Tracking().IsMotionMeasureOn();
-        c.ledPure = s->Tracking().IsLedPureColors();
+        c.bodyMax = s->Tracking().BodySettings().GetBodyMaxArea();
+        c.treatment = s->Tracking().BodySettings().GetBodyContourTreatment();
+        c.objectVsBackground = s->Tracking().BodySettings().GetObjectVsBackground();
+        c.useBackground = s->Tracking().BodySettings().IsUseBackground();
+        c.motion = s->Tracking().BodySettings().IsMotionMeasureOn();
+        c.ledPure = s->Tracking().LedSettings().IsLedPureColors();
         for (int i = 0; i < 3; ++i) {
-            c.ledSelected[i] = s->Tracking().IsLedSelected(i);
-            c.ledAveraged[i] = s->Tracking().IsLedUsedForAveragedCentGrav(i);
-            s->Tracking().GetLedColor(i, c.ledColor[i][0], c.ledColor[i][1], c.ledColor[i][2]);
+            c.ledSelected[i] = s->Tracking().LedSettings().IsLedSelected(i);
+            c.ledAveraged[i] = s->Tracking().LedSettings().IsLedUsedForAveragedCentGrav(i);
+            s->Tracking().LedSettings().GetLedColor(i, c.ledColor[i][0], c.ledColor[i][1], c.ledColor[i][2]);
         }
-        c.markerDefault = s->Tracking().IsMarkerDefaultColors();
+        c.markerDefault = s->Tracking().MarkerSettings().IsMarkerDefaultColors();
         for (int i = 0; i < 12; ++i) {
-            c.markerSelected[i] = s->Tracking().IsMarkerSelected(i);
-            c.markerAveraged[i] = s->Tracking().IsMarkerUsedForAveragedCentGrav(i);
-            c.markerSensitivity[i] = s->Tracking().GetMarkerSensitivity(i);
-            s->Tracking().GetMarkerColor(i, c.markerColor[i][0], c.markerColor[i][1], c.markerColor[i][2]);
+            c.markerSelected[i] = s->Tracking().MarkerSettings().IsMarkerSelected(i);
+            c.markerAveraged[i] = s->Tracking().MarkerSettings().IsMarkerUsedForAveragedCentGrav(i);
+            c.markerSensitivity[i] = s->Tracking().MarkerSettings().GetMarkerSensitivity(i);
+            s->Tracking().MarkerSettings().GetMarkerColor(i, c.markerColor[i][0], c.markerColor[i][1],
+                                                          c.markerColor[i][2]);
         }
         c.ledConnections = *s->Tracking().LedConnections();
         c.markerConnections = *s->Tracking().MarkerConnections();
@@ -373,30 +374,30 @@ void DesignCopier::CopyTrackingSettings(int target, int source)
     }
     for (const TrackerCopy::Declared& d : c.declared)
         if (d.setting->count == 0) SetSetting(*d.setting, *t, d.value);
-    t->Tracking().SetBodyMaxArea(c.bodyMax);
-    t->Tracking().SetBodyContourTreatment(c.treatment);
-    t->Tracking().SetObjectVsBackground(c.objectVsBackground);
-    t->Tracking().SetUseBackground(c.useBackground);
-    t->Tracking().SetMotionMeasure(c.motion);
-    t->Tracking().SetLedPureColors(c.ledPure);
+    t->Tracking().BodySettings().SetBodyMaxArea(c.bodyMax);
+    t->Tracking().BodySettings().SetBodyContourTreatment(c.treatment);
+    t->Tracking().BodySettings().SetObjectVsBackground(c.objectVsBackground);
+    t->Tracking().BodySettings().SetUseBackground(c.useBackground);
+    t->Tracking().BodySettings().SetMotionMeasure(c.motion);
+    t->Tracking().LedSettings().SetLedPureColors(c.ledPure);
     for (int i = 0; i < 3; ++i) {
-        t->Tracking().SetLedSelected(i, c.ledSelected[i]);
-        t->Tracking().SetLedColor(i, c.ledColor[i][0], c.ledColor[i][1], c.ledColor[i][2]);
-        t->Tracking().SetLedUsedForAveragedCentGrav(i, c.ledAveraged[i]);
+        t->Tracking().LedSettings().SetLedSelected(i, c.ledSelected[i]);
+        t->Tracking().LedSettings().SetLedColor(i, c.ledColor[i][0], c.ledColor[i][1], c.ledColor[i][2]);
+        t->Tracking().LedSettings().SetLedUsedForAveragedCentGrav(i, c.ledAveraged[i]);
     }
     t->Tracking().UpdateLedColorVectors();
     t->Tracking().CountActiveLeds();
     t->Tracking().ApplyTrackingAreaToLeds();
     CopyConnections(*t->Tracking().LedConnections(), c.ledConnections, target);
-    t->Tracking().SetMarkerDefaultColors(c.markerDefault);
+    t->Tracking().MarkerSettings().SetMarkerDefaultColors(c.markerDefault);
     for (int i = 0; i < 12; ++i) {
-        t->Tracking().SetMarkerSelected(i, c.markerSelected[i]);
-        t->Tracking().SetMarkerColor(i, c.markerColor[i][0], c.markerColor[i][1], c.markerColor[i][2]);
-        t->Tracking().SetMarkerSensitivity(i, c.markerSensitivity[i]);
+        t->Tracking().MarkerSettings().SetMarkerSelected(i, c.markerSelected[i]);
+        t->Tracking().MarkerSettings().SetMarkerColor(i, c.markerColor[i][0], c.markerColor[i][1], c.markerColor[i][2]);
+        t->Tracking().MarkerSettings().SetMarkerSensitivity(i, c.markerSensitivity[i]);
         // A marker's colour gives it a colour model: the copied one follows.
         for (const TrackerCopy::Declared& d : c.declared)
             if (d.setting->count > 0 && d.index == i) SetSetting(*d.setting, *t, i, d.value);
-        t->Tracking().SetMarkerUsedForAveragedCentGrav(i, c.markerAveraged[i]);
+        t->Tracking().MarkerSettings().SetMarkerUsedForAveragedCentGrav(i, c.markerAveraged[i]);
     }
     t->Tracking().CountActiveMarkers();
     t->Tracking().ApplyTrackingAreaToMarkers();

@@ -282,7 +282,9 @@ void FrameCalibration::CopyMarkerColorsTo3D(int source)
         }
     }
     for (int i = 0; i < items; ++i)
-        rec->SetItemSelected(leds, source, i, leds ? e.Tracking().IsLedSelected(i) : e.Tracking().IsMarkerSelected(i));
+        rec->SetItemSelected(
+            leds, source, i,
+            leds ? e.Tracking().LedSettings().IsLedSelected(i) : e.Tracking().MarkerSettings().IsMarkerSelected(i));
 }
 
 FrameCalibration::FrameCalibration(FrameCore& core, AppContext& app, FramePorts& ports)
@@ -391,7 +393,7 @@ void FrameCalibration::PushLedSelectionTo3D()
         {
             ChannelEngine& e = *slot->Engine();
             std::lock_guard<ChannelEngine> guard(e);
-            for (int led = 0; led < 3; ++led) selected[led] = e.Tracking().IsLedSelected(led);
+            for (int led = 0; led < 3; ++led) selected[led] = e.Tracking().LedSettings().IsLedSelected(led);
         }
         for (int marker = 0; marker < 12; ++marker) reconstruction->SetItemSelected(false, s, marker, false);
         for (int led = 0; led < 3; ++led) reconstruction->SetItemSelected(true, s, led, selected[led]);

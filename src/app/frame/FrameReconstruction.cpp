@@ -44,8 +44,8 @@ void FrameReconstruction::RefreshSelections()
             ChannelEngine& e = *slot->Engine();
             std::lock_guard<ChannelEngine> guard(e);
             for (int i = 0; i < (leds ? 3 : 12); ++i)
-                selected[static_cast<std::size_t>(i)] = leds ? e.Tracking().IsLedSelected(i)
-                                                             : e.Tracking().IsMarkerSelected(i);
+                selected[static_cast<std::size_t>(i)] = leds ? e.Tracking().LedSettings().IsLedSelected(i)
+                                                             : e.Tracking().MarkerSettings().IsMarkerSelected(i);
         }
         for (int i = 0; i < threed::kMaxPoints3D; ++i)
             metr_.SetCameraPointEnabled(s, i, selected[static_cast<std::size_t>(i)]);
@@ -181,8 +181,8 @@ bool FrameReconstruction::ReadRecordedFrames(ChannelEngine& e, TrackingType type
     {
         std::lock_guard<ChannelEngine> guard(e);
         for (int p = 0; p < objects; ++p)
-            recorded[static_cast<std::size_t>(p)] = leds ? e.Tracking().IsLedSelected(p)
-                                                         : e.Tracking().IsMarkerSelected(p);
+            recorded[static_cast<std::size_t>(p)] = leds ? e.Tracking().LedSettings().IsLedSelected(p)
+                                                         : e.Tracking().MarkerSettings().IsMarkerSelected(p);
     }
     out.clear();
     out.reserve(static_cast<std::size_t>(std::max(frameCount, 0)));

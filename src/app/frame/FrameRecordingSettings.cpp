@@ -43,7 +43,7 @@ bool FramePlayback::OpenFileOnSource(int source, const std::string& path)
     int backgroundWidth = 0, backgroundHeight = 0;
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        background = engine->Tracking().IsUseBackground() && engine->Background().Ready();
+        background = engine->Tracking().BodySettings().IsUseBackground() && engine->Background().Ready();
         backgroundWidth = engine->GetFrameWidth();
         backgroundHeight = engine->GetFrameHeight();
     }

@@ -190,7 +190,7 @@ void FrameSessions::LoadSessionBackground(int session)
     std::lock_guard<ChannelEngine> guard(*engine);
     if (!engine->Background().Ready()) return;
     const bool read = path && engine->Background().LoadExperimentBackgroundFile(path->string());
-    if (!read) engine->Tracking().SetUseBackground(false);
+    if (!read) engine->Tracking().BodySettings().SetUseBackground(false);
 }
 
 void FrameSessions::LoadSessionVideos()

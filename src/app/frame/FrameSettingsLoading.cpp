@@ -118,7 +118,7 @@ int FrameSettingsFiles::LoadBackgroundImages(const std::filesystem::path& settin
         } else if (i < sources) {
             // No background to track against.
             e->Background().SetBackgroundReady(false);
-            e->Tracking().SetUseBackground(false);
+            e->Tracking().BodySettings().SetUseBackground(false);
         }
     }
     return loaded;

@@ -157,7 +157,7 @@ void ChannelEngine::Shutdown()
 {
     // The table builder gives up at once (it never waits for the engine
     // lock).
-    tracking_.StopColorTableBuilder();
+    tracking_.MarkerTables().StopColorTableBuilder();
     // Leave the registry first, and close the program's design before
     // taking this engine's lock: the registry comes before an engine lock,
     // never the other way round.

@@ -95,8 +95,10 @@ struct EngineFrameStats {
 ///   Source()        EngineSource        what the source slot and the
 ///                                       controller set: modes, role, camera,
 ///                                       tracking type, rates, view flags
-///   Tracking()      EngineTracking      the trackers, body, LED and marker
-///                                       settings, object areas, colour pick
+///   Tracking()      EngineTracking      the trackers and their step, object
+///                                       areas, colour pick; it owns the body,
+///                                       LED and marker settings and the
+///                                       markers' colour tables
 /// A concern's files are EngineXxx.h and EngineXxx.cpp in the folder of its
 /// part of the engine: display/ (the display, its overlay, labels, tone
 /// tables, compositor and render thread), events/ (the events, their lists,

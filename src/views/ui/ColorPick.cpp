@@ -33,8 +33,8 @@ void ColorPick::Start()
         std::lock_guard<ChannelEngine> guard(engine_);
         // The frame shows without the overlay while its colours are picked.
         engine_.Display().ClearOverlay(engine_.Source().IsVideoViewOpen());
-        engine_.Tracking().SetColorPickPoint(-1, -1);
-        engine_.Tracking().SetColorPickMode(true);
+        engine_.Tracking().ColourPick().SetColorPickPoint(-1, -1);
+        engine_.Tracking().ColourPick().SetColorPickMode(true);
     }
     view_->installEventFilter(this);
     view_->setMouseTracking(true);
@@ -66,8 +66,8 @@ void ColorPick::Track(int x, int y)
     {
         std::lock_guard<ChannelEngine> guard(engine_);
         if (!InsideFrame(p, engine_.GetFrameWidth(), engine_.GetFrameHeight())) return;
-        engine_.Tracking().SetColorPickPoint(p.x, p.y);
-        if (!engine_.Tracking().GetPixelColor(p.y, p.x, c.r, c.g, c.b)) return;
+        engine_.Tracking().ColourPick().SetColorPickPoint(p.x, p.y);
+        if (!engine_.Tracking().ColourPick().GetPixelColor(p.y, p.x, c.r, c.g, c.b)) return;
     }
     color_ = c;
     if (show_) show_(c);
@@ -84,7 +84,7 @@ void ColorPick::Finish(bool keep)
     }
     {
         std::lock_guard<ChannelEngine> guard(engine_);
-        engine_.Tracking().SetColorPickMode(false);
+        engine_.Tracking().ColourPick().SetColorPickMode(false);
         engine_.Files().SetLastFileFrame(-1);  // a file's current frame is processed again
     }
     if (view_) {

@@ -143,9 +143,10 @@ void VideoView::paintEvent(QPaintEvent*)
         for (const auto& s : mouseMode_->Overlay()) p.drawLine(ViewPointOf(s[0], s[1]), ViewPointOf(s[2], s[3]));
     }
     // A colour pick marks the pixel it reads.
-    if (ChannelEngine* e = sources_.engine ? sources_.engine(source_) : nullptr; e && e->Tracking().IsColorPickMode()) {
+    if (ChannelEngine* e = sources_.engine ? sources_.engine(source_) : nullptr;
+        e && e->Tracking().ColourPick().IsColorPickMode()) {
         int x = -1, y = -1;
-        e->Tracking().GetColorPickPoint(x, y);
+        e->Tracking().ColourPick().GetColorPickPoint(x, y);
         if (x >= 0 && y >= 0) {
             const QPoint q = ViewPointOf(x, y);
             p.setPen(QPen(QColor(255, 255, 255), 1));

@@ -232,7 +232,7 @@ TEST(Calibration, MarkerColoursComeFromSourceZeroAndSelectionsFromEachSource)
     }
     {
         std::lock_guard<ChannelEngine> guard(r.Engine(2));
-        r.Engine(2).Tracking().SetLedSelected(2, true);
+        r.Engine(2).Tracking().LedSettings().SetLedSelected(2, true);
     }
     r.core.Calibration().CopyMarkerColorsTo3D(2);
     EXPECT_TRUE(rec.colours.empty());
@@ -258,8 +258,8 @@ TEST(Calibration, ARecordingTrackedByLedsGivesTheReconstructionEachSourcesLeds)
     r.core.Calibration().reconstruction = &rec;
     {
         std::lock_guard<ChannelEngine> guard(r.Engine(2));
-        r.Engine(2).Tracking().SetLedSelected(0, false);
-        r.Engine(2).Tracking().SetLedSelected(1, true);
+        r.Engine(2).Tracking().LedSettings().SetLedSelected(0, false);
+        r.Engine(2).Tracking().LedSettings().SetLedSelected(1, true);
     }
     rec.selected[{false, 2, 5}] = true;
     r.app.control.SetTrackingMode(TrackingType::kBody);

@@ -154,14 +154,14 @@ TEST(SettingsConversionHooks, TextFileBecomesTheBinaryFileOfTheSameSetUp)
     EXPECT_EQ(DetectSettingsFile(dir / "e.bnst"), SettingsFileKind::kBinary);
     // The written file is the binary form of what the text file set up.
     EXPECT_EQ(ReadBytes(dir / "e.bnst"), settings::BuildBinarySettings(ctx));
-    EXPECT_EQ(s.engine(0).Tracking().GetBodyThreshold(), 37);
+    EXPECT_EQ(s.engine(0).Tracking().BodySettings().GetBodyThreshold(), 37);
 
     // A damaged text file changes nothing and writes nothing.
     std::ofstream(dir / "bad.txt") << "//Dorvena Application Settings\nnot a version\n";
     EXPECT_FALSE(hooks.convertSettings(dir / "bad.txt", dir / "bad.bnst"));
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(std::filesystem::exists(dir / "bad.bnst"));
-    EXPECT_EQ(s.engine(0).Tracking().GetBodyThreshold(), 37);
+    EXPECT_EQ(s.engine(0).Tracking().BodySettings().GetBodyThreshold(), 37);
 }
 
 // A new experiment on factory defaults gets the settings of untouched

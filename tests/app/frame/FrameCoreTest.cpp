@@ -297,8 +297,8 @@ TEST(FrameCore, FactorySettingsGiveEveryCameraItsDefaults)
     {
         std::lock_guard<ChannelEngine> guard(e);
         ASSERT_EQ(e.Source().GetFrameRate(), 60);
-        e.Tracking().SetLedPureColors(false);
-        e.Tracking().SetMarkerSingleAnimal(false);
+        e.Tracking().LedSettings().SetLedPureColors(false);
+        e.Tracking().MarkerSettings().SetMarkerSingleAnimal(false);
     }
     ASSERT_EQ(slot->Camera()->GetGain(), 5);
 
@@ -308,8 +308,8 @@ TEST(FrameCore, FactorySettingsGiveEveryCameraItsDefaults)
     {
         std::lock_guard<ChannelEngine> guard(e);
         EXPECT_EQ(e.Source().GetFrameRate(), 30);
-        EXPECT_TRUE(e.Tracking().IsLedPureColors());
-        EXPECT_TRUE(e.Tracking().IsMarkerSingleAnimal());
+        EXPECT_TRUE(e.Tracking().LedSettings().IsLedPureColors());
+        EXPECT_TRUE(e.Tracking().MarkerSettings().IsMarkerSingleAnimal());
     }
     EXPECT_FALSE(app.channels.AnyGateSet(0));
     core.Teardown();
@@ -536,12 +536,12 @@ TEST(FrameCore, SettingsRoundTripGivesTrackerOptionsCameraValuesAndShapesBack)
     auto setOptions = [&](bool on, int level, int gain, int brightness, int red, int blue, float shutter) {
         {
             std::lock_guard<ChannelEngine> guard(e);
-            e.Tracking().SetLedPureColors(on);
-            e.Tracking().SetLedFilterDetails(on);
-            e.Tracking().SetMarkerDefaultColors(on);
-            e.Tracking().SetMarkerFilterDetails(level);
-            e.Tracking().SetLedSingleAnimal(!on);
-            e.Tracking().SetMarkerSingleAnimal(!on);
+            e.Tracking().LedSettings().SetLedPureColors(on);
+            e.Tracking().LedSettings().SetLedFilterDetails(on);
+            e.Tracking().MarkerSettings().SetMarkerDefaultColors(on);
+            e.Tracking().MarkerSettings().SetMarkerFilterDetails(level);
+            e.Tracking().LedSettings().SetLedSingleAnimal(!on);
+            e.Tracking().MarkerSettings().SetMarkerSingleAnimal(!on);
         }
         cam.SetGain(gain);
         cam.SetAutoBrightness(false);
@@ -584,12 +584,12 @@ TEST(FrameCore, SettingsRoundTripGivesTrackerOptionsCameraValuesAndShapesBack)
             << what << ": " << ::testing::PrintToString(ports.messages);
         {
             std::lock_guard<ChannelEngine> guard(e);
-            EXPECT_TRUE(e.Tracking().IsLedPureColors()) << what;
-            EXPECT_TRUE(e.Tracking().GetLedFilterDetails()) << what;
-            EXPECT_TRUE(e.Tracking().IsMarkerDefaultColors()) << what;
-            EXPECT_EQ(e.Tracking().GetMarkersDetailFilter(), 5) << what;
-            EXPECT_FALSE(e.Tracking().IsLedSingleAnimal()) << what;
-            EXPECT_FALSE(e.Tracking().IsMarkerSingleAnimal()) << what;
+            EXPECT_TRUE(e.Tracking().LedSettings().IsLedPureColors()) << what;
+            EXPECT_TRUE(e.Tracking().LedSettings().GetLedFilterDetails()) << what;
+            EXPECT_TRUE(e.Tracking().MarkerSettings().IsMarkerDefaultColors()) << what;
+            EXPECT_EQ(e.Tracking().MarkerSettings().GetMarkersDetailFilter(), 5) << what;
+            EXPECT_FALSE(e.Tracking().LedSettings().IsLedSingleAnimal()) << what;
+            EXPECT_FALSE(e.Tracking().MarkerSettings().IsMarkerSingleAnimal()) << what;
         }
         EXPECT_EQ(cam.GetGain(), 6) << what;
         EXPECT_EQ(cam.GetBrightness(), 12) << what;

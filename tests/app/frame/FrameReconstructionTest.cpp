@@ -153,7 +153,7 @@ TEST(FrameReconstruction, OfflineFromTheRecordingsOwnDataMatchesTheirDvtFiles)
         {
             std::lock_guard<ChannelEngine> guard(e);
             e.Source().SetTrackingType(TrackingType::kLed);
-            for (int led = 0; led < 3; ++led) e.Tracking().SetLedSelected(led, led != 1);
+            for (int led = 0; led < 3; ++led) e.Tracking().LedSettings().SetLedSelected(led, led != 1);
         }
     }
     app.channels.SetSourceCount(2);

@@ -200,11 +200,11 @@ TEST(FrameRecording, EveryTrackingTypeRecordsItsPositionsInEveryFile)
                 const auto r = static_cast<std::uint8_t>(o.bgr[2]), g = static_cast<std::uint8_t>(o.bgr[1]),
                            b = static_cast<std::uint8_t>(o.bgr[0]);
                 if (c.trackingType == TrackingType::kLed) {
-                    engine.Tracking().SetLedSelected(o.index, true);
-                    engine.Tracking().SetLedColor(o.index, r, g, b);
+                    engine.Tracking().LedSettings().SetLedSelected(o.index, true);
+                    engine.Tracking().LedSettings().SetLedColor(o.index, r, g, b);
                 } else {
-                    engine.Tracking().SetMarkerSelected(o.index, true);
-                    engine.Tracking().SetMarkerColor(o.index, r, g, b);
+                    engine.Tracking().MarkerSettings().SetMarkerSelected(o.index, true);
+                    engine.Tracking().MarkerSettings().SetMarkerColor(o.index, r, g, b);
                 }
             }
             if (c.trackingType == TrackingType::kLed) engine.Tracking().UpdateLedColorVectors();
@@ -335,9 +335,9 @@ TEST(FrameRecording, EveryTrackingTypeRecordsItsPositionsInEveryFile)
             std::lock_guard<ChannelEngine> guard(engine);
             for (const Object& o : c.objects) {
                 if (c.trackingType == TrackingType::kLed)
-                    engine.Tracking().SetLedSelected(o.index, false);
+                    engine.Tracking().LedSettings().SetLedSelected(o.index, false);
                 else
-                    engine.Tracking().SetMarkerSelected(o.index, false);
+                    engine.Tracking().MarkerSettings().SetMarkerSelected(o.index, false);
             }
         }
     }

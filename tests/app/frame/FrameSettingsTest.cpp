@@ -140,7 +140,7 @@ TEST(FrameFactoryDefaults, ForgetTheExperimentWriteNothingAndLiveCamerasTrackAga
     const Bytes kept = ReadBytes(file);
     {
         std::lock_guard<ChannelEngine> lock(rig.Engine());
-        rig.Engine().Tracking().SetBodyThreshold(91);
+        rig.Engine().Tracking().BodySettings().SetBodyThreshold(91);
     }
 
     EXPECT_TRUE(rig.core.SettingsFiles().RestoreFactorySettings());
@@ -158,7 +158,7 @@ TEST(FrameFactoryDefaults, ForgetTheExperimentWriteNothingAndLiveCamerasTrackAga
         std::lock_guard<ChannelEngine> lock(rig.Engine());
         ASSERT_NE(rig.Engine().Arena().Access().Get(), nullptr);
         EXPECT_EQ(rig.Engine().Arena().Access()->ShapeCount(), 1);
-        EXPECT_NE(rig.Engine().Tracking().GetBodyThreshold(), 91);
+        EXPECT_NE(rig.Engine().Tracking().BodySettings().GetBodyThreshold(), 91);
     }
     for (int i = 0; i < FrameCore::kSourceCount; ++i) EXPECT_FALSE(rig.app.channels.AnyGateSet(i)) << i;
 }
@@ -459,7 +459,7 @@ TEST(FrameSettingsLoad, AFailureWhileApplyingChangesNothing)
     }
     {
         std::lock_guard<ChannelEngine> lock(rig.Engine());
-        rig.Engine().Tracking().SetBodyThreshold(77);
+        rig.Engine().Tracking().BodySettings().SetBodyThreshold(77);
     }
     const Bytes before = rig.Settings();
     bool heldBack = false;
@@ -485,7 +485,7 @@ TEST(FrameSettingsLoad, AnOverlaysTrackingSettingsComeOnlyFromASoundFile)
     rig.app.channels.Slot(0)->SetSourceRole(kRoleBehavior);
     auto set = [&](int threshold, float brightness) {
         std::lock_guard<ChannelEngine> lock(rig.Engine());
-        rig.Engine().Tracking().SetBodyThreshold(threshold);
+        rig.Engine().Tracking().BodySettings().SetBodyThreshold(threshold);
         rig.Engine().Files().SetFileBrightness(brightness);
     };
     set(44, 1.5f);
@@ -515,7 +515,7 @@ TEST(FrameSettingsLoad, AnOverlaysTrackingSettingsComeOnlyFromASoundFile)
     EXPECT_TRUE(rig.core.SettingsFiles().CurrentSettingsPath().empty());
     ASSERT_TRUE(rig.core.SettingsFiles().LoadOverlayTrackingSettings(file));
     std::lock_guard<ChannelEngine> lock(rig.Engine());
-    EXPECT_EQ(rig.Engine().Tracking().GetBodyThreshold(), 44);
+    EXPECT_EQ(rig.Engine().Tracking().BodySettings().GetBodyThreshold(), 44);
     EXPECT_FLOAT_EQ(rig.Engine().Files().GetFileBrightness(), 1.0f);
     EXPECT_EQ(rig.core.SettingsFiles().CurrentSettingsPath(), file);
 }
@@ -606,7 +606,7 @@ TEST(FrameSettingsLoad, EachLoaderSaysWhatWentWrongInItsOwnWords)
     Rig rig(false);
     {
         std::lock_guard<ChannelEngine> lock(rig.Engine());
-        rig.Engine().Tracking().SetBodyThreshold(66);
+        rig.Engine().Tracking().BodySettings().SetBodyThreshold(66);
     }
     const Bytes good = rig.Settings();
     const int maze = rig.AddExperiment("Maze", DatabaseVersion::Newest(), good);
@@ -616,7 +616,7 @@ TEST(FrameSettingsLoad, EachLoaderSaysWhatWentWrongInItsOwnWords)
         ASSERT_EQ(rig.app.experiments.GetCurrentExperiment(), maze) << c.what;
         {
             std::lock_guard<ChannelEngine> lock(rig.Engine());
-            rig.Engine().Tracking().SetBodyThreshold(12);
+            rig.Engine().Tracking().BodySettings().SetBodyThreshold(12);
         }
         const Bytes before = rig.Settings();
         const fs::path file = rig.dir.path() / m;
@@ -670,7 +670,7 @@ TEST(FrameSettingsLoad, ARestartWhoseOverlayFileIsGoneKeepsTheExperimentOnItsMas
     Rig rig(false);
     {
         std::lock_guard<ChannelEngine> lock(rig.Engine());
-        rig.Engine().Tracking().SetBodyThreshold(66);
+        rig.Engine().Tracking().BodySettings().SetBodyThreshold(66);
     }
     const int maze = rig.AddExperiment("Maze", DatabaseVersion::Newest(), rig.Settings());
     auto second = std::make_unique<HZN_Overlay>();
@@ -679,7 +679,7 @@ TEST(FrameSettingsLoad, ARestartWhoseOverlayFileIsGoneKeepsTheExperimentOnItsMas
     rig.app.experiments.Experiment(maze)->overlays.push_back(std::move(second));
     {
         std::lock_guard<ChannelEngine> lock(rig.Engine());
-        rig.Engine().Tracking().SetBodyThreshold(12);
+        rig.Engine().Tracking().BodySettings().SetBodyThreshold(12);
     }
     rig.core.frameState.currentExperiment = "Maze";
     rig.core.frameState.currentOverlay = 1;
@@ -690,7 +690,7 @@ TEST(FrameSettingsLoad, ARestartWhoseOverlayFileIsGoneKeepsTheExperimentOnItsMas
     EXPECT_EQ(rig.app.experiments.GetCurrentExperiment(), maze);
     EXPECT_EQ(rig.app.experiments.GetCurrentOverlay(), 0);
     std::lock_guard<ChannelEngine> lock(rig.Engine());
-    EXPECT_EQ(rig.Engine().Tracking().GetBodyThreshold(), 66);
+    EXPECT_EQ(rig.Engine().Tracking().BodySettings().GetBodyThreshold(), 66);
 }
 
 // The background image of source k beside Exp.bnst is Exp<k+1>.bnbg.

@@ -82,7 +82,7 @@ struct Fixture {
     void SetThreshold(int v)
     {
         std::lock_guard<ChannelEngine> lock(engine());
-        engine().Tracking().SetBodyThreshold(v);
+        engine().Tracking().BodySettings().SetBodyThreshold(v);
     }
 
     test::TempDir dir{"brennot-overlay"};
@@ -132,7 +132,7 @@ TEST(OverlaySettings, AChangeIsWrittenIntoTheLoadedOverlayAsTheListAllows)
     f.app.control.SetTrackingMode(TrackingType::kNone);
     f.SetThreshold(20);
     ASSERT_TRUE(f.core.SettingsFiles().LoadExperimentSettings());
-    EXPECT_EQ(f.engine().Tracking().GetBodyThreshold(), 52);
+    EXPECT_EQ(f.engine().Tracking().BodySettings().GetBodyThreshold(), 52);
 
     // A whole save: every record as the set-up has it, the index describing the file.
     f.SetThreshold(53);

@@ -206,7 +206,7 @@ TEST(StatusRefresh, TheRecordingEnabledPaneNamesTheCamerasOrTheOneWhoseObjectsAr
 
     // Every body the tracker finds is larger than one pixel: the engine holds
     // the recording back at once, and the pane says which source and why.
-    p.Engine().Tracking().SetBodyMaxArea(1);
+    p.Engine().Tracking().BodySettings().SetBodyMaxArea(1);
     ASSERT_TRUE(WaitUntil([&] { return p.Engine().GetRecordingAllowedState() == 0; }));
     p.Tick();
     EXPECT_EQ(p.ports.texts[kPaneEnabled],
@@ -214,7 +214,7 @@ TEST(StatusRefresh, TheRecordingEnabledPaneNamesTheCamerasOrTheOneWhoseObjectsAr
               "threshold");
 
     // Back to a limit no body reaches: allowed again after a run of frames.
-    p.Engine().Tracking().SetBodyMaxArea(1 << 30);
+    p.Engine().Tracking().BodySettings().SetBodyMaxArea(1 << 30);
     ASSERT_TRUE(WaitUntil([&] { return p.Engine().GetRecordingAllowedState() == 1; }));
     p.Tick();
     EXPECT_EQ(p.ports.texts[kPaneEnabled], "Recording enabled, 1");

@@ -71,9 +71,9 @@ TEST_F(ColourTrackingEngineTest, LedsAreTrackedAndSentWithTheirTagsInBasicMode)
         engine->Source().SetTrackingType(TrackingType::kLed);
         // A grey camera sees white LEDs.
         for (int i : {1, 2}) {
-            engine->Tracking().SetLedSelected(i, true);
-            engine->Tracking().SetLedColor(i, 255, 255, 255);
-            engine->Tracking().SetLedSendCoords(i, true);
+            engine->Tracking().LedSettings().SetLedSelected(i, true);
+            engine->Tracking().LedSettings().SetLedColor(i, 255, 255, 255);
+            engine->Tracking().LedSettings().SetLedSendCoords(i, true);
         }
         engine->Tracking().UpdateLedColorVectors();
         EXPECT_EQ(engine->Tracking().CountActiveLeds(), 2);
@@ -128,16 +128,16 @@ TEST_F(ColourTrackingEngineTest, MarkerTablesAreBuiltOutsideTheEngineLock)
         engine->Source().SetCameraModel(kCameraFireflyMvColor);
         engine->Source().SetTrackingType(TrackingType::kMarkers);
         for (int i : {0, 1}) {
-            engine->Tracking().SetMarkerSelected(i, true);
-            engine->Tracking().SetMarkerColor(i, static_cast<std::uint8_t>(colours[i][2]),
-                                              static_cast<std::uint8_t>(colours[i][1]),
-                                              static_cast<std::uint8_t>(colours[i][0]));
+            engine->Tracking().MarkerSettings().SetMarkerSelected(i, true);
+            engine->Tracking().MarkerSettings().SetMarkerColor(i, static_cast<std::uint8_t>(colours[i][2]),
+                                                               static_cast<std::uint8_t>(colours[i][1]),
+                                                               static_cast<std::uint8_t>(colours[i][0]));
         }
-        EXPECT_FALSE(engine->Tracking().MarkerColorTablesReady());
+        EXPECT_FALSE(engine->Tracking().MarkerTables().MarkerColorTablesReady());
         // The frame runs under the lock the builder needs: nothing is built
         // and the markers wait.
         feed(1);
-        EXPECT_FALSE(engine->Tracking().MarkerColorTablesReady());
+        EXPECT_FALSE(engine->Tracking().MarkerTables().MarkerColorTablesReady());
         EXPECT_FALSE(engine->GetAnimal()->markers[0].found);
     }
     ASSERT_TRUE(test::WaitForMarkerColorTables(*engine));
@@ -149,14 +149,14 @@ TEST_F(ColourTrackingEngineTest, MarkerTablesAreBuiltOutsideTheEngineLock)
         ASSERT_TRUE(rat.markers[0].found && rat.markers[1].found);
         EXPECT_NEAR(rat.markers[1].full.x, 400.0f, 2.0f);
         // A new colour asks for a new table; the old one no longer serves.
-        engine->Tracking().SetMarkerColor(1, 10, 250, 10);
-        EXPECT_FALSE(engine->Tracking().MarkerColorTablesReady());
+        engine->Tracking().MarkerSettings().SetMarkerColor(1, 10, 250, 10);
+        EXPECT_FALSE(engine->Tracking().MarkerTables().MarkerColorTablesReady());
     }
     ASSERT_TRUE(test::WaitForMarkerColorTables(*engine));
     // The engine goes while its builder may be at work.
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        engine->Tracking().SetMarkerColor(0, 200, 10, 10);
+        engine->Tracking().MarkerSettings().SetMarkerColor(0, 200, 10, 10);
     }
     engine.reset();
 }
@@ -168,9 +168,9 @@ TEST_F(ColourTrackingEngineTest, NoWordsOutsideBasicModeOrOnOtherChannels)
         {
             std::lock_guard<ChannelEngine> guard(*engine);
             engine->Source().SetTrackingType(TrackingType::kLed);
-            engine->Tracking().SetLedSelected(0, true);
-            engine->Tracking().SetLedColor(0, 255, 255, 255);
-            engine->Tracking().SetLedSendCoords(0, true);
+            engine->Tracking().LedSettings().SetLedSelected(0, true);
+            engine->Tracking().LedSettings().SetLedColor(0, 255, 255, 255);
+            engine->Tracking().LedSettings().SetLedSendCoords(0, true);
         }
         for (std::uint32_t n = 1; n <= 3; ++n) Feed(*engine, n, {{6.0f, 300.0f, 200.0f}});
         std::lock_guard<ChannelEngine> guard(*engine);
@@ -215,10 +215,10 @@ TEST_F(ColourTrackingEngineTest, ExtendedModeFollowsTheTrackingTypeAndSettingsCl
     engine->Source().SetTrackingType(TrackingType::kMarkers);
     EXPECT_FALSE(engine->Tracking().GetMarkerTracker()->extendedMode);
     // The tracker window offers up to 30 passes: the engine keeps them.
-    engine->Tracking().SetMarkerFilterDetails(30);
-    EXPECT_EQ(engine->Tracking().GetMarkersDetailFilter(), 30);
-    engine->Tracking().SetLedSingleAnimal(false);
-    EXPECT_FALSE(engine->Tracking().IsLedSingleAnimal());
+    engine->Tracking().MarkerSettings().SetMarkerFilterDetails(30);
+    EXPECT_EQ(engine->Tracking().MarkerSettings().GetMarkersDetailFilter(), 30);
+    engine->Tracking().LedSettings().SetLedSingleAnimal(false);
+    EXPECT_FALSE(engine->Tracking().LedSettings().IsLedSingleAnimal());
     // Connection indices from a settings file: out of range become none.
     auto ledsAccess = engine->Tracking().LedConnections();
     CMrkConnect& leds = *ledsAccess;
@@ -250,8 +250,8 @@ TEST_F(ColourTrackingEngineTest, ADynamicZoneFollowsItsLed)
     {
         std::lock_guard<ChannelEngine> guard(*engine);
         engine->Source().SetTrackingType(TrackingType::kLed);
-        engine->Tracking().SetLedSelected(0, true);
-        engine->Tracking().SetLedColor(0, 255, 255, 255);
+        engine->Tracking().LedSettings().SetLedSelected(0, true);
+        engine->Tracking().LedSettings().SetLedColor(0, 255, 255, 255);
         auto arena = engine->Arena().CreateArena();
         auto zone = std::make_unique<HZN_DynamicZOI>(4);
         zone->ledIndex = 0;

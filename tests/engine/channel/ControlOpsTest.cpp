@@ -105,7 +105,7 @@ TEST_F(ControlOpsTest, ResetsTouchRunTimeStateOnly)
     const auto ratAccess = e->GetAnimal();
     HZN_OneRat& rat = *ratAccess;
     // Mode 7 switched the motion measure on; a user then turned it off.
-    e->Tracking().SetMotionMeasure(false);
+    e->Tracking().BodySettings().SetMotionMeasure(false);
     rat.body.trailHead = rat.averagedCentre.trailHead = 5;
     rat.body.trailRestart = rat.averagedCentre.trailRestart = false;
     rat.averagedCentre.found = rat.averagedCentre.foundPrevious = true;
@@ -127,11 +127,11 @@ TEST_F(ControlOpsTest, ResetsTouchRunTimeStateOnly)
 
     e->Tracking().ResetBodyTracking();
     EXPECT_TRUE(e->Tracking().GetBodyTracker()->reinitialise);
-    EXPECT_TRUE(e->Tracking().IsMotionMeasureOn());  // modes 6 and 7 measure motion
+    EXPECT_TRUE(e->Tracking().BodySettings().IsMotionMeasureOn());  // modes 6 and 7 measure motion
     e->Source().SetProcessingMode(ProcessingMode::kBasic);
-    e->Tracking().SetMotionMeasure(false);
+    e->Tracking().BodySettings().SetMotionMeasure(false);
     e->Tracking().ResetBodyTracking();
-    EXPECT_FALSE(e->Tracking().IsMotionMeasureOn());
+    EXPECT_FALSE(e->Tracking().BodySettings().IsMotionMeasureOn());
 }
 
 TEST_F(ControlOpsTest, MagnifierEnlargesTheFrozenNeighbourhoodAroundThePoint)

@@ -19,7 +19,7 @@ inline bool WaitForMarkerColorTables(ChannelEngine& engine)
     return WaitUntil(
         [&engine] {
             std::lock_guard<ChannelEngine> guard(engine);
-            return engine.Tracking().MarkerColorTablesReady();
+            return engine.Tracking().MarkerTables().MarkerColorTablesReady();
         },
         std::chrono::seconds(60));
 }

@@ -67,13 +67,13 @@ TEST_F(ObjectUseTest, PixelColourIsReadFromTheWorkingFrameInRedGreenBlue)
         p[0] = 30, p[1] = 20, p[2] = 10;  // blue, green, red
     }
     std::uint8_t r = 0, g = 0, b = 0;
-    ASSERT_TRUE(engine.Tracking().GetPixelColor(5, 9, r, g, b));
+    ASSERT_TRUE(engine.Tracking().ColourPick().GetPixelColor(5, 9, r, g, b));
     EXPECT_EQ((std::array<int, 3>{r, g, b}), (std::array<int, 3>{10, 20, 30}));
-    EXPECT_FALSE(engine.Tracking().GetPixelColor(48, 0, r, g, b));
-    EXPECT_FALSE(engine.Tracking().GetPixelColor(0, -1, r, g, b));
-    engine.Tracking().SetColorPickPoint(64, 3);  // outside: no point
+    EXPECT_FALSE(engine.Tracking().ColourPick().GetPixelColor(48, 0, r, g, b));
+    EXPECT_FALSE(engine.Tracking().ColourPick().GetPixelColor(0, -1, r, g, b));
+    engine.Tracking().ColourPick().SetColorPickPoint(64, 3);  // outside: no point
     int x = 0, y = 0;
-    engine.Tracking().GetColorPickPoint(x, y);
+    engine.Tracking().ColourPick().GetColorPickPoint(x, y);
     EXPECT_EQ(x, -1);
 }
 

@@ -37,7 +37,7 @@ TEST_F(EventEngineTest, WordAndValueCountsFollowWhatTheFramePathSends)
         HZN_OneRat& rat = *ratAccess;
         rat.body.sendCoordinates = c.bodySent;
         rat.sendMotionMeasure = c.motionSent;
-        engine->Tracking().SetMotionMeasure(c.motion);
+        engine->Tracking().BodySettings().SetMotionMeasure(c.motion);
         const bool leds = c.tracking == TrackingType::kLed;
         auto object = [&](int i) -> HZN_TrackObject& {
             return leds ? static_cast<HZN_TrackObject&>(rat.leds[static_cast<std::size_t>(i)])
@@ -115,7 +115,7 @@ TEST_F(EventEngineTest, FramePacketItemsFollowWhatEachCameraFramePathMade)
     auto first = MakeCameraEngine(context, 2, TrackingType::kBody);
     {
         std::lock_guard<ChannelEngine> guard(*first);
-        first->Tracking().SetMotionMeasure(true);
+        first->Tracking().BodySettings().SetMotionMeasure(true);
         first->Events().AddTrackEvent();
         first->Events().AddTrackEvent();
     }
@@ -137,7 +137,7 @@ TEST_F(EventEngineTest, FramePacketItemsFollowWhatEachCameraFramePathMade)
     EXPECT_EQ(context.outputs.framePacketItems.load(), 10);
     {
         std::lock_guard<ChannelEngine> guard(*first);
-        first->Tracking().SetMotionMeasure(false);
+        first->Tracking().BodySettings().SetMotionMeasure(false);
     }
     feed(*first);
     EXPECT_EQ(context.outputs.framePacketItems.load(), 9);

@@ -34,26 +34,26 @@ protected:
 TEST_F(ProcessingModeTest, EnteringModeSixOrSevenSwitchesTheMotionMeasureOn)
 {
     std::lock_guard<ChannelEngine> guard(*engine);
-    EXPECT_FALSE(engine->Tracking().IsMotionMeasureOn());  // not configured yet
+    EXPECT_FALSE(engine->Tracking().BodySettings().IsMotionMeasureOn());  // not configured yet
     engine->Source().SetProcessingMode(ProcessingMode::kBasic);
-    EXPECT_FALSE(engine->Tracking().IsMotionMeasureOn());
+    EXPECT_FALSE(engine->Tracking().BodySettings().IsMotionMeasureOn());
     engine->Source().SetProcessingMode(ProcessingMode::kStandard);
-    EXPECT_TRUE(engine->Tracking().IsMotionMeasureOn());
+    EXPECT_TRUE(engine->Tracking().BodySettings().IsMotionMeasureOn());
     // A user's choice survives the same mode being set again...
-    engine->Tracking().SetMotionMeasure(false);
+    engine->Tracking().BodySettings().SetMotionMeasure(false);
     engine->Source().SetProcessingMode(ProcessingMode::kStandard);
-    EXPECT_FALSE(engine->Tracking().IsMotionMeasureOn());
+    EXPECT_FALSE(engine->Tracking().BodySettings().IsMotionMeasureOn());
     // ...and leaving the mode does not switch it off.
-    engine->Tracking().SetMotionMeasure(true);
+    engine->Tracking().BodySettings().SetMotionMeasure(true);
     engine->Source().SetProcessingMode(ProcessingMode::kBasic);
-    EXPECT_TRUE(engine->Tracking().IsMotionMeasureOn());
-    engine->Tracking().SetMotionMeasure(false);
+    EXPECT_TRUE(engine->Tracking().BodySettings().IsMotionMeasureOn());
+    engine->Tracking().BodySettings().SetMotionMeasure(false);
     engine->Source().SetProcessingMode(ProcessingMode::kCamera);
-    EXPECT_TRUE(engine->Tracking().IsMotionMeasureOn());
+    EXPECT_TRUE(engine->Tracking().BodySettings().IsMotionMeasureOn());
     // Defaults rebuild the model in the current mode: on again.
-    engine->Tracking().SetMotionMeasure(false);
+    engine->Tracking().BodySettings().SetMotionMeasure(false);
     engine->ResetToDefaults(3, kW, kH);
-    EXPECT_TRUE(engine->Tracking().IsMotionMeasureOn());
+    EXPECT_TRUE(engine->Tracking().BodySettings().IsMotionMeasureOn());
 }
 
 TEST_F(ProcessingModeTest, OpenedSourceMeasuresMotionWithoutBeingAsked)

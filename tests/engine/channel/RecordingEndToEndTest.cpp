@@ -595,10 +595,10 @@ TEST_F(RecordingEndToEnd, ShownMarkerConnectionsAreRecordedInEveryFrame)
         engine->Source().SetCameraModel(kCameraFireflyMvColor);
         engine->Source().SetTrackingType(TrackingType::kMarkers);
         for (int i = 0; i < 3; ++i) {
-            engine->Tracking().SetMarkerSelected(i, true);
-            engine->Tracking().SetMarkerColor(i, static_cast<std::uint8_t>(colours[i][2]),
-                                              static_cast<std::uint8_t>(colours[i][1]),
-                                              static_cast<std::uint8_t>(colours[i][0]));
+            engine->Tracking().MarkerSettings().SetMarkerSelected(i, true);
+            engine->Tracking().MarkerSettings().SetMarkerColor(i, static_cast<std::uint8_t>(colours[i][2]),
+                                                               static_cast<std::uint8_t>(colours[i][1]),
+                                                               static_cast<std::uint8_t>(colours[i][0]));
         }
         auto cAccess = engine->Tracking().MarkerConnections();
         CMrkConnect& c = *cAccess;

@@ -60,7 +60,7 @@ TEST_F(TrackingEngineTest, BodyTrackingFollowsTheSimulatedCameraAnimal)
     {
         std::lock_guard<ChannelEngine> guard(*engine);
         engine->Source().SetTrackingType(TrackingType::kBody);
-        engine->Tracking().SetMotionMeasure(true);
+        engine->Tracking().BodySettings().SetMotionMeasure(true);
     }
     double worst = 0;
     for (std::uint32_t n = 1; n <= 150; ++n) {
@@ -122,7 +122,7 @@ TEST_F(TrackingEngineTest, OversizedBodyIsReported)
     auto engine = MakeCameraEngine(4);
     std::lock_guard<ChannelEngine> guard(*engine);
     engine->Source().SetTrackingType(TrackingType::kBody);
-    engine->Tracking().SetBodyMaxArea(100);
+    engine->Tracking().BodySettings().SetBodyMaxArea(100);
     image.assign(static_cast<std::size_t>(kW) * kH, 0);
     DrawSyntheticGrayFrame(image.data(), kW, kH, kW, 1);
     engine->OnCameraFrame(image.data(), 1, CameraTimeStamp{}, 0);
@@ -161,19 +161,22 @@ TEST_F(TrackingEngineTest, TheTrackingOperationsAndStepsTakeTheEngineLock)
             taken.emplace_back(taking.Name());
         });
     const std::vector<std::pair<const char*, std::function<void()>>> operations = {
-        {"SetBodyThreshold", [&] { t.SetBodyThreshold(90); }},
-        {"IsUseBackground", [&] { (void)t.IsUseBackground(); }},
-        {"SetMarkerHue", [&] { t.SetMarkerHue(3, 120); }},
-        {"SetLedPureColors", [&] { t.SetLedPureColors(true); }},
+        {"SetBodyThreshold", [&] { t.BodySettings().SetBodyThreshold(90); }},
+        {"IsUseBackground", [&] { (void)t.BodySettings().IsUseBackground(); }},
+        {"SetMarkerHue", [&] { t.MarkerSettings().SetMarkerHue(3, 120); }},
+        {"SetLedPureColors", [&] { t.LedSettings().SetLedPureColors(true); }},
         {"IsObjectOversized", [&] { (void)t.IsObjectOversized(); }},
         {"ApplyArenaToTracker", [&] { t.ApplyArenaToTracker(); }},
         {"GetBodyFrameValues", [&] { (void)t.GetBodyFrameValues(); }},
-        {"SetColorPickPoint", [&] { t.SetColorPickPoint(1, 1); }},
+        {"SetColorPickPoint", [&] { t.ColourPick().SetColorPickPoint(1, 1); }},
         // The frame path's steps and the accesses take it too.
         {"Oversized", [&] { (void)t.Oversized(); }},
         {"ResetTrackingState", [&] { t.ResetTrackingState(); }},
         {"LedConnections", [&] { (void)t.LedConnections(); }},
         {"GetBodyTracker", [&] { (void)t.GetBodyTracker(); }},
+        {"LedTracker", [&] { (void)t.LedTracker(); }},
+        {"MarkerTracker", [&] { (void)t.MarkerTracker(); }},
+        {"MarkerColorTablesReady", [&] { (void)t.MarkerTables().MarkerColorTablesReady(); }},
     };
     for (const auto& [name, call] : operations) {
         taken.clear();

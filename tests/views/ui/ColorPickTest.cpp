@@ -56,11 +56,11 @@ TEST(ColorPick, TheSwatchTakesThePixelUnderTheCursorAndALeftPressKeepsIt)
 {
     PickRig rig;
     rig.pick->Start();
-    EXPECT_TRUE(rig.engine.Tracking().IsColorPickMode());
+    EXPECT_TRUE(rig.engine.Tracking().ColourPick().IsColorPickMode());
     MoveTo(rig.view.get(), QPoint(52, 27));
     EXPECT_EQ(rig.swatch, (PickedColor{10, 5, 200}));
     int x = 0, y = 0;
-    rig.engine.Tracking().GetColorPickPoint(x, y);
+    rig.engine.Tracking().ColourPick().GetColorPickPoint(x, y);
     EXPECT_EQ(QPoint(x, y), QPoint(10, 5));
     // The release of the click that opened the pick changes nothing.
     QTest::mouseRelease(rig.view.get(), Qt::LeftButton, {}, QPoint(52, 27));
@@ -72,7 +72,7 @@ TEST(ColorPick, TheSwatchTakesThePixelUnderTheCursorAndALeftPressKeepsIt)
     EXPECT_FALSE(rig.pick->IsRunning());
     EXPECT_TRUE(rig.pick->Kept());
     EXPECT_EQ(rig.pick->Color(), (PickedColor{63, 47, 200}));
-    EXPECT_FALSE(rig.engine.Tracking().IsColorPickMode());
+    EXPECT_FALSE(rig.engine.Tracking().ColourPick().IsColorPickMode());
 }
 
 TEST(ColorPick, ARightClickOrEscapeGivesTheOldColourBack)
@@ -89,7 +89,7 @@ TEST(ColorPick, ARightClickOrEscapeGivesTheOldColourBack)
         EXPECT_FALSE(rig.pick->IsRunning()) << escape;
         EXPECT_FALSE(rig.pick->Kept());
         EXPECT_EQ(rig.swatch, (PickedColor{1, 2, 3})) << escape;
-        EXPECT_FALSE(rig.engine.Tracking().IsColorPickMode());
+        EXPECT_FALSE(rig.engine.Tracking().ColourPick().IsColorPickMode());
     }
 }
 

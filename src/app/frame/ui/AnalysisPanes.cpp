@@ -195,7 +195,9 @@ public:
         if (!e || mode < 2) return objects;
         std::lock_guard<ChannelEngine> hold(*e);
         for (int i = 0; i < (mode == 2 ? 3 : 12); ++i)
-            if (mode == 2 ? e->Tracking().IsLedSelected(i) : e->Tracking().IsMarkerSelected(i)) objects.push_back(i);
+            if (mode == 2 ? e->Tracking().LedSettings().IsLedSelected(i)
+                          : e->Tracking().MarkerSettings().IsMarkerSelected(i))
+                objects.push_back(i);
         return objects;
     }
     bool ViewingRecordedSessions() const override

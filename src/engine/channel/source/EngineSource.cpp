@@ -108,7 +108,7 @@ void EngineSource::SetTrackingType(TrackingType type)
 {
     auto guard = Guard();
     values_.trackingType = type;
-    engine_.Tracking().SetExtendedMarkerMode(type == TrackingType::kExtendedMarkers);
+    engine_.Tracking().MarkerSettings().SetExtendedMarkerMode(type == TrackingType::kExtendedMarkers);
 }
 
 TrackingType EngineSource::GetTrackingType() const

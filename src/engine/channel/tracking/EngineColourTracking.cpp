@@ -1,6 +1,6 @@
 // LED and colour-marker tracking in the channel engine's tracking concern:
 // the per-frame step, the values it hands to the recorder and the recording
-// system, the settings of the two trackers, the tracking area and the resets.
+// system, the tracking area and the resets.
 
 #include <algorithm>
 #include <chrono>
@@ -16,7 +16,6 @@
 #include "engine/channel/tracking/EngineTracking.h"
 #include "engine/channel/tracking/EngineTrackingImages.h"
 #include "engine/channel/outputs/EventWordSenderInterface.h"
-#include "engine/channel/tracking/MarkerTableBuilder.h"
 #include "engine/channel/source/WholeFrameConversions.h"
 #include "engine/design/HZN_Arena.h"
 #include "engine/tracking/CMrkConnect.h"
@@ -90,7 +89,8 @@ bool EngineTracking::ProcessColourFrame(bool leds)
     } else {
         // The frame never builds a colour table: a missing one is asked for
         // and its marker waits for it.
-        if (live && !markers_->extendedMode && !MarkerColorTablesReady()) markerTables_->Request();
+        if (live && !markers_->extendedMode && !markerTables_.MarkerColorTablesReady())
+            markerTables_.RequestMissingTables();
         if (live)
             markers_->TrackFrame(animal, arena);
         else
@@ -234,77 +234,6 @@ bool EngineTracking::RebuildRecordingFrame()
 
 // ---- Tracker settings -----------------------------------------------------------
 
-bool EngineTracking::GetLedFilterDetails() const
-{
-    auto guard = Guard();
-    return leds_->filterDetails != 0;
-}
-void EngineTracking::SetLedFilterDetails(bool on)
-{
-    auto guard = Guard();
-    leds_->filterDetails = on ? 1 : 0;
-}
-bool EngineTracking::IsLedPureColors() const
-{
-    auto guard = Guard();
-    return leds_->pureColors;
-}
-void EngineTracking::SetLedPureColors(bool on)
-{
-    auto guard = Guard();
-    leds_->pureColors = on;
-}
-bool EngineTracking::IsLedSingleAnimal() const
-{
-    auto guard = Guard();
-    return leds_->singleAnimal;
-}
-void EngineTracking::SetLedSingleAnimal(bool on)
-{
-    auto guard = Guard();
-    leds_->singleAnimal = on;
-}
-int EngineTracking::GetSelectedLedCount() const
-{
-    auto guard = Guard();
-    return leds_->selectedCount;
-}
-int EngineTracking::GetMarkersDetailFilter() const
-{
-    auto guard = Guard();
-    return markers_->filterDetails;
-}
-void EngineTracking::SetMarkerFilterDetails(int passes)
-{
-    auto guard = Guard();
-    markers_->filterDetails = passes;  // the declared setting's range (0-30) is kept by its set path
-}
-bool EngineTracking::IsMarkerDefaultColors() const
-{
-    auto guard = Guard();
-    return markers_->defaultColors;
-}
-void EngineTracking::SetMarkerDefaultColors(bool on)
-{
-    auto guard = Guard();
-    markers_->defaultColors = on;
-}
-bool EngineTracking::IsMarkerSingleAnimal() const
-{
-    auto guard = Guard();
-    return markers_->singleAnimal;
-}
-void EngineTracking::SetMarkerSingleAnimal(bool on)
-{
-    auto guard = Guard();
-    markers_->singleAnimal = on;
-}
-int EngineTracking::GetSelectedMarkerCount() const
-{
-    auto guard = Guard();
-    return markers_->selectedCount;
-}
-
 bool EngineTracking::IsLedTracking() const
 {
     auto guard = Guard();
@@ -315,12 +244,6 @@ bool EngineTracking::IsMarkerTracking() const
 {
     auto guard = Guard();
     return brennot::IsMarkerTracking(engine_.Source().Values().trackingType);
-}
-
-void EngineTracking::SetExtendedMarkerMode(bool on)
-{
-    auto guard = Guard();
-    markers_->SetExtendedMode(on);
 }
 
 int EngineTracking::CheckConnectionIndices()
@@ -440,72 +363,6 @@ void EngineTracking::UpdateLedColorVectors()
 {
     auto guard = Guard();
     if (engine_.GetAnimal()) leds_->UpdateColorVectors(*engine_.GetAnimal());
-}
-
-void EngineTracking::UpdateMarkerColorTable(int i)
-{
-    if (MarkerIndex(i)) markerTables_->Request();
-}
-
-void EngineTracking::StopColorTableBuilder() { markerTables_->Stop(); }
-
-bool EngineTracking::MarkerColorTablesReady() const
-{
-    auto guard = Guard();
-    if (!engine_.GetAnimal()) return true;
-    return std::all_of(
-        engine_.GetAnimal()->markers.begin(), engine_.GetAnimal()->markers.end(),
-        [](const HZN_Marker& m) { return !m.selected || HZN_TrackingFunctionMarkers::HasCurrentTable(m); });
-}
-
-void EngineTracking::BuildMarkerColorTables(const std::stop_token& stop)
-{
-    // The engine lock is taken only to read the colours and to install the
-    // tables, and never waited for: a stop (Shutdown, perhaps by a thread
-    // that holds the lock) ends the run at once.
-    auto lockUnlessStopping = [&] {
-        while (!lock_.try_lock()) {
-            if (stop.stop_requested()) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    };
-    using Colour = std::array<std::uint8_t, 3>;
-    std::vector<Colour> wanted;
-    if (!lockUnlessStopping()) return;
-    {
-        std::lock_guard<platform::RecursiveLock> guard(lock_, std::adopt_lock);
-        // Only a source that tracks markers has its tables built ahead (16 MB
-        // a colour): a settings load or an edit on another source builds
-        // none, and the marker step asks again once tracking runs.
-        if (engine_.GetAnimal() && brennot::IsMarkerTracking(engine_.Source().Values().trackingType))
-            for (const HZN_Marker& m : engine_.GetAnimal()->markers) {
-                const Colour c{m.targetR, m.targetG, m.targetB};
-                if (m.selected && !HZN_TrackingFunctionMarkers::HasCurrentTable(m) &&
-                    std::find(wanted.begin(), wanted.end(), c) == wanted.end())
-                    wanted.push_back(c);
-            }
-    }
-    // Markers of one colour share its table.
-    std::vector<std::pair<Colour, MarkerColorTablePtr>> built;
-    for (const Colour& c : wanted) {
-        if (stop.stop_requested()) return;
-        if (MarkerColorTablePtr table = BuildMarkerColorTable(c[0], c[1], c[2])) built.emplace_back(c, table);
-    }
-    if (built.empty() || !lockUnlessStopping()) return;
-    std::lock_guard<platform::RecursiveLock> guard(lock_, std::adopt_lock);
-    // A marker whose colour changed meanwhile takes none: its setter asked
-    // for another run.
-    for (int i = 0; i < HZN_OneRat::kMarkerCount; ++i)
-        for (const auto& [colour, table] : built) InstallMarkerColorTable(i, table, colour);
-}
-
-bool EngineTracking::InstallMarkerColorTable(int i, MarkerColorTablePtr table, std::array<std::uint8_t, 3> color)
-{
-    auto guard = Guard();
-    if (!engine_.GetAnimal() || !MarkerIndex(i)) return false;
-    return HZN_TrackingFunctionMarkers::InstallColorTable(engine_.GetAnimal()->markers[static_cast<std::size_t>(i)],
-                                                          std::move(table), color);
 }
 
 int EngineTracking::CountActiveLeds()

@@ -1,6 +1,6 @@
 // What the tracker window asks of the engine before it changes the object
-// selection (which tracking events use an object), the recount of the values
-// sent after a send flag changed, and the colour pick from the video.
+// selection (which tracking events use an object) and the recount of the
+// values sent after a send flag changed.
 
 #include <mutex>
 
@@ -68,52 +68,6 @@ void EngineTracking::RecountSentValues()
     if (engine_.GetChannelIndex() != 0) return;
     engine_.Outputs().CountSentValues();
     engine_.Outputs().UpdateEventWordCount();
-}
-
-void EngineTracking::SetColorPickMode(bool on)
-{
-    auto guard = Guard();
-    colorPickMode_ = on;
-    if (!on) colorPickX_ = colorPickY_ = -1;
-}
-
-bool EngineTracking::IsColorPickMode() const
-{
-    auto guard = Guard();
-    return colorPickMode_;
-}
-
-void EngineTracking::SetColorPickPoint(int x, int y)
-{
-    auto guard = Guard();
-    const bool inside = x >= 0 && y >= 0 && x < engine_.GetFrameWidth() && y < engine_.GetFrameHeight();
-    colorPickX_ = inside ? x : -1;
-    colorPickY_ = inside ? y : -1;
-}
-
-void EngineTracking::GetColorPickPoint(int& x, int& y) const
-{
-    auto guard = Guard();
-    x = colorPickX_;
-    y = colorPickY_;
-}
-
-bool EngineTracking::GetPixelColor(int row, int column, std::uint8_t& r, std::uint8_t& g, std::uint8_t& b) const
-{
-    auto guard = Guard();
-    if (row < 0 || column < 0 || row >= engine_.GetFrameHeight() || column >= engine_.GetFrameWidth() ||
-        engine_.WorkingBuffer()->empty())
-        return false;
-    const std::size_t at = static_cast<std::size_t>(row) *
-                               static_cast<std::size_t>(engine_.GetFrameGeometry()->workingStep) +
-                           static_cast<std::size_t>(column) *
-                               static_cast<std::size_t>(engine_.GetFrameGeometry()->workingBytesPerPixel);
-    if (at + 2 >= engine_.WorkingBuffer()->size()) return false;
-    const std::uint8_t* p = engine_.WorkingBuffer()->data() + at;
-    b = p[0];
-    g = p[1];
-    r = p[2];
-    return true;
 }
 
 }  // namespace brennot

@@ -1,7 +1,6 @@
 // The tracking concern of a channel engine: its trackers, the per-frame
 // step by tracking type, the body step and the object-size verdicts. The
-// settings are in EngineTrackingParams.cpp, the LED and marker steps and the
-// trackers' settings in EngineColourTracking.cpp, the tracker window's
+// LED and marker steps are in EngineColourTracking.cpp, the tracker window's
 // queries in EngineObjectUse.cpp.
 
 #include "engine/channel/tracking/EngineTracking.h"
@@ -15,7 +14,7 @@
 #include "engine/channel/EngineContext.h"
 #include "engine/channel/tracking/EngineTrackingImages.h"
 #include "engine/channel/outputs/EventWordSenderInterface.h"
-#include "engine/channel/tracking/MarkerTableBuilder.h"
+#include "engine/channel/tracking/SpareAnimal.h"
 #include "engine/design/HZN_Arena.h"
 #include "engine/tracking/CMrkConnect.h"
 #include "engine/tracking/HZN_ArenaView.h"
@@ -33,14 +32,10 @@ EngineTracking::EngineTracking(ChannelEngine& engine, EngineContext& context, pl
       markers_(std::make_unique<HZN_TrackingFunctionMarkers>()),
       ledConnections_(std::make_unique<CMrkConnect>()),
       markerConnections_(std::make_unique<CMrkConnect>()),
-      connectionImages_(std::make_unique<ConnectionImages>()),
-      markerTables_(
-          std::make_unique<MarkerTableBuilder>([this](const std::stop_token& stop) { BuildMarkerColorTables(stop); }))
+      connectionImages_(std::make_unique<ConnectionImages>())
 {
 }
 
-// The table builder, declared after the trackers, goes before them (Shutdown
-// has stopped its thread already).
 EngineTracking::~EngineTracking() = default;
 
 // ---- The trackers, handed to the engine's steps ----------------------------------
@@ -65,6 +60,16 @@ void EngineTracking::SetBodyBackgroundAvailable(bool available)
 platform::ScopedAccess<const HZN_TrackingFunctionBody> EngineTracking::GetBodyTracker() const
 {
     return platform::ScopedAccess<const HZN_TrackingFunctionBody>(lock_, [this] { return body_.get(); });
+}
+
+platform::ScopedAccess<HZN_TrackingFunctionLED> EngineTracking::LedTracker()
+{
+    return platform::ScopedAccess<HZN_TrackingFunctionLED>(lock_, [this] { return leds_.get(); });
+}
+
+platform::ScopedAccess<HZN_TrackingFunctionMarkers> EngineTracking::MarkerTracker()
+{
+    return platform::ScopedAccess<HZN_TrackingFunctionMarkers>(lock_, [this] { return markers_.get(); });
 }
 
 platform::ScopedAccess<const HZN_TrackingFunctionLED> EngineTracking::GetLedTracker() const
@@ -292,7 +297,7 @@ bool EngineTracking::ProcessBodyFrame()
 
 void EngineTracking::StoreBodyValues(bool tracked)
 {
-    const HZN_WholeBody& b = AnimalOrSpare().body;
+    const HZN_WholeBody& b = AnimalOrSpare(engine_).body;
     BodyFrameValues v;
     v.tracked = tracked;
     if (b.found) {
@@ -329,7 +334,7 @@ void EngineTracking::StoreBodyValues(bool tracked)
         words.push_back(static_cast<std::uint16_t>(std::min<int>(v.wordX, 0x3FF) | 0x4000));
         words.push_back(static_cast<std::uint16_t>(std::min<int>(v.wordY, 0x3FF) | 0x4400));
     }
-    if (body_->motionEnabled && AnimalOrSpare().sendMotionMeasure)
+    if (body_->motionEnabled && AnimalOrSpare(engine_).sendMotionMeasure)
         words.push_back(static_cast<std::uint16_t>(std::min<int>(v.motionMeasure, 0x3FF) | 0x5000));
     EventWordSenderInterface* sender = context_.EventWordSender();
     const auto stamp = static_cast<std::uint64_t>(std::max(engine_.GetCurrentFrameTime(), 0.0) * 40000.0);

@@ -372,7 +372,8 @@ TEST(AnalysisPane, AvailableObjectsAreTheLedsSourceZeroTracks)
         app.engine.WithEngine(0, [&](ChannelEngine* e) {
             ASSERT_NE(e, nullptr);
             std::lock_guard<ChannelEngine> guard(*e);
-            for (int led = 0; led < 3; ++led) e->Tracking().SetLedSelected(led, on[static_cast<std::size_t>(led)]);
+            for (int led = 0; led < 3; ++led)
+                e->Tracking().LedSettings().SetLedSelected(led, on[static_cast<std::size_t>(led)]);
         });
     };
     selectLeds({true, false, true});

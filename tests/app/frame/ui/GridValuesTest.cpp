@@ -132,7 +132,7 @@ TEST(GridValues, NumbersTypedIntoSlidersTakeClampedToTheirRange)
     const PropItemId threshold = properties::TrackerId(properties::kTrkContour, 0, 804);
     auto bodyThreshold = [&] {
         std::lock_guard<ChannelEngine> guard(rig.Engine());
-        return rig.Engine().Tracking().GetBodyThreshold();
+        return rig.Engine().Tracking().BodySettings().GetBodyThreshold();
     };
     for (const auto& [typed, doubleClick, expected] :
          {std::tuple{"200", true, 200}, std::tuple{"300", false, 255}, std::tuple{"-7", true, 0}}) {

@@ -621,7 +621,7 @@ TEST(SourceWindow, AFileMustFitTheBackgroundOfAnExperimentWithoutSessions)
     {
         std::lock_guard<ChannelEngine> guard(engine);
         ASSERT_EQ(engine.GetFrameWidth(), 640);
-        engine.Tracking().SetUseBackground(true);
+        engine.Tracking().BodySettings().SetUseBackground(true);
     }
     engine.Background().SetBackgroundReady(true);
     SourcePane* pane = rig.Source(0);

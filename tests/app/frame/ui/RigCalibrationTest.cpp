@@ -164,7 +164,7 @@ TEST(RigCalibration, AFileLoadedInThePaneGivesTheLivePacketsTheir3DBlock)
         app.engine.WithEngine(c, [](ChannelEngine* e) {
             ASSERT_NE(e, nullptr);
             std::lock_guard<ChannelEngine> guard(*e);
-            for (int led = 0; led < 3; ++led) e->Tracking().SetLedSelected(led, led == 0);
+            for (int led = 0; led < 3; ++led) e->Tracking().LedSettings().SetLedSelected(led, led == 0);
         });
         for (int led = 0; led < 3; ++led) window.TrackerHost().Set3DConnection(c, led, led == 0);
     }

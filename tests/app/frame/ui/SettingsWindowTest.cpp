@@ -286,7 +286,7 @@ TEST(SettingsWindow, ChecksOfAnotherExperimentsOverlayChangeNothing)
         {
             ChannelEngine& engine = *w.app.channels.Slot(0)->Engine();
             std::lock_guard<ChannelEngine> lock(engine);
-            engine.Tracking().SetBodyThreshold(threshold);
+            engine.Tracking().BodySettings().SetBodyThreshold(threshold);
         }
         const fs::path file = ExperimentPaths(list.Root(), name).OverlayFolder(0) / (name + ".bnst");
         settings::SettingsRecordIndex scratch;
@@ -366,7 +366,7 @@ TEST(SettingsWindow, ARestartBringsBackTheExperimentAndItsOverlay)
         {
             ChannelEngine& engine = *app.channels.Slot(0)->Engine();
             std::lock_guard<ChannelEngine> lock(engine);
-            engine.Tracking().SetBodyThreshold(61);
+            engine.Tracking().BodySettings().SetBodyThreshold(61);
         }
         const ExperimentPaths paths(app.experiments.Root(), "Maze");
         settings::SettingsRecordIndex scratch;
@@ -388,7 +388,7 @@ TEST(SettingsWindow, ARestartBringsBackTheExperimentAndItsOverlay)
     {
         ChannelEngine& engine = *app.channels.Slot(0)->Engine();
         std::lock_guard<ChannelEngine> lock(engine);
-        EXPECT_EQ(engine.Tracking().GetBodyThreshold(), 61);
+        EXPECT_EQ(engine.Tracking().BodySettings().GetBodyThreshold(), 61);
     }
     window.close();
 }

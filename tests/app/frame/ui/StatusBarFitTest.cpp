@@ -71,8 +71,8 @@ TEST(StatusBarFit, LongTextsAreCutAndShownWholeInTheirTooltip)
     int maxArea = 0;
     {
         std::lock_guard<ChannelEngine> lock(engine);
-        maxArea = engine.Tracking().GetBodyMaxArea();
-        engine.Tracking().SetBodyMaxArea(100);
+        maxArea = engine.Tracking().BodySettings().GetBodyMaxArea();
+        engine.Tracking().BodySettings().SetBodyMaxArea(100);
     }
     auto* enabled = qobject_cast<StatusTextPane*>(window.StatusPane(50153));
     ASSERT_NE(enabled, nullptr);
@@ -97,7 +97,7 @@ TEST(StatusBarFit, LongTextsAreCutAndShownWholeInTheirTooltip)
     window.resize(1600, 700);
     {
         std::lock_guard<ChannelEngine> lock(engine);
-        engine.Tracking().SetBodyMaxArea(maxArea);
+        engine.Tracking().BodySettings().SetBodyMaxArea(maxArea);
     }
     ASSERT_TRUE(test::WaitUntil([&] { return enabled->Text().startsWith("Recording enabled"); }))
         << enabled->Text().toStdString();

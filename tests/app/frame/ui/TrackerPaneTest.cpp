@@ -106,14 +106,14 @@ TEST(TrackerPane, ShowsTheContourItemsCapturesABackgroundAndFollowsTheLedCommand
     // picture, then a left press.
     properties::PropItem* pure = grid.Find(TrackerId(properties::kTrkLedProperties, 0, 851));
     if (pure->GetCheck()) grid.UserPress(pure->Id(), 5, 5, properties::PropRect{0, 0, 200, 16});
-    ASSERT_FALSE(engine->Tracking().IsLedPureColors());
+    ASSERT_FALSE(engine->Tracking().LedSettings().IsLedPureColors());
     views::VideoView* view = window.Views().View(0);
     ASSERT_NE(view, nullptr);
     window.activateWindow();  // the pick holds the focus of an active window
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     bool pickRan = false;
     QTimer::singleShot(0, view, [&] {
-        pickRan = engine->Tracking().IsColorPickMode();
+        pickRan = engine->Tracking().ColourPick().IsColorPickMode();
         // Straight to the view, wherever the window stands on the screen.
         const QPointF at(view->Image().width / 2, view->Image().height / 2);
         const QPointF global = view->mapToGlobal(at);
@@ -127,9 +127,9 @@ TEST(TrackerPane, ShowsTheContourItemsCapturesABackgroundAndFollowsTheLedCommand
     const properties::PropRect swatch = led->SwatchRect(cell);
     grid.UserPress(led->Id(), (swatch.left + swatch.right) / 2, (swatch.top + swatch.bottom) / 2, cell);
     EXPECT_TRUE(pickRan);
-    EXPECT_FALSE(engine->Tracking().IsColorPickMode());
+    EXPECT_FALSE(engine->Tracking().ColourPick().IsColorPickMode());
     std::uint8_t r = 0, g = 0, b = 0;
-    engine->Tracking().GetLedColor(0, r, g, b);
+    engine->Tracking().LedSettings().GetLedColor(0, r, g, b);
     EXPECT_EQ(QColor(r, g, b), QColor(led->GetRed(), led->GetGreen(), led->GetBlue()));
     EXPECT_NE(QColor(r, g, b), QColor(255, 0, 0));  // not the pure red it had
 

@@ -103,7 +103,7 @@ TEST(UserPath, ThresholdRecordPlaybackAndSettings)
     grid.UserMoveSlider(threshold->Id(), 90);
     {
         std::lock_guard<ChannelEngine> guard(u.Engine());
-        EXPECT_EQ(u.Engine().Tracking().GetBodyThreshold(), 90);
+        EXPECT_EQ(u.Engine().Tracking().BodySettings().GetBodyThreshold(), 90);
     }
 
     // A few seconds recorded with Record and Stop.
