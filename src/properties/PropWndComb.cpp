@@ -484,7 +484,7 @@ void PropWndComb::OnValueChanged(PropItemId id)
         if (IsGlobal()) {
             if (EngineContext* c = scene_.SharedContext()) SetGlobalComboSignalType(*c, i, signal);
         } else {
-            scene_.Engine(source_)->Events().SetCombEventSignalType(i, signal);
+            scene_.Engine(source_)->Events().Params().SetCombEventSignalType(i, signal);
         }
         {
             Quiet quiet(*this);
@@ -500,7 +500,7 @@ void PropWndComb::OnValueChanged(PropItemId id)
         if (IsGlobal()) {
             if (EngineContext* c = scene_.SharedContext()) SetGlobalComboPulseDuration(*c, i, seconds);
         } else {
-            scene_.Engine(source_)->Events().SetCombEventPulseDuration(i, seconds);
+            scene_.Engine(source_)->Events().Params().SetCombEventPulseDuration(i, seconds);
         }
         ResetRun(i);
         Save(i);
@@ -757,7 +757,7 @@ void PropWndComb::OnOutputChosen(int i, int choice)
     if (IsGlobal()) {
         if (context) SetGlobalComboOutput(*context, i, line);
     } else {
-        scene_.Engine(source_)->Events().SetCombEventOutputLine(i, line);
+        scene_.Engine(source_)->Events().Params().SetCombEventOutputLine(i, line);
     }
     {
         Quiet quiet(*this);

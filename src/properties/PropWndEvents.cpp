@@ -143,7 +143,7 @@ void PropWndEvents::AddTrackingEventItems(int i)
     EngineEvents& ev = e->Events();
     auto event = ev.GetEvent(i).Get();
     if (!event) return;
-    const std::string shortName = ev.GetEventShortName(i);
+    const std::string shortName = ev.Params().GetEventShortName(i);
     const char* sn = shortName.c_str();
     const auto id = [i](unsigned code) { return EventItem(i, code); };
     const bool later = source_ > 0;  // sources 2 to 8 hide the time threshold and the value condition
@@ -168,10 +168,10 @@ void PropWndEvents::AddTrackingEventItems(int i)
         item.SetEnum(set ? zone + 2 : 1);
         Mark(item, !set);
     };
-    const int stored = ev.GetEventTarget(i);
+    const int stored = ev.Params().GetEventTarget(i);
     PropItem& zone = grid_.AddEnum(&cat, id(kEvZone), "     Zone", 1);
     zone.SetDescription(formatC("Zone for Event %s", sn));
-    zoneChoices(zone, stored == kTargetZone ? ev.GetEventZone(i) : -1, true);
+    zoneChoices(zone, stored == kTargetZone ? ev.Params().GetEventZone(i) : -1, true);
 
     PropItem& sequence = grid_.AddEnum(&cat, id(kEvSequence), "     Sequence", 1);
     sequence.SetDescription(formatC("Zone squence for Event %s", sn));
@@ -181,7 +181,7 @@ void PropWndEvents::AddTrackingEventItems(int i)
         auto s = ev.GetZoneSeq(q).Get();
         sequence.AddOption(formatC("%s \"%s\"", s->shortName.c_str(), s->name.c_str()), q + 2);
     }
-    const int storedSequence = stored == kTargetSequence ? ev.GetEventZone(i) : -1;
+    const int storedSequence = stored == kTargetSequence ? ev.Params().GetEventZone(i) : -1;
     const bool sequenceSet = storedSequence >= 0 && storedSequence < sequences;
     sequence.SetEnum(sequenceSet ? storedSequence + 2 : 1);
     Mark(sequence, !sequenceSet);
@@ -209,10 +209,10 @@ void PropWndEvents::AddTrackingEventItems(int i)
     tolerance.SetIntegerDisplay(true);
     tolerance.SetDescription(headText);
     // The angles are stored in radians and shown in degrees.
-    const double degrees = ev.GetEventValue(i) * 180.0 / static_cast<double>(3.14159265358979323846f);
+    const double degrees = ev.Params().GetEventValue(i) * 180.0 / static_cast<double>(3.14159265358979323846f);
     if (stored == kTargetHeadDirection) head.SetFloatValue(degrees);
     tolerance.SetFloatValue(
-        std::max(1.0, ev.GetEventTolerance(i) * 180.0 / static_cast<double>(3.14159265358979323846f)));
+        std::max(1.0, ev.Params().GetEventTolerance(i) * 180.0 / static_cast<double>(3.14159265358979323846f)));
     PropItem& angle = grid_.AddSlider(&cat, id(kEvAngleValue), "     Value (degrees)", 0.0, 180.0, false);
     angle.SetSliderRange(0, 180);
     angle.SetPageSize(10);
@@ -250,25 +250,25 @@ void PropWndEvents::AddTrackingEventItems(int i)
     }
     PropItem& correction = grid_.AddEditFloat(&cat, id(kEvCorrection), "     Correction, degrees", -180.0, 180.0, 6, 2);
     correction.SetDescription("Correction angle for the head direction vector");
-    const float storedCorrection = ev.GetEventLedHeadCorrection(i);
+    const float storedCorrection = ev.Params().GetEventLedHeadCorrection(i);
     correction.SetValueText(storedCorrection == 0.0f ? std::string() : formatC("%.1f", storedCorrection));
     PropItem& headZone = grid_.AddEnum(&cat, id(kEvHeadZone), "     Zone", 1);
     headZone.SetDescription(formatC("Zone for Head Direction (Event %s)", sn));
     zoneChoices(headZone,
-                ev.GetEventField(
+                ev.Params().GetEventField(
                     i, mode == 2 ? EngineEvents::EventField::kLedHeadZone : EngineEvents::EventField::kMarkerHeadZone),
                 false);
     pleaseSelect(kEvConnection1, "     1st Connection", "Select one of the available connections as Connection 1");
     pleaseSelect(kEvConnection2, "     2nd Connection", "Select one of the available connections as Connection 2");
 
     PropItem& time = grid_.AddPlain(&cat, id(kEvTimeThreshold), "     Time Threshold (frames)",
-                                    formatC("%d", ev.GetEventTimeThreshold(i)));
+                                    formatC("%d", ev.Params().GetEventTimeThreshold(i)));
     time.SetPlainEdit(true);
     time.SetValidator(ThreeDigits);
     time.SetDescription(formatC("Time threshold (in frames) to determine Event %s", sn));
     time.SetHidden(later);
 
-    const int condition = ev.GetEventCondition(i);
+    const int condition = ev.Params().GetEventCondition(i);
     PropItem& zoneCondition = grid_.AddEnum(&cat, id(kEvZoneCondition), "     Condition", 1);
     zoneCondition.SetDescription(formatC("Condition for Event %s to happen", sn));
     zoneCondition.AddOption("Present in Zone", 1);
@@ -281,7 +281,7 @@ void PropWndEvents::AddTrackingEventItems(int i)
     valueCondition.SetEnum(condition == kConditionBelow ? 2 : 1);
     valueCondition.SetHidden(later);
 
-    const bool averaged = ev.IsEventUseAvgCentGrav(i);
+    const bool averaged = ev.Params().IsEventUseAvgCentGrav(i);
     PropItem& object = grid_.AddEnum(&cat, id(kEvObject), "Object", averaged ? 1 : 2);
     object.AddOption("Averaged Cent.Grav.", 1);
     object.AddOption("Position of Object", 2);
@@ -321,21 +321,21 @@ void PropWndEvents::AddTrackingEventItems(int i)
 void PropWndEvents::AddNameAndColorItems(PropItem& cat, int i, EngineEvents& ev, const std::string& shortName)
 {
     const char* sn = shortName.c_str();
-    grid_.AddEditText(&cat, EventItem(i, kEvName), "Name", kMaxNameLength, ev.GetEventName(i))
+    grid_.AddEditText(&cat, EventItem(i, kEvName), "Name", kMaxNameLength, ev.Params().GetEventName(i))
         .SetDescription(formatC("Name of Event %s", sn));
     PropItem& color = grid_.AddColorCheckBox(&cat, EventItem(i, kEvColor), "Color");
     color.SetDescription(formatC("Animation color for Event %s", sn));
     std::uint8_t r = 0, g = 0, b = 0;
-    UnpackEventColor(ev.GetEventColor(i), r, g, b);
+    UnpackEventColor(ev.Params().GetEventColor(i), r, g, b);
     color.SetColor(r, g, b);
-    color.SetCheck(ev.IsEventAnimate(i));
+    color.SetCheck(ev.Params().IsEventAnimate(i));
 }
 
 void PropWndEvents::AddOutputItems(PropItem& cat, int i, EngineEvents& ev, const std::string& shortName)
 {
     const char* sn = shortName.c_str();
     const bool photometry = ShowsPhotometryEvents();
-    const int line = ev.GetEventOutputLine(i);
+    const int line = ev.Params().GetEventOutputLine(i);
     PropItem& output = grid_.AddEnum(&cat, EventItem(i, kEvOutputLine), photometry ? "Output" : "OutputLine", 1);
     output.SetDescription(formatC("TTL Output for Event %s", sn));
     output.AddOption(kPleaseSelect, 1);
@@ -347,7 +347,7 @@ void PropWndEvents::AddOutputItems(PropItem& cat, int i, EngineEvents& ev, const
     const bool lineShown = TriggerBoxInterface::IsOutputLine(line) && boxOpen;
     output.SetEnum(lineShown ? PositionOfLine(line) + 2 : 1);
     Mark(output, !lineShown);
-    const int signal = ev.GetEventSignalType(i);
+    const int signal = ev.Params().GetEventSignalType(i);
     PropItem& signalType = grid_.AddEnum(&cat, EventItem(i, kEvSignalType), "Signal Type",
                                          signal == kSignalLevel ? 2 : 1);
     signalType.AddOption("Pulse", 1);
@@ -356,7 +356,7 @@ void PropWndEvents::AddOutputItems(PropItem& cat, int i, EngineEvents& ev, const
     PropItem& pulse = grid_.AddEnum(&cat, EventItem(i, kEvPulseDuration), "Pulse Duration (s)", 0);
     pulse.SetDescription(formatC("Duration of the digital pulse for Event %s (in seconds)", sn));
     const char* pulseTexts[] = {"0.1", "0.2", "0.5", "1.0", "2.0", "5.0"};
-    const double duration = ev.GetEventPulseDuration(i);
+    const double duration = ev.Params().GetEventPulseDuration(i);
     for (int k = 0; k < 6; ++k) {
         pulse.AddOption(pulseTexts[k], k + 1);
         if (std::fabs(duration - kPulseDurations[k]) < 0.00001) pulse.SetEnum(k + 1);
@@ -379,7 +379,7 @@ void PropWndEvents::AddPhotometryEventItems(int i)
     std::lock_guard<ChannelEngine> guard(*e);
     EngineEvents& ev = e->Events();
     if (!ev.GetEvent(i)) return;
-    const std::string shortName = ev.GetEventShortName(i);
+    const std::string shortName = ev.Params().GetEventShortName(i);
     const char* sn = shortName.c_str();
     const auto id = [i](unsigned code) { return EventItem(i, code); };
 
@@ -392,28 +392,28 @@ void PropWndEvents::AddPhotometryEventItems(int i)
         const auto arena = e->Arena().Access();
         std::vector<std::string> names;
         for (int z = 0; arena && z < arena->ZoneCount(); ++z) names.push_back(ZoneEntryText(*arena->Zone(z)));
-        FillChoices(fiber, names, ev.GetEventZone(i));
+        FillChoices(fiber, names, ev.Params().GetEventZone(i));
     }
 
-    const int dataSource = ev.GetEventField(i, EngineEvents::EventField::kDataSource);
+    const int dataSource = ev.Params().GetEventField(i, EngineEvents::EventField::kDataSource);
     PropItem& data = grid_.AddEnum(&cat, id(kEvDataSource), "Data Source", dataSource == 0 ? 1 : 2);
     data.SetDescription(formatC("Data on which Event %s is detected", sn));
     data.AddOption("Raw Data", 1);
     data.AddOption("Computed Data", 2);
     PropItem& raw = grid_.AddEditFloat(&cat, id(kEvRawThreshold), "Raw Data Threshold", 0.0, 300.0, 10, 4);
     raw.SetDescription(formatC("Threshold on the raw data for Event %s", sn));
-    raw.SetDouble(ev.GetEventRawThreshold(i));
+    raw.SetDouble(ev.Params().GetEventRawThreshold(i));
     PropItem& dff = grid_.AddEditFloat(&cat, id(kEvDffThreshold), "(F - F0)/F0 Threshold", -1.0, 10.0, 10, 5);
     dff.SetDescription(formatC("Threshold on (F - F0)/F0 for Event %s", sn));
-    dff.SetDouble(ev.GetEventDffThreshold(i));
+    dff.SetDouble(ev.Params().GetEventDffThreshold(i));
 
     PropItem& condition = grid_.AddEnum(&cat, id(kEvValueCondition), "Condition",
-                                        ev.GetEventCondition(i) == kConditionBelow ? 2 : 1);
+                                        ev.Params().GetEventCondition(i) == kConditionBelow ? 2 : 1);
     condition.SetDescription(formatC("Condition for Event %s to happen", sn));
     condition.AddOption("Higher than value threshold", 1);
     condition.AddOption("Less than value threshold", 2);
     PropItem& time = grid_.AddPlain(&cat, id(kEvTimeThreshold), "Time Threshold (frames)",
-                                    formatC("%d", ev.GetEventTimeThreshold(i)));
+                                    formatC("%d", ev.Params().GetEventTimeThreshold(i)));
     time.SetPlainEdit(true);
     time.SetValidator(ThreeDigits);
     time.SetDescription(formatC("Time threshold (in frames) to determine Event %s", sn));
@@ -434,7 +434,7 @@ void PropWndEvents::OnPhotometryValueChanged(int i, unsigned code, PropItem& ite
         const int dataSource = item.GetEnum() == 1 ? 0 : 1;
         {
             std::lock_guard<ChannelEngine> guard(*e);
-            e->Events().SetEventField(i, EngineEvents::EventField::kDataSource, dataSource);
+            e->Events().Params().SetEventField(i, EngineEvents::EventField::kDataSource, dataSource);
             e->Events().ResetEvent(i, true);
         }
         {
@@ -445,9 +445,9 @@ void PropWndEvents::OnPhotometryValueChanged(int i, unsigned code, PropItem& ite
         const double value = item.GetDouble();
         std::lock_guard<ChannelEngine> guard(*e);
         if (code == kEvRawThreshold)
-            e->Events().SetEventRawThreshold(i, value);
+            e->Events().Params().SetEventRawThreshold(i, value);
         else
-            e->Events().SetEventDffThreshold(i, value);
+            e->Events().Params().SetEventDffThreshold(i, value);
         e->Events().ResetEvent(i, true);
     }
     host_.EventLineChanged(source_, i);
@@ -465,7 +465,7 @@ void PropWndEvents::EnableItems(bool enabled)
         if (ChannelEngine* e = Engine()) {
             std::lock_guard<ChannelEngine> guard(*e);
             for (int i = 0; i < e->Events().GetEventCount(); ++i)
-                ApplyDataSource(i, e->Events().GetEventField(i, EngineEvents::EventField::kDataSource));
+                ApplyDataSource(i, e->Events().Params().GetEventField(i, EngineEvents::EventField::kDataSource));
         }
     grid_.RedrawGrid();
 }
@@ -565,7 +565,7 @@ void PropWndEvents::DispatchValueChange(PropItemId id)
         const int zone = choice - 2;
         {
             std::lock_guard<ChannelEngine> guard(*e);
-            e->Events().SetEventZone(i, zone);
+            e->Events().Params().SetEventZone(i, zone);
             e->Events().ResetEvent(i, true);
         }
         {
@@ -573,8 +573,8 @@ void PropWndEvents::DispatchValueChange(PropItemId id)
             Mark(*item, zone < 0);
         }
         Propagate(
-            i, [i](EngineEvents& ev) { return ev.GetEventZone(i); },
-            [i, zone](EngineEvents& ev) { ev.SetEventZone(i, zone); });
+            i, [i](EngineEvents& ev) { return ev.Params().GetEventZone(i); },
+            [i, zone](EngineEvents& ev) { ev.Params().SetEventZone(i, zone); });
         return;
     }
     case kEvSequence: {
@@ -583,10 +583,10 @@ void PropWndEvents::DispatchValueChange(PropItemId id)
         int stored = -1;
         {
             std::lock_guard<ChannelEngine> guard(*e);
-            empty = k >= 0 && e->Events().GetZoneSeqZoneCount(k) <= 0;
-            stored = e->Events().GetEventZone(i);
+            empty = k >= 0 && e->Events().Params().GetZoneSeqZoneCount(k) <= 0;
+            stored = e->Events().Params().GetEventZone(i);
             if (!empty) {
-                e->Events().SetEventZone(i, k);
+                e->Events().Params().SetEventZone(i, k);
                 e->Events().ResetEvent(i, true);
             }
         }
@@ -606,8 +606,8 @@ void PropWndEvents::DispatchValueChange(PropItemId id)
             Mark(*item, k < 0);
         }
         Propagate(
-            i, [i](EngineEvents& ev) { return ev.GetEventZone(i); },
-            [i, k](EngineEvents& ev) { ev.SetEventZone(i, k); });
+            i, [i](EngineEvents& ev) { return ev.Params().GetEventZone(i); },
+            [i, k](EngineEvents& ev) { ev.Params().SetEventZone(i, k); });
         return;
     }
     case kEvZoneCondition:
@@ -616,29 +616,29 @@ void PropWndEvents::DispatchValueChange(PropItemId id)
                                                        : (choice == 1 ? kConditionAbove : kConditionBelow);
         {
             std::lock_guard<ChannelEngine> guard(*e);
-            e->Events().SetEventCondition(i, condition);
+            e->Events().Params().SetEventCondition(i, condition);
             e->Events().ResetEvent(i, true);
         }
         Propagate(
-            i, [i](EngineEvents& ev) { return ev.GetEventCondition(i); },
-            [i, condition](EngineEvents& ev) { ev.SetEventCondition(i, condition); });
+            i, [i](EngineEvents& ev) { return ev.Params().GetEventCondition(i); },
+            [i, condition](EngineEvents& ev) { ev.Params().SetEventCondition(i, condition); });
         return;
     }
     case kEvSpeedValue: {
         const double v = item->GetFloatValue();
         const auto store = [v](ChannelEngine& engine, int event) {
             if (engine.Calibration().IsUseCalibration() && engine.Calibration().GetCalibUnitsPerPixel() > 0.0) {
-                engine.Events().SetEventValue(event, v / engine.Calibration().GetCalibUnitsPerPixel());
-                engine.Events().SetEventSpeedThreshold(event, v);
+                engine.Events().Params().SetEventValue(event, v / engine.Calibration().GetCalibUnitsPerPixel());
+                engine.Events().Params().SetEventSpeedThreshold(event, v);
             } else {
-                engine.Events().SetEventValue(event, v);
+                engine.Events().Params().SetEventValue(event, v);
             }
             engine.Events().ResetEvent(event, true);
         };
         bool calibrated = false;
         {
             std::lock_guard<ChannelEngine> guard(*e);
-            if (e->Events().GetEventTarget(i) != kTargetSpeed) return;
+            if (e->Events().Params().GetEventTarget(i) != kTargetSpeed) return;
             store(*e, i);
             calibrated = e->Calibration().IsUseCalibration();
         }
@@ -646,7 +646,7 @@ void PropWndEvents::DispatchValueChange(PropItemId id)
             ChannelEngine* te = host_.Engine(t);
             {
                 std::lock_guard<ChannelEngine> guard(*te);
-                if (i >= te->Events().GetEventCount() || te->Events().GetEventTarget(i) != kTargetSpeed ||
+                if (i >= te->Events().GetEventCount() || te->Events().Params().GetEventTarget(i) != kTargetSpeed ||
                     te->Calibration().IsUseCalibration() != calibrated)
                     continue;
                 store(*te, i);
@@ -660,12 +660,12 @@ void PropWndEvents::DispatchValueChange(PropItemId id)
         const int frames = std::atoi(item->ValueText().c_str());
         {
             std::lock_guard<ChannelEngine> guard(*e);
-            e->Events().SetEventTimeThreshold(i, frames);
+            e->Events().Params().SetEventTimeThreshold(i, frames);
             e->Events().ResetEvent(i, true);
         }
         Propagate(
-            i, [i](EngineEvents& ev) { return ev.GetEventTimeThreshold(i); },
-            [i, frames](EngineEvents& ev) { ev.SetEventTimeThreshold(i, frames); });
+            i, [i](EngineEvents& ev) { return ev.Params().GetEventTimeThreshold(i); },
+            [i, frames](EngineEvents& ev) { ev.Params().SetEventTimeThreshold(i, frames); });
         return;
     }
     case kEvOutputLine: {
@@ -677,7 +677,7 @@ void PropWndEvents::DispatchValueChange(PropItemId id)
             int stored = -1;
             {
                 std::lock_guard<ChannelEngine> guard(*e);
-                stored = e->Events().GetEventOutputLine(i);
+                stored = e->Events().Params().GetEventOutputLine(i);
             }
             {
                 Quiet quiet(*this);
@@ -689,8 +689,8 @@ void PropWndEvents::DispatchValueChange(PropItemId id)
         int signal = 0;
         {
             std::lock_guard<ChannelEngine> guard(*e);
-            e->Events().SetEventOutputLine(i, line);
-            signal = e->Events().GetEventSignalType(i);
+            e->Events().Params().SetEventOutputLine(i, line);
+            signal = e->Events().Params().GetEventSignalType(i);
             e->Events().ResetEvent(i, true);
         }
         {
@@ -713,10 +713,10 @@ void PropWndEvents::DispatchValueChange(PropItemId id)
         std::string shortName;
         {
             std::lock_guard<ChannelEngine> guard(*e);
-            line = e->Events().GetEventOutputLine(i);
-            shortName = e->Events().GetEventShortName(i);
+            line = e->Events().Params().GetEventOutputLine(i);
+            shortName = e->Events().Params().GetEventShortName(i);
             if (signal == kSignalPulse || line >= 0) {
-                e->Events().SetEventSignalType(i, signal);
+                e->Events().Params().SetEventSignalType(i, signal);
                 e->Events().ResetEvent(i, true);
             }
         }
@@ -736,12 +736,15 @@ void PropWndEvents::DispatchValueChange(PropItemId id)
         const double seconds = kPulseDurations[choice - 1];
         {
             std::lock_guard<ChannelEngine> guard(*e);
-            e->Events().SetEventPulseDuration(i, seconds);
+            e->Events().Params().SetEventPulseDuration(i, seconds);
             e->Events().ResetEvent(i, true);
         }
         Propagate(
-            i, [i](EngineEvents& ev) { return static_cast<int>(std::lround(ev.GetEventPulseDuration(i) * 1000.0)); },
-            [i, seconds](EngineEvents& ev) { ev.SetEventPulseDuration(i, seconds); });
+            i,
+            [i](EngineEvents& ev) {
+                return static_cast<int>(std::lround(ev.Params().GetEventPulseDuration(i) * 1000.0));
+            },
+            [i, seconds](EngineEvents& ev) { ev.Params().SetEventPulseDuration(i, seconds); });
         return;
     }
     default: return;
@@ -756,7 +759,7 @@ void PropWndEvents::OnNameChanged(int i, PropItemId id)
     std::string old;
     {
         std::lock_guard<ChannelEngine> guard(*e);
-        old = e->Events().GetEventName(i);
+        old = e->Events().Params().GetEventName(i);
     }
     EngineContext* context = host_.SharedContext();
     const bool unique = !context || IsEventNameUnique(*context, source_, i, name, kEventKindTrack);
@@ -768,7 +771,7 @@ void PropWndEvents::OnNameChanged(int i, PropItemId id)
     }
     {
         std::lock_guard<ChannelEngine> guard(*e);
-        e->Events().SetEventName(i, name);
+        e->Events().Params().SetEventName(i, name);
     }
     // A name is each source's own: it is saved for this source only.
     host_.SaveRecord(kRecordTrackEvent, source_, i, -1);
@@ -783,21 +786,21 @@ void PropWndEvents::OnColorChanged(int i, PropItemId id)
         Rgb initial;
         {
             std::lock_guard<ChannelEngine> guard(*e);
-            UnpackEventColor(e->Events().GetEventColor(i), initial.r, initial.g, initial.b);
+            UnpackEventColor(e->Events().Params().GetEventColor(i), initial.r, initial.g, initial.b);
         }
         // The dialog is asked with no lock held.
         const std::optional<Rgb> chosen = host_.ChooseColor(initial);
         if (!chosen) return;
         {
             std::lock_guard<ChannelEngine> guard(*e);
-            e->Events().SetEventColor(i, chosen->r, chosen->g, chosen->b);
+            e->Events().Params().SetEventColor(i, chosen->r, chosen->g, chosen->b);
         }
         Quiet quiet(*this);
         if (PropItem* again = grid_.Find(id)) again->SetColor(chosen->r, chosen->g, chosen->b);
     } else {
         std::lock_guard<ChannelEngine> guard(*e);
-        e->Events().SetEventAnimate(i, item->GetCheck());
-        if (item->GetCheck()) e->Events().SetEventColor(i, item->GetRed(), item->GetGreen(), item->GetBlue());
+        e->Events().Params().SetEventAnimate(i, item->GetCheck());
+        if (item->GetCheck()) e->Events().Params().SetEventColor(i, item->GetRed(), item->GetGreen(), item->GetBlue());
     }
     if (ShowsPhotometryEvents()) host_.EventLineChanged(source_, i);
     host_.SaveRecord(kRecordTrackEvent, source_, i, -1);
@@ -859,7 +862,7 @@ bool PropWndEvents::AddEvent()
     {
         std::lock_guard<ChannelEngine> guard(*e);
         e->Events().AddTrackEvent();
-        color = e->Events().GetEventColor(n);
+        color = e->Events().Params().GetEventColor(n);
     }
     RebuildGrid();
     SelectEvent(n);
@@ -878,7 +881,7 @@ bool PropWndEvents::AddEvent()
             std::lock_guard<ChannelEngine> guard(*te);
             if (te->Events().GetEventCount() != n) continue;
             te->Events().AddTrackEvent();
-            te->Events().SetEventColor(n, r, g, b);
+            te->Events().Params().SetEventColor(n, r, g, b);
         }
         if (PropWndEvents* w = host_.EventsWindow(t)) {
             w->RebuildGrid();

@@ -90,10 +90,10 @@ void PropWndEvents::OnHeadItemChanged(int i, unsigned code, PropItem& item)
         const double radians = DegreesToRadians(item.GetFloatValue());
         const bool tolerance = code == kEvTolerance;
         const auto get = [i, tolerance](EngineEvents& ev) {
-            return tolerance ? ev.GetEventTolerance(i) : ev.GetEventValue(i);
+            return tolerance ? ev.Params().GetEventTolerance(i) : ev.Params().GetEventValue(i);
         };
         const auto set = [i, tolerance, radians](EngineEvents& ev) {
-            tolerance ? ev.SetEventTolerance(i, radians) : ev.SetEventValue(i, radians);
+            tolerance ? ev.Params().SetEventTolerance(i, radians) : ev.Params().SetEventValue(i, radians);
         };
         {
             std::lock_guard<ChannelEngine> guard(*e);
@@ -106,8 +106,8 @@ void PropWndEvents::OnHeadItemChanged(int i, unsigned code, PropItem& item)
     if (code == kEvCorrection) {
         const float degrees = static_cast<float>(std::strtod(item.ValueText().c_str(), nullptr));
         const auto set = [i, degrees](EngineEvents& ev) {
-            ev.SetEventLedHeadCorrection(i, degrees);
-            ev.SetEventMarkerHeadCorrection(i, degrees);
+            ev.Params().SetEventLedHeadCorrection(i, degrees);
+            ev.Params().SetEventMarkerHeadCorrection(i, degrees);
         };
         {
             std::lock_guard<ChannelEngine> guard(*e);
@@ -115,14 +115,14 @@ void PropWndEvents::OnHeadItemChanged(int i, unsigned code, PropItem& item)
             e->Events().ResetEvent(i, true);
         }
         Propagate(
-            i, [i](EngineEvents& ev) { return static_cast<double>(ev.GetEventLedHeadCorrection(i)); }, set);
+            i, [i](EngineEvents& ev) { return static_cast<double>(ev.Params().GetEventLedHeadCorrection(i)); }, set);
         return;
     }
     if (code == kEvLedOnHead) {
         const int headMode = item.GetEnum() == 2 ? 1 : 0;
         const auto set = [i, headMode](EngineEvents& ev) {
-            ev.SetEventField(i, Field::kLedHeadMode, headMode);
-            ev.SetEventField(i, Field::kMarkerHeadMode, headMode);
+            ev.Params().SetEventField(i, Field::kLedHeadMode, headMode);
+            ev.Params().SetEventField(i, Field::kMarkerHeadMode, headMode);
         };
         {
             std::lock_guard<ChannelEngine> guard(*e);
@@ -135,13 +135,13 @@ void PropWndEvents::OnHeadItemChanged(int i, unsigned code, PropItem& item)
         }
         const Field kept = mode == 2 ? Field::kLedHeadMode : Field::kMarkerHeadMode;
         Propagate(
-            i, [i, kept](EngineEvents& ev) { return ev.GetEventField(i, kept); }, set);
+            i, [i, kept](EngineEvents& ev) { return ev.Params().GetEventField(i, kept); }, set);
         return;
     }
     if (code == kEvHeadZone) {
         const int zone = item.GetEnum() - 2;
         const Field field = mode == 2 ? Field::kLedHeadZone : Field::kMarkerHeadZone;
-        const auto set = [i, field, zone](EngineEvents& ev) { ev.SetEventField(i, field, zone); };
+        const auto set = [i, field, zone](EngineEvents& ev) { ev.Params().SetEventField(i, field, zone); };
         {
             std::lock_guard<ChannelEngine> guard(*e);
             set(e->Events());
@@ -152,7 +152,7 @@ void PropWndEvents::OnHeadItemChanged(int i, unsigned code, PropItem& item)
             Mark(item, zone < 0);
         }
         Propagate(
-            i, [i, field](EngineEvents& ev) { return ev.GetEventField(i, field); }, set);
+            i, [i, field](EngineEvents& ev) { return ev.Params().GetEventField(i, field); }, set);
         return;
     }
 
@@ -175,12 +175,12 @@ void PropWndEvents::OnHeadItemChanged(int i, unsigned code, PropItem& item)
         {
             std::lock_guard<ChannelEngine> guard(*e);
             if (id >= 0) k = leds ? e->Events().FindLedConnection(id) : e->Events().FindMarkerConnection(id);
-            stored = e->Events().GetEventField(i, field);
-            otherStored = e->Events().GetEventField(i, other);
+            stored = e->Events().Params().GetEventField(i, field);
+            otherStored = e->Events().Params().GetEventField(i, other);
         }
         if (k >= 0 && k == otherStored) return refuse("C983 Connections should be different.", stored + 2);
         const int value = k < 0 ? -1 : k;
-        const auto set = [i, field, value](EngineEvents& ev) { ev.SetEventField(i, field, value); };
+        const auto set = [i, field, value](EngineEvents& ev) { ev.Params().SetEventField(i, field, value); };
         {
             std::lock_guard<ChannelEngine> guard(*e);
             set(e->Events());
@@ -191,7 +191,7 @@ void PropWndEvents::OnHeadItemChanged(int i, unsigned code, PropItem& item)
             Mark(item, value < 0);
         }
         Propagate(
-            i, [i, field](EngineEvents& ev) { return ev.GetEventField(i, field); }, set);
+            i, [i, field](EngineEvents& ev) { return ev.Params().GetEventField(i, field); }, set);
         return;
     }
     const std::optional<Field> field = PointField(code, leds);
@@ -205,9 +205,9 @@ void PropWndEvents::OnHeadItemChanged(int i, unsigned code, PropItem& item)
     {
         std::lock_guard<ChannelEngine> guard(*e);
         EngineEvents& ev = e->Events();
-        stored = ev.GetEventField(i, *field);
-        partner = ev.GetEventField(i, partnerField);
-        active = leds ? ev.GetEventActiveLed(i) : ev.GetEventActiveMarker(i);
+        stored = ev.Params().GetEventField(i, *field);
+        partner = ev.Params().GetEventField(i, partnerField);
+        active = leds ? ev.Params().GetEventActiveLed(i) : ev.Params().GetEventActiveMarker(i);
     }
     if (k >= 0 && k == partner) return refuse(message, ChoiceOfObject(item, stored));
     if ((code == kEvStart || code == kEvEnd) && k >= 0 && k == active)
@@ -215,7 +215,7 @@ void PropWndEvents::OnHeadItemChanged(int i, unsigned code, PropItem& item)
             "C959 Start point of head direction vector and end point of reference vector should be different.",
             ChoiceOfObject(item, stored));
     const Field f = *field;
-    const auto set = [i, f, k](EngineEvents& ev) { ev.SetEventField(i, f, k); };
+    const auto set = [i, f, k](EngineEvents& ev) { ev.Params().SetEventField(i, f, k); };
     {
         std::lock_guard<ChannelEngine> guard(*e);
         set(e->Events());
@@ -226,7 +226,7 @@ void PropWndEvents::OnHeadItemChanged(int i, unsigned code, PropItem& item)
         if (PropItem* again = grid_.Find(id)) Mark(*again, k < 0);
     }
     Propagate(
-        i, [i, f](EngineEvents& ev) { return ev.GetEventField(i, f); }, set);
+        i, [i, f](EngineEvents& ev) { return ev.Params().GetEventField(i, f); }, set);
 }
 
 }  // namespace brennot::properties

@@ -47,14 +47,14 @@ void PropWndEvents::FillObjectLists(int i)
     const auto fill = [&](unsigned code, int stored) {
         if (PropItem* item = grid_.Find(EventItem(i, code))) FillRefChoices(*item, entries, stored);
     };
-    fill(kEvAvailableObjects, leds ? ev.GetEventActiveLed(i) : ev.GetEventActiveMarker(i));
-    fill(kEvStart, ev.GetEventField(i, leds ? Field::kLedVectorStart : Field::kMarkerVectorStart));
-    fill(kEvEnd, ev.GetEventField(i, leds ? Field::kLedVectorEnd : Field::kMarkerVectorEnd));
+    fill(kEvAvailableObjects, leds ? ev.Params().GetEventActiveLed(i) : ev.Params().GetEventActiveMarker(i));
+    fill(kEvStart, ev.Params().GetEventField(i, leds ? Field::kLedVectorStart : Field::kMarkerVectorStart));
+    fill(kEvEnd, ev.Params().GetEventField(i, leds ? Field::kLedVectorEnd : Field::kMarkerVectorEnd));
     const unsigned base = leds ? kEvLedLeft : kEvMarkerLeft;
-    fill(base, ev.GetEventField(i, leds ? Field::kLedHeadLeft : Field::kMarkerHeadLeft));
-    fill(base + 1, ev.GetEventField(i, leds ? Field::kLedHeadRight : Field::kMarkerHeadRight));
-    fill(base + 2, ev.GetEventField(i, leds ? Field::kLedHeadNeck : Field::kMarkerHeadNeck));
-    fill(base + 3, ev.GetEventField(i, leds ? Field::kLedHeadNose : Field::kMarkerHeadNose));
+    fill(base, ev.Params().GetEventField(i, leds ? Field::kLedHeadLeft : Field::kMarkerHeadLeft));
+    fill(base + 1, ev.Params().GetEventField(i, leds ? Field::kLedHeadRight : Field::kMarkerHeadRight));
+    fill(base + 2, ev.Params().GetEventField(i, leds ? Field::kLedHeadNeck : Field::kMarkerHeadNeck));
+    fill(base + 3, ev.Params().GetEventField(i, leds ? Field::kLedHeadNose : Field::kMarkerHeadNose));
 }
 
 void PropWndEvents::FillConnectionLists(int i)
@@ -74,9 +74,11 @@ void PropWndEvents::FillConnectionLists(int i)
         entries.push_back(formatC("Connection %d.%d", source_ + 1, connections->GetId(k) + 1));
     // A connection is stored as its position in the list.
     if (PropItem* item = grid_.Find(EventItem(i, kEvConnection1)))
-        FillChoices(*item, entries, ev.GetEventField(i, leds ? Field::kLedConnection1 : Field::kMarkerConnection1));
+        FillChoices(*item, entries,
+                    ev.Params().GetEventField(i, leds ? Field::kLedConnection1 : Field::kMarkerConnection1));
     if (PropItem* item = grid_.Find(EventItem(i, kEvConnection2)))
-        FillChoices(*item, entries, ev.GetEventField(i, leds ? Field::kLedConnection2 : Field::kMarkerConnection2));
+        FillChoices(*item, entries,
+                    ev.Params().GetEventField(i, leds ? Field::kLedConnection2 : Field::kMarkerConnection2));
 }
 
 void PropWndEvents::ApplySpeedUnits(int i)
@@ -86,8 +88,8 @@ void PropWndEvents::ApplySpeedUnits(int i)
     if (!e || !speed) return;
     std::lock_guard<ChannelEngine> guard(*e);
     EngineEvents& ev = e->Events();
-    if (!ev.GetEvent(i) || ev.GetEventTarget(i) != kTargetSpeed) return;
-    const double stored = ev.GetEventValue(i);
+    if (!ev.GetEvent(i) || ev.Params().GetEventTarget(i) != kTargetSpeed) return;
+    const double stored = ev.Params().GetEventValue(i);
     const EngineCalibration& c = e->Calibration();
     const double u = c.GetCalibUnitsPerPixel();
     // The slider moves in tenths of the shown unit.
@@ -97,13 +99,13 @@ void PropWndEvents::ApplySpeedUnits(int i)
         speed->SetValueRange(0.0, 1000.0 * u);
         speed->SetSliderRange(0, static_cast<int>(std::lround(10000.0 * u)));
         speed->SetFloatValue(shown);
-        ev.SetEventSpeedThreshold(i, shown);
+        ev.Params().SetEventSpeedThreshold(i, shown);
     } else {
         speed->SetCaption("     Value, pixel/s");
         speed->SetValueRange(0.0, 1000.0);
         speed->SetSliderRange(0, 10000);
         speed->SetFloatValue(stored);
-        ev.SetEventSpeedThreshold(i, stored);
+        ev.Params().SetEventSpeedThreshold(i, stored);
     }
 }
 
@@ -116,12 +118,12 @@ void PropWndEvents::ResetEventsOfZone(int zone)
         std::lock_guard<ChannelEngine> guard(*e);
         EngineEvents& ev = e->Events();
         for (int i = 0; i < ev.GetEventCount(); ++i) {
-            const int target = ev.GetEventTarget(i);
-            const int watched = ev.GetEventZone(i);
+            const int target = ev.Params().GetEventTarget(i);
+            const int watched = ev.Params().GetEventZone(i);
             bool uses = target == kTargetZone && watched == zone;
             if (target == kTargetSequence && watched >= 0)
-                for (int step = 0; step < ev.GetZoneSeqZoneCount(watched) && !uses; ++step)
-                    uses = ev.GetZoneSeqZone(watched, step) == zone;
+                for (int step = 0; step < ev.Params().GetZoneSeqZoneCount(watched) && !uses; ++step)
+                    uses = ev.Params().GetZoneSeqZone(watched, step) == zone;
             if (!uses) continue;
             ev.ResetEvent(i, true);
             reset.push_back(i);

@@ -21,31 +21,31 @@ using Field = EngineEvents::EventField;
 /// What taking a target resets on an event whose target was another.
 void TakeTarget(EngineEvents& ev, int i, int target)
 {
-    const int old = ev.GetEventTarget(i);
+    const int old = ev.Params().GetEventTarget(i);
     switch (target) {
     case kTargetZone:
         if (old != kTargetZone) {
-            ev.SetEventZone(i, -1);
-            ev.SetEventCondition(i, kConditionPresent);
+            ev.Params().SetEventZone(i, -1);
+            ev.Params().SetEventCondition(i, kConditionPresent);
         }
         break;
     case kTargetSequence:
-        if (old != kTargetSequence) ev.SetEventZone(i, -1);
-        ev.SetEventCondition(i, kConditionPresent);
+        if (old != kTargetSequence) ev.Params().SetEventZone(i, -1);
+        ev.Params().SetEventCondition(i, kConditionPresent);
         break;
     case kTargetSpeed:
-        if (old != kTargetSpeed) ev.SetEventValue(i, 0.0);
-        if (ev.GetEventCondition(i) != kConditionAbove && ev.GetEventCondition(i) != kConditionBelow)
-            ev.SetEventCondition(i, kConditionAbove);
+        if (old != kTargetSpeed) ev.Params().SetEventValue(i, 0.0);
+        if (ev.Params().GetEventCondition(i) != kConditionAbove && ev.Params().GetEventCondition(i) != kConditionBelow)
+            ev.Params().SetEventCondition(i, kConditionAbove);
         break;
-    case kTargetHeadDirection: ev.SetEventValue(i, 0.0); break;
+    case kTargetHeadDirection: ev.Params().SetEventValue(i, 0.0); break;
     case kTargetConnectionAngle:
-        ev.SetEventValue(i, 0.0);
-        ev.SetEventCondition(i, kConditionAbove);
+        ev.Params().SetEventValue(i, 0.0);
+        ev.Params().SetEventCondition(i, kConditionAbove);
         break;
     default: break;
     }
-    ev.SetEventTarget(i, target);
+    ev.Params().SetEventTarget(i, target);
     ev.ResetEvent(i, true);
 }
 
@@ -63,9 +63,9 @@ void PropWndEvents::ApplyTargetVisibility(int i, int target)
         std::lock_guard<ChannelEngine> guard(*e);
         EngineEvents& ev = e->Events();
         if (!ev.GetEvent(i)) return;
-        averaged = ev.IsEventUseAvgCentGrav(i);
-        headMode = ev.GetEventField(i, led ? Field::kLedHeadMode : Field::kMarkerHeadMode);
-        activeSet = (led ? ev.GetEventActiveLed(i) : ev.GetEventActiveMarker(i)) >= 0;
+        averaged = ev.Params().IsEventUseAvgCentGrav(i);
+        headMode = ev.Params().GetEventField(i, led ? Field::kLedHeadMode : Field::kMarkerHeadMode);
+        activeSet = (led ? ev.Params().GetEventActiveLed(i) : ev.Params().GetEventActiveMarker(i)) >= 0;
     }
     const auto find = [&](unsigned code) { return grid_.Find(EventItem(i, code)); };
     const auto show = [&](unsigned code, bool shown) {
@@ -113,7 +113,7 @@ void PropWndEvents::ApplyTargetVisibility(int i, int target)
         std::string shortName;
         if (ChannelEngine* e = Engine()) {
             std::lock_guard<ChannelEngine> guard(*e);
-            shortName = e->Events().GetEventShortName(i);
+            shortName = e->Events().Params().GetEventShortName(i);
         }
         const char* n = shortName.c_str();
         const bool trackLength = target == kTargetHeadDirection || angle || toZone;
@@ -143,9 +143,9 @@ void PropWndEvents::RefreshEventItems(int i)
         std::lock_guard<ChannelEngine> guard(*e);
         EngineEvents& ev = e->Events();
         if (!ev.GetEvent(i)) return;
-        target = ev.GetEventTarget(i);
-        zone = ev.GetEventZone(i);
-        condition = ev.GetEventCondition(i);
+        target = ev.Params().GetEventTarget(i);
+        zone = ev.Params().GetEventZone(i);
+        condition = ev.Params().GetEventCondition(i);
         sequences = ev.GetZoneSeqCount();
         const auto arena = e->Arena().Access();
         zones = arena ? arena->ZoneCount() : 0;
@@ -182,7 +182,7 @@ void PropWndEvents::OnTargetChanged(int i, int choice)
     RefreshEventItems(i);
     // Every tracking source holding the event with another target takes it.
     Propagate(
-        i, [i](EngineEvents& ev) { return ev.GetEventTarget(i); },
+        i, [i](EngineEvents& ev) { return ev.Params().GetEventTarget(i); },
         [i, target](EngineEvents& ev) { TakeTarget(ev, i, target); });
 }
 
@@ -195,11 +195,11 @@ void PropWndEvents::OnObjectItemChanged(int i, unsigned code, PropItem& item)
     int target = kTargetZone;
     {
         std::lock_guard<ChannelEngine> guard(*e);
-        target = e->Events().GetEventTarget(i);
+        target = e->Events().Params().GetEventTarget(i);
     }
     if (code == kEvObject) {
         const bool averaged = item.GetEnum() == 1;
-        const auto set = [i, averaged](EngineEvents& ev) { ev.SetEventUseAvgCentGrav(i, averaged); };
+        const auto set = [i, averaged](EngineEvents& ev) { ev.Params().SetEventUseAvgCentGrav(i, averaged); };
         {
             std::lock_guard<ChannelEngine> guard(*e);
             set(e->Events());
@@ -211,7 +211,7 @@ void PropWndEvents::OnObjectItemChanged(int i, unsigned code, PropItem& item)
             FillObjectLists(i);
         }
         Propagate(
-            i, [i](EngineEvents& ev) { return ev.IsEventUseAvgCentGrav(i) ? 1 : 0; }, set);
+            i, [i](EngineEvents& ev) { return ev.Params().IsEventUseAvgCentGrav(i) ? 1 : 0; }, set);
         return;
     }
 
@@ -222,18 +222,19 @@ void PropWndEvents::OnObjectItemChanged(int i, unsigned code, PropItem& item)
     {
         std::lock_guard<ChannelEngine> guard(*e);
         EngineEvents& ev = e->Events();
-        previous = leds ? ev.GetEventActiveLed(i) : ev.GetEventActiveMarker(i);
+        previous = leds ? ev.Params().GetEventActiveLed(i) : ev.Params().GetEventActiveMarker(i);
         if (k >= 0 && target == kTargetZone) {
             const auto arena = e->Arena().Access();
-            const auto* zone = arena ? dynamic_cast<const HZN_DynamicZOI*>(arena->Zone(ev.GetEventZone(i))) : nullptr;
+            const auto* zone = arena ? dynamic_cast<const HZN_DynamicZOI*>(arena->Zone(ev.Params().GetEventZone(i)))
+                                     : nullptr;
             if (zone && (leds ? zone->ledIndex : zone->markerIndex) == k)
                 refusal = leds ? "C960 Can't associate selected LED with event since this LED is associated with "
                                  "dynamic zone used for generation of this event. Select another LED."
                                : "C806 Can't associate selected Marker with event since this marker is associated "
                                  "with dynamic zone used for generation of this event. Select another Marker.";
         } else if (k >= 0 && target == kTargetHeadDirection) {
-            const int start = ev.GetEventField(i, leds ? Field::kLedVectorStart : Field::kMarkerVectorStart);
-            const int end = ev.GetEventField(i, leds ? Field::kLedVectorEnd : Field::kMarkerVectorEnd);
+            const int start = ev.Params().GetEventField(i, leds ? Field::kLedVectorStart : Field::kMarkerVectorStart);
+            const int end = ev.Params().GetEventField(i, leds ? Field::kLedVectorEnd : Field::kMarkerVectorEnd);
             if (k == start || k == end)
                 refusal =
                     "C959 Start point of head direction vector and end point of reference vector should be different.";
@@ -249,7 +250,7 @@ void PropWndEvents::OnObjectItemChanged(int i, unsigned code, PropItem& item)
         return;
     }
     const auto set = [i, k, leds](EngineEvents& ev) {
-        leds ? ev.SetEventActiveLed(i, k) : ev.SetEventActiveMarker(i, k);
+        leds ? ev.Params().SetEventActiveLed(i, k) : ev.Params().SetEventActiveMarker(i, k);
     };
     {
         std::lock_guard<ChannelEngine> guard(*e);
@@ -262,7 +263,11 @@ void PropWndEvents::OnObjectItemChanged(int i, unsigned code, PropItem& item)
         ApplyTargetVisibility(i, target);
     }
     Propagate(
-        i, [i, leds](EngineEvents& ev) { return leds ? ev.GetEventActiveLed(i) : ev.GetEventActiveMarker(i); }, set);
+        i,
+        [i, leds](EngineEvents& ev) {
+            return leds ? ev.Params().GetEventActiveLed(i) : ev.Params().GetEventActiveMarker(i);
+        },
+        set);
 }
 
 void PropWndEvents::UpdateForTrackingMode()
@@ -275,10 +280,10 @@ void PropWndEvents::UpdateForTrackingMode()
         std::lock_guard<ChannelEngine> guard(*e);
         EngineEvents& ev = e->Events();
         for (int i = 0; i < ev.GetEventCount(); ++i) {
-            const int target = ev.GetEventTarget(i);
+            const int target = ev.Params().GetEventTarget(i);
             if (target != kTargetHeadDirection && target != kTargetConnectionAngle) continue;
-            ev.SetEventZone(i, -1);
-            ev.SetEventTarget(i, kTargetZone);
+            ev.Params().SetEventZone(i, -1);
+            ev.Params().SetEventTarget(i, kTargetZone);
         }
     }
     RebuildGrid();

@@ -695,12 +695,13 @@ void PropWndScene::AssociateDynamicZone(int zone, int choice)
         if (k > 0 && k == followed + 1) return;
         EngineEvents& ev = e->Events();
         for (int i = 0; i < ev.GetEventCount() && k > 0; ++i)
-            if (ev.GetEventTarget(i) == kTargetZone && ev.GetEventZone(i) == zone &&
-                (leds ? ev.GetEventActiveLed(i) : ev.GetEventActiveMarker(i)) == k - 1)
+            if (ev.Params().GetEventTarget(i) == kTargetZone && ev.Params().GetEventZone(i) == zone &&
+                (leds ? ev.Params().GetEventActiveLed(i) : ev.Params().GetEventActiveMarker(i)) == k - 1)
                 refused = true;
         if (!refused) {
             for (int i = 0; i < ev.GetEventCount(); ++i)
-                if (ev.GetEventTarget(i) == kTargetZone && ev.GetEventZone(i) == zone) ev.ResetEvent(i, true);
+                if (ev.Params().GetEventTarget(i) == kTargetZone && ev.Params().GetEventZone(i) == zone)
+                    ev.ResetEvent(i, true);
             followed = k > 0 ? k - 1 : -1;
             e->Files().SetRefreshRequest();
         }

@@ -47,7 +47,7 @@ int PropWndZoneSeq::SequenceCountOf(int source) const
 int PropWndZoneSeq::StepCountOf(int source, int sequence) const
 {
     ChannelEngine* e = host_.Engine(source);
-    return e ? e->Events().GetZoneSeqZoneCount(sequence) : -1;
+    return e ? e->Events().Params().GetZoneSeqZoneCount(sequence) : -1;
 }
 
 bool PropWndZoneSeq::CountsAgree(int sequence) const
@@ -128,9 +128,9 @@ void PropWndZoneSeq::RefreshZoneChoices()
     std::lock_guard<ChannelEngine> guard(*e);
     const EngineEvents& ev = e->Events();
     for (int i = 0; i < ev.GetZoneSeqCount(); ++i)
-        for (int n = 1; n <= ev.GetZoneSeqZoneCount(i); ++n)
+        for (int n = 1; n <= ev.Params().GetZoneSeqZoneCount(i); ++n)
             if (PropItem* item = grid_.Find(SequenceItem(i, kSqStep, static_cast<unsigned>(n))))
-                FillStepChoices(*item, ev.GetZoneSeqZone(i, n - 1));
+                FillStepChoices(*item, ev.Params().GetZoneSeqZone(i, n - 1));
     grid_.RedrawGrid();
 }
 
@@ -214,7 +214,7 @@ void PropWndZoneSeq::OnValueChanged(PropItemId id)
             std::lock_guard<ChannelEngine> guard(*e);
             const auto arena = e->Arena().Access();
             if (!arena || arena->ZoneCount() == 0) return;
-            e->Events().SetZoneSeqZone(s, step, zone);
+            e->Events().Params().SetZoneSeqZone(s, step, zone);
             MarkStep(*item, zone < 0);
         }
         ResetSequenceEvents(source_, s);
@@ -222,9 +222,10 @@ void PropWndZoneSeq::OnValueChanged(PropItemId id)
             ChannelEngine* te = host_.Engine(t);
             {
                 std::lock_guard<ChannelEngine> guard(*te);
-                if (te->Events().GetZoneSeqZoneCount(s) <= step || te->Events().GetZoneSeqZone(s, step) == zone)
+                if (te->Events().Params().GetZoneSeqZoneCount(s) <= step ||
+                    te->Events().Params().GetZoneSeqZone(s, step) == zone)
                     continue;
-                te->Events().SetZoneSeqZone(s, step, zone);
+                te->Events().Params().SetZoneSeqZone(s, step, zone);
             }
             ResetSequenceEvents(t, s);
             if (PropWndZoneSeq* w = host_.SequenceWindow(t)) w->RefreshZoneChoices();
@@ -233,7 +234,7 @@ void PropWndZoneSeq::OnValueChanged(PropItemId id)
         for (int t : Partners()) {
             ChannelEngine* te = host_.Engine(t);
             std::lock_guard<ChannelEngine> guard(*te);
-            agree = agree && te->Events().GetZoneSeqZone(s, step) == zone;
+            agree = agree && te->Events().Params().GetZoneSeqZone(s, step) == zone;
         }
         if (!agree) {
             host_.Log("C977", formatC("Step %d of sequence #%d differs between the views: not saved", step + 1, s + 1));
@@ -288,7 +289,8 @@ void PropWndZoneSeq::ResetSequenceEvents(int source, int sequence)
     std::lock_guard<ChannelEngine> guard(*e);
     EngineEvents& ev = e->Events();
     for (int i = 0; i < ev.GetEventCount(); ++i)
-        if (ev.GetEventTarget(i) == kTargetSequence && ev.GetEventZone(i) == sequence) ev.ResetEvent(i, true);
+        if (ev.Params().GetEventTarget(i) == kTargetSequence && ev.Params().GetEventZone(i) == sequence)
+            ev.ResetEvent(i, true);
 }
 
 // ---- Commands ------------------------------------------------------------------------------
@@ -306,12 +308,12 @@ CommandState PropWndZoneSeq::StateOf(int command) const
         std::lock_guard<ChannelEngine> guard(*e);
         const EngineEvents& ev = e->Events();
         if (count > 0) {
-            lastSteps = ev.GetZoneSeqZoneCount(count - 1);
-            lastStep = lastSteps > 0 ? ev.GetZoneSeqZone(count - 1, lastSteps - 1) : 0;
+            lastSteps = ev.Params().GetZoneSeqZoneCount(count - 1);
+            lastStep = lastSteps > 0 ? ev.Params().GetZoneSeqZone(count - 1, lastSteps - 1) : 0;
         }
         if (sequence_ >= 0 && sequence_ < count) {
-            selSteps = ev.GetZoneSeqZoneCount(sequence_);
-            selLast = selSteps > 0 ? ev.GetZoneSeqZone(sequence_, selSteps - 1) : 0;
+            selSteps = ev.Params().GetZoneSeqZoneCount(sequence_);
+            selLast = selSteps > 0 ? ev.Params().GetZoneSeqZone(sequence_, selSteps - 1) : 0;
         }
     }
     const PropItemId id = grid_.SelectedId();
@@ -361,10 +363,10 @@ bool PropWndZoneSeq::AddSequence()
         refusal = "C950 The number of sequences can not exceed 100.";
     } else if (g > 0) {
         std::lock_guard<ChannelEngine> guard(*e);
-        const int steps = e->Events().GetZoneSeqZoneCount(g - 1);
+        const int steps = e->Events().Params().GetZoneSeqZoneCount(g - 1);
         if (steps == 0)
             refusal = "C948 Can't add new sequence since the previously added sequence contains no zones.";
-        else if (e->Events().GetZoneSeqZone(g - 1, steps - 1) < 0)
+        else if (e->Events().Params().GetZoneSeqZone(g - 1, steps - 1) < 0)
             refusal =
                 "C949 Can not add new sequence since the last zone in the previously added sequence is "
                 "undefined.";
@@ -421,7 +423,8 @@ void PropWndZoneSeq::DeleteSequenceAt(SceneHost& host, int source, int sequence)
         std::lock_guard<ChannelEngine> guard(*e);
         EngineEvents& ev = e->Events();
         for (int i = 0; i < ev.GetEventCount(); ++i)
-            if (ev.GetEventTarget(i) == kTargetSequence && ev.GetEventZone(i) >= sequence) ev.ResetEvent(i, true);
+            if (ev.Params().GetEventTarget(i) == kTargetSequence && ev.Params().GetEventZone(i) >= sequence)
+                ev.ResetEvent(i, true);
         ev.DeleteZoneSequence(sequence);
         ev.DeleteAnalysisEventsOfZone(sequence, kTargetSequence);
     }
@@ -466,12 +469,12 @@ bool PropWndZoneSeq::AddStep()
     {
         std::lock_guard<ChannelEngine> guard(*e);
         const auto arena = e->Arena().Access();
-        before = e->Events().GetZoneSeqZoneCount(s);
+        before = e->Events().Params().GetZoneSeqZoneCount(s);
         if (!arena || arena->ZoneCount() == 0)
             refusal = "C954 Can not add new zone to the current sequence since no zones are defined.";
         else if (before >= kMaxSequenceSteps)
             refusal = "C953 Sequence can not contain more than 100 zones.";
-        else if (before > 0 && e->Events().GetZoneSeqZone(s, before - 1) < 0)
+        else if (before > 0 && e->Events().Params().GetZoneSeqZone(s, before - 1) < 0)
             refusal =
                 "C952 Can not add new zone to the current sequence since the last zone in the sequence is "
                 "undefined.";
@@ -485,7 +488,7 @@ bool PropWndZoneSeq::AddStep()
         ChannelEngine* te = host_.Engine(t);
         {
             std::lock_guard<ChannelEngine> guard(*te);
-            te->Events().AddZoneToSequence(s);
+            te->Events().Params().AddZoneToSequence(s);
         }
         ResetSequenceEvents(t, s);
     };
@@ -522,12 +525,13 @@ void PropWndZoneSeq::DeleteStepAt(SceneHost& host, int source, int sequence, int
         if (step >= 0) {
             e->Events().RemoveSequenceStep(sequence, step);
         } else {
-            for (int k = e->Events().GetZoneSeqZoneCount(sequence) - 1; k >= 0; --k)
+            for (int k = e->Events().Params().GetZoneSeqZoneCount(sequence) - 1; k >= 0; --k)
                 e->Events().RemoveSequenceStep(sequence, k);
         }
         EngineEvents& ev = e->Events();
         for (int i = 0; i < ev.GetEventCount(); ++i)
-            if (ev.GetEventTarget(i) == kTargetSequence && ev.GetEventZone(i) == sequence) ev.ResetEvent(i, true);
+            if (ev.Params().GetEventTarget(i) == kTargetSequence && ev.Params().GetEventZone(i) == sequence)
+                ev.ResetEvent(i, true);
     }
     if (PropWndZoneSeq* w = host.SequenceWindow(source)) {
         const int keep = w->sequence_;

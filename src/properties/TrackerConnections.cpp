@@ -59,15 +59,15 @@ std::vector<int> RemoveConnection(ChannelEngine& engine, bool leds, int position
     for (int i = 0; i < engine.Events().GetEventCount(); ++i) {
         bool lost = false;
         for (F f : fields) {
-            const int ref = engine.Events().GetEventField(i, f);
+            const int ref = engine.Events().Params().GetEventField(i, f);
             if (ref == position) {
-                engine.Events().SetEventField(i, f, -1);
+                engine.Events().Params().SetEventField(i, f, -1);
                 lost = true;
             } else if (ref > position) {
-                engine.Events().SetEventField(i, f, ref - 1);
+                engine.Events().Params().SetEventField(i, f, ref - 1);
             }
         }
-        if (lost && engine.Events().GetEventTarget(i) == kTargetConnectionAngle) {
+        if (lost && engine.Events().Params().GetEventTarget(i) == kTargetConnectionAngle) {
             engine.Events().ResetEvent(i, true);
             reset.push_back(i);
         }

@@ -944,7 +944,7 @@ int LoadOverlayEventValues(const std::filesystem::path& file, const SettingsCont
         if (!in.read(reinterpret_cast<char*>(words), sizeof words)) continue;
         ByteReader r(words, sizeof words);
         if (r.I32() != kPhotometryTarget) continue;
-        e->Events().SetEventZone(i, r.I32());
+        e->Events().Params().SetEventZone(i, r.I32());
         ++changed;
     }
     return changed;

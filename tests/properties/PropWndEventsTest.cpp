@@ -97,7 +97,7 @@ TEST(EventsWindow, TargetListFollowsTheTrackingMode)
         FakeHost host(1);
         host.mode = c.mode;
         host.AddEvents(0, 1);
-        host.Engine(0)->Events().SetEventTarget(0, c.target);
+        host.Engine(0)->Events().Params().SetEventTarget(0, c.target);
         PropWndEvents& w = host.Window(0);
         const PropItem* target = w.Grid().Find(EventItem(0, kEvTarget));
         ASSERT_NE(target, nullptr);
@@ -127,9 +127,9 @@ TEST(EventsWindow, AddIsRepeatedOnEveryTrackingSourceWithOneColourAndSavedOnce)
     PropWndEvents& other = host.Window(2);
     ASSERT_TRUE(w.AddEvent());
     for (int s = 0; s < 3; ++s) EXPECT_EQ(host.Count(s), 1) << s;
-    const int colour = host.Engine(0)->Events().GetEventColor(0);
-    for (int s = 1; s < 3; ++s) EXPECT_EQ(host.Engine(s)->Events().GetEventColor(0), colour);
-    EXPECT_EQ(host.Engine(1)->Events().GetEventName(0), "Event 2.1");  // names stay each source's own
+    const int colour = host.Engine(0)->Events().Params().GetEventColor(0);
+    for (int s = 1; s < 3; ++s) EXPECT_EQ(host.Engine(s)->Events().Params().GetEventColor(0), colour);
+    EXPECT_EQ(host.Engine(1)->Events().Params().GetEventName(0), "Event 2.1");  // names stay each source's own
     EXPECT_EQ(other.Grid().TopItems().size(), 1u);
     EXPECT_EQ(w.Grid().SelectedId(), EventItem(0, kEvCategory));
     const std::vector<FakeHost::Save> expected{{kRecordTrackEvent, 0, 0}, {kRecordSourceSummary, 0, -1},
@@ -216,7 +216,7 @@ TEST(EventsWindow, ARebuildOrRefillWritesNothingAndTouchesNoOtherSource)
     FakeHost host(2);
     host.AddEvents(0, 2);
     host.AddEvents(1, 2);
-    host.Engine(0)->Events().SetEventTarget(1, kTargetSpeed);
+    host.Engine(0)->Events().Params().SetEventTarget(1, kTargetSpeed);
     PropWndEvents& w = host.Window(0);
     host.Window(1);
     w.RebuildGrid();
@@ -224,7 +224,7 @@ TEST(EventsWindow, ARebuildOrRefillWritesNothingAndTouchesNoOtherSource)
     w.SelectEvent(1);
     EXPECT_TRUE(host.saves.empty());
     EXPECT_EQ(host.heldSaves, 0);
-    EXPECT_EQ(host.Engine(1)->Events().GetEventTarget(1), kTargetZone);
+    EXPECT_EQ(host.Engine(1)->Events().Params().GetEventTarget(1), kTargetZone);
 }
 
 TEST(EventsWindow, ValueChangesReachTheEngineAndEvaluationFieldsAreMirrored)
@@ -236,30 +236,30 @@ TEST(EventsWindow, ValueChangesReachTheEngineAndEvaluationFieldsAreMirrored)
     host.Window(1);
 
     w.Grid().UserChooseEnum(EventItem(0, kEvZoneCondition), 2);
-    EXPECT_EQ(host.Engine(0)->Events().GetEventCondition(0), kConditionAbsent);
+    EXPECT_EQ(host.Engine(0)->Events().Params().GetEventCondition(0), kConditionAbsent);
     EXPECT_EQ(host.statistics, 1);  // the event's statistics row follows
-    EXPECT_EQ(host.Engine(1)->Events().GetEventCondition(0), kConditionAbsent);
+    EXPECT_EQ(host.Engine(1)->Events().Params().GetEventCondition(0), kConditionAbsent);
     EXPECT_EQ(host.windows[1]->Grid().Find(EventItem(0, kEvZoneCondition))->GetEnum(), 2);
     const std::vector<FakeHost::Save> both{{kRecordTrackEvent, 0, 0}, {kRecordTrackEvent, 1, 0}};
     EXPECT_EQ(host.saves, both);
 
     host.saves.clear();
     w.Grid().UserChooseEnum(EventItem(0, kEvTarget), 3);  // Speed outside the LED and marker modes
-    EXPECT_EQ(host.Engine(0)->Events().GetEventTarget(0), kTargetSpeed);
-    EXPECT_EQ(host.Engine(1)->Events().GetEventTarget(0), kTargetSpeed);
+    EXPECT_EQ(host.Engine(0)->Events().Params().GetEventTarget(0), kTargetSpeed);
+    EXPECT_EQ(host.Engine(1)->Events().Params().GetEventTarget(0), kTargetSpeed);
     EXPECT_FALSE(w.Grid().Find(EventItem(0, kEvSpeedValue))->IsHidden());
     EXPECT_EQ(host.saves, both);
 
     // A name is each source's own, refused when blank or taken.
     host.saves.clear();
     EXPECT_TRUE(w.Grid().UserCommitText(EventItem(0, kEvName), "Entry"));
-    EXPECT_EQ(host.Engine(0)->Events().GetEventName(0), "Entry");
-    EXPECT_EQ(host.Engine(1)->Events().GetEventName(0), "Event 2.1");
+    EXPECT_EQ(host.Engine(0)->Events().Params().GetEventName(0), "Entry");
+    EXPECT_EQ(host.Engine(1)->Events().Params().GetEventName(0), "Event 2.1");
     const std::vector<FakeHost::Save> mine{{kRecordTrackEvent, 0, 0}};
     EXPECT_EQ(host.saves, mine);
     host.windows[1]->Grid().UserCommitText(EventItem(0, kEvName), "Entry");
     EXPECT_EQ(host.warnings.back(), "Event name must be unique.");
-    EXPECT_EQ(host.Engine(1)->Events().GetEventName(0), "Event 2.1");
+    EXPECT_EQ(host.Engine(1)->Events().Params().GetEventName(0), "Event 2.1");
     EXPECT_EQ(host.windows[1]->Grid().Find(EventItem(0, kEvName))->ValueText(), "Event 2.1");
 
     // Typing is cut at 50 characters with a beep.
@@ -274,7 +274,7 @@ TEST(EventsWindow, ValueChangesReachTheEngineAndEvaluationFieldsAreMirrored)
     PropItem* colour = w.Grid().Find(EventItem(0, kEvColor));
     colour->SetColorClicked(true);
     w.OnGridNotify(kNotifyValueChanged, EventItem(0, kEvColor));
-    EXPECT_EQ(host.Engine(0)->Events().GetEventColor(0), PackEventColor(10, 20, 30));
+    EXPECT_EQ(host.Engine(0)->Events().Params().GetEventColor(0), PackEventColor(10, 20, 30));
 }
 
 // The object, head-point and connection lists hold what the tracker
@@ -298,14 +298,14 @@ TEST(EventsWindow, ChoiceListsFollowTheTrackerAndMarkStaleReferencesRed)
         secondId = e.Tracking().LedConnections()->GetId(1);
     }
     EngineEvents& ev = e.Events();
-    ev.SetEventTarget(0, kTargetZone);
-    ev.SetEventZone(0, 7);  // no such zone
-    ev.SetEventActiveLed(0, 2);
-    ev.SetEventField(0, F::kLedVectorStart, 1);  // a deselected LED
-    ev.SetEventField(0, F::kLedVectorEnd, 0);
-    ev.SetEventField(0, F::kLedHeadRight, 2);
-    ev.SetEventField(0, F::kLedConnection1, 1);
-    ev.SetEventField(0, F::kLedConnection2, 5);  // out of range
+    ev.Params().SetEventTarget(0, kTargetZone);
+    ev.Params().SetEventZone(0, 7);  // no such zone
+    ev.Params().SetEventActiveLed(0, 2);
+    ev.Params().SetEventField(0, F::kLedVectorStart, 1);  // a deselected LED
+    ev.Params().SetEventField(0, F::kLedVectorEnd, 0);
+    ev.Params().SetEventField(0, F::kLedHeadRight, 2);
+    ev.Params().SetEventField(0, F::kLedConnection1, 1);
+    ev.Params().SetEventField(0, F::kLedConnection2, 5);  // out of range
     PropWndEvents& w = host.Window(0);
     const auto item = [&](unsigned code) { return w.Grid().Find(EventItem(0, code)); };
     ASSERT_EQ(item(kEvAvailableObjects)->Options().size(), 3u);
@@ -368,13 +368,13 @@ TEST(EventsWindow, HeadPointsAndConnectionsThatCoincideAreRefused)
                 for (int k = 0; k < 2; ++k) e.Tracking().LedConnections()->AddConnection();
             }
             EngineEvents& ev = e.Events();
-            ev.SetEventTarget(0, c.target);
-            ev.SetEventUseAvgCentGrav(0, false);
-            ev.SetEventActiveLed(0, 2);
-            ev.SetEventField(0, F::kLedVectorStart, 0);
-            ev.SetEventField(0, F::kLedHeadLeft, 1);
-            ev.SetEventField(0, F::kLedHeadNeck, 2);
-            ev.SetEventField(0, F::kLedConnection1, 0);
+            ev.Params().SetEventTarget(0, c.target);
+            ev.Params().SetEventUseAvgCentGrav(0, false);
+            ev.Params().SetEventActiveLed(0, 2);
+            ev.Params().SetEventField(0, F::kLedVectorStart, 0);
+            ev.Params().SetEventField(0, F::kLedHeadLeft, 1);
+            ev.Params().SetEventField(0, F::kLedHeadNeck, 2);
+            ev.Params().SetEventField(0, F::kLedConnection1, 0);
         }
         PropWndEvents& w = host.Window(0);
         w.Grid().UserChooseEnum(EventItem(0, c.code), c.data);
@@ -389,7 +389,8 @@ TEST(EventsWindow, HeadPointsAndConnectionsThatCoincideAreRefused)
             EXPECT_FALSE(item->TextColor().has_value());
             EXPECT_EQ(host.saves.size(), 2u);
         }
-        for (int s = 0; s < 2; ++s) EXPECT_EQ(host.Engine(s)->Events().GetEventField(0, c.field), c.stored) << c.code;
+        for (int s = 0; s < 2; ++s)
+            EXPECT_EQ(host.Engine(s)->Events().Params().GetEventField(0, c.field), c.stored) << c.code;
     }
 }
 
@@ -399,18 +400,18 @@ TEST(EventsWindow, AnglesAreStoredInRadiansAndTheCorrectionInBothSets)
     host.mode = 2;
     for (int s = 0; s < 2; ++s) {
         host.AddEvents(s, 1);
-        host.Engine(s)->Events().SetEventTarget(0, kTargetHeadDirection);
+        host.Engine(s)->Events().Params().SetEventTarget(0, kTargetHeadDirection);
     }
     PropWndEvents& w = host.Window(0);
     PropWndEvents& other = host.Window(1);
     w.Grid().UserMoveSlider(EventItem(0, kEvHeadValue), 90);
-    for (int s = 0; s < 2; ++s) EXPECT_EQ(host.Engine(s)->Events().GetEventValue(0), 1.5707963705062866) << s;
+    for (int s = 0; s < 2; ++s) EXPECT_EQ(host.Engine(s)->Events().Params().GetEventValue(0), 1.5707963705062866) << s;
     EXPECT_DOUBLE_EQ(other.Grid().Find(EventItem(0, kEvHeadValue))->GetFloatValue(), 90.0);
 
     EXPECT_TRUE(w.Grid().UserCommitText(EventItem(0, kEvCorrection), "12.34"));
     for (int s = 0; s < 2; ++s) {
-        EXPECT_FLOAT_EQ(host.Engine(s)->Events().GetEventLedHeadCorrection(0), 12.34f) << s;
-        EXPECT_FLOAT_EQ(host.Engine(s)->Events().GetEventMarkerHeadCorrection(0), 12.34f) << s;
+        EXPECT_FLOAT_EQ(host.Engine(s)->Events().Params().GetEventLedHeadCorrection(0), 12.34f) << s;
+        EXPECT_FLOAT_EQ(host.Engine(s)->Events().Params().GetEventMarkerHeadCorrection(0), 12.34f) << s;
     }
     EXPECT_EQ(other.Grid().Find(EventItem(0, kEvCorrection))->ValueText(), "12.3");
 }
@@ -422,15 +423,15 @@ TEST(EventsWindow, ATargetChangeResetsTheOldTargetsFieldsOnEverySource)
     FakeHost host(2);
     for (int s = 0; s < 2; ++s) {
         host.AddEvents(s, 1);
-        host.Engine(s)->Events().SetEventTarget(0, kTargetSpeed);
-        host.Engine(s)->Events().SetEventCondition(0, kConditionBelow);
+        host.Engine(s)->Events().Params().SetEventTarget(0, kTargetSpeed);
+        host.Engine(s)->Events().Params().SetEventCondition(0, kConditionBelow);
     }
     PropWndEvents& w = host.Window(0);
     w.Grid().UserChooseEnum(EventItem(0, kEvTarget), 1);  // Zone
     for (int s = 0; s < 2; ++s) {
-        EXPECT_EQ(host.Engine(s)->Events().GetEventTarget(0), kTargetZone) << s;
-        EXPECT_EQ(host.Engine(s)->Events().GetEventCondition(0), kConditionPresent) << s;
-        EXPECT_EQ(host.Engine(s)->Events().GetEventZone(0), -1) << s;
+        EXPECT_EQ(host.Engine(s)->Events().Params().GetEventTarget(0), kTargetZone) << s;
+        EXPECT_EQ(host.Engine(s)->Events().Params().GetEventCondition(0), kConditionPresent) << s;
+        EXPECT_EQ(host.Engine(s)->Events().Params().GetEventZone(0), -1) << s;
     }
     EXPECT_FALSE(w.Grid().Find(EventItem(0, kEvZone))->IsHidden());
     EXPECT_TRUE(w.Grid().Find(EventItem(0, kEvSpeedValue))->IsHidden());
@@ -438,17 +439,17 @@ TEST(EventsWindow, ATargetChangeResetsTheOldTargetsFieldsOnEverySource)
     EXPECT_EQ(host.saves.size(), 2u);
 
     // Zone again: nothing stored changes.
-    host.Engine(0)->Events().SetEventCondition(0, kConditionAbsent);
-    host.Engine(0)->Events().SetEventZone(0, 3);
+    host.Engine(0)->Events().Params().SetEventCondition(0, kConditionAbsent);
+    host.Engine(0)->Events().Params().SetEventZone(0, 3);
     w.Grid().UserChooseEnum(EventItem(0, kEvTarget), 1);
-    EXPECT_EQ(host.Engine(0)->Events().GetEventCondition(0), kConditionAbsent);
-    EXPECT_EQ(host.Engine(0)->Events().GetEventZone(0), 3);
+    EXPECT_EQ(host.Engine(0)->Events().Params().GetEventCondition(0), kConditionAbsent);
+    EXPECT_EQ(host.Engine(0)->Events().Params().GetEventZone(0), 3);
 
     // Outside the LED and marker modes a head-direction event becomes a zone event.
-    host.Engine(0)->Events().SetEventTarget(0, kTargetHeadDirection);
+    host.Engine(0)->Events().Params().SetEventTarget(0, kTargetHeadDirection);
     w.UpdateForTrackingMode();
-    EXPECT_EQ(host.Engine(0)->Events().GetEventTarget(0), kTargetZone);
-    EXPECT_EQ(host.Engine(0)->Events().GetEventZone(0), -1);
+    EXPECT_EQ(host.Engine(0)->Events().Params().GetEventTarget(0), kTargetZone);
+    EXPECT_EQ(host.Engine(0)->Events().Params().GetEventZone(0), -1);
 }
 
 // An edited zone restarts the events that watch it, directly or through a
@@ -461,10 +462,10 @@ TEST(EventsWindow, AnEditedZoneRestartsTheEventsWatchingIt)
     {
         std::lock_guard<ChannelEngine> guard(*host.Engine(0));
         ev.AddZoneSequence()->zones = {0, 1};
-        ev.SetEventZone(0, 1);
-        ev.SetEventZone(1, 0);
-        ev.SetEventTarget(2, kTargetSequence);
-        ev.SetEventZone(2, 0);
+        ev.Params().SetEventZone(0, 1);
+        ev.Params().SetEventZone(1, 0);
+        ev.Params().SetEventTarget(2, kTargetSequence);
+        ev.Params().SetEventZone(2, 0);
         for (int i = 0; i < 3; ++i) ev.GetEvent(i)->computeBasic.occurrences = 4;
     }
     PropWndEvents& w = host.Window(0);
@@ -483,7 +484,7 @@ TEST(EventsWindow, ACalibratedSpeedIsStoredInPixelsPerSecond)
     host.AddEvents(0, 1);
     host.AddEvents(1, 1);
     ChannelEngine& e = *host.Engine(0);
-    for (int s = 0; s < 2; ++s) host.Engine(s)->Events().SetEventTarget(0, kTargetSpeed);
+    for (int s = 0; s < 2; ++s) host.Engine(s)->Events().Params().SetEventTarget(0, kTargetSpeed);
     e.Calibration().SetCalibBar(0, 0, 100, 0);
     e.Calibration().SetCalibBarLength(10.0);  // 0.1 cm a pixel
     e.Calibration().SetCalibrated(true);
@@ -494,8 +495,8 @@ TEST(EventsWindow, ACalibratedSpeedIsStoredInPixelsPerSecond)
     EXPECT_EQ(speed->Caption(), "     Value (cm/s)");
     EXPECT_DOUBLE_EQ(speed->ValueMaximum(), 100.0);
     w.Grid().UserMoveSlider(EventItem(0, kEvSpeedValue), 50);
-    EXPECT_NEAR(e.Events().GetEventValue(0), 50.0, 1e-9);
-    EXPECT_EQ(host.Engine(1)->Events().GetEventValue(0), 0.0);  // the uncalibrated source keeps its value
+    EXPECT_NEAR(e.Events().Params().GetEventValue(0), 50.0, 1e-9);
+    EXPECT_EQ(host.Engine(1)->Events().Params().GetEventValue(0), 0.0);  // the uncalibrated source keeps its value
 
     e.Calibration().SetUseCalibration(false);
     w.RefreshSpeedUnits();
@@ -536,11 +537,11 @@ TEST(EventsWindow, PhotometryEventsHaveTheirThresholdsAndDriveTheGraphLines)
     EXPECT_EQ(w.Grid().Find(EventItem(0, kEvZone))->TextColor(), std::optional<std::uint32_t>(0xFF0000));
 
     w.Grid().UserChooseEnum(EventItem(0, kEvDataSource), 1);
-    EXPECT_EQ(host.Engine(1)->Events().GetEventField(0, EngineEvents::EventField::kDataSource), 0);
+    EXPECT_EQ(host.Engine(1)->Events().Params().GetEventField(0, EngineEvents::EventField::kDataSource), 0);
     EXPECT_FALSE(raw->IsReadOnly());
     EXPECT_TRUE(dff->IsReadOnly());
     EXPECT_TRUE(w.Grid().UserCommitText(EventItem(0, kEvRawThreshold), "12.5"));
-    EXPECT_DOUBLE_EQ(host.Engine(1)->Events().GetEventRawThreshold(0), 12.5);
+    EXPECT_DOUBLE_EQ(host.Engine(1)->Events().Params().GetEventRawThreshold(0), 12.5);
     // A read-only grid gives the data source's threshold back when it is editable again.
     w.EnableItems(false);
     w.EnableItems(true);

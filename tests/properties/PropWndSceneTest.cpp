@@ -526,7 +526,7 @@ TEST_F(SequenceFixture, AddingSequencesAndStepsRefusesAndMirrorsOnce)
               "C948 Can't add new sequence since the previously added sequence contains no zones.");
     EXPECT_FALSE(w.StateOf(kCmdAddSequence).enabled);
     ASSERT_TRUE(w.AddStep());
-    EXPECT_EQ(host.Engine(1)->Events().GetZoneSeqZoneCount(0), 1);
+    EXPECT_EQ(host.Engine(1)->Events().Params().GetZoneSeqZoneCount(0), 1);
     PropItem* step = w.Grid().Find(SequenceItem(0, kSqStep, 1));
     ASSERT_NE(step, nullptr);
     EXPECT_EQ(step->TextColor(), std::optional<std::uint32_t>(0xFF0000));
@@ -538,8 +538,8 @@ TEST_F(SequenceFixture, AddingSequencesAndStepsRefusesAndMirrorsOnce)
     EXPECT_FALSE(w.AddSequence());
     EXPECT_EQ(host.warnings.back().substr(0, 4), "C949");
     Step(w, 0, 0, 2);
-    EXPECT_EQ(host.Engine(0)->Events().GetZoneSeqZone(0, 0), 2);
-    EXPECT_EQ(host.Engine(1)->Events().GetZoneSeqZone(0, 0), 2);
+    EXPECT_EQ(host.Engine(0)->Events().Params().GetZoneSeqZone(0, 0), 2);
+    EXPECT_EQ(host.Engine(1)->Events().Params().GetZoneSeqZone(0, 0), 2);
     EXPECT_EQ(w.Grid().Find(SequenceItem(0, kSqStep, 1))->TextColor(), std::nullopt);
     EXPECT_TRUE(w.StateOf(kCmdAddSequence).enabled);
     EXPECT_EQ(host.holds, 0);
@@ -631,15 +631,15 @@ TEST_F(SequenceFixture, DeletingTheSecondOfThreeRenumbersItemsAndLowersReference
     ASSERT_TRUE(w.DeleteSequence());
     EXPECT_EQ(host.Engine(0)->Events().GetZoneSeqCount(), 2);
     EXPECT_EQ(host.Engine(1)->Events().GetZoneSeqCount(), 2);
-    EXPECT_EQ(host.Engine(0)->Events().GetEventZone(0), 1);  // sequence 3 is the second now
+    EXPECT_EQ(host.Engine(0)->Events().Params().GetEventZone(0), 1);  // sequence 3 is the second now
     EXPECT_EQ(w.Grid().Find(SequenceItem(2, kSqCategory)), nullptr);
     EXPECT_EQ(w.Grid().Find(SequenceItem(1, kSqCategory))->Caption(), "Sequence SQ1.3");
-    EXPECT_EQ(host.Engine(0)->Events().GetZoneSeqZone(1, 0), 2);
+    EXPECT_EQ(host.Engine(0)->Events().Params().GetZoneSeqZone(1, 0), 2);
     EXPECT_EQ(host.experimentSaves, 1);
     // Deleting a step, then all steps through the "Zones" item.
     w.Grid().Select(SequenceItem(0, kSqStep, 1));
     ASSERT_TRUE(w.DeleteStep());
-    EXPECT_EQ(host.Engine(1)->Events().GetZoneSeqZoneCount(0), 0);
+    EXPECT_EQ(host.Engine(1)->Events().Params().GetZoneSeqZoneCount(0), 0);
     EXPECT_EQ(host.holds, 0);
 }
 

@@ -34,17 +34,17 @@ TEST_F(TrackerConnectionsTest, RemovingAConnectionRepairsTheEventsThatNameConnec
         onRemoved = add(kTargetConnectionAngle, 1, 3);
         onLater = add(kTargetConnectionAngle, 2, 0);
         other = add(kTargetZone, 1, -1);
-        engine.Events().SetEventField(onRemoved, F::kLedConnection1, 1);  // the other list is left alone
+        engine.Events().Params().SetEventField(onRemoved, F::kLedConnection1, 1);  // the other list is left alone
     }
     const std::vector<int> reset = RemoveConnection(engine, false, 1);  // "Connection 2.2"
     EXPECT_EQ(reset, std::vector<int>{onRemoved});
     using F = EngineEvents::EventField;
-    EXPECT_EQ(engine.Events().GetEventField(onRemoved, F::kMarkerConnection1), -1);
-    EXPECT_EQ(engine.Events().GetEventField(onRemoved, F::kMarkerConnection2), 2);
-    EXPECT_EQ(engine.Events().GetEventField(onRemoved, F::kLedConnection1), 1);
-    EXPECT_EQ(engine.Events().GetEventField(onLater, F::kMarkerConnection1), 1);
-    EXPECT_EQ(engine.Events().GetEventField(onLater, F::kMarkerConnection2), 0);
-    EXPECT_EQ(engine.Events().GetEventField(other, F::kMarkerConnection1), -1);
+    EXPECT_EQ(engine.Events().Params().GetEventField(onRemoved, F::kMarkerConnection1), -1);
+    EXPECT_EQ(engine.Events().Params().GetEventField(onRemoved, F::kMarkerConnection2), 2);
+    EXPECT_EQ(engine.Events().Params().GetEventField(onRemoved, F::kLedConnection1), 1);
+    EXPECT_EQ(engine.Events().Params().GetEventField(onLater, F::kMarkerConnection1), 1);
+    EXPECT_EQ(engine.Events().Params().GetEventField(onLater, F::kMarkerConnection2), 0);
+    EXPECT_EQ(engine.Events().Params().GetEventField(other, F::kMarkerConnection1), -1);
     std::lock_guard<ChannelEngine> guard(engine);  // the list is read in place
     auto listAccess = engine.Tracking().MarkerConnections();
     const CMrkConnect& list = *listAccess;

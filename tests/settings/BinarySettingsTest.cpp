@@ -801,7 +801,7 @@ TEST(BinarySettingsIndex, InPlaceChangeRewritesOnlyItsPayload)
     ASSERT_TRUE(UpdateBinarySettingsRecord(path, a.ctx(), index, 10107, 0, 2, -1, &error)) << error;
     const std::size_t grown = ReadBytes(path).size();
     EXPECT_EQ(grown, before.size() + 6 + 224);
-    a.engine(0).Events().SetEventTimeThreshold(2, 77);
+    a.engine(0).Events().Params().SetEventTimeThreshold(2, 77);
     ASSERT_TRUE(UpdateBinarySettingsRecord(path, a.ctx(), index, 10107, 0, 2, -1, &error)) << error;
     EXPECT_EQ(ReadBytes(path).size(), grown);
     Fresh b;
@@ -914,8 +914,8 @@ TEST(BinarySettingsIndex, PhotometryEventsTakeTheirZoneBackFromTheOverlayFile)
         e.Events().GetEvent(0)->zoneIndex = 0;
     }
     EXPECT_EQ(LoadOverlayEventValues(path, a.ctx(), index, 0), 1);
-    EXPECT_EQ(e.Events().GetEventZone(1), 1);
-    EXPECT_EQ(e.Events().GetEventZone(0), 0);  // not a photometry event
+    EXPECT_EQ(e.Events().Params().GetEventZone(1), 1);
+    EXPECT_EQ(e.Events().Params().GetEventZone(0), 0);  // not a photometry event
 
     // An older event record in the file comes first.
     Bytes file = ReadBytes(path);
@@ -932,7 +932,7 @@ TEST(BinarySettingsIndex, PhotometryEventsTakeTheirZoneBackFromTheOverlayFile)
     ASSERT_TRUE(index.Scan(file));
     index.BindToFile(path);
     EXPECT_EQ(LoadOverlayEventValues(path, a.ctx(), index, 0), 1);
-    EXPECT_EQ(e.Events().GetEventZone(1), 2);
+    EXPECT_EQ(e.Events().Params().GetEventZone(1), 2);
 }
 
 TEST(BinarySettingsIndex, ASettingIsWrittenOnlyWhenTheExperimentListAllows)

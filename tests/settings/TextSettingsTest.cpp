@@ -192,15 +192,15 @@ TEST(TextSettingsReader, EventsSequencesCombinationsAndConnectionsLandInTheEngin
     ChannelEngine& e = b.s.engine(0);
     std::lock_guard<ChannelEngine> lock(e);
     ASSERT_EQ(e.Events().GetEventCount(), 2);
-    EXPECT_EQ(e.Events().GetEventName(0), "Fast");
-    EXPECT_EQ(e.Events().GetEventShortName(1), "EV1.2");
-    EXPECT_EQ(e.Events().GetEventTarget(0), kTargetSpeed);
-    EXPECT_EQ(e.Events().GetEventTarget(1), kTargetHeadDirection);
-    EXPECT_EQ(e.Events().GetEventCondition(0), kConditionAbsent);
-    EXPECT_EQ(e.Events().GetEventTimeThreshold(0), 15);
-    EXPECT_EQ(e.Events().GetEventField(0, EngineEvents::EventField::kMarkerHeadNose), 6);
-    EXPECT_FLOAT_EQ(e.Events().GetEventLedHeadCorrection(0), 12.5f);
-    EXPECT_EQ(e.Events().GetEventColor(0), PackEventColor(200, 10, 30));
+    EXPECT_EQ(e.Events().Params().GetEventName(0), "Fast");
+    EXPECT_EQ(e.Events().Params().GetEventShortName(1), "EV1.2");
+    EXPECT_EQ(e.Events().Params().GetEventTarget(0), kTargetSpeed);
+    EXPECT_EQ(e.Events().Params().GetEventTarget(1), kTargetHeadDirection);
+    EXPECT_EQ(e.Events().Params().GetEventCondition(0), kConditionAbsent);
+    EXPECT_EQ(e.Events().Params().GetEventTimeThreshold(0), 15);
+    EXPECT_EQ(e.Events().Params().GetEventField(0, EngineEvents::EventField::kMarkerHeadNose), 6);
+    EXPECT_FLOAT_EQ(e.Events().Params().GetEventLedHeadCorrection(0), 12.5f);
+    EXPECT_EQ(e.Events().Params().GetEventColor(0), PackEventColor(200, 10, 30));
     ASSERT_EQ(e.Events().GetZoneSeqCount(), 1);
     EXPECT_EQ(e.Events().GetZoneSeq(0)->name, "Corner to nest");
     EXPECT_EQ(e.Events().GetZoneSeq(0)->zones, (std::vector<std::int32_t>{0, 1}));
@@ -303,8 +303,8 @@ TEST(TextSettingsReader, ZonesAndSequencesBringTheirAnalysisEventsAndElements)
             ChannelEngine& e = b.engine(i);
             std::lock_guard<ChannelEngine> lock(e);
             ASSERT_EQ(e.Events().GetAnalEventCount(), i + 2) << "source " << i;
-            EXPECT_EQ(e.Events().FindAnalZoneEvent(i), i);
-            EXPECT_EQ(e.Events().FindAnalSequenceEvent(0), i + 1);
+            EXPECT_EQ(e.Events().Params().FindAnalZoneEvent(i), i);
+            EXPECT_EQ(e.Events().Params().FindAnalSequenceEvent(0), i + 1);
             const HZN_TrackEventAnal& zone = *e.Events().GetAnalEvent(0);
             EXPECT_EQ(zone.target, kTargetZone);
             EXPECT_TRUE(zone.useAveragedCentroid);
@@ -353,14 +353,14 @@ TEST(TextSettingsWriter, EventSectionsAreWrittenFromTheEngine)
         using F = EngineEvents::EventField;
         for (int i = 0; i < 2; ++i) {
             e.Events().AddTrackEvent();
-            e.Events().SetEventNumber(i, i);
-            e.Events().SetEventShortName(i, "EV1." + std::to_string(i + 1));
-            e.Events().SetEventColor(i, 200, 10, 30);
-            e.Events().SetEventAnimate(i, true);
-            e.Events().SetEventCondition(i, kConditionAbsent);
-            e.Events().SetEventActiveLed(i, 1);
-            e.Events().SetEventActiveMarker(i, 2);
-            e.Events().SetEventTimeThreshold(i, 15);
+            e.Events().Params().SetEventNumber(i, i);
+            e.Events().Params().SetEventShortName(i, "EV1." + std::to_string(i + 1));
+            e.Events().Params().SetEventColor(i, 200, 10, 30);
+            e.Events().Params().SetEventAnimate(i, true);
+            e.Events().Params().SetEventCondition(i, kConditionAbsent);
+            e.Events().Params().SetEventActiveLed(i, 1);
+            e.Events().Params().SetEventActiveMarker(i, 2);
+            e.Events().Params().SetEventTimeThreshold(i, 15);
             const std::pair<F, int> fields[] = {
                 {F::kLedVectorStart, 0},    {F::kLedVectorEnd, 1},      {F::kMarkerVectorStart, 2},
                 {F::kMarkerVectorEnd, 3},   {F::kLedConnection1, 1},    {F::kLedConnection2, 2},
@@ -369,22 +369,22 @@ TEST(TextSettingsWriter, EventSectionsAreWrittenFromTheEngine)
                 {F::kLedHeadNeck, 2},       {F::kLedHeadNose, -1},      {F::kMarkerHeadMode, 1},
                 {F::kMarkerHeadZone, 1},    {F::kMarkerHeadLeft, 3},    {F::kMarkerHeadRight, 4},
                 {F::kMarkerHeadNeck, 5},    {F::kMarkerHeadNose, 6}};
-            for (const auto& [field, value] : fields) e.Events().SetEventField(i, field, value);
-            e.Events().SetEventLedHeadCorrection(i, 12.5f);
-            e.Events().SetEventMarkerHeadCorrection(i, 12.5f);
-            e.Events().SetEventSignalType(i, kSignalLevel);
-            e.Events().SetEventPulseDuration(i, 0.25);
+            for (const auto& [field, value] : fields) e.Events().Params().SetEventField(i, field, value);
+            e.Events().Params().SetEventLedHeadCorrection(i, 12.5f);
+            e.Events().Params().SetEventMarkerHeadCorrection(i, 12.5f);
+            e.Events().Params().SetEventSignalType(i, kSignalLevel);
+            e.Events().Params().SetEventPulseDuration(i, 0.25);
         }
-        e.Events().SetEventName(0, "Fast");
-        e.Events().SetEventTarget(0, kTargetSpeed);
-        e.Events().SetEventValue(0, 12.5);
-        e.Events().SetEventSpeedThreshold(0, 12.5);
-        e.Events().SetEventTolerance(0, 1.0 * 3.1415927410125732 / 180.0);
-        e.Events().SetEventName(1, "Turn");
-        e.Events().SetEventTarget(1, kTargetHeadDirection);
-        e.Events().SetEventValue(1, 30.0 * 3.1415927410125732 / 180.0);
-        e.Events().SetEventSpeedThreshold(1, 0.0);
-        e.Events().SetEventTolerance(1, 5.0 * 3.1415927410125732 / 180.0);
+        e.Events().Params().SetEventName(0, "Fast");
+        e.Events().Params().SetEventTarget(0, kTargetSpeed);
+        e.Events().Params().SetEventValue(0, 12.5);
+        e.Events().Params().SetEventSpeedThreshold(0, 12.5);
+        e.Events().Params().SetEventTolerance(0, 1.0 * 3.1415927410125732 / 180.0);
+        e.Events().Params().SetEventName(1, "Turn");
+        e.Events().Params().SetEventTarget(1, kTargetHeadDirection);
+        e.Events().Params().SetEventValue(1, 30.0 * 3.1415927410125732 / 180.0);
+        e.Events().Params().SetEventSpeedThreshold(1, 0.0);
+        e.Events().Params().SetEventTolerance(1, 5.0 * 3.1415927410125732 / 180.0);
 
         HZN_EventComb& c = *e.Events().AddComboEvent();
         c.number = 0;
@@ -431,8 +431,8 @@ TEST(TextSettingsReader, AnglesAreKeptToTheWholeDegree)
 {
     SettingsSetup a(kFixtureRoles);
     FillFixture(a);
-    a.engine(0).Events().SetEventValue(1, 0.5);      // 28.65 degrees
-    a.engine(0).Events().SetEventTolerance(1, 0.0);  // a zero tolerance reads as one degree
+    a.engine(0).Events().Params().SetEventValue(1, 0.5);      // 28.65 degrees
+    a.engine(0).Events().Params().SetEventTolerance(1, 0.0);  // a zero tolerance reads as one degree
     Fresh b;
     ASSERT_TRUE(LoadTextSettings(BuildTextSettings(a.ctx()), b.s.ctx()).ok);
     const TrackingEventRecord& got = b.s.records.sources[0].events[1];

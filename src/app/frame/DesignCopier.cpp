@@ -432,7 +432,7 @@ void DesignCopier::CopySequences(int target, int source)
         auto q = t->Events().AddZoneSequence().Get();
         if (!q) continue;
         const int index = t->Events().GetZoneSeqCount() - 1;
-        t->Events().SetZoneSeqNumber(index, c.number);
+        t->Events().Params().SetZoneSeqNumber(index, c.number);
         const CopiedNames names = CopiedSequenceNames(target + 1, c.number + 1);
         q->name = names.name;
         q->shortName = names.shortName;
@@ -441,8 +441,8 @@ void DesignCopier::CopySequences(int target, int source)
         q->outlineColor = CopiedColor(c.outlineColor);
         q->fillColor = CopiedColor(c.fillColor);
         for (std::size_t j = 0; j < c.zones.size(); ++j) {
-            t->Events().AddZoneToSequence(index);
-            t->Events().SetZoneSeqZone(index, static_cast<int>(j), c.zones[j]);
+            t->Events().Params().AddZoneToSequence(index);
+            t->Events().Params().SetZoneSeqZone(index, static_cast<int>(j), c.zones[j]);
         }
     }
 }

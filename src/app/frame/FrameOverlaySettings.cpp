@@ -131,7 +131,7 @@ void FrameSettingsFiles::LoadPhotometrySessionEvents(int session, int source)
     const auto arena = e->Arena().Access();
     const int zones = arena ? arena->ZoneCount() : 0;
     for (int i = 0; i < e->Events().GetEventCount(); ++i)
-        if (e->Events().GetEventZone(i) >= zones) e->Events().SetEventZone(i, -1);
+        if (e->Events().Params().GetEventZone(i) >= zones) e->Events().Params().SetEventZone(i, -1);
 }
 
 }  // namespace brennot::frame

@@ -192,11 +192,11 @@ TEST(OverlaySettings, PhotometryEventsTakeTheirFibresBackWithTheListBusy)
     ChannelEngine& e = f.engine();
     const auto zone = [&] {
         std::lock_guard<ChannelEngine> lock(e);
-        return e.Events().GetEventZone(0);
+        return e.Events().Params().GetEventZone(0);
     };
     const auto clear = [&] {
         std::lock_guard<ChannelEngine> lock(e);
-        e.Events().SetEventZone(0, 0);
+        e.Events().Params().SetEventZone(0, 0);
     };
     ASSERT_EQ(e.Events().GetEventCount(), 1);
     clear();

@@ -308,8 +308,8 @@ TEST_F(ChannelEngineTest, TheEngineLockIsRankedAndEveryOperationTakesItItself)
                   engine->Outputs().UpdateFramePacketItems();
                   engine->Photometry().ApplyPhotometryBrightness();
                   (void)engine->Calibration().GetCalibUnitsPerPixel();
-                  (void)engine->Events().SetEventOutputLine(0, 3);
-                  engine->Events().SetEventName(0, "Entry");
+                  (void)engine->Events().Params().SetEventOutputLine(0, 3);
+                  engine->Events().Params().SetEventName(0, "Entry");
                   engine->Events().EvaluateEventsAt(1.0);
                   (void)engine->Events().DeleteTrackEvent(0);
                   engine->Outputs().SetArmed(false);

@@ -73,8 +73,8 @@ TEST_F(EventEngineTest, SourceCombinationsKeepTimeForwardAndDriveTheirLine)
         c->operation = kCombAnd;
         c->operand1 = a;
         c->operand2 = b;
-        engine->Events().SetCombEventSignalType(0, kSignalLevel);
-        engine->Events().SetCombEventOutputLine(0, 8);
+        engine->Events().Params().SetCombEventSignalType(0, kSignalLevel);
+        engine->Events().Params().SetCombEventOutputLine(0, 8);
     }
     box.ClearCallLog();
     a->computeBasic.active = true;
@@ -118,20 +118,20 @@ TEST_F(EventEngineTest, NoLevelLineStaysUpWhileItsOwnerIsInactive)
         zone = engine->Events().AddTrackEvent().Get();
         zone->zoneIndex = 0;
         zone->timeThreshold = 1;
-        ASSERT_TRUE(engine->Events().SetEventOutputLine(0, 3));
-        engine->Events().SetEventSignalType(0, kSignalLevel);
+        ASSERT_TRUE(engine->Events().Params().SetEventOutputLine(0, 3));
+        engine->Events().Params().SetEventSignalType(0, kSignalLevel);
         never = engine->Events().AddTrackEvent().Get();  // zone -1: never active
         notNever = engine->Events().AddComboEvent().Get();
         notNever->operation = kCombNot;
         notNever->operand1 = never;
-        ASSERT_TRUE(engine->Events().SetCombEventOutputLine(0, 8));
-        engine->Events().SetCombEventSignalType(0, kSignalLevel);
+        ASSERT_TRUE(engine->Events().Params().SetCombEventOutputLine(0, 8));
+        engine->Events().Params().SetCombEventSignalType(0, kSignalLevel);
         both = engine->Events().AddComboEvent().Get();
         both->operation = kCombAnd;
         both->operand1 = zone;
         both->operand2 = never;
-        ASSERT_TRUE(engine->Events().SetCombEventOutputLine(1, 9));
-        engine->Events().SetCombEventSignalType(1, kSignalLevel);
+        ASSERT_TRUE(engine->Events().Params().SetCombEventOutputLine(1, 9));
+        engine->Events().Params().SetCombEventSignalType(1, kSignalLevel);
     }
     {
         std::lock_guard<platform::RecursiveLock> lock(box.Lock());
@@ -305,7 +305,7 @@ TEST_F(GlobalCombinationTest, NamesAndOutputLinesAreCheckedAcrossSources)
     {
         std::lock_guard<ChannelEngine> g1(*second);
         second->Events().AddComboEvent();
-        second->Events().SetCombEventOutputLine(0, 3);
+        second->Events().Params().SetCombEventOutputLine(0, 3);
         second->Events().AddComboEvent();
         second->Events().AddComboEvent();
     }
@@ -320,7 +320,7 @@ TEST_F(GlobalCombinationTest, NamesAndOutputLinesAreCheckedAcrossSources)
     EXPECT_FALSE(IsOutputLineInUse(context, 3, 0, kEventKindInput, 1, &message));
     {
         std::lock_guard<ChannelEngine> g0(*engine);
-        engine->Events().SetEventOutputLine(0, 7);
+        engine->Events().Params().SetEventOutputLine(0, 7);
     }
     EXPECT_TRUE(IsOutputLineInUse(context, 7, 2, kEventKindSourceCombination, 1, &message));
     EXPECT_EQ(message,

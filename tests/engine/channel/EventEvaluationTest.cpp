@@ -65,7 +65,7 @@ TEST_F(EventEngineTest, OccurrencesTimesDistancesAndOutputsFollowTheTrajectory)
             e->condition = c.condition;
             e->timeThreshold = c.threshold;
             e->pulseDuration = 0.5;
-            ASSERT_TRUE(engine->Events().SetEventOutputLine(0, 3));
+            ASSERT_TRUE(engine->Events().Params().SetEventOutputLine(0, 3));
         }
         EXPECT_EQ(box.CallLog(),
                   (std::vector<Logged>{{Call::kStop, 3, 0}, {Call::kDuration, 3, 500000}, {Call::kMode, 3, 0}}));
@@ -112,7 +112,7 @@ TEST_F(EventEngineTest, ALostObjectInterruptsAnActiveEventAfterTheDelay)
         e->zoneIndex = 0;
         e->timeThreshold = 1;
         e->pulseDuration = 1.0000005;  // one conversion everywhere: round(s x 1e6)
-        engine->Events().SetEventOutputLine(0, 4);
+        engine->Events().Params().SetEventOutputLine(0, 4);
     }
     Walk(kZoneX[0], 0.0f, 5);
     ASSERT_TRUE(e->computeBasic.active);
@@ -138,10 +138,10 @@ TEST_F(EventEngineTest, OutputLinesMoveAndOnlyLinesOfTheBoxAreAccepted)
 {
     std::lock_guard<ChannelEngine> guard(*engine);
     engine->Events().AddTrackEvent()->pulseDuration = 0.5;
-    engine->Events().SetEventSignalType(0, kSignalLevel);
-    ASSERT_TRUE(engine->Events().SetEventOutputLine(0, 3));
+    engine->Events().Params().SetEventSignalType(0, kSignalLevel);
+    ASSERT_TRUE(engine->Events().Params().SetEventOutputLine(0, 3));
     box.ClearCallLog();
-    ASSERT_TRUE(engine->Events().SetEventOutputLine(0, 5));
+    ASSERT_TRUE(engine->Events().Params().SetEventOutputLine(0, 5));
     EXPECT_EQ(box.CallLog(),
               (std::vector<Logged>{
                   {Call::kStop, 3, 0}, {Call::kStop, 5, 0}, {Call::kDuration, 5, 500000}, {Call::kMode, 5, 1}}));
@@ -149,32 +149,32 @@ TEST_F(EventEngineTest, OutputLinesMoveAndOnlyLinesOfTheBoxAreAccepted)
     EXPECT_TRUE(box.IsOutputInUse(5));
     box.ClearCallLog();
     for (int bad : {-2, 12, 63, 64}) {
-        EXPECT_FALSE(engine->Events().SetEventOutputLine(0, bad)) << bad;
-        EXPECT_EQ(engine->Events().GetEventOutputLine(0), 5);
+        EXPECT_FALSE(engine->Events().Params().SetEventOutputLine(0, bad)) << bad;
+        EXPECT_EQ(engine->Events().Params().GetEventOutputLine(0), 5);
     }
     EXPECT_TRUE(box.CallLog().empty());
-    ASSERT_TRUE(engine->Events().SetEventOutputLine(0, -1));
+    ASSERT_TRUE(engine->Events().Params().SetEventOutputLine(0, -1));
     EXPECT_EQ(box.CallLog(), (std::vector<Logged>{{Call::kStop, 5, 0}}));
     EXPECT_FALSE(box.IsOutputInUse(5));
     box.ClearCallLog();
     // Without a line the duration changes the event only.
-    engine->Events().SetEventPulseDuration(0, 2.0);
-    EXPECT_DOUBLE_EQ(engine->Events().GetEventPulseDuration(0), 2.0);
+    engine->Events().Params().SetEventPulseDuration(0, 2.0);
+    EXPECT_DOUBLE_EQ(engine->Events().Params().GetEventPulseDuration(0), 2.0);
     EXPECT_TRUE(box.CallLog().empty());
     // An index out of range changes nothing and reads the default.
-    EXPECT_FALSE(engine->Events().SetEventOutputLine(7, 2));
+    EXPECT_FALSE(engine->Events().Params().SetEventOutputLine(7, 2));
     EXPECT_EQ(engine->Events().GetEvent(1), nullptr);
-    EXPECT_EQ(engine->Events().GetEventTimeThreshold(9), 10);
+    EXPECT_EQ(engine->Events().Params().GetEventTimeThreshold(9), 10);
 }
 
 TEST_F(EventEngineTest, EventNumbersRebuildTheShortNameOnly)
 {
     std::lock_guard<ChannelEngine> guard(*engine);
     engine->Events().AddTrackEvent();
-    engine->Events().SetEventNumber(0, 4);
-    EXPECT_EQ(engine->Events().GetEventShortName(0), "EV1.5");
-    EXPECT_EQ(engine->Events().GetEventName(0), "Event 1.1");
-    engine->Events().SetEventTarget(0, kTargetPhotometry);
+    engine->Events().Params().SetEventNumber(0, 4);
+    EXPECT_EQ(engine->Events().Params().GetEventShortName(0), "EV1.5");
+    EXPECT_EQ(engine->Events().Params().GetEventName(0), "Event 1.1");
+    engine->Events().Params().SetEventTarget(0, kTargetPhotometry);
     EXPECT_DOUBLE_EQ(engine->Events().GetEvent(0)->currentValue, -2.0);
 }
 
@@ -397,7 +397,7 @@ TEST_F(EventEngineTest, PhotometryEventsFollowTheFibreAndStopAtOnceWithoutIt)
         e->condition = kConditionAbove;
         e->zoneIndex = 1;
         e->timeThreshold = 3;
-        engine->Events().SetEventOutputLine(0, 2);
+        engine->Events().Params().SetEventOutputLine(0, 2);
     }
     auto fibre = [&](bool ready, double dff) {
         std::lock_guard<ChannelEngine> guard(*engine);
@@ -427,9 +427,9 @@ TEST_F(EventEngineTest, ResetsClearStatesAndReprogramEveryOwnedLine)
         e->zoneIndex = 0;
         e->timeThreshold = 1;
         e->pulseDuration = 0.25;
-        engine->Events().SetEventOutputLine(0, 6);
+        engine->Events().Params().SetEventOutputLine(0, 6);
         engine->Events().AddComboEvent()->pulseDuration = 0.125;
-        engine->Events().SetCombEventOutputLine(0, 7);
+        engine->Events().Params().SetCombEventOutputLine(0, 7);
     }
     Walk(kZoneX[0], 1.0f, 4);
     ASSERT_TRUE(e->computeBasic.active);

@@ -14,7 +14,7 @@ TEST_F(EventEngineTest, DeletingEventsUnsetsOrRenumbersTheirOperandsAndReleasesT
 {
     std::lock_guard<ChannelEngine> guard(*engine);
     for (int k = 0; k < 3; ++k) engine->Events().AddTrackEvent();
-    engine->Events().SetEventOutputLine(1, 4);
+    engine->Events().Params().SetEventOutputLine(1, 4);
     auto local = engine->Events().AddComboEvent();
     auto point = [&](HZN_EventComb& c, int slot, int kind, int index, HZN_TrackEventBasic* object) {
         (slot == 1 ? c.operand1Index : c.operand2Index) = index;

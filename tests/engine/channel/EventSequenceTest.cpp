@@ -27,7 +27,7 @@ public:
         event->target = kTargetSequence;
         event->zoneIndex = 0;
         event->activeLed = 0;
-        ASSERT_TRUE(engine->Events().SetEventOutputLine(0, 5));
+        ASSERT_TRUE(engine->Events().Params().SetEventOutputLine(0, 5));
         box.ClearCallLog();
     }
     // n frames in zone z (moving 1 px per frame), in a gap at x, or lost.
@@ -234,15 +234,15 @@ TEST_F(SequenceTest, SequencesNumberAfterTheLastAndRenumberTheShortNameOnly)
     auto s = engine->Events().AddZoneSequence();
     EXPECT_EQ(s->number, 3);
     EXPECT_EQ(s->name, "Sequence 1.4");
-    engine->Events().SetZoneSeqNumber(2, 6);
+    engine->Events().Params().SetZoneSeqNumber(2, 6);
     EXPECT_EQ(s->shortName, "SQ1.7");
     EXPECT_EQ(s->label, "Sequence 7");
     EXPECT_EQ(s->name, "Sequence 1.4");
-    EXPECT_EQ(engine->Events().GetZoneSeqZone(0, -1), -1);
-    engine->Events().AddZoneToSequence(2);
-    engine->Events().SetZoneSeqZone(2, 0, 1);
-    EXPECT_EQ(engine->Events().GetZoneSeqZone(2, 0), 1);
-    engine->Events().SetZoneSeqZone(9, 0, 1);  // no such sequence: ignored
+    EXPECT_EQ(engine->Events().Params().GetZoneSeqZone(0, -1), -1);
+    engine->Events().Params().AddZoneToSequence(2);
+    engine->Events().Params().SetZoneSeqZone(2, 0, 1);
+    EXPECT_EQ(engine->Events().Params().GetZoneSeqZone(2, 0), 1);
+    engine->Events().Params().SetZoneSeqZone(9, 0, 1);  // no such sequence: ignored
 }
 
 TEST_F(EventEngineTest, ZoneEditsKeepEveryZoneReferenceAndRecordInStep)
@@ -277,7 +277,7 @@ TEST_F(EventEngineTest, ZoneEditsKeepEveryZoneReferenceAndRecordInStep)
     EXPECT_EQ(seq->zones, (std::vector<std::int32_t>{3, -1, 1}));
     EXPECT_EQ(head->ledHead.zone, 3);
     EXPECT_EQ(anal->zoneIndex, 3);
-    EXPECT_EQ(engine->Events().FindAnalZoneEvent(3), 0);
+    EXPECT_EQ(engine->Events().Params().FindAnalZoneEvent(3), 0);
     for (HZN_TrackEvent* e : {onFour.Get(), onOne.Get(), sequenceEvent.Get(), head.Get()})
         EXPECT_EQ(e->compute.SlotCount(), 4);
     EXPECT_EQ(anal->compute.SlotCount(), 4);

@@ -205,8 +205,8 @@ TEST_F(FrameThreadsTest, ARateChangeResetsTheEventsAndTheirLines)
         ChannelEngine& e = *channels.Slot(i)->Engine();
         std::lock_guard<ChannelEngine> guard(e);
         e.Events().AddTrackEvent()->computeBasic.active = true;
-        ASSERT_TRUE(e.Events().SetEventOutputLine(0, 4 + i));
-        e.Events().SetEventSignalType(0, kSignalLevel);
+        ASSERT_TRUE(e.Events().Params().SetEventOutputLine(0, 4 + i));
+        e.Events().Params().SetEventSignalType(0, kSignalLevel);
         std::lock_guard<platform::RecursiveLock> lock(box.Lock());
         box.StartDigitalOutput(4 + i);
     }

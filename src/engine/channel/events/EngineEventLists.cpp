@@ -118,7 +118,7 @@ bool EngineEvents::DeleteAnalysisEventsOfZone(int zone, int kind)
     auto guard = Guard();
 
     if (zone < 0 || (kind != kTargetZone && kind != kTargetSequence)) return false;
-    const int found = kind == kTargetZone ? FindAnalZoneEvent(zone) : FindAnalSequenceEvent(zone);
+    const int found = kind == kTargetZone ? params_.FindAnalZoneEvent(zone) : params_.FindAnalSequenceEvent(zone);
     if (found < 0) return false;
     analEvents_.erase(analEvents_.begin() + found);
     for (auto& e : analEvents_)

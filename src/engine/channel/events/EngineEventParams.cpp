@@ -3,6 +3,8 @@
 // index is checked (an index out of range changes nothing and reads the
 // construction default).
 
+#include "engine/channel/events/EngineEventParams.h"
+
 #include <mutex>
 
 #include "engine/channel/ChannelEngine.h"
@@ -16,9 +18,14 @@ namespace {
 const HZN_TrackEvent kDefaultEvent{};
 }  // namespace
 
+EngineEventParams::EngineEventParams(ChannelEngine& engine, EngineContext& context, platform::RecursiveLock& lock)
+    : EngineConcern(engine, context, lock)
+{
+}
+
 // ---- output lines -------------------------------------------------------------------------
 
-void EngineEvents::ProgramOutputLine(HZN_TrackEventBasic& e, int oldLine, int newLine)
+void EngineEventParams::ProgramOutputLine(HZN_TrackEventBasic& e, int oldLine, int newLine)
 {
     TriggerBoxInterface& box = context_.TriggerBox();
     std::lock_guard<platform::RecursiveLock> guard(box.Lock());
@@ -36,21 +43,21 @@ void EngineEvents::ProgramOutputLine(HZN_TrackEventBasic& e, int oldLine, int ne
     }
 }
 
-bool EngineEvents::SetEventOutputLine(int i, int line)
+bool EngineEventParams::SetEventOutputLine(int i, int line)
 {
     auto guard = Guard();
 
-    auto e = GetEvent(i);
+    auto e = engine_.Events().GetEvent(i);
     if (e == nullptr || !IsAcceptableOutputLine(line)) return false;
     ProgramOutputLine(*e, e->outputLine, line);
     return true;
 }
 
-bool EngineEvents::SetCombEventOutputLine(int i, int line)
+bool EngineEventParams::SetCombEventOutputLine(int i, int line)
 {
     auto guard = Guard();
 
-    auto c = GetCombEvent(i);
+    auto c = engine_.Events().GetCombEvent(i);
     if (c == nullptr || !IsAcceptableOutputLine(line)) return false;
     ProgramOutputLine(*c, c->outputLine, line);
     return true;
@@ -70,63 +77,63 @@ void programDuration(TriggerBoxInterface& box, const HZN_TrackEventBasic& e)
 }
 }  // namespace
 
-int EngineEvents::GetEventOutputLine(int i) const
+int EngineEventParams::GetEventOutputLine(int i) const
 {
     auto guard = Guard();
-    return GetEvent(i) ? GetEvent(i)->outputLine : -1;
+    return engine_.Events().GetEvent(i) ? engine_.Events().GetEvent(i)->outputLine : -1;
 }
-int EngineEvents::GetEventSignalType(int i) const
+int EngineEventParams::GetEventSignalType(int i) const
 {
     auto guard = Guard();
-    return GetEvent(i) ? GetEvent(i)->signalType : 0;
+    return engine_.Events().GetEvent(i) ? engine_.Events().GetEvent(i)->signalType : 0;
 }
-void EngineEvents::SetEventSignalType(int i, int type)
+void EngineEventParams::SetEventSignalType(int i, int type)
 {
     auto guard = Guard();
 
-    if (auto e = GetEvent(i)) {
+    if (auto e = engine_.Events().GetEvent(i)) {
         e->signalType = type == kSignalLevel ? kSignalLevel : kSignalPulse;
         programMode(context_.TriggerBox(), *e);
     }
 }
-double EngineEvents::GetEventPulseDuration(int i) const
+double EngineEventParams::GetEventPulseDuration(int i) const
 {
     auto guard = Guard();
-    return GetEvent(i) ? GetEvent(i)->pulseDuration : 1.0;
+    return engine_.Events().GetEvent(i) ? engine_.Events().GetEvent(i)->pulseDuration : 1.0;
 }
-void EngineEvents::SetEventPulseDuration(int i, double seconds)
+void EngineEventParams::SetEventPulseDuration(int i, double seconds)
 {
     auto guard = Guard();
 
-    if (auto e = GetEvent(i)) {
+    if (auto e = engine_.Events().GetEvent(i)) {
         e->pulseDuration = seconds;
         programDuration(context_.TriggerBox(), *e);
     }
 }
-int EngineEvents::GetCombEventOutputLine(int i) const
+int EngineEventParams::GetCombEventOutputLine(int i) const
 {
     auto guard = Guard();
-    return GetCombEvent(i) ? GetCombEvent(i)->outputLine : -1;
+    return engine_.Events().GetCombEvent(i) ? engine_.Events().GetCombEvent(i)->outputLine : -1;
 }
-int EngineEvents::GetCombEventSignalType(int i) const
+int EngineEventParams::GetCombEventSignalType(int i) const
 {
     auto guard = Guard();
-    return GetCombEvent(i) ? GetCombEvent(i)->signalType : 0;
+    return engine_.Events().GetCombEvent(i) ? engine_.Events().GetCombEvent(i)->signalType : 0;
 }
-void EngineEvents::SetCombEventSignalType(int i, int type)
+void EngineEventParams::SetCombEventSignalType(int i, int type)
 {
     auto guard = Guard();
 
-    if (auto c = GetCombEvent(i)) {
+    if (auto c = engine_.Events().GetCombEvent(i)) {
         c->signalType = type == kSignalLevel ? kSignalLevel : kSignalPulse;
         programMode(context_.TriggerBox(), *c);
     }
 }
-void EngineEvents::SetCombEventPulseDuration(int i, double seconds)
+void EngineEventParams::SetCombEventPulseDuration(int i, double seconds)
 {
     auto guard = Guard();
 
-    if (auto c = GetCombEvent(i)) {
+    if (auto c = engine_.Events().GetCombEvent(i)) {
         c->pulseDuration = seconds;
         programDuration(context_.TriggerBox(), *c);
     }
@@ -134,64 +141,64 @@ void EngineEvents::SetCombEventPulseDuration(int i, double seconds)
 
 // ---- names and plain fields ---------------------------------------------------------------
 
-int EngineEvents::GetEventNumber(int i) const
+int EngineEventParams::GetEventNumber(int i) const
 {
     auto guard = Guard();
-    return GetEvent(i) ? GetEvent(i)->number : 0;
+    return engine_.Events().GetEvent(i) ? engine_.Events().GetEvent(i)->number : 0;
 }
-void EngineEvents::SetEventNumber(int i, int number)
+void EngineEventParams::SetEventNumber(int i, int number)
 {
     auto guard = Guard();
 
-    if (auto e = GetEvent(i)) {
+    if (auto e = engine_.Events().GetEvent(i)) {
         e->number = number;
         e->shortName = events::TrackEventShortName(engine_.GetChannelIndex(), number + 1);
     }
 }
-std::string EngineEvents::GetEventName(int i) const
+std::string EngineEventParams::GetEventName(int i) const
 {
     auto guard = Guard();
-    return GetEvent(i) ? GetEvent(i)->name : std::string();
+    return engine_.Events().GetEvent(i) ? engine_.Events().GetEvent(i)->name : std::string();
 }
-void EngineEvents::SetEventName(int i, const std::string& name)
-{
-    auto guard = Guard();
-
-    if (auto e = GetEvent(i)) e->name = name;
-}
-std::string EngineEvents::GetEventShortName(int i) const
+void EngineEventParams::SetEventName(int i, const std::string& name)
 {
     auto guard = Guard();
 
-    return GetEvent(i) ? GetEvent(i)->shortName : std::string();
+    if (auto e = engine_.Events().GetEvent(i)) e->name = name;
 }
-void EngineEvents::SetEventShortName(int i, const std::string& name)
+std::string EngineEventParams::GetEventShortName(int i) const
 {
     auto guard = Guard();
 
-    if (auto e = GetEvent(i)) e->shortName = name;
+    return engine_.Events().GetEvent(i) ? engine_.Events().GetEvent(i)->shortName : std::string();
 }
-int EngineEvents::GetEventColor(int i) const
-{
-    auto guard = Guard();
-    return GetEvent(i) ? GetEvent(i)->color : kEventGreen;
-}
-void EngineEvents::SetEventColor(int i, std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+void EngineEventParams::SetEventShortName(int i, const std::string& name)
 {
     auto guard = Guard();
 
-    if (auto e = GetEvent(i)) e->color = PackEventColor(red, green, blue);
+    if (auto e = engine_.Events().GetEvent(i)) e->shortName = name;
+}
+int EngineEventParams::GetEventColor(int i) const
+{
+    auto guard = Guard();
+    return engine_.Events().GetEvent(i) ? engine_.Events().GetEvent(i)->color : kEventGreen;
+}
+void EngineEventParams::SetEventColor(int i, std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+{
+    auto guard = Guard();
+
+    if (auto e = engine_.Events().GetEvent(i)) e->color = PackEventColor(red, green, blue);
 }
 
-#define BRENNOT_EVENT_FIELD(Type, Getter, Setter, field) \
-    Type EngineEvents::Getter(int i) const               \
-    {                                                    \
-        const auto e = GetEvent(i);                      \
-        return e ? e->field : kDefaultEvent.field;       \
-    }                                                    \
-    void EngineEvents::Setter(int i, Type value)         \
-    {                                                    \
-        if (auto e = GetEvent(i)) e->field = value;      \
+#define BRENNOT_EVENT_FIELD(Type, Getter, Setter, field)             \
+    Type EngineEventParams::Getter(int i) const                      \
+    {                                                                \
+        const auto e = engine_.Events().GetEvent(i);                 \
+        return e ? e->field : kDefaultEvent.field;                   \
+    }                                                                \
+    void EngineEventParams::Setter(int i, Type value)                \
+    {                                                                \
+        if (auto e = engine_.Events().GetEvent(i)) e->field = value; \
     }
 
 BRENNOT_EVENT_FIELD(bool, IsEventAnimate, SetEventAnimate, animate)
@@ -209,32 +216,32 @@ BRENNOT_EVENT_FIELD(double, GetEventRawThreshold, SetEventRawThreshold, rawThres
 BRENNOT_EVENT_FIELD(double, GetEventDffThreshold, SetEventDffThreshold, dffThreshold)
 #undef BRENNOT_EVENT_FIELD
 
-int EngineEvents::GetEventTarget(int i) const
+int EngineEventParams::GetEventTarget(int i) const
 {
     auto guard = Guard();
-    return GetEvent(i) ? GetEvent(i)->target : kTargetZone;
+    return engine_.Events().GetEvent(i) ? engine_.Events().GetEvent(i)->target : kTargetZone;
 }
-void EngineEvents::SetEventTarget(int i, int target)
+void EngineEventParams::SetEventTarget(int i, int target)
 {
     auto guard = Guard();
 
-    if (auto e = GetEvent(i)) {
+    if (auto e = engine_.Events().GetEvent(i)) {
         e->target = target;
         if (target == kTargetPhotometry) e->currentValue = -2.0;  // no value until the fibre is ready
     }
 }
 
-void EngineEvents::SetEventSpeedThreshold(int i, double calibrated)
+void EngineEventParams::SetEventSpeedThreshold(int i, double calibrated)
 {
     auto guard = Guard();
 
-    if (auto e = GetEvent(i)) e->calibratedValue = calibrated;
+    if (auto e = engine_.Events().GetEvent(i)) e->calibratedValue = calibrated;
 }
 
 namespace {
-std::int32_t* eventField(HZN_TrackEventMain& e, EngineEvents::EventField field)
+std::int32_t* eventField(HZN_TrackEventMain& e, EngineEventParams::EventField field)
 {
-    using F = EngineEvents::EventField;
+    using F = EngineEventParams::EventField;
     switch (field) {
     case F::kLedVectorStart: return &e.ledVectorStart;
     case F::kLedVectorEnd: return &e.ledVectorEnd;
@@ -262,66 +269,63 @@ std::int32_t* eventField(HZN_TrackEventMain& e, EngineEvents::EventField field)
 }
 }  // namespace
 
-int EngineEvents::GetEventField(int i, EventField field) const
+int EngineEventParams::GetEventField(int i, EventField field) const
 {
     auto guard = Guard();
 
     HZN_TrackEvent copy;
-    auto e = GetEvent(i);
+    auto e = engine_.Events().GetEvent(i);
     HZN_TrackEventMain& source = e ? const_cast<HZN_TrackEvent&>(*e) : copy;
     const std::int32_t* p = eventField(source, field);
     return p ? *p : -1;
 }
 
-void EngineEvents::SetEventField(int i, EventField field, int value)
+void EngineEventParams::SetEventField(int i, EventField field, int value)
 {
     auto guard = Guard();
 
-    if (auto e = GetEvent(i))
+    if (auto e = engine_.Events().GetEvent(i))
         if (std::int32_t* p = eventField(*e, field)) *p = value;
 }
 
 // ---- analysis events ----------------------------------------------------------------------
 
-int EngineEvents::FindAnalSequenceEvent(int sequence) const
+int EngineEventParams::FindAnalSequenceEvent(int sequence) const
 {
-    auto guard = Guard();
-
-    for (std::size_t k = 0; k < analEvents_.size(); ++k)
-        if (analEvents_[k]->target == kTargetSequence && analEvents_[k]->zoneIndex == sequence)
-            return static_cast<int>(k);
+    const auto anal = engine_.Events().AnalEventList();
+    for (std::size_t k = 0; k < anal->size(); ++k)
+        if ((*anal)[k]->target == kTargetSequence && (*anal)[k]->zoneIndex == sequence) return static_cast<int>(k);
     return -1;
 }
 
-int EngineEvents::FindAnalZoneEvent(int zone) const
+int EngineEventParams::FindAnalZoneEvent(int zone) const
 {
-    auto guard = Guard();
-
-    for (std::size_t k = 0; k < analEvents_.size(); ++k)
-        if (analEvents_[k]->target == kTargetZone && analEvents_[k]->zoneIndex == zone) return static_cast<int>(k);
+    const auto anal = engine_.Events().AnalEventList();
+    for (std::size_t k = 0; k < anal->size(); ++k)
+        if ((*anal)[k]->target == kTargetZone && (*anal)[k]->zoneIndex == zone) return static_cast<int>(k);
     return -1;
 }
 
 // ---- zone sequences -----------------------------------------------------------------------
 
-void EngineEvents::AddZoneToSequence(int i)
+void EngineEventParams::AddZoneToSequence(int i)
 {
     auto guard = Guard();
 
-    if (auto s = GetZoneSeq(i)) s->zones.push_back(-1);
+    if (auto s = engine_.Events().GetZoneSeq(i)) s->zones.push_back(-1);
 }
 
-int EngineEvents::GetZoneSeqNumber(int i) const
+int EngineEventParams::GetZoneSeqNumber(int i) const
 {
     auto guard = Guard();
-    return GetZoneSeq(i) ? GetZoneSeq(i)->number : 0;
+    return engine_.Events().GetZoneSeq(i) ? engine_.Events().GetZoneSeq(i)->number : 0;
 }
 
-void EngineEvents::SetZoneSeqNumber(int i, int number)
+void EngineEventParams::SetZoneSeqNumber(int i, int number)
 {
     auto guard = Guard();
 
-    auto s = GetZoneSeq(i);
+    auto s = engine_.Events().GetZoneSeq(i);
     if (s == nullptr) return;
     const events::SequenceNames names = events::ZoneSequenceNames(engine_.GetChannelIndex(), number + 1);
     s->number = number;
@@ -329,22 +333,22 @@ void EngineEvents::SetZoneSeqNumber(int i, int number)
     s->label = names.label;
 }
 
-int EngineEvents::GetZoneSeqZoneCount(int i) const
+int EngineEventParams::GetZoneSeqZoneCount(int i) const
 {
     auto guard = Guard();
-    return GetZoneSeq(i) ? GetZoneSeq(i)->StepCount() : 0;
+    return engine_.Events().GetZoneSeq(i) ? engine_.Events().GetZoneSeq(i)->StepCount() : 0;
 }
-int EngineEvents::GetZoneSeqZone(int i, int step) const
+int EngineEventParams::GetZoneSeqZone(int i, int step) const
 {
     auto guard = Guard();
-    return GetZoneSeq(i) ? GetZoneSeq(i)->StepZone(step) : -1;
+    return engine_.Events().GetZoneSeq(i) ? engine_.Events().GetZoneSeq(i)->StepZone(step) : -1;
 }
 
-void EngineEvents::SetZoneSeqZone(int i, int step, int zone)
+void EngineEventParams::SetZoneSeqZone(int i, int step, int zone)
 {
     auto guard = Guard();
 
-    auto s = GetZoneSeq(i);
+    auto s = engine_.Events().GetZoneSeq(i);
     if (s == nullptr || step < 0 || step >= s->StepCount()) return;
     s->zones[static_cast<std::size_t>(step)] = zone;
 }

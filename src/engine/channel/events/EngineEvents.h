@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/channel/EngineConcern.h"
+#include "engine/channel/events/EngineEventParams.h"
 #include "platform/ScopedAccess.h"
 #include "engine/events/CombinationEvaluation.h"
 #include "engine/events/HZN_EventComb.h"
@@ -30,6 +31,12 @@ class EngineEvents : public EngineConcern {
 public:
     EngineEvents(ChannelEngine& engine, EngineContext& context, platform::RecursiveLock& lock);
     ~EngineEvents();
+
+    /// The parameters of the events, combinations and sequences, edited one
+    /// at a time by index (EngineEventParams.h).
+    EngineEventParams& Params() { return params_; }
+    const EngineEventParams& Params() const { return params_; }
+    using EventField = EngineEventParams::EventField;
 
     // Counts of the lists.
     int GetEventCount() const;
@@ -103,96 +110,6 @@ public:
     /// with this identifier, -1 when none.
     int FindLedConnection(int id) const;
     int FindMarkerConnection(int id) const;
-
-    // Event parameters.
-    int GetEventNumber(int i) const;
-    void SetEventNumber(int i, int number);
-    std::string GetEventName(int i) const;
-    void SetEventName(int i, const std::string& name);
-    std::string GetEventShortName(int i) const;
-    void SetEventShortName(int i, const std::string& name);
-    int GetEventOutputLine(int i) const;
-    /// Releases the old line (stopped) and programs the new one with the
-    /// event's duration and mode. A line outside -1..11 is refused (false).
-    bool SetEventOutputLine(int i, int line);
-    int GetEventSignalType(int i) const;
-    void SetEventSignalType(int i, int type);
-    double GetEventPulseDuration(int i) const;
-    void SetEventPulseDuration(int i, double seconds);
-    int GetEventColor(int i) const;
-    void SetEventColor(int i, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
-    bool IsEventAnimate(int i) const;
-    void SetEventAnimate(int i, bool on);
-    int GetEventCondition(int i) const;
-    void SetEventCondition(int i, int condition);
-    int GetEventTarget(int i) const;
-    void SetEventTarget(int i, int target);
-    bool IsEventUseAvgCentGrav(int i) const;
-    void SetEventUseAvgCentGrav(int i, bool on);
-    int GetEventActiveLed(int i) const;
-    void SetEventActiveLed(int i, int led);
-    int GetEventActiveMarker(int i) const;
-    void SetEventActiveMarker(int i, int marker);
-    int GetEventZone(int i) const;
-    void SetEventZone(int i, int zone);
-    double GetEventValue(int i) const;
-    void SetEventValue(int i, double value);
-    void SetEventSpeedThreshold(int i, double calibrated);
-    double GetEventTolerance(int i) const;
-    void SetEventTolerance(int i, double radians);
-    int GetEventTimeThreshold(int i) const;
-    void SetEventTimeThreshold(int i, int frames);
-    /// Integer fields addressed by name, for the many point and connection
-    /// indices of head-direction and connection events.
-    enum class EventField {
-        kLedVectorStart,
-        kLedVectorEnd,
-        kMarkerVectorStart,
-        kMarkerVectorEnd,
-        kLedConnection1,
-        kLedConnection2,
-        kMarkerConnection1,
-        kMarkerConnection2,
-        kLedHeadMode,
-        kLedHeadLeft,
-        kLedHeadRight,
-        kLedHeadNose,
-        kLedHeadNeck,
-        kLedHeadZone,
-        kMarkerHeadMode,
-        kMarkerHeadLeft,
-        kMarkerHeadRight,
-        kMarkerHeadNose,
-        kMarkerHeadNeck,
-        kMarkerHeadZone,
-        kDataSource,
-    };
-    int GetEventField(int i, EventField field) const;
-    void SetEventField(int i, EventField field, int value);
-    float GetEventLedHeadCorrection(int i) const;
-    void SetEventLedHeadCorrection(int i, float degrees);
-    float GetEventMarkerHeadCorrection(int i) const;
-    void SetEventMarkerHeadCorrection(int i, float degrees);
-    double GetEventRawThreshold(int i) const;
-    void SetEventRawThreshold(int i, double value);
-    double GetEventDffThreshold(int i) const;
-    void SetEventDffThreshold(int i, double value);
-    // Analysis events.
-    int FindAnalSequenceEvent(int sequence) const;
-    int FindAnalZoneEvent(int zone) const;
-    // Source combinations.
-    int GetCombEventOutputLine(int i) const;
-    bool SetCombEventOutputLine(int i, int line);
-    int GetCombEventSignalType(int i) const;
-    void SetCombEventSignalType(int i, int type);
-    void SetCombEventPulseDuration(int i, double seconds);
-    // Zone sequences.
-    void AddZoneToSequence(int i);
-    int GetZoneSeqNumber(int i) const;
-    void SetZoneSeqNumber(int i, int number);
-    int GetZoneSeqZoneCount(int i) const;
-    int GetZoneSeqZone(int i, int step) const;
-    void SetZoneSeqZone(int i, int step, int zone);
 
     // What these hand out comes with the engine lock, held for as long as
     // the access lives: `auto event = engine.Events().GetEvent(i);`.
@@ -269,7 +186,6 @@ private:
     void ApplyLostRule(HZN_TrackEvent& e, double delta, double markerValue);
     bool ObjectPoint(int index, bool led, bool requireSelected, float& x, float& y) const;
     void EndOutputLevel(int line);
-    void ProgramOutputLine(HZN_TrackEventBasic& e, int oldLine, int newLine);
     void ReleaseOutputLine(HZN_TrackEventBasic& e);
     void ResetOwnLine(HZN_TrackEventBasic& e, bool release);
     /// Ends the level an active event or combination holds (before a reset).
@@ -289,6 +205,7 @@ private:
     bool skipEventEvaluation_ = false;
     double eventNow_ = 0.0;
     std::vector<PhotometryFibreValue> photometryValues_;
+    EngineEventParams params_{engine_, context_, lock_};
 };
 
 }  // namespace brennot

@@ -743,7 +743,7 @@ TEST(SceneEditing, TheEventsPaneAddsRenamesAndSelectsEventsOnEveryBehaviourSourc
     ASSERT_TRUE(pane->HandleCommand(properties::kCmdAddEvent));
     for (int s = 0; s < 3; ++s) EXPECT_EQ(rig.app.channels.Slot(s)->Engine()->Events().GetEventCount(), 2) << s;
     ASSERT_TRUE(events.Grid().UserCommitText(properties::EventItem(1, properties::kEvName), "Entered"));
-    EXPECT_EQ(rig.app.channels.Slot(0)->Engine()->Events().GetEventName(1), "Entered");
+    EXPECT_EQ(rig.app.channels.Slot(0)->Engine()->Events().Params().GetEventName(1), "Entered");
     settings::SettingsRecordIndex index;
     ASSERT_TRUE(index.Scan(ReadBytes(rig.settingsFile)));
     for (int s = 0; s < 3; ++s) {
@@ -751,7 +751,7 @@ TEST(SceneEditing, TheEventsPaneAddsRenamesAndSelectsEventsOnEveryBehaviourSourc
         EXPECT_NE(index.Find(10103, s, -1, -1), nullptr) << s;
     }
     ASSERT_TRUE(rig.window.Core().SettingsFiles().LoadExperimentSettings());
-    EXPECT_EQ(rig.app.channels.Slot(0)->Engine()->Events().GetEventName(1), "Entered");
+    EXPECT_EQ(rig.app.channels.Slot(0)->Engine()->Events().Params().GetEventName(1), "Entered");
     EXPECT_EQ(rig.app.channels.Slot(2)->Engine()->Events().GetEventCount(), 2);
 
     // The statistics table's pick selects the event's category.
@@ -766,9 +766,9 @@ TEST(SceneEditing, TheEventsPaneAddsRenamesAndSelectsEventsOnEveryBehaviourSourc
     events.Grid().UserChooseEnum(properties::EventItem(2, properties::kEvTarget), 3);
     for (int s = 0; s < 3; ++s) {
         const EngineEvents& ev = rig.app.channels.Slot(s)->Engine()->Events();
-        EXPECT_EQ(ev.GetEventTarget(0), kTargetZone) << s;
-        EXPECT_EQ(ev.GetEventTarget(1), kTargetSequence) << s;
-        EXPECT_EQ(ev.GetEventTarget(2), kTargetSpeed) << s;
+        EXPECT_EQ(ev.Params().GetEventTarget(0), kTargetZone) << s;
+        EXPECT_EQ(ev.Params().GetEventTarget(1), kTargetSequence) << s;
+        EXPECT_EQ(ev.Params().GetEventTarget(2), kTargetSpeed) << s;
     }
     EXPECT_TRUE(events.Grid().Find(properties::EventItem(2, properties::kEvZone))->IsHidden());
     EXPECT_FALSE(events.Grid().Find(properties::EventItem(2, properties::kEvSpeedValue))->IsHidden());
@@ -785,13 +785,13 @@ TEST(SceneEditing, TheEventsPaneAddsRenamesAndSelectsEventsOnEveryBehaviourSourc
     {
         ChannelEngine& engine = *rig.app.channels.Slot(0)->Engine();
         std::lock_guard<ChannelEngine> guard(engine);
-        engine.Events().SetEventTarget(2, kTargetConnectionAngle);
-        engine.Events().SetEventZone(2, 0);
+        engine.Events().Params().SetEventTarget(2, kTargetConnectionAngle);
+        engine.Events().Params().SetEventZone(2, 0);
     }
     rig.window.Core().SourceModes().OnTrackingCommand(TrackingType::kBody);
     ASSERT_EQ(rig.app.control.GetTrackingMode(), TrackingType::kNone);
-    EXPECT_EQ(rig.app.channels.Slot(0)->Engine()->Events().GetEventTarget(2), kTargetZone);
-    EXPECT_EQ(rig.app.channels.Slot(0)->Engine()->Events().GetEventZone(2), -1);
+    EXPECT_EQ(rig.app.channels.Slot(0)->Engine()->Events().Params().GetEventTarget(2), kTargetZone);
+    EXPECT_EQ(rig.app.channels.Slot(0)->Engine()->Events().Params().GetEventZone(2), -1);
     EXPECT_EQ(events.Grid().Find(properties::EventItem(2, properties::kEvTarget))->GetEnum(), 1);
 }
 
