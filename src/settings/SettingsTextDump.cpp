@@ -388,6 +388,7 @@ constexpr const char* kLineEnd = "\r\n";
 constexpr std::int32_t kArenaRecord = 1022;
 constexpr std::int32_t kFreehandRecord = 1028;
 constexpr std::int32_t kPointsRecord = 1029;
+constexpr std::int32_t kFibreRecord = 1096;
 constexpr std::array<std::int32_t, 4> kZoneRecords{1023, 1024, 1076, 1077};
 
 bool IsShapeRecord(std::int32_t id) { return id >= 1025 && id <= kPointsRecord; }
@@ -476,6 +477,20 @@ std::string BuildSettingsDump(const StructSet& set)
                 if (!IsZoneRecord(z.Id())) continue;
                 const bool dynamic = z.Id() == 1024 || z.Id() == 1077;
                 dumpWithShapes(*sectionOf(z.Id()), 0, z, dynamic ? 80 : 72);
+            }
+            // A photometry source's fibres: their time constants on lines
+            // of their own after the zones, as the settings file has them.
+            for (int n = 0; n < set.GetRecordCount(kFibreRecord); ++n) {
+                const StructSetRecord* f = set.GetRecord(kFibreRecord, n);
+                if (!f || f->Size() < 32) continue;
+                const std::string p = "//Fiber F" + std::to_string(f->I32(4) + 1);
+                out << f->I32(4) << '\t' << p << " number" << kLineEnd;
+                const char* names[] = {" Tau0", " Tau1", " Tau2"};
+                for (int k = 0; k < 3; ++k) {
+                    char tau[64];
+                    std::snprintf(tau, sizeof tau, "%.2f", f->F64(8 + 8 * static_cast<std::size_t>(k)));
+                    out << tau << '\t' << p << names[k] << kLineEnd;
+                }
             }
             continue;
         }

@@ -72,6 +72,7 @@ TEST(SettingsTextDump, TheDumpLoadsBackAsTheSameSettings)
         const auto s = static_cast<std::size_t>(source);
         EXPECT_EQ(b.records.sources[s].events, a.records.sources[s].events);
         EXPECT_EQ(b.records.sources[s].combinations, a.records.sources[s].combinations);
+        EXPECT_EQ(b.records.sources[s].fibres, a.records.sources[s].fibres);
     }
 }
 
