@@ -48,6 +48,13 @@ void RecorderFrameRing::Resize(std::size_t frameBytes, std::size_t recordBytes)
     recordBytes_ = recordBytes;
 }
 
+std::size_t RecorderFrameRing::SlotBytes(int width, int height)
+{
+    const auto w = static_cast<std::size_t>(std::max(width, 0));
+    const auto h = static_cast<std::size_t>(std::max(height, 0));
+    return std::max(w * h * 2, w * 4 * static_cast<std::size_t>(ColourUpperRows(static_cast<int>(h))));
+}
+
 ChannelRecorder::ChannelRecorder(int channel, int width, int height, std::unique_ptr<RecorderVideoSink> sink)
     : channel_(channel), width_(width), height_(height), sink_(std::move(sink))
 {
@@ -438,11 +445,12 @@ int ChannelRecorder::PrepareLocked()
     {
         // Slots for this frame size and record size (the writer is idle:
         // nothing is written between recordings).
-        const std::size_t frameBytes = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 2;
+        const std::size_t frameBytes = RecorderFrameRing::SlotBytes(width_, height_);
         std::lock_guard<std::mutex> p(pipeMutex_);
         if (pendingSlots_ == 0 && (ring_.FrameBytes() != frameBytes || ring_.RecordBytes() != recordSize_))
             ring_.Resize(frameBytes, recordSize_);
         nextSlot_ = 0;
+        lastColourSlot_ = -1;
     }
 
     if (recordAvi_) {
@@ -710,16 +718,40 @@ bool ChannelRecorder::UpdateWriting()
 
 bool ChannelRecorder::CommitFrame(std::span<const std::uint8_t> frame, std::span<const std::uint8_t> dataRecord)
 {
-    return CommitAnyFrame(frame, nullptr, dataRecord);
+    return CommitAnyFrame(frame, nullptr, nullptr, dataRecord);
 }
 
 bool ChannelRecorder::CommitFrame(const GreyRecorderFrame& frame, std::span<const std::uint8_t> dataRecord)
 {
-    return CommitAnyFrame({}, &frame, dataRecord);
+    return CommitAnyFrame({}, &frame, nullptr, dataRecord);
+}
+
+bool ChannelRecorder::CommitFrame(const ColourRecorderFrame& frame, std::span<const std::uint8_t> dataRecord)
+{
+    return CommitAnyFrame({}, nullptr, &frame, dataRecord);
+}
+
+void ChannelRecorder::TakePatches(RecorderFrameRing::Slot& slot, std::span<const RecorderPatchRow> rows,
+                                  std::span<const std::uint8_t> bytes) const
+{
+    std::size_t offset = 0;
+    int lastRow = -1;
+    for (const RecorderPatchRow& p : rows) {
+        const std::size_t n = p.x1 > p.x0 ? static_cast<std::size_t>(p.x1 - p.x0) * 2 : 0;
+        const bool fits = p.row > lastRow && p.row < height_ && p.x0 >= 0 && p.x0 % 2 == 0 && p.x1 % 2 == 0 &&
+                          p.x1 <= width_ && n > 0 && offset + n <= bytes.size();
+        if (fits) {
+            slot.patchRows.push_back(p);
+            slot.patchBytes.insert(slot.patchBytes.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset),
+                                   bytes.begin() + static_cast<std::ptrdiff_t>(offset + n));
+            lastRow = p.row;
+        }
+        offset += n;
+    }
 }
 
 bool ChannelRecorder::CommitAnyFrame(std::span<const std::uint8_t> frame, const GreyRecorderFrame* grey,
-                                     std::span<const std::uint8_t> dataRecord)
+                                     const ColourRecorderFrame* colour, std::span<const std::uint8_t> dataRecord)
 {
     std::unique_lock<platform::RecursiveLock> l(lock_);
     if (!writing_) return false;
@@ -742,11 +774,14 @@ bool ChannelRecorder::CommitAnyFrame(std::span<const std::uint8_t> frame, const 
     };
 
     const int slotIndex = nextSlot_;
+    const int taken = colour != nullptr ? 2 : 1;  // a colour frame takes this slot and the next
     RecorderFrameRing::Slot& slot = ring_.SlotAt(slotIndex);
+    RecorderFrameRing::Slot& next = ring_.SlotAt((slotIndex + 1) % RecorderFrameRing::kSlots);
+    const auto anyPending = [&] { return slot.pending || (taken == 2 && next.pending); };
     bool busy;
     {
         std::lock_guard<std::mutex> p(pipeMutex_);
-        busy = slot.pending;
+        busy = anyPending();
     }
     if (busy && commitWaitUs_ > 0) {
         // Wait for the writer without the recorder lock, which the writer
@@ -755,7 +790,7 @@ bool ChannelRecorder::CommitAnyFrame(std::span<const std::uint8_t> frame, const 
         l.unlock();
         {
             std::unique_lock<std::mutex> p(pipeMutex_);
-            slotCv_.wait_for(p, wait, [&slot] { return !slot.pending; });
+            slotCv_.wait_for(p, wait, [&] { return !anyPending(); });
         }
         l.lock();
         if (!writing_ || nextSlot_ != slotIndex) {
@@ -765,7 +800,7 @@ bool ChannelRecorder::CommitAnyFrame(std::span<const std::uint8_t> frame, const 
     }
     {
         std::unique_lock<std::mutex> p(pipeMutex_);
-        if (slot.pending) {
+        if (anyPending()) {
             // The writer is 80 frames behind: drop this frame rather than
             // overwrite one that waits to be written.
             drop();
@@ -780,34 +815,48 @@ bool ChannelRecorder::CommitAnyFrame(std::span<const std::uint8_t> frame, const 
     dropRun_ = false;
     slot.patchRows.clear();
     slot.patchBytes.clear();
-    slot.grey = grey != nullptr;
-    if (grey) {
+    slot.kind = grey != nullptr ? RecorderFrameRing::Kind::kGrey : RecorderFrameRing::Kind::kPacked;
+    if (colour) {
+        // The frame's buffers go into the two slots, whose own go back. A
+        // frame committed again is copied from the slots that took it.
+        const std::size_t bytes = ring_.FrameBytes();
+        if (colour->again) {
+            if (lastColourSlot_ >= 0) {
+                const RecorderFrameRing::Slot& upper = ring_.SlotAt(lastColourSlot_);
+                const RecorderFrameRing::Slot& lower = ring_.SlotAt((lastColourSlot_ + 1) % RecorderFrameRing::kSlots);
+                colour->upper.assign(upper.frame.begin(), upper.frame.end());
+                colour->lower.assign(lower.frame.begin(), lower.frame.end());
+            } else {
+                colour->upper.assign(bytes, 0);
+                colour->lower.assign(bytes, 0);
+            }
+        }
+        colour->upper.resize(bytes);
+        colour->lower.resize(bytes);
+        slot.frame.swap(colour->upper);
+        next.frame.swap(colour->lower);
+        slot.kind = RecorderFrameRing::Kind::kColourUpper;
+        next.kind = RecorderFrameRing::Kind::kColourLower;
+        next.patchRows.clear();
+        next.patchBytes.clear();
+        TakePatches(slot, colour->patchRows, colour->patchBytes);
+        lastColourSlot_ = slotIndex;
+    } else if (grey) {
         // The grey image, and the packed rows that lie inside the frame and
         // come with their bytes.
         const std::size_t pixels = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
         const std::size_t gn = std::min({grey->grey.size(), slot.frame.size(), pixels});
         if (gn) std::memcpy(slot.frame.data(), grey->grey.data(), gn);
         if (gn < pixels && pixels <= slot.frame.size()) std::memset(slot.frame.data() + gn, 0, pixels - gn);
-        std::size_t offset = 0;
-        int lastRow = -1;
-        for (const RecorderPatchRow& p : grey->patchRows) {
-            const std::size_t bytes = p.x1 > p.x0 ? static_cast<std::size_t>(p.x1 - p.x0) * 2 : 0;
-            const bool fits = p.row > lastRow && p.row < height_ && p.x0 >= 0 && p.x0 % 2 == 0 && p.x1 % 2 == 0 &&
-                              p.x1 <= width_ && bytes > 0 && offset + bytes <= grey->patchBytes.size();
-            if (fits) {
-                slot.patchRows.push_back(p);
-                slot.patchBytes.insert(slot.patchBytes.end(),
-                                       grey->patchBytes.begin() + static_cast<std::ptrdiff_t>(offset),
-                                       grey->patchBytes.begin() + static_cast<std::ptrdiff_t>(offset + bytes));
-                lastRow = p.row;
-            }
-            offset += bytes;
-        }
+        TakePatches(slot, grey->patchRows, grey->patchBytes);
     } else {
         const std::size_t fn = std::min(frame.size(), slot.frame.size());
         if (fn) std::memcpy(slot.frame.data(), frame.data(), fn);
         if (fn < slot.frame.size()) std::memset(slot.frame.data() + fn, 0, slot.frame.size() - fn);
     }
+    if (!colour && lastColourSlot_ >= 0 &&
+        (slotIndex == lastColourSlot_ || slotIndex == (lastColourSlot_ + 1) % RecorderFrameRing::kSlots))
+        lastColourSlot_ = -1;  // its frame is overwritten
     const std::size_t rn = std::min(dataRecord.size(), slot.record.size());
     if (rn) std::memcpy(slot.record.data(), dataRecord.data(), rn);
     if (rn < slot.record.size()) std::memset(slot.record.data() + rn, 0, slot.record.size() - rn);
@@ -816,12 +865,13 @@ bool ChannelRecorder::CommitAnyFrame(std::span<const std::uint8_t> frame, const 
     {
         std::lock_guard<std::mutex> p(pipeMutex_);
         slot.pending = true;
-        ++pendingSlots_;
+        if (taken == 2) next.pending = true;
+        pendingSlots_ += taken;
         if (pendingSlots_ > largestBacklog_.load()) largestBacklog_ = pendingSlots_;
         pipe_.push_back({kWriteFrame, slotIndex});
     }
     pipeCv_.notify_one();
-    nextSlot_ = (nextSlot_ + 1) % RecorderFrameRing::kSlots;
+    nextSlot_ = (slotIndex + taken) % RecorderFrameRing::kSlots;
     return true;
 }
 
@@ -1111,8 +1161,13 @@ void ChannelRecorder::WriterLoop()
             WriteSlot(c.slot);
             {
                 std::lock_guard<std::mutex> p(pipeMutex_);
-                ring_.SlotAt(c.slot).pending = false;
+                RecorderFrameRing::Slot& slot = ring_.SlotAt(c.slot);
+                slot.pending = false;
                 --pendingSlots_;
+                if (slot.kind == RecorderFrameRing::Kind::kColourUpper) {
+                    ring_.SlotAt((c.slot + 1) % RecorderFrameRing::kSlots).pending = false;
+                    --pendingSlots_;
+                }
                 writerBusy_ = false;
             }
             slotCv_.notify_all();
@@ -1141,7 +1196,7 @@ void ChannelRecorder::WriteSlot(int slotIndex)
 {
     if (!videoOpen_.load() || writerFailed_.load()) return;
     RecorderFrameRing::Slot& slot = ring_.SlotAt(slotIndex);
-    MakePlanarFrame(slot);
+    MakePlanarFrame(slot, ring_.SlotAt((slotIndex + 1) % RecorderFrameRing::kSlots));
     const AviWriteStatus s = sink_->WriteFrame(planar_, slot.record);
     if (s != AviWriteStatus::kOk) {
         writerFailed_ = true;
@@ -1156,32 +1211,44 @@ void ChannelRecorder::WriteSlot(int slotIndex)
     }
 }
 
-void ChannelRecorder::MakePlanarFrame(const RecorderFrameRing::Slot& slot)
+void ChannelRecorder::MakePlanarFrame(const RecorderFrameRing::Slot& slot, const RecorderFrameRing::Slot& next)
 {
     const int w = width_, h = height_;
     planar_.resize(video::Mpeg4Encoder::Yuv420Bytes(w, h));
-    if (w < 2 || h < 2 || slot.frame.size() < static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 2) return;
     const auto width = static_cast<std::size_t>(w);
+    const bool colour = slot.kind == RecorderFrameRing::Kind::kColourUpper;
+    const bool grey = slot.kind == RecorderFrameRing::Kind::kGrey;
+    const int upperRows = RecorderFrameRing::ColourUpperRows(h);
+    if (w < 2 || h < 2) return;
+    if (colour ? slot.frame.size() < width * 4 * static_cast<std::size_t>(upperRows) ||
+                     next.frame.size() < width * 4 * static_cast<std::size_t>(h - upperRows)
+               : slot.frame.size() < width * static_cast<std::size_t>(h) * 2)
+        return;
     std::uint8_t* yPlane = planar_.data();
     std::uint8_t* uPlane = yPlane + width * static_cast<std::size_t>(h);
     std::uint8_t* vPlane = uPlane + (width / 2) * static_cast<std::size_t>(h / 2);
     const std::uint8_t* in = slot.frame.data();
+    // A colour frame's row y, from the slot that holds it.
+    const auto colourRow = [&](int y) {
+        return y < upperRows ? in + width * 4 * static_cast<std::size_t>(y)
+                             : next.frame.data() + width * 4 * static_cast<std::size_t>(y - upperRows);
+    };
     std::size_t patch = 0, patchOffset = 0;
     for (int row = 0; row + 1 < h; row += 2) {
         std::uint8_t* y0 = yPlane + width * static_cast<std::size_t>(row);
         std::uint8_t* u = uPlane + (width / 2) * static_cast<std::size_t>(row / 2);
         std::uint8_t* v = vPlane + (width / 2) * static_cast<std::size_t>(row / 2);
-        if (!slot.grey) {
+        if (!grey && !colour) {
             const std::uint8_t* upper = in + width * 2 * static_cast<std::size_t>(row);
             UyvyRowPairToYuv420(upper, upper + width * 2, w, y0, y0 + width, u, v);
             continue;
         }
-        const std::uint8_t* grey = in + width * static_cast<std::size_t>(row);
+        const std::uint8_t* greyRow = in + width * static_cast<std::size_t>(row);
         const bool patched = patch < slot.patchRows.size() && slot.patchRows[patch].row <= row + 1;
-        if (!patched) {
+        if (grey && !patched) {
             // Grey pixels have chroma 128 exactly.
-            GreyRowToLuma(grey, y0, w);
-            GreyRowToLuma(grey + width, y0 + width, w);
+            GreyRowToLuma(greyRow, y0, w);
+            GreyRowToLuma(greyRow + width, y0 + width, w);
             std::memset(u, 128, width / 2);
             std::memset(v, 128, width / 2);
             continue;
@@ -1189,8 +1256,13 @@ void ChannelRecorder::MakePlanarFrame(const RecorderFrameRing::Slot& slot)
         // Packed rows of the pair, with the drawn pairs over them.
         packedRows_.resize(width * 4);
         std::uint8_t* upper = packedRows_.data();
-        PackGreyRowToUyvy(grey, upper, w);
-        PackGreyRowToUyvy(grey + width, upper + width * 2, w);
+        if (colour) {
+            PackBgrxRowToUyvy(colourRow(row), upper, w);
+            PackBgrxRowToUyvy(colourRow(row + 1), upper + width * 2, w);
+        } else {
+            PackGreyRowToUyvy(greyRow, upper, w);
+            PackGreyRowToUyvy(greyRow + width, upper + width * 2, w);
+        }
         for (; patch < slot.patchRows.size() && slot.patchRows[patch].row <= row + 1; ++patch) {
             const RecorderPatchRow& p = slot.patchRows[patch];
             const std::size_t bytes = static_cast<std::size_t>(p.x1 - p.x0) * 2;
@@ -1222,6 +1294,7 @@ void ChannelRecorder::CloseVideoOnWriter()
         frameCounter_ = 0;
         framesRecorded_ = 0;
         nextSlot_ = 0;
+        lastColourSlot_ = -1;
         {
             std::lock_guard<std::mutex> p(pipeMutex_);
             closing_ = false;

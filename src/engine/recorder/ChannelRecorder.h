@@ -89,16 +89,35 @@ struct GreyRecorderFrame {
     std::span<const std::uint8_t> patchBytes;
 };
 
-/// The ring of frames waiting for the writer thread.
+/// A colour frame for the recorder: the working frame's B, G, R, x pixels
+/// in rows of width x 4 bytes, its upper ColourUpperRows(height) rows in
+/// `upper` and the others in `lower`, and the packed pairs drawn over it as
+/// a grey frame's. The recorder takes the two buffers, giving two free
+/// slots' buffers back in exchange, and its writer thread packs them: the
+/// same bytes as packing the frame before the pairs were drawn over it.
+/// `again`: the frame committed last is committed once more (the buffers
+/// are those it gave back; the recorder copies that frame).
+struct ColourRecorderFrame {
+    std::vector<std::uint8_t>& upper;
+    std::vector<std::uint8_t>& lower;
+    std::span<const RecorderPatchRow> patchRows;
+    std::span<const std::uint8_t> patchBytes;
+    bool again = false;
+};
+
+/// The ring of frames waiting for the writer thread. A colour frame takes two
+/// slots, its upper rows in the first and the others in the next, so that
+/// the ring holds no more bytes for it than for the packed frames.
 class RecorderFrameRing {
 public:
     static constexpr int kSlots = 80;
+    enum class Kind { kPacked, kGrey, kColourUpper, kColourLower };
     struct Slot {
-        /// Packed 4:2:2, width x height x 2; or, for a grey frame, its
-        /// width x height grey bytes first.
+        /// Packed 4:2:2, width x height x 2; for a grey frame, its width x
+        /// height grey bytes first; for a colour frame's slots, its rows.
         std::vector<std::uint8_t> frame;
-        bool grey = false;
-        std::vector<RecorderPatchRow> patchRows;  ///< grey frames
+        Kind kind = Kind::kPacked;
+        std::vector<RecorderPatchRow> patchRows;  ///< grey and colour frames
         std::vector<std::uint8_t> patchBytes;
         std::vector<std::uint8_t> record;  ///< per-frame data record
         double time = 0.0;                 ///< info record: time stamp in seconds
@@ -109,6 +128,11 @@ public:
     std::size_t FrameBytes() const { return frameBytes_; }
     std::size_t RecordBytes() const { return recordBytes_; }
     Slot& SlotAt(int i) { return slots_[static_cast<std::size_t>(i)]; }
+    /// The rows of a colour frame of this height in its first slot.
+    static int ColourUpperRows(int height) { return (height + 1) / 2; }
+    /// The bytes of a slot for frames of this size: a packed frame, or half
+    /// a colour frame.
+    static std::size_t SlotBytes(int width, int height);
 
 private:
     std::array<Slot, kSlots> slots_;
@@ -154,7 +178,6 @@ public:
     /// Below the source's rate: the frames left out between recorded ones
     /// (0: every frame is recorded).
     void SetFramesSkipped(int frames);
-    int GetFramesSkipped() const { return framesSkipped_; }
     void SetNominalFrameRate(int fps);
     /// How long CommitFrame waits for a free slot before dropping the frame.
     void SetCommitWaitMicroseconds(int us);
@@ -232,6 +255,9 @@ public:
     bool CommitFrame(std::span<const std::uint8_t> frame, std::span<const std::uint8_t> dataRecord);
     /// The same for a grey frame with its packed rows.
     bool CommitFrame(const GreyRecorderFrame& frame, std::span<const std::uint8_t> dataRecord);
+    /// The same for a colour frame, whose buffers it takes (in exchange for
+    /// free ones of the same size, the slot size).
+    bool CommitFrame(const ColourRecorderFrame& frame, std::span<const std::uint8_t> dataRecord);
     /// Ends the recording when its request was withdrawn while writing.
     void StopWriting();
 
@@ -346,9 +372,13 @@ private:
     void WriterLoop();
     void WriteSlot(int slot);
     bool CommitAnyFrame(std::span<const std::uint8_t> packed, const GreyRecorderFrame* grey,
-                        std::span<const std::uint8_t> dataRecord);
+                        const ColourRecorderFrame* colour, std::span<const std::uint8_t> dataRecord);
+    /// The packed rows drawn over a grey or colour frame, those that lie
+    /// inside the frame and come with their bytes, into the slot.
+    void TakePatches(RecorderFrameRing::Slot& slot, std::span<const RecorderPatchRow> rows,
+                     std::span<const std::uint8_t> bytes) const;
     /// The slot's frame as the encoder takes it, into planar_.
-    void MakePlanarFrame(const RecorderFrameRing::Slot& slot);
+    void MakePlanarFrame(const RecorderFrameRing::Slot& slot, const RecorderFrameRing::Slot& next);
     void CloseVideoOnWriter();
     void WithdrawFromWriter(std::uint64_t wParam);
     /// Closes the set's files and makes them read-only; false when one failed.
@@ -441,6 +471,7 @@ private:
     std::vector<std::uint8_t> planar_;      // writer thread: the frame being encoded
     std::vector<std::uint8_t> packedRows_;  // writer thread: two rows of a patched grey frame
     int nextSlot_ = 0;
+    int lastColourSlot_ = -1;  // the first slot of the colour frame committed last (-1: none since the ring was reset)
     std::atomic<int> largestBacklog_{0};
     std::atomic<std::uint32_t> ringDrops_{0};
     std::atomic<std::uint32_t> videoFrames_{0};

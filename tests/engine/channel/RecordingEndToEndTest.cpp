@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "engine/channel/EngineContext.h"
@@ -33,6 +34,41 @@ namespace {
 constexpr int kW = 160;
 constexpr int kH = 120;
 constexpr std::uint32_t kRecorderMessage = platform::kUserMessage + 1;
+
+/// A video writer that keeps the frames the recorder's writer makes.
+class FrameKeepingSink : public RecorderVideoSink {
+public:
+    struct Frames {
+        std::mutex m;
+        std::vector<std::vector<std::uint8_t>> frames;
+    };
+    explicit FrameKeepingSink(std::shared_ptr<Frames> frames) : frames_(std::move(frames)) {}
+    video::AviWriteStatus Open(const std::filesystem::path& path, const video::AviWriterSettings&,
+                               std::span<const std::uint8_t>, std::span<const std::uint8_t>, std::uint32_t) override
+    {
+        std::ofstream(path).put('x');
+        open_ = true;
+        return video::AviWriteStatus::kOk;
+    }
+    video::AviWriteStatus WriteFrame(std::span<const std::uint8_t> frame, std::span<const std::uint8_t>) override
+    {
+        std::lock_guard<std::mutex> l(frames_->m);
+        frames_->frames.emplace_back(frame.begin(), frame.end());
+        return video::AviWriteStatus::kOk;
+    }
+    video::AviWriteStatus Close() override
+    {
+        open_ = false;
+        return video::AviWriteStatus::kOk;
+    }
+    bool IsOpen() const override { return open_; }
+    std::uint64_t MovieDataSize() const override { return 0; }
+    std::string LastError() const override { return {}; }
+
+private:
+    std::shared_ptr<Frames> frames_;
+    bool open_ = false;
+};
 
 class RecordingEndToEnd : public ::testing::Test {
 protected:
@@ -588,6 +624,11 @@ TEST_F(RecordingEndToEnd, ShownMarkerConnectionsAreRecordedInEveryFrame)
     // joined 0-1 in red and 1-2 in blue, lines 3 pixels wide.
     const cv::Point at[3] = {{20, 40}, {100, 40}, {100, 100}};
     const cv::Scalar colours[3] = {{0, 0, 255}, {0, 255, 0}, {255, 0, 0}};  // blue, green, red
+    // What the recorder's writer makes of each frame.
+    const auto written = std::make_shared<FrameKeepingSink::Frames>();
+    engine->Recording().SetRecorderSinkForTesting(std::make_unique<FrameKeepingSink>(written));
+    engine->Recording().DestroyRecorder();
+    engine->Recording().CreateRecorder();
     HZN_VisualizStruct& vis = VisualizSettings(0);
     vis.connectionLineWidth = 3;
     {
@@ -624,11 +665,20 @@ TEST_F(RecordingEndToEnd, ShownMarkerConnectionsAreRecordedInEveryFrame)
         std::lock_guard<ChannelEngine> guard(*engine);
         engine->OnCameraFrame(image.data(), counter, CameraTimeStamp{}, 0);
     };
-    // The packed pair U Y0 V Y1 of the recording frame holding pixel (x, y).
-    auto pairAt = [&](int x, int y) {
-        const std::uint8_t* p = engine->RecorderBuffer()->data() + (static_cast<std::size_t>(y) * kW + (x & ~1)) * 2;
-        return std::vector<int>{p[0], p[1], p[2], p[3]};
+    // The pair U Y0 V Y1 holding pixel (x, y) in the last frame the writer
+    // made (at a pixel whose pair of rows is one colour), and a pixel's luma.
+    auto lastFrame = [&] {
+        EXPECT_TRUE(engine->Recording().Recorder()->WaitUntilWriterIdle(20000));
+        std::lock_guard<std::mutex> l(written->m);
+        return written->frames.empty() ? std::vector<std::uint8_t>(kW * kH * 3 / 2) : written->frames.back();
     };
+    auto pairAt = [&](int x, int y) {
+        const std::vector<std::uint8_t> f = lastFrame();
+        const std::size_t chroma = static_cast<std::size_t>(y / 2) * (kW / 2) + static_cast<std::size_t>(x / 2);
+        const std::size_t luma = static_cast<std::size_t>(y) * kW + static_cast<std::size_t>(x & ~1);
+        return std::vector<int>{f[kW * kH + chroma], f[luma], f[kW * kH * 5 / 4 + chroma], f[luma + 1]};
+    };
+    auto lumaAt = [&](int x, int y) { return static_cast<int>(lastFrame()[static_cast<std::size_t>(y) * kW + x]); };
     const std::vector<int> red{90, 82, 240, 82}, blue{240, 41, 110, 41}, black{128, 16, 128, 16};
 
     std::uint32_t counter = 1;
@@ -651,7 +701,7 @@ TEST_F(RecordingEndToEnd, ShownMarkerConnectionsAreRecordedInEveryFrame)
             feed(counter++, s.third);
             ASSERT_TRUE(engine->GetAnimal()->markers[1].found);
             EXPECT_EQ(pairAt(60, 40), s.upper);
-            EXPECT_EQ(pairAt(60, 39), s.upper);
+            EXPECT_EQ(lumaAt(60, 39), s.upper[1]);
             EXPECT_EQ(pairAt(100, 70), s.right);
             EXPECT_EQ(pairAt(60, 60), black);
             EXPECT_EQ(pairAt(60, 45), black);

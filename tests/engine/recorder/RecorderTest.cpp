@@ -274,6 +274,55 @@ TEST_F(RecorderTest, AGreyFrameWithPackedRowsReachesTheEncoderAsItsPackedFrameDo
     EXPECT_EQ(sink->frames[1], planar);
 }
 
+TEST_F(RecorderTest, AColourFrameWithPackedRowsIsPackedByTheWriterAsTheEngineWouldHaveAndTakenAgain)
+{
+    // The working frame's rows in two halves, as the engine hands them over,
+    // with pairs drawn over rows of both halves.
+    std::mt19937 rng(12);
+    std::vector<std::uint8_t> bgrx(kW * kH * 4);
+    for (auto& b : bgrx) b = static_cast<std::uint8_t>(rng());
+    const int upperRows = RecorderFrameRing::ColourUpperRows(kH);
+    std::vector<std::uint8_t> upper(bgrx.begin(), bgrx.begin() + upperRows * kW * 4);
+    std::vector<std::uint8_t> lower(bgrx.begin() + upperRows * kW * 4, bgrx.end());
+    const std::vector<RecorderPatchRow> rows{
+        {0, 4, 12}, {upperRows - 1, 0, kW}, {upperRows, kW - 2, kW}, {kH - 1, 2, 4}};
+    std::vector<std::uint8_t> patch;
+    for (const auto& r : rows)
+        for (int i = 0; i < (r.x1 - r.x0) * 2; ++i) patch.push_back(static_cast<std::uint8_t>(rng()));
+    std::vector<std::uint8_t> packed(kFrameBytes);
+    for (int y = 0; y < kH; ++y) PackBgrxRowToUyvy(&bgrx[y * kW * 4], &packed[y * kW * 2], kW);
+    std::size_t offset = 0;
+    for (const auto& r : rows) {
+        std::memcpy(&packed[(r.row * kW + r.x0) * 2], &patch[offset], (r.x1 - r.x0) * 2);
+        offset += (r.x1 - r.x0) * 2;
+    }
+    std::vector<std::uint8_t> planar(kW * kH * 3 / 2);
+    video::Mpeg4Encoder::ConvertUyvyToYuv420(packed.data(), kW, kH, planar.data(), kW, planar.data() + kW * kH, kW / 2,
+                                             planar.data() + kW * kH * 5 / 4, kW / 2);
+
+    sink->keepFrames = true;
+    ASSERT_EQ(rec->StartRecording(), kPrepareReady);
+    const std::vector<std::uint8_t> data(kRecordBytes, 0);
+    for (int i = 0; i < 3; ++i) {
+        rec->MarkCameraFrame(i / 30.0, i + 1);
+        ASSERT_TRUE(rec->UpdateWriting());
+        if (i < 2) {
+            // Taken, then taken again: the buffers that came back are free
+            // slots', no larger than a packed frame.
+            ASSERT_TRUE(rec->CommitFrame(ColourRecorderFrame{upper, lower, rows, patch, i == 1}, data));
+            EXPECT_EQ(upper.size(), kFrameBytes);
+            EXPECT_EQ(lower.size(), kFrameBytes);
+        } else {
+            rec->CommitFrame(packed, data);
+        }
+    }
+    rec->ClearRequest();
+    rec->StopWriting();
+    waitClosed();
+    ASSERT_EQ(sink->frames.size(), 3u);
+    for (const auto& f : sink->frames) EXPECT_EQ(f, planar);
+}
+
 TEST_F(RecorderTest, StoppingLeavesTheFilesAndTheVideoToTheWriterAndNeverWaitsForIt)
 {
     ASSERT_EQ(rec->StartRecording(), kPrepareReady);

@@ -689,21 +689,37 @@ void EngineRecording::RecorderPendingRequests()
 
 void EngineRecording::ConvertToRecorderFrame()
 {
-    // Working frame (B, G, R, x) to the packed 4:2:2 recording frame.
+    // The working frame (B, G, R, x) copied for the recorder, whose writer
+    // packs it; what is drawn over it is packed here (PrepareRecorderArea).
     auto guard = Guard();
     if (!InProgress()) return;
-    greyFrame_ = false;
-    if (engine_.RecorderBuffer()->size() <
-        static_cast<std::size_t>(engine_.GetFrameWidth()) * static_cast<std::size_t>(engine_.GetFrameHeight()) * 2)
-        return;
+    frameKind_ = RecorderFrameKind::kPacked;
+    const int w = engine_.GetFrameWidth(), h = engine_.GetFrameHeight();
+    if (engine_.RecorderBuffer()->size() < static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 2) return;
     const std::uint8_t* in = engine_.WorkingBuffer()->data();
-    std::uint8_t* out = engine_.RecorderBuffer()->data();
-    if (in == nullptr || out == nullptr) return;
-    for (int y = 0; y < engine_.GetFrameHeight(); ++y)
-        PackBgrxRowToUyvy(
-            in + static_cast<std::size_t>(y) * static_cast<std::size_t>(engine_.GetFrameGeometry()->workingStep),
-            out + static_cast<std::size_t>(y) * static_cast<std::size_t>(engine_.GetFrameWidth()) * 2,
-            engine_.GetFrameWidth());
+    if (in == nullptr || engine_.RecorderBuffer()->data() == nullptr) return;
+    const auto step = static_cast<std::size_t>(engine_.GetFrameGeometry()->workingStep);
+    if (w < 2 || h < 2) {
+        // No pair of rows for the writer: packed here.
+        for (int y = 0; y < h; ++y)
+            PackBgrxRowToUyvy(
+                in + static_cast<std::size_t>(y) * step,
+                engine_.RecorderBuffer()->data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 2, w);
+        return;
+    }
+    const auto row = static_cast<std::size_t>(w) * 4;
+    const int upperRows = RecorderFrameRing::ColourUpperRows(h);
+    const std::size_t bytes = RecorderFrameRing::SlotBytes(w, h);
+    if (colourUpper_.size() < bytes) colourUpper_.resize(bytes);
+    if (colourLower_.size() < bytes) colourLower_.resize(bytes);
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t* out = y < upperRows ? colourUpper_.data() + static_cast<std::size_t>(y) * row
+                                          : colourLower_.data() + static_cast<std::size_t>(y - upperRows) * row;
+        std::memcpy(out, in + static_cast<std::size_t>(y) * step, row);
+    }
+    greySpans_.assign(static_cast<std::size_t>(h), {0, 0});
+    frameKind_ = RecorderFrameKind::kColour;
+    colourTaken_ = false;
 }
 
 void EngineRecording::CopyPackedRecorderFrame(const std::uint8_t* packed, std::size_t bytes)
@@ -711,7 +727,7 @@ void EngineRecording::CopyPackedRecorderFrame(const std::uint8_t* packed, std::s
     // Same guards as ConvertToRecorderFrame.
     auto guard = Guard();
     if (!InProgress()) return;
-    greyFrame_ = false;
+    frameKind_ = RecorderFrameKind::kPacked;
     const std::size_t frameBytes = static_cast<std::size_t>(engine_.GetFrameWidth()) *
                                    static_cast<std::size_t>(engine_.GetFrameHeight()) * 2;
     if (bytes < frameBytes || engine_.RecorderBuffer()->size() < frameBytes ||
@@ -720,13 +736,30 @@ void EngineRecording::CopyPackedRecorderFrame(const std::uint8_t* packed, std::s
     std::memcpy(engine_.RecorderBuffer()->data(), packed, frameBytes);
 }
 
-bool EngineRecording::GreyFrameFits() const
+bool EngineRecording::UnpackedFrameFits() const
 {
-    const std::size_t pixels = static_cast<std::size_t>(std::max(engine_.GetFrameWidth(), 0)) *
-                               static_cast<std::size_t>(std::max(engine_.GetFrameHeight(), 0));
-    return greyFrame_ && greyImage_.size() >= pixels &&
-           greySpans_.size() == static_cast<std::size_t>(engine_.GetFrameHeight()) &&
-           engine_.RecorderBuffer()->size() >= pixels * 2;
+    const int w = std::max(engine_.GetFrameWidth(), 0), h = std::max(engine_.GetFrameHeight(), 0);
+    const std::size_t pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    const bool image = frameKind_ == RecorderFrameKind::kGrey
+                           ? greyImage_.size() >= pixels
+                           : frameKind_ == RecorderFrameKind::kColour &&
+                                 colourUpper_.size() >= RecorderFrameRing::SlotBytes(w, h) &&
+                                 colourLower_.size() >= RecorderFrameRing::SlotBytes(w, h);
+    return image && greySpans_.size() == static_cast<std::size_t>(h) && engine_.RecorderBuffer()->size() >= pixels * 2;
+}
+
+void EngineRecording::PackRecorderPixels(int y, int x, int count)
+{
+    const auto width = static_cast<std::size_t>(engine_.GetFrameWidth());
+    std::uint8_t* packed = engine_.RecorderBuffer()->data() + (static_cast<std::size_t>(y) * width + x) * 2;
+    if (frameKind_ == RecorderFrameKind::kGrey) {
+        PackGreyRowToUyvy(greyImage_.data() + static_cast<std::size_t>(y) * width + x, packed, count);
+        return;
+    }
+    const int upperRows = RecorderFrameRing::ColourUpperRows(engine_.GetFrameHeight());
+    const std::uint8_t* row = y < upperRows ? colourUpper_.data() + static_cast<std::size_t>(y) * width * 4
+                                            : colourLower_.data() + static_cast<std::size_t>(y - upperRows) * width * 4;
+    PackBgrxRowToUyvy(row + static_cast<std::size_t>(x) * 4, packed, count);
 }
 
 void EngineRecording::TakeGreyRecorderFrame(const std::uint8_t* grey, std::size_t step)
@@ -745,7 +778,7 @@ void EngineRecording::TakeGreyRecorderFrame(const std::uint8_t* grey, std::size_
         std::memcpy(greyImage_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w),
                     grey + static_cast<std::size_t>(y) * step, static_cast<std::size_t>(w));
     greySpans_.assign(static_cast<std::size_t>(h), {0, 0});
-    greyFrame_ = true;
+    frameKind_ = RecorderFrameKind::kGrey;
 }
 
 bool EngineRecording::TakeGreyFileRecorderFrame(const GreyFrame& grey)
@@ -766,7 +799,7 @@ bool EngineRecording::TakeGreyFileRecorderFrame(const GreyFrame& grey)
         for (int x = 0; x < w; ++x) out[x] = colours[4 * std::size_t{luma[x]}];
     }
     greySpans_.assign(static_cast<std::size_t>(h), {0, 0});
-    greyFrame_ = true;
+    frameKind_ = RecorderFrameKind::kGrey;
     return true;
 }
 
@@ -778,7 +811,7 @@ void EngineRecording::PrepareRecorderAreaHook(void* recording, int x, int y, int
 void EngineRecording::PrepareRecorderArea(int x, int y, int width, int height)
 {
     auto guard = Guard();
-    if (!GreyFrameFits()) return;
+    if (!UnpackedFrameFits() || colourTaken_) return;
     const int w = engine_.GetFrameWidth() - engine_.GetFrameWidth() % 2;
     // Whole pairs, inside the frame.
     const int x0 = std::max(x, 0) & ~1;
@@ -786,15 +819,12 @@ void EngineRecording::PrepareRecorderArea(int x, int y, int width, int height)
     const int y0 = std::max(y, 0);
     const int y1 = std::min(y + height, static_cast<int>(greySpans_.size()));
     if (x1 <= x0) return;
-    const auto width2 = static_cast<std::size_t>(engine_.GetFrameWidth());
     for (int row = y0; row < y1; ++row) {
         auto& span = greySpans_[static_cast<std::size_t>(row)];
-        const std::uint8_t* grey = greyImage_.data() + static_cast<std::size_t>(row) * width2;
-        std::uint8_t* packed = engine_.RecorderBuffer()->data() + static_cast<std::size_t>(row) * width2 * 2;
         // Pack what the row's span does not hold yet; the span grows to
         // cover both.
         const auto pack = [&](int from, int to) {
-            if (to > from) PackGreyRowToUyvy(grey + from, packed + 2 * from, to - from);
+            if (to > from) PackRecorderPixels(row, from, to - from);
         };
         if (span.second <= span.first) {
             pack(x0, x1);
@@ -819,8 +849,8 @@ void EngineRecording::RecorderWriteFrameData()
         FillDataRecord();
         const std::size_t pixels = static_cast<std::size_t>(engine_.GetFrameWidth()) *
                                    static_cast<std::size_t>(engine_.GetFrameHeight());
-        if (GreyFrameFits()) {
-            // The grey image, and the rows drawn over it.
+        if (UnpackedFrameFits()) {
+            // The grey image or the colour copy, and the rows drawn over it.
             patchRows_.clear();
             patchBytes_.clear();
             const std::uint8_t* packed = engine_.RecorderBuffer()->data();
@@ -833,7 +863,16 @@ void EngineRecording::RecorderWriteFrameData()
                                                         2;
                 patchBytes_.insert(patchBytes_.end(), from, from + static_cast<std::size_t>(x1 - x0) * 2);
             }
-            r.CommitFrame(GreyRecorderFrame{{greyImage_.data(), pixels}, patchRows_, patchBytes_}, rec_.record);
+            if (frameKind_ == RecorderFrameKind::kGrey) {
+                r.CommitFrame(GreyRecorderFrame{{greyImage_.data(), pixels}, patchRows_, patchBytes_}, rec_.record);
+            } else {
+                // The copy goes to the recorder (other buffers come back):
+                // once taken, a second hand-off of this frame has the
+                // recorder repeat the frame it took.
+                colourTaken_ = r.CommitFrame(
+                    ColourRecorderFrame{colourUpper_, colourLower_, patchRows_, patchBytes_, colourTaken_},
+                    rec_.record);
+            }
         } else {
             r.CommitFrame({engine_.RecorderBuffer()->data(), std::min(pixels * 2, engine_.RecorderBuffer()->size())},
                           rec_.record);

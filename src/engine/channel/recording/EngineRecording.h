@@ -180,8 +180,10 @@ public:
     void RecorderWriteFrameData();
     bool RecorderContinueFlag() const;
     void ClearRecorderContinueFlag();
-    /// The working frame into the recorder frame (packed 4:2:2), while a
-    /// recording is requested or written.
+    /// The working frame as the recording frame, while a recording is
+    /// requested or written: a copy of its pixels, which the recorder's
+    /// writer packs off the engine lock; only the pairs drawn over it are
+    /// packed here (PrepareRecorderArea).
     void ConvertToRecorderFrame();
     /// A camera's packed 4:2:2 image of the frame's size as the recorder
     /// frame, while a recording is requested or written.
@@ -198,8 +200,8 @@ public:
     /// taken, otherwise or while nothing records.
     bool TakeGreyFileRecorderFrame(const GreyFrame& grey);
     /// Makes the packed pixels of a rectangle of the recorder frame before
-    /// something is drawn there (labels, lines); nothing when the recording
-    /// frame is packed already.
+    /// something is drawn there (labels, lines), from the grey image or the
+    /// colour copy the recording frame is; nothing when it is packed already.
     void PrepareRecorderArea(int x, int y, int width, int height);
     /// The hook of a FramePlane over the recorder frame.
     static void PrepareRecorderAreaHook(void* recording, int x, int y, int width, int height);
@@ -225,14 +227,28 @@ private:
     void SendResultRow();
     /// The recorder's folder and space rules set now, unless it is busy.
     void UseCurrentFolder();
-    /// A grey recording frame taken at the frame's present size.
-    bool GreyFrameFits() const;
+    /// A grey or colour recording frame taken at the frame's present size.
+    bool UnpackedFrameFits() const;
+    /// Packs `count` pixels from x of row y of the grey or colour recording
+    /// frame into the recorder frame.
+    void PackRecorderPixels(int y, int x, int count);
+
+    /// What the recording frame is made from: the packed recorder frame
+    /// itself, or the grey image or the colour copy with the pairs packed
+    /// over them.
+    enum class RecorderFrameKind { kPacked, kGrey, kColour };
 
     RecordingState rec_;
-    // A grey source's recording frame: its image, and per row the pixels
+    // A grey or colour recording frame: its image, and per row the pixels
     // [first, second) of the packed recorder frame drawn over it since.
-    bool greyFrame_ = false;
+    RecorderFrameKind frameKind_ = RecorderFrameKind::kPacked;
     AlignedBuffer greyImage_;
+    // The colour copy: the working frame's upper rows and the others, as the
+    // recorder takes them (it hands back other buffers of the same size).
+    std::vector<std::uint8_t> colourUpper_, colourLower_;
+    /// The colour copy went to the recorder: committed again, the recorder
+    /// repeats the frame it took.
+    bool colourTaken_ = false;
     std::vector<std::pair<int, int>> greySpans_;
     std::vector<RecorderPatchRow> patchRows_;
     std::vector<std::uint8_t> patchBytes_;
