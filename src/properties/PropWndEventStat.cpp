@@ -581,7 +581,8 @@ void EventStatView::OnResultsReady()
             SetBack(r, kStatCondition, s.colour);
             if (level) SetBack(r, kStatSignal, s.colour);
             flags[0] = true;
-        } else if (!s.active && flags[0]) {
+        } else if (!s.active && flags[0] && s.target != kTargetSequence) {
+            // A completed sequence keeps its colour until its row is reset.
             SetBack(r, kStatCondition, std::nullopt);
             if (level) SetBack(r, kStatSignal, std::nullopt);
             flags[0] = false;

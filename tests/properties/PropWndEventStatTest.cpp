@@ -227,6 +227,28 @@ TEST(EventStatistics, AResultsPassColoursTrueEventsAndCountsThenResetsClear)
     EXPECT_EQ(v.Rows().size(), 4u);
 }
 
+TEST(EventStatistics, ACompletedSequenceKeepsItsStateColourUntilReset)
+{
+    FakeHost host(1);
+    host.Add(0, 1, 0);
+    HZN_TrackEvent& e = host.Event(0, 0);
+    e.target = kTargetSequence;
+    e.color = PackEventColor(10, 200, 10);
+    EventStatView v(host);
+    v.RebuildTable();
+    const auto back = [&](int col) { return v.Grid().Fetch(col, 0).back; };
+    const std::optional<zorvui::ColorRef> normal = back(kStatCondition);
+
+    e.computeBasic.active = true;
+    v.OnResultsReady();
+    EXPECT_EQ(back(kStatCondition), zorvui::Rgb(10, 200, 10));
+    e.computeBasic.active = false;
+    v.OnResultsReady();
+    EXPECT_EQ(back(kStatCondition), zorvui::Rgb(10, 200, 10));
+    v.ResetEventStatistics(0, 0, kEventKindTrack);
+    EXPECT_EQ(back(kStatCondition), normal);
+}
+
 TEST(EventStatistics, APulseLineColoursItsSignalCellWhileTheBoxHasItOn)
 {
     SimulatedTriggerBox box;  // outlives the engines, which release their lines
