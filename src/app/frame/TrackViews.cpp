@@ -91,12 +91,12 @@ TileGrid TileGridOf(int n)
 
 // ---- Mapping and drawing ---------------------------------------------------------------------
 
-TrackMapping::TrackMapping(int x0_, int y0_, int tileWidth, int tileHeight, int frameWidth, int frameHeight_)
-    : x0(x0_),
-      y0(y0_),
+TrackMapping::TrackMapping(int left, int top, int tileWidth, int tileHeight, int frameWidth, int rows)
+    : x0(left),
+      y0(top),
       sx(static_cast<float>(static_cast<double>(tileWidth - 6) / std::max(1, frameWidth))),
-      sy(static_cast<float>(static_cast<double>(tileHeight - 6) / std::max(1, frameHeight_))),
-      frameHeight(frameHeight_)
+      sy(static_cast<float>(static_cast<double>(tileHeight - 6) / std::max(1, rows))),
+      frameHeight(rows)
 {
 }
 

@@ -55,7 +55,7 @@ struct TrackMapping {
     int frameHeight = 480;
     int margin = 3;
     TrackMapping() = default;
-    TrackMapping(int x0, int y0, int tileWidth, int tileHeight, int frameWidth, int frameHeight);
+    TrackMapping(int left, int top, int tileWidth, int tileHeight, int frameWidth, int rows);
     int Column(double x) const;
     int Row(double y) const;
 };

@@ -65,7 +65,7 @@ QIcon PropGridIcon(const std::string& name)
     if (n.startsWith(':') || n.startsWith('/')) return QIcon(n);
     // A desktop without an icon theme still shows the file buttons' open
     // and save roles, from the style's own pictures.
-    const QIcon themed = QIcon::fromTheme(n);
+    QIcon themed = QIcon::fromTheme(n);
     if (!themed.isNull() || !QApplication::instance()) return themed;
     if (n == QStringLiteral("document-open")) return QApplication::style()->standardIcon(QStyle::SP_DialogOpenButton);
     if (n == QStringLiteral("document-save")) return QApplication::style()->standardIcon(QStyle::SP_DialogSaveButton);

@@ -30,7 +30,7 @@ std::pair<int, int> FrameSizeOf(FrameCore& core)
 /// without its engine).
 std::vector<std::uint32_t> TrackColours(FrameCore& core, int source, const RecordedObjects& recorded)
 {
-    const std::vector<std::uint32_t> fallback = {0x00FF00u, 0xFF0000u, 0x0000FFu};
+    std::vector<std::uint32_t> fallback = {0x00FF00u, 0xFF0000u, 0x0000FFu};
     SourceChannel* slot = core.App().channels.Slot(source);
     ChannelEngine* e = slot ? slot->Engine() : nullptr;
     if (!e) return fallback;
