@@ -566,7 +566,10 @@ void EventStatView::OnResultsReady()
         const int r = static_cast<int>(k);
         auto& flags = flags_[k];
         const bool level = s.signalType == kSignalLevel;
-        if (rows_[k].kind == kEventKindTrack) m.QuickSetText(kStatValue, r, s.value);
+        const bool sequence = s.target == kTargetSequence;
+        // A completed sequence shows no value while its event is true.
+        if (rows_[k].kind == kEventKindTrack)
+            m.QuickSetText(kStatValue, r, sequence && s.active && s.animate ? "-" : s.value);
         // A pulse line's cell follows the box: coloured while the pulse runs.
         if (!level && s.animate) {
             if (s.pulseOn && !flags[1]) {
@@ -580,14 +583,15 @@ void EventStatView::OnResultsReady()
         if (s.active && s.animate && !flags[0]) {
             SetBack(r, kStatCondition, s.colour);
             if (level) SetBack(r, kStatSignal, s.colour);
+            if (sequence) SetBack(r, kStatValue, std::nullopt);
             flags[0] = true;
-        } else if (!s.active && flags[0] && s.target != kTargetSequence) {
+        } else if (!s.active && flags[0] && !sequence) {
             // A completed sequence keeps its colour until its row is reset.
             SetBack(r, kStatCondition, std::nullopt);
             if (level) SetBack(r, kStatSignal, std::nullopt);
             flags[0] = false;
         }
-        if (s.target == kTargetSequence && !s.active && s.animate) {
+        if (sequence && !s.active && s.animate) {
             if (s.sequenceStarted) {
                 m.QuickSetText(kStatValue, r, "Seq started");
                 for (int c : {kStatValue, kStatLastTime, kStatLastLength}) SetBack(r, c, s.colour);

@@ -10,6 +10,7 @@
 #include "engine/design/HZN_Arena.h"
 #include "engine/events/HZN_EventComb.h"
 #include "engine/events/HZN_TrackEvent.h"
+#include "engine/tracking/HZN_OneRat.h"
 #include "engine/channel/outputs/SimulatedTriggerBox.h"
 #include "properties/PropWndEventStat.h"
 
@@ -227,21 +228,39 @@ TEST(EventStatistics, AResultsPassColoursTrueEventsAndCountsThenResetsClear)
     EXPECT_EQ(v.Rows().size(), 4u);
 }
 
-TEST(EventStatistics, ACompletedSequenceKeepsItsStateColourUntilReset)
+TEST(EventStatistics, ACompletedSequenceShowsNoValueAndKeepsItsStateColourUntilReset)
 {
     FakeHost host(1);
     host.Add(0, 1, 0);
     HZN_TrackEvent& e = host.Event(0, 0);
     e.target = kTargetSequence;
     e.color = PackEventColor(10, 200, 10);
+    // The animal is found, so the value cell tells the sequence's state.
+    host.Engine(0)->Source().SetTrackingType(TrackingType::kBody);
+    {
+        auto animal = host.Engine(0)->GetAnimal();
+        animal->body.found = true;
+        animal->body.full.x = animal->body.full.y = 10.0f;
+    }
     EventStatView v(host);
     v.RebuildTable();
     const auto back = [&](int col) { return v.Grid().Fetch(col, 0).back; };
     const std::optional<zorvui::ColorRef> normal = back(kStatCondition);
 
+    // Started: the value cell says so in the event's colour.
+    e.compute.inProgress = true;
+    v.OnResultsReady();
+    EXPECT_EQ(Text(v, kStatValue, 0), "Seq started");
+    EXPECT_EQ(back(kStatValue), zorvui::Rgb(10, 200, 10));
+    // Completed: the event is true, its value cell plain "-".
+    e.compute.inProgress = false;
     e.computeBasic.active = true;
     v.OnResultsReady();
     EXPECT_EQ(back(kStatCondition), zorvui::Rgb(10, 200, 10));
+    EXPECT_EQ(Text(v, kStatValue, 0), "-");
+    EXPECT_EQ(back(kStatValue), normal);
+    v.OnResultsReady();
+    EXPECT_EQ(Text(v, kStatValue, 0), "-");
     e.computeBasic.active = false;
     v.OnResultsReady();
     EXPECT_EQ(back(kStatCondition), zorvui::Rgb(10, 200, 10));
