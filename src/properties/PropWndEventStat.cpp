@@ -344,8 +344,11 @@ std::string EventStatView::LengthText(double value) const { return formatC("%.3f
 
 void EventStatView::SetBack(int row, int col, std::optional<ColorRef> colour)
 {
-    GridCell& cell = grid_.Model().Cell(col, row);
-    cell.back = colour;
+    zorvui::GridModel& m = grid_.Model();
+    if (colour)
+        m.QuickSetBackColor(col, row, *colour);
+    else
+        m.QuickClearBackColor(col, row);
 }
 
 void EventStatView::FillRow(int row, const Shown& s)

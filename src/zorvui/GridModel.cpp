@@ -93,15 +93,31 @@ bool GridModel::IsCell(int col, int row) const
     return col >= -sideCols_ && col < cols_ && row >= -topRows_ && row < rows_;
 }
 
+GridCell* GridModel::OwnCell(int col, int row)
+{
+    if (!IsCell(col, row)) return nullptr;
+    const std::size_t r = row < 0 ? static_cast<std::size_t>(-row - 1) : static_cast<std::size_t>(row);
+    return &RowsOf(row)[r].cells[ColIndex(col)];
+}
+
 GridCell& GridModel::Cell(int col, int row)
 {
-    if (!IsCell(col, row)) {
+    GridCell* own = OwnCell(col, row);
+    if (!own) {
         scratch_ = GridCell{};
         return scratch_;
     }
     Changed();
-    const std::size_t r = row < 0 ? static_cast<std::size_t>(-row - 1) : static_cast<std::size_t>(row);
-    return RowsOf(row)[r].cells[ColIndex(col)];
+    return *own;
+}
+
+template <class T>
+void GridModel::SetOwn(int col, int row, std::optional<T> GridCell::*field, const T& value)
+{
+    GridCell* own = OwnCell(col, row);
+    if (!own || own->*field == value) return;
+    own->*field = value;
+    Changed();
 }
 
 const GridCell* GridModel::FindCell(int col, int row) const
@@ -140,7 +156,7 @@ GridCell GridModel::Resolved(int col, int row) const
     return c;
 }
 
-void GridModel::QuickSetText(int col, int row, const std::string& text) { Cell(col, row).text = text; }
+void GridModel::QuickSetText(int col, int row, const std::string& text) { SetOwn(col, row, &GridCell::text, text); }
 
 std::string GridModel::QuickGetText(int col, int row) const
 {
@@ -148,13 +164,25 @@ std::string GridModel::QuickGetText(int col, int row) const
     return c ? c->Text() : std::string();
 }
 
-void GridModel::QuickSetBackColor(int col, int row, ColorRef c) { Cell(col, row).back = c; }
-void GridModel::QuickSetTextColor(int col, int row, ColorRef c) { Cell(col, row).textColor = c; }
-void GridModel::QuickSetAlignment(int col, int row, int alignment) { Cell(col, row).alignment = alignment; }
-void GridModel::QuickSetBorder(int col, int row, int border) { Cell(col, row).border = border; }
-void GridModel::QuickSetCellType(int col, int row, int type) { Cell(col, row).type = type; }
-void GridModel::QuickSetParam(int col, int row, std::uint32_t param) { Cell(col, row).param = param; }
-void GridModel::QuickSetFont(int col, int row, const GridFont& font) { Cell(col, row).font = font; }
+void GridModel::QuickSetBackColor(int col, int row, ColorRef c) { SetOwn(col, row, &GridCell::back, c); }
+
+void GridModel::QuickClearBackColor(int col, int row)
+{
+    GridCell* own = OwnCell(col, row);
+    if (!own || !own->back) return;
+    own->back.reset();
+    Changed();
+}
+
+void GridModel::QuickSetTextColor(int col, int row, ColorRef c) { SetOwn(col, row, &GridCell::textColor, c); }
+void GridModel::QuickSetAlignment(int col, int row, int alignment)
+{
+    SetOwn(col, row, &GridCell::alignment, alignment);
+}
+void GridModel::QuickSetBorder(int col, int row, int border) { SetOwn(col, row, &GridCell::border, border); }
+void GridModel::QuickSetCellType(int col, int row, int type) { SetOwn(col, row, &GridCell::type, type); }
+void GridModel::QuickSetParam(int col, int row, std::uint32_t param) { SetOwn(col, row, &GridCell::param, param); }
+void GridModel::QuickSetFont(int col, int row, const GridFont& font) { SetOwn(col, row, &GridCell::font, font); }
 
 // ---- Joins, current cell ------------------------------------------------------------
 

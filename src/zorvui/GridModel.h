@@ -122,6 +122,9 @@ public:
     // ---- Cells
     bool IsCell(int col, int row) const;
     /// The cell's own properties (a cell outside the grid: a scratch cell).
+    /// Marks the grid changed, as the caller may write anything through it;
+    /// the Quick setters below mark it only when the property differs, so a
+    /// refresh that writes what the cells hold already redraws nothing.
     GridCell& Cell(int col, int row);
     const GridCell* FindCell(int col, int row) const;
     /// The column default of the data rows, and the heading default.
@@ -132,6 +135,8 @@ public:
     void QuickSetText(int col, int row, const std::string& text);
     std::string QuickGetText(int col, int row) const;
     void QuickSetBackColor(int col, int row, ColorRef c);
+    /// The cell's background back to its column's or the heading default.
+    void QuickClearBackColor(int col, int row);
     void QuickSetTextColor(int col, int row, ColorRef c);
     void QuickSetAlignment(int col, int row, int alignment);
     void QuickSetBorder(int col, int row, int border);
@@ -187,6 +192,11 @@ private:
     std::vector<Row>& RowsOf(int row) { return row < 0 ? heading_ : data_; }
     void Reshape();
     void Changed();
+    /// The cell's own properties without marking anything; null outside the grid.
+    GridCell* OwnCell(int col, int row);
+    /// Sets one property, marking the grid changed when it differed.
+    template <class T>
+    void SetOwn(int col, int row, std::optional<T> GridCell::*field, const T& value);
 
     int cols_ = 0, rows_ = 0, sideCols_ = 1, topRows_ = 1;
     int topHeight_ = 20, rowHeight_ = 20;

@@ -268,6 +268,33 @@ TEST(EventStatistics, ACompletedSequenceShowsNoValueAndKeepsItsStateColourUntilR
     EXPECT_EQ(back(kStatCondition), normal);
 }
 
+TEST(EventStatistics, ARefreshRedrawsTheGridOnlyWhenItChangedACell)
+{
+    FakeHost host(1);
+    host.Add(0, 1, 1);
+    EventStatView v(host);
+    v.RebuildTable();
+    int redraws = 0;
+    v.Grid().Model().changed = [&] { ++redraws; };
+    const auto pass = [&] {
+        redraws = 0;
+        v.OnResultsReady();
+        return redraws;
+    };
+    EXPECT_EQ(pass(), 0);  // the cells hold what the engine has
+    HZN_TrackEvent& e = host.Event(0, 0);
+    e.computeBasic.active = true;
+    EXPECT_EQ(pass(), 1);  // coloured: one redraw for the pass
+    EXPECT_EQ(pass(), 0);
+    e.computeBasic.occurrences = 4;
+    EXPECT_EQ(pass(), 1);
+    EXPECT_EQ(Text(v, kStatCount, 0), "4");
+    e.computeBasic.active = false;
+    EXPECT_EQ(pass(), 1);  // back to the plain background
+    EXPECT_EQ(pass(), 0);
+    v.Grid().Model().changed = nullptr;
+}
+
 TEST(EventStatistics, APulseLineColoursItsSignalCellWhileTheBoxHasItOn)
 {
     SimulatedTriggerBox box;  // outlives the engines, which release their lines
