@@ -127,6 +127,9 @@ struct LiveRig {
             e.Recording().SetRecordingFolder(folder);
             if (!e.Recording().SetOutputFileNames(base + ".AVI", base + ".bntk", "")) return false;
             e.Recording().SetSettingsRecordSet({10, 0, 0, 0});
+            // As the program's windows and settings files do: the sources' kind was
+            // set while the engine still had its default rate.
+            e.Recording().SetRecordingRate(kFps);
             if (e.Recording().StartRecordingNow() != kPrepareReady) return false;
         }
         return true;
