@@ -1133,9 +1133,9 @@ void PropWndScene::RemoveZone(int zone)
     {
         std::lock_guard<ChannelEngine> guard(*e);
         EngineEvents& ev = e->Events();
-        if (!ev.DeleteArenaZone(zone)) return;
-        ev.DeleteAnalysisEventsOfZone(zone, 0);
-        ev.ResizeEventZoneRecords();
+        if (!ev.Zones().DeleteArenaZone(zone)) return;
+        ev.Zones().DeleteAnalysisEventsOfZone(zone, 0);
+        ev.Zones().ResizeEventZoneRecords();
         if (Photometry()) {
             e->Photometry().RemovePhotometryChain(zone);
             e->Arena().RedrawZoneLayer();
@@ -1158,8 +1158,8 @@ bool PropWndScene::DeleteZone(int zone)
         std::lock_guard<ChannelEngine> guard(*e);
         const auto a = e->Arena().Access();
         if (!a || !a->Zone(zone)) return false;
-        usedInEvents = e->Events().IsZoneUsedInEvents(zone);
-        usedInSequences = e->Events().IsZoneUsedInSequences(zone);
+        usedInEvents = e->Events().Zones().IsZoneUsedInEvents(zone);
+        usedInSequences = e->Events().Zones().IsZoneUsedInSequences(zone);
     }
     if (usedInEvents) {
         host_.Warn(Photometry() ? "C921 Can't delete selected fiber since it is used for generation of photometry "
@@ -1185,9 +1185,9 @@ bool PropWndScene::DeleteZone(int zone)
         ChannelEngine* te = host_.Engine(t);
         {
             std::lock_guard<ChannelEngine> guard(*te);
-            te->Events().DeleteArenaZone(zone);
-            te->Events().DeleteAnalysisEventsOfZone(zone, 0);
-            te->Events().ResizeEventZoneRecords();
+            te->Events().Zones().DeleteArenaZone(zone);
+            te->Events().Zones().DeleteAnalysisEventsOfZone(zone, 0);
+            te->Events().Zones().ResizeEventZoneRecords();
             if (Photometry()) te->Photometry().RemovePhotometryChain(zone);
             te->Arena().ArenaChanged();
         }
@@ -1222,7 +1222,7 @@ bool PropWndScene::DeleteAllFibers()
             bool used = false;
             {
                 std::lock_guard<ChannelEngine> guard(*e);
-                used = e->Events().IsZoneUsedInEvents(z);
+                used = e->Events().Zones().IsZoneUsedInEvents(z);
             }
             if (used) {
                 kept = kept || s == source_;
@@ -1233,7 +1233,7 @@ bool PropWndScene::DeleteAllFibers()
             } else {
                 {
                     std::lock_guard<ChannelEngine> guard(*e);
-                    e->Events().DeleteArenaZone(z);
+                    e->Events().Zones().DeleteArenaZone(z);
                     e->Photometry().RemovePhotometryChain(z);
                     e->Arena().ArenaChanged();
                 }
@@ -1272,8 +1272,8 @@ bool PropWndScene::DeleteArena()
             bool events = false, sequences = false;
             {
                 std::lock_guard<ChannelEngine> guard(*e);
-                events = e->Events().IsZoneUsedInEvents(z);
-                sequences = e->Events().IsZoneUsedInSequences(z);
+                events = e->Events().Zones().IsZoneUsedInEvents(z);
+                sequences = e->Events().Zones().IsZoneUsedInSequences(z);
             }
             byEvent = byEvent || events;
             bySequence = bySequence || sequences;
@@ -1282,8 +1282,8 @@ bool PropWndScene::DeleteArena()
                 w->RemoveZone(z);
             } else {
                 std::lock_guard<ChannelEngine> guard(*e);
-                e->Events().DeleteArenaZone(z);
-                e->Events().DeleteAnalysisEventsOfZone(z, 0);
+                e->Events().Zones().DeleteArenaZone(z);
+                e->Events().Zones().DeleteAnalysisEventsOfZone(z, 0);
                 e->Arena().ArenaChanged();
             }
             if (s == source_ && host_.SourceSupportsTracking(s)) host_.AnalysisElementRemoved(1, z);

@@ -426,7 +426,7 @@ void PropWndZoneSeq::DeleteSequenceAt(SceneHost& host, int source, int sequence)
             if (ev.Params().GetEventTarget(i) == kTargetSequence && ev.Params().GetEventZone(i) >= sequence)
                 ev.ResetEvent(i, true);
         ev.DeleteZoneSequence(sequence);
-        ev.DeleteAnalysisEventsOfZone(sequence, kTargetSequence);
+        ev.Zones().DeleteAnalysisEventsOfZone(sequence, kTargetSequence);
     }
     if (PropWndZoneSeq* w = host.SequenceWindow(source)) w->RebuildGrid();
     host.RefreshEventChoices(source);
@@ -437,7 +437,7 @@ bool PropWndZoneSeq::DeleteSequence()
     const int s = sequence_;
     ChannelEngine* e = Engine();
     if (s < 0 || s >= SequenceCountOf(source_)) return false;
-    if (e->Events().IsSequenceUsedInEvents(s)) {
+    if (e->Events().Zones().IsSequenceUsedInEvents(s)) {
         host_.Warn(
             "C951 Can't delete selected sequence since it is used for generation of tracking event(s). Modify "
             "the event(s) first.");

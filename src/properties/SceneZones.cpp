@@ -69,7 +69,7 @@ void AddZoneAnalysisEvent(ChannelEngine& e, int zone)
         a->zoneIndex = zone;
         a->useAveragedCentroid = true;
     }
-    e.Events().ResizeEventZoneRecords();
+    e.Events().Zones().ResizeEventZoneRecords();
 }
 
 int AddStaticZoneTo(ChannelEngine& e, int source) { return AppendZone(e, source, false); }
@@ -101,7 +101,7 @@ int AddFiberTo(ChannelEngine& e, int /*source*/, const FiberColors* colors)
         std::rotate(arena->zones.begin() + slot.position, arena->zones.end() - 1, arena->zones.end());
     }
     e.Photometry().AddPhotometryFiber(slot.position);
-    e.Events().ResizeEventZoneRecords();
+    e.Events().Zones().ResizeEventZoneRecords();
     return slot.position;
 }
 

@@ -486,7 +486,7 @@ void DesignCopier::CopyTrackEvents(int target, int source, bool boxOpen)
         e->activeLed = c.activeLed;
         e->activeMarker = c.activeMarker;
     }
-    t->Events().ResizeEventZoneRecords();
+    t->Events().Zones().ResizeEventZoneRecords();
 }
 
 void DesignCopier::CopyComboEvents(int target, int source, bool boxOpen)

@@ -289,7 +289,7 @@ std::vector<int> FrameSceneDesign::DeletionTargets(int source, int zone, const H
         const std::unique_ptr<HZN_BasicZOI> theirs = ShapesOf(Engine(t), zone);
         if (!theirs || !views::SameShapes(before, *theirs)) continue;
         // A zone the events still need keeps its last shape there too.
-        if (zone >= 0 && (all || theirs->ShapeCount() == 1) && Engine(t)->Events().IsZoneUsedInEvents(zone)) continue;
+        if (zone >= 0 && (all || theirs->ShapeCount() == 1) && Engine(t)->Events().Zones().IsZoneUsedInEvents(zone)) continue;
         targets.push_back(t);
     }
     return targets;
@@ -333,7 +333,7 @@ bool FrameSceneDesign::DeleteZoneShape(int source, int zone, int shape)
         std::lock_guard<ChannelEngine> lock(*e);
         HZN_BasicZOI* owner = OwnerOf(e->Arena().Access().Get(), zone);
         if (!owner || !owner->Shape(shape)) return false;
-        if (owner->ShapeCount() == 1 && e->Events().IsZoneUsedInEvents(zone)) {
+        if (owner->ShapeCount() == 1 && e->Events().Zones().IsZoneUsedInEvents(zone)) {
             ports_.ShowMessage(photometry
                                    ? "C924 Can't delete the circle shape from selected fiber, since this fiber is "
                                      "used for generation of photometry event(s). Modify the event(s) first."
@@ -402,7 +402,7 @@ bool FrameSceneDesign::DeleteAllZoneShapes(int source, int zone)
         std::lock_guard<ChannelEngine> lock(*e);
         HZN_BasicZOI* owner = OwnerOf(e->Arena().Access().Get(), zone);
         if (!owner || owner->ShapeCount() == 0) return false;
-        if (e->Events().IsZoneUsedInEvents(zone)) {
+        if (e->Events().Zones().IsZoneUsedInEvents(zone)) {
             ports_.ShowMessage(
                 "C922 Can't delete all shapes from the selected zone since it is used for generation "
                 "of tracking event(s). Modify the event(s) first.");
@@ -511,7 +511,7 @@ bool FrameSceneDesign::CopyZoneInView(int source, int zone)
             a->zoneIndex = added;
             a->useAveragedCentroid = true;
         }
-        e->Events().ResizeEventZoneRecords();
+        e->Events().Zones().ResizeEventZoneRecords();
     }
     editor_->ZoneAdded(source, added);
     Log("C225", Printf("Zone #%d copied for View #%d", zone + 1, source + 1));
@@ -531,7 +531,7 @@ bool FrameSceneDesign::CopyZoneInView(int source, int zone)
                 a->zoneIndex = zones;
                 a->useAveragedCentroid = true;
             }
-            Engine(t)->Events().ResizeEventZoneRecords();
+            Engine(t)->Events().Zones().ResizeEventZoneRecords();
         }
         editor_->Rebuild(t);
         ports_.RedrawArena(t);

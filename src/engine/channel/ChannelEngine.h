@@ -83,7 +83,12 @@ struct EngineFrameStats {
 ///                                       layers into the window, freeze and
 ///                                       magnifier, checkerboard feedback
 ///   Events()        EngineEvents        tracking events, combinations,
-///                                       analysis events, zone sequences
+///                                       analysis events, zone sequences,
+///                                       their evaluation; it owns their
+///                                       parameters (Params()) and their
+///                                       zone references (Zones(): the
+///                                       editors' predicates, an arena
+///                                       zone's deletion and renumbering)
 ///   Files()         EngineFiles         video-file playback and the open
 ///                                       file's recording data
 ///   Outputs()       EngineOutputs       coordinate words, frame packet,

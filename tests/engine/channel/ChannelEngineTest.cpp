@@ -316,6 +316,9 @@ TEST_F(ChannelEngineTest, TheEngineLockIsRankedAndEveryOperationTakesItItself)
                   (void)engine->Outputs().CountSentValues();
                   engine->Arena().CreateArena();
                   engine->Arena().AddZoneCircle(0, 10, 10, 5, 5, 0.0f, 0);
+                  (void)engine->Events().Zones().IsZoneUsedInEvents(0);
+                  engine->Events().Zones().ResizeEventZoneRecords();
+                  (void)engine->Events().Zones().DeleteArenaZone(0);
                   engine->Arena().ArenaChanged();
                   engine->Photometry().ReinitPhotometry();
                   (void)engine->Photometry().GetFiberChainCount();
@@ -349,8 +352,9 @@ TEST_F(ChannelEngineTest, TheEngineLockIsRankedAndEveryOperationTakesItItself)
     platform::RecursiveLock::SetNotHeldHandler({});
 #endif
 
-    // The engine's readers and frame-clock steps take the lock themselves:
-    // called under a lock of a higher rank, the order checker sees it.
+    // The engine's readers and frame-clock steps, and the parts of the events
+    // concern, take the lock themselves: called under a lock of a higher
+    // rank, the order checker sees it.
     platform::RecursiveLock higher{platform::LockRank::kRecorder, "higher"};
     std::vector<std::string> taken;
     platform::RecursiveLock::SetLockOrderHandler(
@@ -374,6 +378,10 @@ TEST_F(ChannelEngineTest, TheEngineLockIsRankedAndEveryOperationTakesItItself)
         {"StartRecordingClockAt", [&] { engine->StartRecordingClockAt(0, 0.0); }},
         {"ResetRecordedFrameIndex", [&] { engine->ResetRecordedFrameIndex(); }},
         {"RestartNoiseWindow", [&] { engine->RestartNoiseWindow(); }},
+        {"Params().GetEventName", [&] { (void)engine->Events().Params().GetEventName(0); }},
+        {"Zones().IsZoneUsedInEvents", [&] { (void)engine->Events().Zones().IsZoneUsedInEvents(0); }},
+        {"Zones().IsZoneUsedInSequences", [&] { (void)engine->Events().Zones().IsZoneUsedInSequences(0); }},
+        {"Zones().ResizeEventZoneRecords", [&] { engine->Events().Zones().ResizeEventZoneRecords(); }},
     };
     for (const auto& [name, call] : operations) {
         taken.clear();

@@ -265,13 +265,13 @@ TEST_F(EventEngineTest, ZoneEditsKeepEveryZoneReferenceAndRecordInStep)
     head->ledHead.zone = 4;
     auto anal = engine->Events().AddAnalysisEvent();
     anal->zoneIndex = 4;
-    EXPECT_TRUE(engine->Events().IsZoneUsedInEvents(2));  // through the sequence
-    EXPECT_TRUE(engine->Events().IsZoneUsedInSequences(2));
-    EXPECT_TRUE(engine->Events().IsSequenceUsedInEvents(0));
-    EXPECT_FALSE(engine->Events().IsSequenceUsedInEvents(1));
-    EXPECT_FALSE(engine->Events().IsZoneUsedInEvents(-1));
+    EXPECT_TRUE(engine->Events().Zones().IsZoneUsedInEvents(2));  // through the sequence
+    EXPECT_TRUE(engine->Events().Zones().IsZoneUsedInSequences(2));
+    EXPECT_TRUE(engine->Events().Zones().IsSequenceUsedInEvents(0));
+    EXPECT_FALSE(engine->Events().Zones().IsSequenceUsedInEvents(1));
+    EXPECT_FALSE(engine->Events().Zones().IsZoneUsedInEvents(-1));
 
-    ASSERT_TRUE(engine->Events().DeleteArenaZone(2));
+    ASSERT_TRUE(engine->Events().Zones().DeleteArenaZone(2));
     EXPECT_EQ(onFour->zoneIndex, 3);
     EXPECT_EQ(onOne->zoneIndex, 1);
     EXPECT_EQ(seq->zones, (std::vector<std::int32_t>{3, -1, 1}));
@@ -281,7 +281,7 @@ TEST_F(EventEngineTest, ZoneEditsKeepEveryZoneReferenceAndRecordInStep)
     for (HZN_TrackEvent* e : {onFour.Get(), onOne.Get(), sequenceEvent.Get(), head.Get()})
         EXPECT_EQ(e->compute.SlotCount(), 4);
     EXPECT_EQ(anal->compute.SlotCount(), 4);
-    EXPECT_FALSE(engine->Events().DeleteArenaZone(9));
+    EXPECT_FALSE(engine->Events().Zones().DeleteArenaZone(9));
 
     // A zone added later widens every event's records.
     AddSquareZone(550.0f, 400.0f, 40.0f);

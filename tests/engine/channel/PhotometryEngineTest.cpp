@@ -230,7 +230,7 @@ TEST_F(PhotometryEngineTest, DeletingAFibreZoneRenumbersTheFibresOfItsEvents)
     for (std::uint32_t n = 1; n <= 3; ++n) Feed(*engine, n, {{spots[0], 100}, {spots[1], 120}, {spots[2], 200}});
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        ASSERT_TRUE(engine->Events().DeleteArenaZone(1));
+        ASSERT_TRUE(engine->Events().Zones().DeleteArenaZone(1));
         EXPECT_EQ(engine->Photometry().GetPhotometryTracker()->ChainCount(), 2);
         EXPECT_NEAR(engine->Photometry().GetPhotometryTracker()->GetRaw(1), 200.0f, 0.5f)
             << "the third chain moved down";

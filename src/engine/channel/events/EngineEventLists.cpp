@@ -113,23 +113,6 @@ bool EngineEvents::RemoveSequenceStep(int sequence, int step)
     return true;
 }
 
-bool EngineEvents::DeleteAnalysisEventsOfZone(int zone, int kind)
-{
-    auto guard = Guard();
-
-    if (zone < 0 || (kind != kTargetZone && kind != kTargetSequence)) return false;
-    const int found = kind == kTargetZone ? params_.FindAnalZoneEvent(zone) : params_.FindAnalSequenceEvent(zone);
-    if (found < 0) return false;
-    analEvents_.erase(analEvents_.begin() + found);
-    for (auto& e : analEvents_)
-        if (e->target == kind && e->zoneIndex > zone) {
-            --e->zoneIndex;
-            e->ResetState();
-            e->ResetSequenceProgress();
-        }
-    return true;
-}
-
 void EngineEvents::DeleteAllTrackEvents()
 {
     auto guard = Guard();
@@ -176,27 +159,6 @@ void EngineEvents::FormatComboShortName(int n, std::string& text) const
                                       engine_.Source().GetSourceRole()};
     const std::string name = events::ComboEventNames(naming, n).shortName;
     if (!name.empty()) text = name;
-}
-
-bool EngineEvents::IsZoneUsedByTrackEvent(int zone) const
-{
-    auto guard = Guard();
-    return IsZoneUsedInEvents(zone);
-}
-
-bool EngineEvents::IsZoneUsedByAnalysisEvent(int zone) const
-{
-    auto guard = Guard();
-
-    if (zone < 0) return false;
-    return std::any_of(analEvents_.begin(), analEvents_.end(), [&](const auto& e) {
-        if (e->target == kTargetZone) return e->zoneIndex == zone;
-        if (e->target == kTargetSequence) {
-            auto s = GetZoneSeq(e->zoneIndex);
-            return s != nullptr && s->UsesZone(zone);
-        }
-        return false;
-    });
 }
 
 bool EngineEvents::IsEventObjectAvailable(int index) const

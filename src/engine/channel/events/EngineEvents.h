@@ -10,6 +10,7 @@
 
 #include "engine/channel/EngineConcern.h"
 #include "engine/channel/events/EngineEventParams.h"
+#include "engine/channel/events/EngineEventZones.h"
 #include "platform/ScopedAccess.h"
 #include "engine/events/CombinationEvaluation.h"
 #include "engine/events/HZN_EventComb.h"
@@ -37,6 +38,10 @@ public:
     EngineEventParams& Params() { return params_; }
     const EngineEventParams& Params() const { return params_; }
     using EventField = EngineEventParams::EventField;
+    /// The zone references of the events and sequences: which name a zone
+    /// or a sequence, an arena zone's deletion (EngineEventZones.h).
+    EngineEventZones& Zones() { return zones_; }
+    const EngineEventZones& Zones() const { return zones_; }
 
     // Counts of the lists.
     int GetEventCount() const;
@@ -51,9 +56,6 @@ public:
     bool DeleteComboEvent(int index);
     bool DeleteZoneSequence(int index);
     bool RemoveSequenceStep(int sequence, int step);
-    /// Deletes the first analysis event of the kind (target 0 zone, 1
-    /// sequence) on `zone`; later ones of that kind move down a zone.
-    bool DeleteAnalysisEventsOfZone(int zone, int kind);
     void DeleteAllTrackEvents();
     void DeleteAllComboEvents();
     void DeleteAllZoneSequences();
@@ -62,8 +64,6 @@ public:
     /// source without a form leaves `text` as it is.
     void FormatEventShortName(int n, std::string& text) const;
     void FormatComboShortName(int n, std::string& text) const;
-    bool IsZoneUsedByTrackEvent(int zone) const;
-    bool IsZoneUsedByAnalysisEvent(int zone) const;
     /// Whether the event's object exists for the tracking type.
     bool IsEventObjectAvailable(int index) const;
     /// Run states reset; with `releaseOutputs` each owned line is stopped
@@ -80,16 +80,6 @@ public:
     void ResetEventStates();
     /// Every tracking event inactive with its line stopped and re-programmed.
     void ResetEventOutputs();
-    bool IsSequenceUsedInEvents(int sequence) const;
-    bool IsZoneUsedInSequences(int zone) const;
-    bool IsZoneUsedInEvents(int zone) const;
-    /// Deletes arena zone z and renumbers every event and sequence field
-    /// that names a zone; false without an arena or for an index out of range.
-    bool DeleteArenaZone(int zone);
-    /// After zone z was deleted: every zone-referencing field of events,
-    /// analysis events and sequences that named a later zone moves down,
-    /// one that named z is unset, and the per-zone records lose slot z.
-    void RenumberZonesAfterDelete(int zone);
 
     /// The evaluation at a given frame time (seconds); tests and benchmarks.
     void EvaluateEventsAt(double now);
@@ -159,8 +149,6 @@ public:
     void ReleaseLists();
     /// The event states reset at a recording's start frame.
     void ResetEventsForRecording();
-    /// Every event's per-zone records to the arena's zone count.
-    void ResizeEventZoneRecords();
     /// The photometry step's values of this frame.
     void SetPhotometryFibreValues(std::vector<PhotometryFibreValue> values);
     /// The data-record values of the events (RecordingValues()).
@@ -206,6 +194,7 @@ private:
     double eventNow_ = 0.0;
     std::vector<PhotometryFibreValue> photometryValues_;
     EngineEventParams params_{engine_, context_, lock_};
+    EngineEventZones zones_{engine_, context_, lock_};
 };
 
 }  // namespace brennot

@@ -61,7 +61,7 @@ platform::ScopedAccess<HZN_Arena> EngineArena::CreateArena()
     ApplyLineSizes();
     arena_->UpdateFrameBounds(engine_.GetFrameWidth(), engine_.GetFrameHeight());
     if (rat) rat->arena = arena_.get();
-    engine_.Events().ResizeEventZoneRecords();
+    engine_.Events().Zones().ResizeEventZoneRecords();
     RebuildMask();
     RedrawZones();
     return Access();
@@ -221,7 +221,7 @@ void EngineArena::Refresh()
         }
     }
     if (engine_.GetAnimal()) engine_.GetAnimal()->arena = arena_.get();
-    engine_.Events().ResizeEventZoneRecords();  // a zone added or deleted: every event's records follow
+    engine_.Events().Zones().ResizeEventZoneRecords();  // a zone added or deleted: every event's records follow
     RebuildMask();
     RedrawZones();
 }
