@@ -23,7 +23,6 @@ constexpr const char* kEquipmentName = "TDT";
 // The records a change rewrites.
 constexpr std::uint16_t kRecordSceneLayer = 10103;
 constexpr std::uint16_t kRecordDrawing = 10102;
-constexpr std::uint16_t kRecordSpeedAveraging = 10037;
 constexpr std::uint16_t kRecordSender = 10060;
 
 std::string Format(const char* format, int a, int b)
@@ -170,16 +169,7 @@ void GlobalConfigWindow::Build()
     exp.SetDescription("Experiment settings.");
     Category(exp);
     exp.SetHidden(true);
-    PropItem& speed = grid_.AddSlider(&exp, kGlobalSpeedAveraging, "Speed Averaging Interval (s)", 0, 10, false);
-    speed.SetSliderRange(0, 100);
-    speed.SetPageSize(10);
-    speed.SetIntegerDisplay(false);
-    // Two decimals, so that the one frame period the engines use for 0 shows
-    // as itself (0.03 s at 30 fps), not as 0.0 or 0.1.
-    speed.SetTwoDecimalDisplay(true);
-    speed.SetDescription(
-        "Size of sliding time window (in seconds) to average speed values. Instant speed values are "
-        "used if the intervalue value is 0.");
+    AddSettingItem(grid_, &exp, setting::kSpeedAveraging.item, setting::kSpeedAveraging);
     AddSettingItem(grid_, &exp, setting::kSingleAnimal.item, setting::kSingleAnimal);
 
     PropItem& events = grid_.AddCategory(kGlobalEvents, "Events");
@@ -300,8 +290,8 @@ void GlobalConfigWindow::UpdateItemsForTrackingMode(int mode)
     grid_.BeginUpdate();
     if (mode >= 1 && mode <= 4) {
         for (PropItemId id : std::initializer_list<PropItemId>{
-                 kGlobalExperiment, kGlobalSpeedAveraging, kGlobalTrajectoryLayer, kGlobalObjectLayer, kGlobalEvents,
-                 setting::kComputeEventsWhenArmed.item, setting::kInterruptEventsWhenLost.item}) {
+                 kGlobalExperiment, setting::kSpeedAveraging.item, kGlobalTrajectoryLayer, kGlobalObjectLayer,
+                 kGlobalEvents, setting::kComputeEventsWhenArmed.item, setting::kInterruptEventsWhenLost.item}) {
             grid_.Find(id)->SetHidden(false);
         }
         grid_.Find(setting::kInterruptWait.item)
@@ -355,7 +345,7 @@ void GlobalConfigWindow::SetRecordingLock(bool locked)
     grid_.BeginUpdate();
     for (PropItemId id : std::initializer_list<PropItemId>{
              kGlobalCameraRate, kGlobalRestartOption, kGlobalResolution, kGlobalRecFolder, kGlobalRecordingRate,
-             setting::kMpeg4Quality.item, kGlobalSpeedAveraging, setting::kSingleAnimal.item,
+             setting::kMpeg4Quality.item, setting::kSpeedAveraging.item, setting::kSingleAnimal.item,
              setting::kInterruptEventsWhenLost.item, setting::kInterruptWait.item}) {
         if (PropItem* item = grid_.Find(id)) {
             item->SetEnabled(!locked);
@@ -393,14 +383,14 @@ void GlobalConfigWindow::ShowSpeedAveraging()
     // that: the item shows the interval in use, read back from the first
     // source, not the one asked for.
     ChannelEngine* first = ports_.Settings().Engine(0);
-    PropItem* item = grid_.Find(kGlobalSpeedAveraging);
+    PropItem* item = grid_.Find(setting::kSpeedAveraging.item);
     if (first == nullptr || item == nullptr) {
         return;
     }
     double seconds = 0;
     {
         std::lock_guard<ChannelEngine> lock(*first);
-        seconds = first->Source().GetSpeedAveragingInterval();
+        seconds = GetDecimalSetting(setting::kSpeedAveraging, *first);
     }
     const bool was = updating_;
     updating_ = true;
@@ -436,6 +426,13 @@ void GlobalConfigWindow::OnGridNotify(int code, PropItemId id)
     const settings::SettingsContext ctx = ports_.Settings();
     if (const SettingRecord* s = GlobalSetting(id)) {
         ApplySetting(*s, *item);
+        grid_.RedrawGrid();
+        return;
+    }
+    if (id == setting::kSpeedAveraging.item) {
+        SetDecimalSettingOnEverySource(setting::kSpeedAveraging, ctx, item->GetFloatValue());
+        ShowSpeedAveraging();  // 0 is one frame period
+        ports_.SaveRecord(setting::kSpeedAveraging.binaryRecord);
         grid_.RedrawGrid();
         return;
     }
@@ -498,13 +495,6 @@ void GlobalConfigWindow::OnGridNotify(int code, PropItemId id)
             (id == kGlobalTrajectoryLayer ? ctx.records.trackTransparency : ctx.records.contourTransparency) = k;
             SaveForEverySource(kRecordDrawing);
         }
-        break;
-    }
-    case kGlobalSpeedAveraging: {
-        const double seconds = item->GetFloatValue();
-        ForEveryEngine(ctx, [&](ChannelEngine& e, int) { e.Source().SetSpeedAveragingInterval(seconds); });
-        ShowSpeedAveraging();  // 0 is one frame period
-        ports_.SaveRecord(kRecordSpeedAveraging);
         break;
     }
     case kGlobalEquipment: {

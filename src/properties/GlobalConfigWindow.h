@@ -85,7 +85,7 @@ enum GlobalRow : PropItemId {
     kGlobalTrajectoryLayer = 766,
     kGlobalObjectLayer = 767,
     kGlobalExperiment = 768,
-    kGlobalSpeedAveraging = 769,
+    // The speed averaging row (769) is declared as settings::setting::kSpeedAveraging.
     // The animals row (770) is declared as settings::setting::kSingleAnimal.
     kGlobalEvents = 771,
     // The event option rows (772-774) are declared as settings::setting::kComputeEventsWhenArmed,

@@ -21,6 +21,18 @@ PropItem& AddSettingItem(PropGridModel& grid, PropItem* parent, PropItemId id, c
 {
     using settings::SettingItemKind;
     if (setting.itemKind == SettingItemKind::kSlider) return AddSettingSlider(grid, parent, id, setting, index);
+    if (setting.itemKind == SettingItemKind::kDecimal) {
+        const settings::SettingDecimal& d = setting.decimal;
+        PropItem& slider = grid.AddSlider(parent, id, SettingCaption(setting, index), d.minimum, d.sliderMaximum,
+                                          false);
+        slider.SetSliderRange(static_cast<int>(std::lround(d.minimum * d.stepsPerUnit)),
+                              static_cast<int>(std::lround(d.sliderMaximum * d.stepsPerUnit)));
+        slider.SetPageSize(setting.page);
+        slider.SetIntegerDisplay(false);
+        slider.SetTwoDecimalDisplay(d.shownDecimals == 2);
+        if (setting.description) slider.SetDescription(SettingDescription(setting, index));
+        return slider;
+    }
     PropItem& item = setting.itemKind == SettingItemKind::kCheckBox
                          ? grid.AddCheckBox(parent, id, SettingCaption(setting, index))
                          : grid.AddEnum(parent, id, SettingCaption(setting, index), setting.defaultValue);

@@ -111,7 +111,7 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
     ChannelEngine* first = ctx_.Engine(0);
     switch (type) {
     case 10095: p.Int(QualityToSave(ctx_)); return Filled::kYes;
-    case 10037: p.Real(first ? first->Source().GetSpeedAveragingInterval() : 0.0); return Filled::kYes;
+    case 10037: p.Real(first ? GetDecimalSetting(setting::kSpeedAveraging, *first) : 0.0); return Filled::kYes;
     case 10039:
         p.Int(first ? first->GetFrameWidth() : 640).Int(first ? first->GetFrameHeight() : 480);
         return Filled::kYes;

@@ -45,6 +45,25 @@ void SetSettingOnEverySource(const SettingRecord& setting, const SettingsContext
         if (ChannelEngine* e = context.Engine(s)) SetSetting(setting, *e, value);
 }
 
+double GetDecimalSetting(const SettingRecord& setting, const ChannelEngine& engine)
+{
+    return setting.decimal.get ? setting.decimal.get(engine) : setting.decimal.defaultValue;
+}
+
+void SetDecimalSetting(const SettingRecord& setting, ChannelEngine& engine, double value)
+{
+    if (setting.decimal.set)
+        setting.decimal.set(engine, std::clamp(value, setting.decimal.minimum, setting.decimal.maximum));
+}
+
+void SetDecimalSettingOnEverySource(const SettingRecord& setting, const SettingsContext& context, double value,
+                                    int sources)
+{
+    const int count = sources < 0 ? kMaxSources : std::min(sources, kMaxSources);
+    for (int s = 0; s < count; ++s)
+        if (ChannelEngine* e = context.Engine(s)) SetDecimalSetting(setting, *e, value);
+}
+
 int SettingObjects(const SettingRecord& setting) { return setting.count > 0 ? setting.count : 1; }
 
 namespace {
@@ -731,7 +750,42 @@ constinit const SettingRecord kMarkerMaxSize{
     .setAt = [](ChannelEngine& e, int i, int v) { e.Tracking().MarkerSettings().SetMarkerMaxObjectSize(i, v); },
 };
 
+constinit const SettingRecord kSpeedAveraging{
+    .name = "speed averaging",
+    .window = SettingWindow::kGlobalConfig,
+    .itemKind = SettingItemKind::kDecimal,
+    .item = 769,
+    .caption = "Speed Averaging Interval (s)",
+    .description =
+        "Size of sliding time window (in seconds) to average speed values. Instant speed values are "
+        "used if the intervalue value is 0.",
+    .page = 10,
+    .textKey = "//Speed window size",
+    .text = {{{section::kSpeedWindow, 0}}},
+    .binaryRecord = 10037,
+    .binaryOffset = 0,
+    .binaryBytes = 8,
+    .scope = SettingScope::kFileWide,
+    // Two decimals, so that the one frame period the engines use for 0 shows
+    // as itself (0.03 s at 30 fps), not as 0.0 or 0.1.
+    .decimal = {.minimum = 0.0,
+                .maximum = 60.0,
+                .defaultValue = 0.0,
+                .sliderMaximum = 10.0,
+                .stepsPerUnit = 10,
+                .shownDecimals = 2,
+                .textDecimals = -1,
+                .get = [](const ChannelEngine& e) { return e.Source().GetSpeedAveragingInterval(); },
+                .set = [](ChannelEngine& e, double v) { e.Source().SetSpeedAveragingInterval(v); }},
+};
+
 }  // namespace setting
+
+std::span<const SettingRecord* const> AllDecimalSettings()
+{
+    static const SettingRecord* const kAll[] = {&setting::kSpeedAveraging};
+    return kAll;
+}
 
 std::span<const SettingRecord* const> AllSettings()
 {

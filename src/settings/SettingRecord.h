@@ -30,7 +30,10 @@
 //      properties/SettingItems.h, and their refill and handler find their
 //      declared rows by the record's window and item) and drop the item's
 //      own id and calls. A slider, a check box (`itemKind` kCheckBox) or a
-//      list (kChoice, the values its `choices` stand for).
+//      list (kChoice, the values its `choices` stand for). A decimal value
+//      (kDecimal) fills `decimal` in place of the whole-number parts, is
+//      listed by AllDecimalSettings(), and goes through GetDecimalSetting,
+//      SetDecimalSetting and the text writer's DecimalSetting line.
 //   A value the program keeps rather than an engine (scope kProgram, such
 //   as the event options) has `getProgram` and `setProgram` on the settings
 //   context; its file lines and record are file-wide, and GetSetting and
@@ -86,6 +89,7 @@ enum class SettingItemKind : std::uint8_t {
     kSlider,
     kCheckBox,
     kChoice,
+    kDecimal,  ///< a slider over the record's `decimal` range (see SettingDecimal)
 };
 
 /// One entry of a choice item's list: its caption and the value it stands for.
@@ -113,6 +117,22 @@ enum class SettingCopy : std::uint8_t {
 struct SettingTextPlace {
     int section = 0;
     int line = -1;
+};
+
+/// A decimal setting's value: its range and default as the engine keeps them
+/// and a file may hold, the window slider's end and steps, how many decimals
+/// the window and the text line show (-1: six, "%f"), and the engine's getter
+/// and setter. The binary file keeps it as a little-endian double.
+struct SettingDecimal {
+    double minimum = 0;
+    double maximum = 0;
+    double defaultValue = 0;
+    double sliderMaximum = 0;  ///< the slider's end (the file's range may be wider)
+    int stepsPerUnit = 10;
+    int shownDecimals = 1;
+    int textDecimals = -1;
+    double (*get)(const ChannelEngine&) = nullptr;
+    void (*set)(ChannelEngine&, double) = nullptr;
 };
 
 struct SettingRecord {
@@ -166,6 +186,10 @@ struct SettingRecord {
     // `get` and `set`.
     int (*getProgram)(const SettingsContext&) = nullptr;
     void (*setProgram)(const SettingsContext&, int) = nullptr;
+
+    /// A decimal setting (`itemKind` kDecimal) in place of the whole-number
+    /// range, default, `get` and `set`.
+    SettingDecimal decimal{};
 };
 
 /// The value `engine` holds (object `index`'s of an indexed setting).
@@ -190,8 +214,18 @@ std::string SettingCaption(const SettingRecord& setting, int index);
 std::string SettingDescription(const SettingRecord& setting, int index);
 std::string SettingTextKey(const SettingRecord& setting, int index);
 
-/// Every declared setting, in declaration order.
+/// A decimal setting's value in `engine`; the one set path for it (clamped
+/// to the record's range); and a file-wide one set on the first `sources`
+/// sources in use (-1: all of them).
+double GetDecimalSetting(const SettingRecord& setting, const ChannelEngine& engine);
+void SetDecimalSetting(const SettingRecord& setting, ChannelEngine& engine, double value);
+void SetDecimalSettingOnEverySource(const SettingRecord& setting, const SettingsContext& context, double value,
+                                    int sources = -1);
+
+/// Every declared whole-number setting, in declaration order.
 std::span<const SettingRecord* const> AllSettings();
+/// Every declared decimal setting (`itemKind` kDecimal).
+std::span<const SettingRecord* const> AllDecimalSettings();
 
 namespace setting {
 /// Whole-body tracker: the grey level that separates the animal from the background.
@@ -248,6 +282,9 @@ extern const SettingRecord kMarkerSaturationTolerance;
 extern const SettingRecord kMarkerValueTolerance;
 extern const SettingRecord kMarkerMinSize;
 extern const SettingRecord kMarkerMaxSize;
+/// Experiment: the sliding window, in seconds, over which speeds are averaged
+/// (0: instant speeds; the engines use at least one frame period).
+extern const SettingRecord kSpeedAveraging;
 }  // namespace setting
 
 }  // namespace brennot::settings

@@ -207,7 +207,7 @@ const std::vector<DumpSection>& Sections()
         {1097, "//Event combination", {}},
         {1098, "//Event combination", {}},
         {1086, "//Input Event", {}},
-        {1037, "//Speed window size common settings", {"//Speed window size"}},
+        {1037, "//Speed window size common settings", {setting::kSpeedAveraging.textKey}},
         {1039, "//Frame size size common settings", {"//Frame W", "//Frame H"}},
         {1044,
          "//3D settings",

@@ -444,13 +444,12 @@ bool SettingsTextReader::ReadCommonSection(int id)
     }
     case section::kSpeedWindow: {
         const double seconds = Double();
-        if (apply && !(seconds >= 0.0 && seconds <= kMaxSpeedWindowSeconds)) {
+        const SettingDecimal& range = setting::kSpeedAveraging.decimal;
+        if (apply && !(seconds >= range.minimum && seconds <= range.maximum)) {
             Note(formatC("the speed window of %g s is out of range and was passed over", seconds));
             return true;
         }
-        if (apply)
-            for (int s = 0; s < sourcesRead_; ++s)
-                if (ChannelEngine* t = ctx_.Engine(s)) t->Source().SetSpeedAveragingInterval(seconds);
+        if (apply) SetDecimalSettingOnEverySource(setting::kSpeedAveraging, ctx_, seconds, sourcesRead_);
         return true;
     }
     case section::kRecFolder: {

@@ -33,10 +33,9 @@ class HZN_BasicZOI;
 
 namespace brennot::settings {
 
-/// Frame rates and speed windows a settings file may set; larger values
-/// (a damaged or foreign file) are passed over.
+/// Frame rates a settings file may set; larger values (a damaged or foreign
+/// file) are passed over, as are speed windows out of their record's range.
 inline constexpr int kMaxSettingsFrameRate = 1000;
-inline constexpr double kMaxSpeedWindowSeconds = 60.0;
 
 class SettingsTextReader {
 public:

@@ -217,7 +217,7 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
     }
     case section::kSpeedWindow:
         out_.Section(id, "//Speed window size common settings");
-        out_.Real(first ? first->Source().GetSpeedAveragingInterval() : 0.0, "//Speed window size");
+        out_.DecimalSetting(setting::kSpeedAveraging, first);
         return;
     case section::kFrameSize:
         out_.Section(id, "//Frame size size common settings");

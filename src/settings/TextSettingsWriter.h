@@ -45,6 +45,11 @@ public:
     {
         Int(engine ? GetSetting(setting, *engine) : 0, setting.textKey);
     }
+    /// A decimal setting's line, with the record's decimals.
+    void DecimalSetting(const SettingRecord& setting, const ChannelEngine* engine)
+    {
+        Real(engine ? GetDecimalSetting(setting, *engine) : 0.0, setting.textKey, setting.decimal.textDecimals);
+    }
     /// A line of a setting of the program's own.
     void Setting(const SettingRecord& setting, const SettingsContext& context)
     {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -392,6 +394,72 @@ TEST(SettingRecord, DuplicateAllSettingsCopiesTheRecordsItMarks)
         const bool copied = s->copy != settings::SettingCopy::kNone;
         for (int i : ObjectsOf(*s))
             EXPECT_EQ(GetSetting(*s, setup.engine(1), i), copied ? OtherValue(*s) : s->minimum) << i;
+    }
+}
+
+// A decimal record: Global Config's slider steps over its window range, and
+// the value goes through the text line (with the record's decimals) and the
+// binary double to both engines; a file's value out of the range is passed over.
+TEST(SettingRecord, EachDecimalRecordGoesThroughTheWindowAndBothFiles)
+{
+    for (const SettingRecord* s : settings::AllDecimalSettings()) {
+        SCOPED_TRACE(s->name);
+        const settings::SettingDecimal& d = s->decimal;
+        ASSERT_EQ(s->window, SettingWindow::kGlobalConfig);
+        const double value = d.sliderMaximum / 2 + 1.0 / d.stepsPerUnit;  // not the default, on a step
+        SettingsSetup setup(kRoles);
+        GlobalPortsFake ports(setup);
+        properties::GlobalConfigWindow global(ports);
+        global.Create(1);
+        properties::PropItem* item = global.Grid().Find(s->item);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->Caption(), s->caption);
+        EXPECT_EQ(item->SliderMax(), static_cast<int>(std::lround(d.sliderMaximum * d.stepsPerUnit)));
+        SetDecimalSettingOnEverySource(*s, setup.ctx(), value);
+        global.Update();
+        EXPECT_DOUBLE_EQ(item->GetFloatValue(), value);
+        EXPECT_TRUE(ports.saved.empty());
+        global.Grid().UserMoveSlider(s->item, 1);
+        for (int k : {0, 1}) EXPECT_DOUBLE_EQ(GetDecimalSetting(*s, setup.engine(k)), 1.0 / d.stepsPerUnit) << k;
+        EXPECT_NE(
+            std::find(ports.saved.begin(), ports.saved.end(), std::make_pair(static_cast<int>(s->binaryRecord), -1)),
+            ports.saved.end());
+
+        SetDecimalSettingOnEverySource(*s, setup.ctx(), value);
+        const std::string text = BuildTextSettings(setup.ctx());
+        char shown[64];
+        if (d.textDecimals < 0)
+            std::snprintf(shown, sizeof shown, "%f", value);
+        else
+            std::snprintf(shown, sizeof shown, "%.*f", d.textDecimals, value);
+        const auto sections = SectionLines(text, s->text[0].section);
+        ASSERT_FALSE(sections.empty());
+        ASSERT_GT(sections[0].size(), static_cast<std::size_t>(s->text[0].line));
+        EXPECT_EQ(sections[0][static_cast<std::size_t>(s->text[0].line)], std::string(shown) + "\t" + s->textKey);
+        ASSERT_NE(text.find(std::string(shown) + "\t" + s->textKey), std::string::npos);
+        SettingsSetup fromText(kRoles);
+        ASSERT_TRUE(settings::LoadTextSettings(text, fromText.ctx()).ok);
+        for (int k : {0, 1}) EXPECT_DOUBLE_EQ(GetDecimalSetting(*s, fromText.engine(k)), value) << k;
+
+        const std::vector<std::uint8_t> payload =
+            settings::BinarySettingsWriter(setup.ctx()).Payload(s->binaryRecord, -1, -1, -1);
+        ASSERT_GE(payload.size(), static_cast<std::size_t>(s->binaryOffset + s->binaryBytes));
+        platform::ByteReader r(
+            std::span<const std::uint8_t>(payload).subspan(static_cast<std::size_t>(s->binaryOffset)));
+        EXPECT_DOUBLE_EQ(r.F64(), value);
+        SettingsSetup fromBinary(kRoles);
+        ASSERT_TRUE(settings::LoadBinarySettings(settings::BuildBinarySettings(setup.ctx()), fromBinary.ctx()).ok);
+        for (int k : {0, 1}) EXPECT_DOUBLE_EQ(GetDecimalSetting(*s, fromBinary.engine(k)), value) << k;
+
+        std::string bad = text;
+        char over[64];
+        std::snprintf(over, sizeof over, "%f", d.maximum + 1);
+        const std::string line = std::string(shown) + "\t" + s->textKey;
+        bad.replace(bad.find(line), line.size(), std::string(over) + "\t" + s->textKey);
+        SettingsSetup passedOver(kRoles);
+        const double before = GetDecimalSetting(*s, passedOver.engine(0));
+        ASSERT_TRUE(settings::LoadTextSettings(bad, passedOver.ctx()).ok);
+        EXPECT_DOUBLE_EQ(GetDecimalSetting(*s, passedOver.engine(0)), before);
     }
 }
 

@@ -97,7 +97,7 @@ TEST(GridValues, SpeedAveragingShowsTheIntervalTheEnginesUse)
             std::lock_guard<ChannelEngine> lock(rig.Engine());
             held = rig.Engine().Source().GetSpeedAveragingInterval();
         }
-        PropItem* item = grid.Find(properties::kGlobalSpeedAveraging);
+        PropItem* item = grid.Find(settings::setting::kSpeedAveraging.item);
         ASSERT_NE(item, nullptr);
         char text[32];
         std::snprintf(text, sizeof text, "%.2f", held);
@@ -110,9 +110,9 @@ TEST(GridValues, SpeedAveragingShowsTheIntervalTheEnginesUse)
     rig.window.RouteCommand(32774);  // Save Settings As...
     rig.window.RouteCommand(32775);  // Load Settings ...
     expectShown("loaded");
-    grid.UserMoveSlider(properties::kGlobalSpeedAveraging, 5);
+    grid.UserMoveSlider(settings::setting::kSpeedAveraging.item, 5);
     expectShown("0.5 s chosen");
-    grid.UserMoveSlider(properties::kGlobalSpeedAveraging, 0);
+    grid.UserMoveSlider(settings::setting::kSpeedAveraging.item, 0);
     expectShown("0 chosen");
     grid.UserChooseEnum(properties::kGlobalCameraRate, 15);
     expectShown("15 fps");

@@ -140,7 +140,7 @@ const std::vector<Row>& Rows()
              return s.program.App().compositor &&
                     std::abs(s.program.App().compositor->ContourTransparency() - 0.8f) < 0.01f;
          }},
-        {kGlobalSpeedAveraging,
+        {settings::setting::kSpeedAveraging.item,
          true,
          Kind::kSlider,
          20,
