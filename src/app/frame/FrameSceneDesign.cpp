@@ -289,7 +289,8 @@ std::vector<int> FrameSceneDesign::DeletionTargets(int source, int zone, const H
         const std::unique_ptr<HZN_BasicZOI> theirs = ShapesOf(Engine(t), zone);
         if (!theirs || !views::SameShapes(before, *theirs)) continue;
         // A zone the events still need keeps its last shape there too.
-        if (zone >= 0 && (all || theirs->ShapeCount() == 1) && Engine(t)->Events().Zones().IsZoneUsedInEvents(zone)) continue;
+        if (zone >= 0 && (all || theirs->ShapeCount() == 1) && Engine(t)->Events().Zones().IsZoneUsedInEvents(zone))
+            continue;
         targets.push_back(t);
     }
     return targets;
