@@ -54,9 +54,10 @@ void ShowSettingValue(PropItem& item, const settings::SettingRecord& setting, in
 {
     if (setting.itemKind == settings::SettingItemKind::kCheckBox)
         item.SetCheck(value != 0);
-    else if (setting.itemKind == settings::SettingItemKind::kChoice)
+    else if (setting.itemKind == settings::SettingItemKind::kChoice) {
         item.SetEnum(value);
-    else
+        if (const char* description = SettingValueDescription(setting, value)) item.SetDescription(description);
+    } else
         item.SetFloatValue(std::clamp(value, setting.minimum, setting.maximum));
 }
 

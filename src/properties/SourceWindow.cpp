@@ -21,6 +21,9 @@ namespace brennot::properties {
 namespace {
 
 using settings::SettingRecord;
+using settings::setting::kCoordsFileType;
+using settings::setting::kRecordAviFile;
+using settings::setting::kRecordDvtFile;
 using settings::setting::kRecordTrackingCoords;
 using settings::setting::kShowFrameNumber;
 using settings::setting::kSyncPulseInterval;
@@ -323,14 +326,8 @@ void SourceWindow::BuildOutputCategory()
     Category(cat);
     PropItem& out = grid_.AddPlain(&cat, kSrcOutput, "Output");
     out.SetDescription("DVR output");
-    grid_.AddCheckBox(&out, kSrcAvi, "AVI File")
-        .SetDescription("If selected an AVI file containing video data will be recorded.");
-    grid_.AddCheckBox(&out, kSrcDvt, "DVT File")
-        .SetDescription("If selected a DVT file containing tracking data will be recorded.");
-    AddSettingItem(grid_, &out, kRecordTrackingCoords.item, kRecordTrackingCoords);
-    PropItem& type = grid_.AddEnum(&out, kSrcCoordsType, "File Type", 1);
-    type.AddOption("PVT File", 1);
-    type.AddOption("DVT File", 2);
+    for (const SettingRecord* s : {&kRecordAviFile, &kRecordDvtFile, &kRecordTrackingCoords, &kCoordsFileType})
+        AddSettingItem(grid_, &out, s->item, *s);
     PropItem& fileName = grid_.AddPlain(&cat, kSrcFileNameGroup, "File Name");
     fileName.SetDescription("File name string.");
     grid_.AddColorCheckBox(&fileName, kSrcFileNameInVideo, "In Video")
@@ -582,21 +579,11 @@ void SourceWindow::UpdateOutputItems()
     const Refilling refilling(updating_);
     std::lock_guard<ChannelEngine> lock(*engine);
     EngineDisplay& d = engine->Display();
-    grid_.Find(kSrcAvi)->SetCheck(engine->Source().IsRecordAviFile());
-    grid_.Find(kSrcDvt)->SetCheck(engine->Source().IsRecordDvtFile());
     for (const SettingRecord* s : settings::AllSettings()) {
         PropItem* item = s->window == settings::SettingWindow::kSource ? grid_.Find(s->item) : nullptr;
         if (item != nullptr) ShowSettingValue(*item, *s, GetSetting(*s, *engine));
     }
-    const bool coords = GetSetting(kRecordTrackingCoords, *engine) != 0;
-    PropItem* type = grid_.Find(kSrcCoordsType);
-    type->SetEnum(engine->Recording().GetCoordsFileType() + 1);
-    type->SetHidden(!coords);
-    type->SetDescription(type->GetEnum() == 1
-                             ? "If selected a PVT file containing pixel values of tracking coordinates in text format "
-                               "will be saved while recording."
-                             : "If selected a DVT file containing normalized values of tracking coordinates in text "
-                               "format will be saved while recording.");
+    SetVisible(kCoordsFileType.item, GetSetting(kRecordTrackingCoords, *engine) != 0);
     std::uint8_t r = 0, g = 0, b = 0;
     PropItem* fn = grid_.Find(kSrcFileNameInVideo);
     fn->SetCheck(d.IsFileNameVisible());
@@ -681,9 +668,9 @@ void SourceWindow::SetItemsLocked(bool locked)
              std::initializer_list<PropItemId>{kSyncPulseInterval.item, kSrcSyncTagInVideo, kSrcSyncTagCorner})
             SetEnabled(id, false);
     }
-    for (PropItemId id : std::initializer_list<PropItemId>{kSrcAvi, kSrcDvt, kRecordTrackingCoords.item, kSrcCoordsType,
-                                                           kSrcFileNameInVideo, kSrcFileNameCorner, kSrcTimecodeInVideo,
-                                                           kSrcTimecodeCorner, kSrcTimecodeFormat})
+    for (PropItemId id : std::initializer_list<PropItemId>{
+             kRecordAviFile.item, kRecordDvtFile.item, kRecordTrackingCoords.item, kCoordsFileType.item,
+             kSrcFileNameInVideo, kSrcFileNameCorner, kSrcTimecodeInVideo, kSrcTimecodeCorner, kSrcTimecodeFormat})
         SetEnabled(id, enable);
     const PropItem* timecode = grid_.Find(kSrcTimecodeInVideo);
     SetEnabled(kShowFrameNumber.item, enable && timecode != nullptr && timecode->GetCheck());
@@ -846,16 +833,10 @@ void SourceWindow::OnOutputItem(PropItem& item)
         EngineDisplay& d = engine->Display();
         if (const SettingRecord* s = SourceSetting(id)) {
             SetSetting(*s, *engine, SettingValueOf(item, *s, SliderValue::kRounded));
-            if (s == &kRecordTrackingCoords) SetVisible(kSrcCoordsType, item.GetCheck());
-            copy = true;
+            if (s == &kRecordTrackingCoords) SetVisible(kCoordsFileType.item, item.GetCheck());
+            copy = s->copiedToTrackingSources;
         }
         switch (id) {
-        case kSrcAvi: engine->Source().SetRecordAviFile(item.GetCheck()); break;
-        case kSrcDvt: engine->Source().SetRecordDvtFile(item.GetCheck()); break;
-        case kSrcCoordsType:
-            engine->Recording().SetCoordsFileType(item.GetEnum() - 1);
-            copy = true;
-            break;
         case kSrcFileNameInVideo:
         case kSrcTimecodeInVideo:
             if (chosen) {
@@ -894,13 +875,12 @@ void SourceWindow::CopyOutputToTrackingSources(PropItemId id)
     const SettingRecord* declared = SourceSetting(id);
     struct Values {
         bool fileName = false, timecode = false, tag = false;
-        int coordsType = 0, format = 0, declared = 0;
+        int format = 0, declared = 0;
         std::array<std::uint8_t, 3> fileNameRgb{}, timecodeRgb{}, tagRgb{};
     } v;
     {
         std::lock_guard<ChannelEngine> lock(*mine);
         const EngineDisplay& d = mine->Display();
-        v.coordsType = mine->Recording().GetCoordsFileType();
         v.fileName = d.IsFileNameVisible();
         v.timecode = d.IsShowTimecode();
         v.tag = d.IsShowNthFrameTag();
@@ -919,7 +899,6 @@ void SourceWindow::CopyOutputToTrackingSources(PropItemId id)
             EngineDisplay& to = e->Display();
             if (declared != nullptr) SetSetting(*declared, *e, v.declared);
             switch (id) {
-            case kSrcCoordsType: e->Recording().SetCoordsFileType(v.coordsType); break;
             case kSrcFileNameInVideo:
                 to.SetShowFileName(v.fileName);
                 to.SetFileNameColor(v.fileNameRgb[0], v.fileNameRgb[1], v.fileNameRgb[2]);

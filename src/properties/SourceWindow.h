@@ -105,10 +105,9 @@ enum SourceRow : PropItemId {
     kSrcFileStimulation = 536,
     kSrcDvr = 600,
     kSrcOutput = 601,
-    kSrcAvi = 602,
-    kSrcDvt = 603,
-    // The tracking coordinates row (604) is declared as settings::setting::kRecordTrackingCoords.
-    kSrcCoordsType = 605,
+    // The AVI and DVT file rows (602, 603), the tracking coordinates row (604)
+    // and its file type (605) are declared as settings::setting::kRecordAviFile,
+    // kRecordDvtFile, kRecordTrackingCoords and kCoordsFileType.
     kSrcFileNameGroup = 606,
     kSrcFileNameInVideo = 607,
     kSrcFileNameCorner = 608,

@@ -163,7 +163,7 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
     case 10008: p.Real(e->Files().GetFileBrightness()).Real(e->Files().GetFileContrast()); break;
     case 10041: p.Int(GetSetting(setting::kSyncPulseInterval, *e)); break;
     case 10111:
-        p.Int(GetSetting(setting::kRecordTrackingCoords, *e)).Int(e->Recording().GetCoordsFileType());
+        p.Int(GetSetting(setting::kRecordTrackingCoords, *e)).Int(GetSetting(setting::kCoordsFileType, *e));
         p.Int(Flag(e->Display().IsShowTimecode())).Int(GetSetting(setting::kShowFrameNumber, *e));
         p.Int(e->Display().GetTimecodeLocation()).Int(e->Display().GetTimecodeFormat());
         p.Colour(Rgb([&](auto& r, auto& g, auto& b) { e->Display().GetTimecodeColor(r, g, b); }));

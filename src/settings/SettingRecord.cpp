@@ -28,6 +28,34 @@ void SetSetting(const SettingRecord& setting, ChannelEngine& engine, int index, 
         setting.set(engine, clamped);
 }
 
+void SetSettingFromFile(const SettingRecord& setting, ChannelEngine& engine, int value)
+{
+    if (setting.fileOutOfRangePassedOver && (value < setting.minimum || value > setting.maximum)) return;
+    SetSetting(setting, engine, value);
+}
+
+namespace {
+const SettingChoice* ChoiceOf(const SettingRecord& setting, int value)
+{
+    if (setting.itemKind != SettingItemKind::kChoice) return nullptr;
+    for (const SettingChoice& c : setting.choices)
+        if (c.caption && c.value == value) return &c;
+    return nullptr;
+}
+}  // namespace
+
+const char* SettingValueKey(const SettingRecord& setting, int value)
+{
+    const SettingChoice* c = ChoiceOf(setting, value);
+    return c && c->textKey ? c->textKey : setting.textKey;
+}
+
+const char* SettingValueDescription(const SettingRecord& setting, int value)
+{
+    const SettingChoice* c = ChoiceOf(setting, value);
+    return c && c->description ? c->description : setting.description;
+}
+
 int GetSetting(const SettingRecord& setting, const SettingsContext& context)
 {
     return setting.getProgram ? setting.getProgram(context) : 0;
@@ -305,6 +333,7 @@ constinit const SettingRecord kSyncPulseInterval{
     .binaryOffset = 4,
     .scope = SettingScope::kSource,
     .copy = SettingCopy::kSource,
+    .copiedToTrackingSources = true,
     .get = [](const ChannelEngine& e) { return e.Display().GetSyncPulseInterval(); },
     .set = [](ChannelEngine& e, int v) { e.Display().SetSyncPulseEveryNthFrame(v); },
 };
@@ -328,6 +357,7 @@ constinit const SettingRecord kRecordTrackingCoords{
     .binaryOffset = 19,
     .binaryBytes = 1,
     .scope = SettingScope::kSource,
+    .copiedToTrackingSources = true,
     .get = [](const ChannelEngine& e) { return e.Recording().IsRecordTrackingCoords() ? 1 : 0; },
     .set = [](ChannelEngine& e, int v) { e.Recording().SetRecordTrackingCoords(v != 0); },
 };
@@ -349,8 +379,84 @@ constinit const SettingRecord kShowFrameNumber{
     .binaryBytes = 1,
     .scope = SettingScope::kSource,
     .copy = SettingCopy::kSource,
+    .copiedToTrackingSources = true,
     .get = [](const ChannelEngine& e) { return e.Display().IsShowFrameNumber() ? 1 : 0; },
     .set = [](ChannelEngine& e, int v) { e.Display().SetShowFrameNumber(v != 0); },
+};
+
+// The Source window's recording outputs (each source's DVR settings). The
+// binary output record holds neither file flag: a binary load records the
+// AVI file and no DVT file.
+constinit const SettingRecord kRecordAviFile{
+    .name = "AVI file recorded",
+    .window = SettingWindow::kSource,
+    .itemKind = SettingItemKind::kCheckBox,
+    .item = 602,
+    .caption = "AVI File",
+    .description = "If selected an AVI file containing video data will be recorded.",
+    .minimum = 0,
+    .maximum = 1,
+    .defaultValue = 1,
+    .textKey = "//Output Avi",
+    .text = {{{section::kDvr, 0}, {section::kDvrOld, 0}, {section::kDvrOldest, 0}}},
+    .binaryRecord = 10111,
+    .binaryOffset = -1,
+    .binaryFixed = 1,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kSource,
+    .get = [](const ChannelEngine& e) { return e.Source().IsRecordAviFile() ? 1 : 0; },
+    .set = [](ChannelEngine& e, int v) { e.Source().SetRecordAviFile(v != 0); },
+};
+
+// The older forms' flag is not read: their form tells whether the DVT file is recorded.
+constinit const SettingRecord kRecordDvtFile{
+    .name = "DVT file recorded",
+    .window = SettingWindow::kSource,
+    .itemKind = SettingItemKind::kCheckBox,
+    .item = 603,
+    .caption = "DVT File",
+    .description = "If selected a DVT file containing tracking data will be recorded.",
+    .minimum = 0,
+    .maximum = 1,
+    .defaultValue = 0,
+    .textKey = "//Output Dvt",
+    .text = {{{section::kDvr, 1}}},
+    .binaryRecord = 10111,
+    .binaryOffset = -1,
+    .binaryFixed = 0,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kSource,
+    .get = [](const ChannelEngine& e) { return e.Source().IsRecordDvtFile() ? 1 : 0; },
+    .set = [](ChannelEngine& e, int v) { e.Source().SetRecordDvtFile(v != 0); },
+};
+
+constinit const SettingRecord kCoordsFileType{
+    .name = "tracking coordinates file type",
+    .window = SettingWindow::kSource,
+    .itemKind = SettingItemKind::kChoice,
+    .item = 605,
+    .caption = "File Type",
+    .description =
+        "If selected a PVT file containing pixel values of tracking coordinates in text format will be "
+        "saved while recording.",
+    .choices = {{{"PVT File", 0, "//Output Pvt",
+                  "If selected a PVT file containing pixel values of tracking coordinates in text format will be "
+                  "saved while recording."},
+                 {"DVT File", 1, "//Output Dvt",
+                  "If selected a DVT file containing normalized values of tracking coordinates in text format will be "
+                  "saved while recording."}}},
+    .minimum = 0,
+    .maximum = 1,
+    .defaultValue = 0,
+    .textKey = "//Output file type",
+    .text = {{{section::kDvr, 3}}},
+    .fileOutOfRangePassedOver = true,
+    .binaryRecord = 10111,
+    .binaryOffset = 20,
+    .scope = SettingScope::kSource,
+    .copiedToTrackingSources = true,
+    .get = [](const ChannelEngine& e) { return e.Recording().GetCoordsFileType(); },
+    .set = [](ChannelEngine& e, int v) { e.Recording().SetCoordsFileType(v); },
 };
 
 constinit const SettingRecord kMpeg4Quality{
@@ -802,6 +908,9 @@ std::span<const SettingRecord* const> AllSettings()
         &setting::kSyncPulseInterval,
         &setting::kRecordTrackingCoords,
         &setting::kShowFrameNumber,
+        &setting::kRecordAviFile,
+        &setting::kRecordDvtFile,
+        &setting::kCoordsFileType,
         &setting::kMpeg4Quality,
         &setting::kCoordsSendMode,
         &setting::kSingleAnimal,

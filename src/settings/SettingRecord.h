@@ -92,10 +92,15 @@ enum class SettingItemKind : std::uint8_t {
     kDecimal,  ///< a slider over the record's `decimal` range (see SettingDecimal)
 };
 
-/// One entry of a choice item's list: its caption and the value it stands for.
+/// One entry of a choice item's list: its caption and the value it stands
+/// for; the key of the text line that holds this value when the line is
+/// keyed by its value (null: the record's key), and the item's description
+/// while it shows this value (null: the record's).
 struct SettingChoice {
     const char* caption = nullptr;
     int value = 0;
+    const char* textKey = nullptr;
+    const char* description = nullptr;
 };
 
 /// Which engines hold a setting and which engine a file's value is that of.
@@ -156,14 +161,23 @@ struct SettingRecord {
     const char* textKey = nullptr;
     std::array<SettingTextPlace, 6> text{};
 
+    /// A file's value out of the range is passed over (the engine keeps its
+    /// own) rather than clamped.
+    bool fileOutOfRangePassedOver = false;
+
     // The binary settings file: the record, the value's payload offset and
-    // its width (a byte or a little-endian int32).
+    // its width (a byte or a little-endian int32). A value the record does
+    // not hold has offset -1: a binary load sets `binaryFixed`.
     std::uint16_t binaryRecord = 0;
     int binaryOffset = -1;
     int binaryBytes = 4;
+    int binaryFixed = 0;
 
     SettingScope scope = SettingScope::kSource;
     SettingCopy copy = SettingCopy::kNone;
+    /// A change in the Source window is copied to every other source that
+    /// tracks (the photometry sources keep their own).
+    bool copiedToTrackingSources = false;
 
     int (*get)(const ChannelEngine&) = nullptr;
     /// Null: a fixed value the files carry (a count) that nothing sets.
@@ -199,6 +213,14 @@ int GetSetting(const SettingRecord& setting, const ChannelEngine& engine, int in
 void SetSetting(const SettingRecord& setting, ChannelEngine& engine, int value);
 /// The same for object `index` of an indexed setting.
 void SetSetting(const SettingRecord& setting, ChannelEngine& engine, int index, int value);
+
+/// A value read from a settings file: out of the record's range it is
+/// passed over when the record says so, else it takes the set path.
+void SetSettingFromFile(const SettingRecord& setting, ChannelEngine& engine, int value);
+/// The key of the text line that holds `value` (a choice's own key or the record's).
+const char* SettingValueKey(const SettingRecord& setting, int value);
+/// The description of the item while it shows `value` (a choice's own or the record's).
+const char* SettingValueDescription(const SettingRecord& setting, int value);
 
 /// The same for a setting of the program's own (scope kProgram).
 int GetSetting(const SettingRecord& setting, const SettingsContext& context);
@@ -252,6 +274,12 @@ extern const SettingRecord kSyncPulseInterval;
 extern const SettingRecord kRecordTrackingCoords;
 /// The recorded video's labels: the frame number after the time code (a flag).
 extern const SettingRecord kShowFrameNumber;
+/// Recording: each source's AVI file and its DVT file of tracking data (flags).
+extern const SettingRecord kRecordAviFile;
+extern const SettingRecord kRecordDvtFile;
+/// Recording: the tracking coordinates file's type (0 PVT pixel values, 1 DVT
+/// normalised values); its text line's key names the type.
+extern const SettingRecord kCoordsFileType;
 /// Recording: MPEG-4 quality 1-10 (bit rate = quality x 500,000).
 extern const SettingRecord kMpeg4Quality;
 /// The coordinates' sending to the acquisition system: 0-3 (1: while armed

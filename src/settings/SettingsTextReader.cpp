@@ -697,14 +697,12 @@ void SettingsTextReader::ReadDvr(int id)
     ChannelEngine* e = Target();
     if (!e) return;
     std::lock_guard<ChannelEngine> lock(*e);
-    e->Source().SetRecordAviFile(avi);
-    (void)dvt;
-    // The tracking data file follows the section's form, not the flag.
-    e->Source().SetRecordDvtFile(id == section::kDvrOld);
+    SetSetting(setting::kRecordAviFile, *e, avi ? 1 : 0);
+    // The older forms' tracking data file follows the form, not the flag.
+    SetSetting(setting::kRecordDvtFile, *e, id == section::kDvr ? (dvt ? 1 : 0) : (id == section::kDvrOld ? 1 : 0));
     if (id == section::kDvr) {
         SetSetting(setting::kRecordTrackingCoords, *e, coords ? 1 : 0);
-        if (fileType == 0 || fileType == 1) e->Recording().SetCoordsFileType(fileType);
-        e->Source().SetRecordDvtFile(dvt);
+        SetSettingFromFile(setting::kCoordsFileType, *e, fileType);
     }
     e->Display().SetShowTimecode(showTimecode);
     SetSetting(setting::kShowFrameNumber, *e, showFrameNumber ? 1 : 0);

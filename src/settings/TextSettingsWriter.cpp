@@ -334,11 +334,10 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
         return;
     case section::kDvr: {
         out_.Section(id, "//DVR settings");
-        out_.Flag(e->Source().IsRecordAviFile(), "//Output Avi");
-        out_.Flag(e->Source().IsRecordDvtFile(), "//Output Dvt");
+        out_.Setting(setting::kRecordAviFile, e);
+        out_.Setting(setting::kRecordDvtFile, e);
         out_.Setting(setting::kRecordTrackingCoords, e);
-        const int type = e->Recording().GetCoordsFileType();
-        out_.Int(type, type == 0 ? "//Output Pvt" : (type == 1 ? "//Output Dvt" : "//Output file type"));
+        out_.Setting(setting::kCoordsFileType, e);
         out_.Flag(e->Display().IsShowTimecode(), "//Timecode visible");
         out_.Setting(setting::kShowFrameNumber, e);
         out_.Int(e->Display().GetTimecodeLocation(), "//Timecode location");

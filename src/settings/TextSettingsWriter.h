@@ -40,10 +40,11 @@ public:
     void Colour(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::string_view comment);
     void Quad(int a, int b, int c, int d, std::string_view comment);
     /// A declared setting's line: the engine's value (0 without an engine)
-    /// under the record's key.
+    /// under the record's key (a choice's own key for its value).
     void Setting(const SettingRecord& setting, const ChannelEngine* engine)
     {
-        Int(engine ? GetSetting(setting, *engine) : 0, setting.textKey);
+        const int value = engine ? GetSetting(setting, *engine) : 0;
+        Int(value, SettingValueKey(setting, value));
     }
     /// A decimal setting's line, with the record's decimals.
     void DecimalSetting(const SettingRecord& setting, const ChannelEngine* engine)

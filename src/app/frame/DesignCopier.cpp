@@ -230,7 +230,6 @@ void DesignCopier::CopySourceSettings(int target, int source, bool fileConfigura
     ChannelEngine* t = engines_(target);
     if (!s || !t) return;
     float brightness = 0, contrast = 0;
-    bool avi = false, dvt = false;
     DisplayParams display;
     bool useCalibration = false;
     int calibType = 0, calibUnits = 0;
@@ -245,8 +244,6 @@ void DesignCopier::CopySourceSettings(int target, int source, bool fileConfigura
                 declared.emplace_back(setting, GetSetting(*setting, *s));
         brightness = s->Files().GetFileBrightness();
         contrast = s->Files().GetFileContrast();
-        avi = s->Source().IsRecordAviFile();
-        dvt = s->Source().IsRecordDvtFile();
         display = s->Display().GetDisplayParams();
         const EngineCalibration& c = s->Calibration();
         useCalibration = c.IsUseCalibration();
@@ -265,8 +262,6 @@ void DesignCopier::CopySourceSettings(int target, int source, bool fileConfigura
         t->Files().SetFileBrightness(brightness);
         t->Files().SetFileContrast(contrast);
     }
-    t->Source().SetRecordAviFile(avi);
-    t->Source().SetRecordDvtFile(dvt);
     *t->Display().ParamsAccess() = display;
     for (const auto& [setting, value] : declared) SetSetting(*setting, *t, value);
     EngineCalibration& c = t->Calibration();

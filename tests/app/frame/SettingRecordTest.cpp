@@ -199,7 +199,10 @@ TEST(SettingRecord, EveryRecordIsCompleteAndAFreshEngineHoldsItsDefault)
         for (int i = 0; i < SettingObjects(*s); ++i) EXPECT_EQ(ValueOf(setup, *s, 1, i), s->defaultValue) << i;
         EXPECT_EQ(s->count > 0, s->getAt != nullptr);
         EXPECT_GT(s->text[0].section, 0);
-        EXPECT_GE(s->binaryOffset, 0);
+        if (s->binaryOffset < 0) {
+            EXPECT_GE(s->binaryFixed, s->minimum);  // what a binary load sets
+            EXPECT_LE(s->binaryFixed, s->maximum);
+        }
         if (s->window != SettingWindow::kNone) {
             EXPECT_NE(s->caption, nullptr);
             for (const SettingRecord* other : settings::AllSettings())
@@ -263,6 +266,7 @@ TEST(SettingRecord, TheWindowShowsAndSetsEachRecord)
             } else if (s->window == SettingWindow::kSource) {
                 setup.channels.Slot(0)->SetSourceKind(kInputCamera);  // the sync outputs are a camera's
                 setup.engine(0).Display().SetShowTimecode(true);      // the frame number is the time code's
+                SetSetting(settings::setting::kRecordTrackingCoords, setup.engine(0), 1);  // the file type shows
                 source = std::make_unique<properties::SourceWindow>(sourcePorts, 0);
                 source->BuildCategories();
                 item = source->Grid().Find(s->item);
@@ -318,7 +322,9 @@ TEST(SettingRecord, TheTextFileCarriesEachRecordUnderItsKey)
             const int value = s->set || s->setAt || s->setProgram ? OtherValue(*s) : s->defaultValue;
             SetEverywhere(a, *s, i, value);
             const std::string text = BuildTextSettings(a.ctx());
-            const std::string line = std::to_string(value) + "\t" + settings::SettingTextKey(*s, i);
+            const std::string key = s->count > 0 ? settings::SettingTextKey(*s, i)
+                                                 : settings::SettingValueKey(*s, value);
+            const std::string line = std::to_string(value) + "\t" + key;
             int places = 0;
             for (const settings::SettingTextPlace& place : s->text) {
                 if (place.section == 0) continue;
@@ -336,6 +342,15 @@ TEST(SettingRecord, TheTextFileCarriesEachRecordUnderItsKey)
             const settings::TextLoadResult r = settings::LoadTextSettings(text, b.ctx());
             ASSERT_TRUE(r.ok) << r.message;
             for (int k : SourcesOf(*s)) EXPECT_EQ(ValueOf(b, *s, k, i), value) << "source " << k;
+
+            if (s->fileOutOfRangePassedOver) {
+                // A value beyond the range is passed over: the engine keeps its own.
+                std::string bad = text;
+                bad.replace(bad.find(line), line.size(), std::to_string(s->maximum + 1) + "\t" + s->textKey);
+                SettingsSetup c(kRoles);
+                ASSERT_TRUE(settings::LoadTextSettings(bad, c.ctx()).ok);
+                for (int k : SourcesOf(*s)) EXPECT_EQ(ValueOf(c, *s, k, i), s->defaultValue) << "source " << k;
+            }
 
             if (!s->set && !s->setAt && !s->setProgram) {
                 // A count beyond the record's range is refused by name.
@@ -363,9 +378,12 @@ TEST(SettingRecord, TheBinaryFileCarriesEachRecordAtItsOffset)
             const std::vector<std::uint8_t> payload = settings::BinarySettingsWriter(a.ctx()).Payload(s->binaryRecord,
                                                                                                       view, -1, -1);
             const int offset = s->binaryOffset + i * s->binaryStride;
-            ASSERT_GE(payload.size(), static_cast<std::size_t>(offset + s->binaryBytes));
-            platform::ByteReader r(std::span<const std::uint8_t>(payload).subspan(static_cast<std::size_t>(offset)));
-            EXPECT_EQ(s->binaryBytes == 1 ? r.U8() : s->binaryBytes == 2 ? r.I16() : r.I32(), value);
+            if (s->binaryOffset >= 0) {
+                ASSERT_GE(payload.size(), static_cast<std::size_t>(offset + s->binaryBytes));
+                platform::ByteReader r(
+                    std::span<const std::uint8_t>(payload).subspan(static_cast<std::size_t>(offset)));
+                EXPECT_EQ(s->binaryBytes == 1 ? r.U8() : s->binaryBytes == 2 ? r.I16() : r.I32(), value);
+            }
 
             // The bytes taken first: a new setup resets the track-drawing settings, which every engine of
             // a source index shares.
@@ -373,7 +391,8 @@ TEST(SettingRecord, TheBinaryFileCarriesEachRecordAtItsOffset)
             SettingsSetup b(kRoles);
             const settings::BinaryLoadResult loaded = settings::LoadBinarySettings(bytes, b.ctx());
             ASSERT_TRUE(loaded.ok) << loaded.message;
-            for (int k : SourcesOf(*s)) EXPECT_EQ(ValueOf(b, *s, k, i), value) << "source " << k;
+            const int loadedValue = s->binaryOffset >= 0 ? value : s->binaryFixed;  // a value the record lacks
+            for (int k : SourcesOf(*s)) EXPECT_EQ(ValueOf(b, *s, k, i), loadedValue) << "source " << k;
         }
     }
 }

@@ -45,6 +45,7 @@
 #include "properties/ui/PropPaneScene.h"
 #include "properties/ui/PropPaneTracker.h"
 #include "settings/BinarySettingsWriter.h"
+#include "settings/SettingRecord.h"
 #include "settings/SettingsRecordIndex.h"
 #include "support/AssembledProgram.h"
 #include "support/QtWait.h"
@@ -348,14 +349,14 @@ TEST(SceneEditing, DuplicateRefillsTheOtherSourcesWindowsAndUnlocksThem)
     source->EnsureWindow();
     ASSERT_NE(source->Window(), nullptr);
     properties::PropGridModel& sourceGrid = source->Window()->Grid();
-    EXPECT_FALSE(sourceGrid.Find(properties::kSrcDvt)->GetCheck());
+    EXPECT_FALSE(sourceGrid.Find(settings::setting::kRecordDvtFile.item)->GetCheck());
     rig.window.Core().Recording().LockSettingsWindows();
-    ASSERT_TRUE(sourceGrid.Find(properties::kSrcDvt)->IsReadOnly());
+    ASSERT_TRUE(sourceGrid.Find(settings::setting::kRecordDvtFile.item)->IsReadOnly());
 
     ASSERT_TRUE(rig.window.RouteCommand(33233));  // File 3
     EXPECT_EQ(trackerGrid.Find(connection), nullptr);
-    EXPECT_TRUE(sourceGrid.Find(properties::kSrcDvt)->GetCheck());
-    EXPECT_FALSE(sourceGrid.Find(properties::kSrcDvt)->IsReadOnly());
+    EXPECT_TRUE(sourceGrid.Find(settings::setting::kRecordDvtFile.item)->GetCheck());
+    EXPECT_FALSE(sourceGrid.Find(settings::setting::kRecordDvtFile.item)->IsReadOnly());
 }
 
 // A zone edited with the mouse: a moved shape is rewritten where its records
