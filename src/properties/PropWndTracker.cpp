@@ -25,17 +25,6 @@ std::string Format(const char* format, int n)
     return text;
 }
 
-PropItem& Slider(PropGridModel& grid, PropItem* parent, zorvui::PropItemId id, const std::string& caption, int low,
-                 int high, int page, const std::string& description)
-{
-    PropItem& s = grid.AddSlider(parent, id, caption, low, high, false);
-    s.SetSliderRange(low, high);
-    s.SetPageSize(page);
-    s.SetIntegerDisplay(true);
-    s.SetDescription(description);
-    return s;
-}
-
 void SetSwatch(PropItem* item, Rgb c)
 {
     if (item) item->SetColor(c.r, c.g, c.b);
@@ -389,8 +378,7 @@ void PropWndTracker::BuildVisualizations()
     PropItem& cat = grid_.AddCategory(TrackerCategoryId(kTrkVisualizations), "Visualizations");
     cat.SetDescription("Visualization settings for tracking. Applicable for all objects in this source.");
     auto id = [](std::uint32_t p, int object = 0) { return TrackerId(kTrkVisualizations, object, p); };
-    grid_.AddCheckBox(&cat, id(1001), "Connect Track Points")
-        .SetDescription("When checked, the points of the track are joined by lines.");
+    AddSettingItem(&cat, kTrkVisualizations, settings::setting::kConnectTrackPoints);
     PropItem& bodyTrack = grid_.AddColorCheckBox(&cat, id(1002), "Track Color");
     bodyTrack.SetShowCheckBox(false);
     bodyTrack.SetDescription("Select color to draw the track of the animal.");
@@ -398,14 +386,12 @@ void PropWndTracker::BuildVisualizations()
         .SetDescription(
             "The colors of the track, center of gravity, contour and fill of each LED or marker are set "
             "under its Visualizations.");
-    grid_.AddCheckBox(&cat, id(1004), "Show Track Points")
-        .SetDescription("When checked, the points of the track are drawn.");
+    AddSettingItem(&cat, kTrkVisualizations, settings::setting::kShowTrackPoints);
     PropItem& portion = grid_.AddEnum(&cat, id(1005), "Track Portion", 1);
     portion.AddOption("Whole Track", 1);
     portion.AddOption("Partial Track", 2);
     portion.SetDescription("Draw the whole track, or only its last points.");
-    Slider(grid_, &cat, id(1006), "Points to Show", HZN_VisualizStruct::kMinPointsToShow,
-           HZN_VisualizStruct::kMaxPointsToShow, 10, "Number of the last track points drawn.");
+    AddSettingItem(&cat, kTrkVisualizations, settings::setting::kTrackPointsToShow);
     AddSettingItem(&cat, kTrkVisualizations, settings::setting::kStaticZoneColor);
     PropItem& window = grid_.AddColorCheckBox(&cat, id(1011), "Tracking Window");
     window.SetDescription("When checked, the tracking window is drawn in the selected color.");
@@ -422,11 +408,8 @@ void PropWndTracker::BuildVisualizations()
     for (int m = 0; m < kTrackerMarkers; ++m)
         grid_.AddCheckBox(&average, id(1016, m), Format("Mrk %d in Average", m + 1))
             .SetDescription(Format("When checked, Marker %d counts in the averaged center of gravity.", m + 1));
-    PropItem& shape = grid_.AddEnum(&cat, id(1017), "Cent.Grav. Shape", 1);
-    const char* shapes[5] = {"Cross-hair", "Circle", "Filled Circle", "Square", "Filled Square"};
-    for (int k = 0; k < 5; ++k) shape.AddOption(shapes[k], k + 1);
-    shape.SetDescription("Shape of the center of gravity mark.");
-    Slider(grid_, &cat, id(1018), "Cent.Grav. Size", 1, 50, 1, "Size of the center of gravity mark in pixels.");
+    AddSettingItem(&cat, kTrkVisualizations, settings::setting::kCentGravShape);
+    AddSettingItem(&cat, kTrkVisualizations, settings::setting::kCentGravSize);
     grid_.AddColorCheckBox(&cat, id(1020), "Contour")
         .SetDescription("When checked, the contour of the animal is drawn in the selected color.");
     grid_.AddCheckBox(&cat, id(1021), "Show Contours")
@@ -789,11 +772,8 @@ void PropWndTracker::RefreshVisualizations()
     if (!e) return;
     EngineDisplay& d = e->Display();
     auto item = [this](std::uint32_t p, int object = 0) { return Item(kTrkVisualizations, object, p); };
-    item(1001)->SetCheck(d.IsConnectPoints());
     SetSwatch(item(1002), ReadColor([&](auto& r, auto& g, auto& b) { d.GetBodyTrackColor(r, g, b); }));
-    item(1004)->SetCheck(d.IsShowTrackPoints());
     item(1005)->SetEnum(d.IsShowWholeTrack() ? 1 : 2);
-    item(1006)->SetFloatValue(d.GetTrackPointsToShow());
     item(1010)->SetCheck(VisualizSettings(source_).connectionFlag);
     item(1011)->SetCheck(d.IsShowTrackingWindow());
     SetSwatch(item(1011), ReadColor([&](auto& r, auto& g, auto& b) { d.GetTrackingWindowColor(r, g, b); }));
@@ -806,8 +786,6 @@ void PropWndTracker::RefreshVisualizations()
         item(1015, i)->SetCheck(e->Tracking().LedSettings().IsLedUsedForAveragedCentGrav(i));
     for (int m = 0; m < kTrackerMarkers; ++m)
         item(1016, m)->SetCheck(e->Tracking().MarkerSettings().IsMarkerUsedForAveragedCentGrav(m));
-    item(1017)->SetEnum(d.GetCentGravShape() + 1);
-    item(1018)->SetFloatValue(d.GetCentGravSize());
     item(1020)->SetCheck(d.IsShowContour());
     SetSwatch(item(1020), ReadColor([&](auto& r, auto& g, auto& b) { d.GetBodyContourColor(r, g, b); }));
     item(1021)->SetCheck(d.IsShowContour());
@@ -816,7 +794,7 @@ void PropWndTracker::RefreshVisualizations()
     item(1023)->SetCheck(d.IsFillContour());
     item(1024)->SetCheck(d.GetFillAllObjectsSetting());
     SetSwatch(item(1024), ReadColor([&](auto& r, auto& g, auto& b) { d.GetFillAllContoursColor(r, g, b); }));
-    item(1006)->SetHidden(d.IsShowWholeTrack() || mode_ == 0);
+    SettingItem(settings::setting::kTrackPointsToShow)->SetHidden(d.IsShowWholeTrack() || mode_ == 0);
 }
 
 // ---- From the main frame and other windows ------------------------------------------------

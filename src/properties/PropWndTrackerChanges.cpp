@@ -139,8 +139,8 @@ bool PropWndTracker::OnSettingItemChanged(zorvui::PropItemId id)
         } else {
             SetSetting(*b.setting, e, index, value);
         }
-        // The track drawn afresh in its zones' colours, or in its own.
-        if (b.setting == &setting::kStaticZoneColor && e.Source().IsVideoViewOpen()) {
+        // A drawing setting: the track drawn afresh with it.
+        if (b.setting->binaryRecord == kRecordVisualization && e.Source().IsVideoViewOpen()) {
             std::lock_guard<ChannelEngine> guard(e);
             e.Display().RedrawTrack();
         }
@@ -747,21 +747,18 @@ void PropWndTracker::OnVisualizationValueChanged(int object, std::uint32_t prope
         std::lock_guard<ChannelEngine> guard(e);
         EngineDisplay& d = e.Display();
         switch (property) {
-        case 1001: d.SetConnectPoints(check), redraw = true; break;
         case 1002:
             if (!color) return;
             d.SetTrackColor(color->r, color->g, color->b);
             extraRecord = kRecordContour;
             break;
-        case 1004: d.SetShowTrackPoints(check), redraw = true; break;
         case 1005: {
             const bool whole = item->GetEnum() == 1;
             d.SetShowWholeTrack(whole);
-            if (PropItem* points = Item(kTrkVisualizations, 0, 1006)) points->SetHidden(whole);
+            if (PropItem* points = SettingItem(settings::setting::kTrackPointsToShow)) points->SetHidden(whole);
             redraw = true;
             break;
         }
-        case 1006: d.SetTrackPointsToShow(SliderInteger(item->GetFloatValue())), redraw = true; break;
         case 1010: VisualizSettings(source_).connectionFlag = check; break;
         case 1011:
             if (color)
@@ -795,8 +792,6 @@ void PropWndTracker::OnVisualizationValueChanged(int object, std::uint32_t prope
             e.Tracking().MarkerSettings().SetMarkerUsedForAveragedCentGrav(object, check);
             extraRecord = kRecordMarkerAverage;
             break;
-        case 1017: d.SetCentGravShape(item->GetEnum() - 1); break;
-        case 1018: d.SetCentGravSize(SliderInteger(item->GetFloatValue())); break;
         case 1020:
             if (color) {
                 d.SetBodyContourColor(color->r, color->g, color->b);

@@ -52,8 +52,8 @@ const Row kTable[] = {
     {Target::kItem, kTrkVisualizations, kTrackerAveragedCentre, {kHide, kShow, kShow, kShow}},
     {Target::kPerLed, kTrkVisualizations, kTrackerLedInAverage, {kHide, kShow, kHide, kHide}},
     {Target::kPerMarker, kTrkVisualizations, kTrackerMarkerInAverage, {kHide, kHide, kShow, kShow}},
-    {Target::kItem, kTrkVisualizations, kTrackerCentreShape, {kShow, kShow, kShow, kShow}},
-    {Target::kItem, kTrkVisualizations, kTrackerCentreSize, {kShow, kShow, kShow, kShow}},
+    {Target::kItem, kTrkVisualizations, setting::kCentGravShape.item, {kShow, kShow, kShow, kShow}},
+    {Target::kItem, kTrkVisualizations, setting::kCentGravSize.item, {kShow, kShow, kShow, kShow}},
     {Target::kItem, kTrkVisualizations, kTrackerContourColor, {kShow, kHide, kHide, kHide}},
     {Target::kItem, kTrkVisualizations, kTrackerFillContour, {kShow, kHide, kHide, kHide}},
     {Target::kItem, kTrkVisualizations, kTrackerShowContours, {kHide, kShow, kShow, kShow}},
@@ -99,7 +99,7 @@ TrackerVisibilityPlan PlanTrackerVisibility(const TrackerVisibilityInputs& in)
     }
     // Rows that depend on the source.
     put(TrackerId(kTrkVisualizations, 0, setting::kStaticZoneColor.item), in.arenaHasZones);
-    put(TrackerId(kTrkVisualizations, 0, kTrackerPointsToShow), in.hasEngine && !in.wholeTrackShown);
+    put(TrackerId(kTrkVisualizations, 0, setting::kTrackPointsToShow.item), in.hasEngine && !in.wholeTrackShown);
     if (in.mode == 1) {
         for (std::uint32_t p : {static_cast<std::uint32_t>(kTrackerBackgroundImage),
                                 static_cast<std::uint32_t>(kTrackerUseBackground), setting::kBodyThreshold.item,

@@ -224,14 +224,14 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
         break;
     case 10102: {
         const HZN_VisualizStruct& vis = VisualizSettings(s);
-        p.Int(Flag(e->Display().IsConnectPoints()))
+        p.Int(GetSetting(setting::kConnectTrackPoints, *e))
             .Int(Flag(e->Display().IsShowWholeTrack()))
-            .Int(e->Display().GetTrackPointsToShow());
-        p.Int(Flag(e->Display().IsShowTrackPoints()))
+            .Int(GetSetting(setting::kTrackPointsToShow, *e));
+        p.Int(GetSetting(setting::kShowTrackPoints, *e))
             .Int(Flag(vis.connectionFlag))
             .Int(Flag(e->Display().IsShowCentGrav()));
-        p.Int(e->Display().GetCentGravShape())
-            .Int(e->Display().GetCentGravSize())
+        p.Int(GetSetting(setting::kCentGravShape, *e))
+            .Int(GetSetting(setting::kCentGravSize, *e))
             .Int(Flag(e->Display().IsShowAvgCentGrav()));
         p.Colour(Rgb([&](auto& r, auto& g, auto& b) { e->Display().GetAveragedCentGravColor(r, g, b); }));
         p.Int(Flag(e->Display().IsShowTrackingWindow()));

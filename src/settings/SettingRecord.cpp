@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/tracking/HZN_VisualizStruct.h"
 #include "settings/SettingsContext.h"
 #include "settings/SettingsRecords.h"
 #include "settings/SettingsSections.h"
@@ -600,6 +601,112 @@ constinit const SettingRecord kStaticZoneColor{
     .set = [](ChannelEngine& e, int v) { e.Display().SetStaticZoneColor(v != 0); },
 };
 
+constinit const SettingRecord kConnectTrackPoints{
+    .name = "connect track points",
+    .window = SettingWindow::kTracker,
+    .itemKind = SettingItemKind::kCheckBox,
+    .item = 1001,
+    .caption = "Connect Track Points",
+    .description = "When checked, the points of the track are joined by lines.",
+    .minimum = 0,
+    .maximum = 1,
+    .defaultValue = 0,
+    .textKey = "//Show track",
+    .text = {{{section::kDrawing, 0}, {section::kDrawingOld1095, 0}, {section::kDrawingOld1091, 0}}},
+    .binaryRecord = 10102,
+    .binaryOffset = 36,
+    .binaryBytes = 1,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kTracking,
+    .get = [](const ChannelEngine& e) { return e.Display().IsConnectPoints() ? 1 : 0; },
+    .set = [](ChannelEngine& e, int v) { e.Display().SetConnectPoints(v != 0); },
+};
+
+constinit const SettingRecord kShowTrackPoints{
+    .name = "show track points",
+    .window = SettingWindow::kTracker,
+    .itemKind = SettingItemKind::kCheckBox,
+    .item = 1004,
+    .caption = "Show Track Points",
+    .description = "When checked, the points of the track are drawn.",
+    .minimum = 0,
+    .maximum = 1,
+    .defaultValue = 0,
+    .textKey = "//Show points of track",
+    .text = {{{section::kDrawing, 3}, {section::kDrawingOld1095, 3}, {section::kDrawingOld1091, 3}}},
+    .binaryRecord = 10102,
+    .binaryOffset = 38,
+    .binaryBytes = 1,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kTracking,
+    .get = [](const ChannelEngine& e) { return e.Display().IsShowTrackPoints() ? 1 : 0; },
+    .set = [](ChannelEngine& e, int v) { e.Display().SetShowTrackPoints(v != 0); },
+};
+
+constinit const SettingRecord kTrackPointsToShow{
+    .name = "track points to show",
+    .window = SettingWindow::kTracker,
+    .item = 1006,
+    .caption = "Points to Show",
+    .description = "Number of the last track points drawn.",
+    .page = 10,
+    .minimum = HZN_VisualizStruct::kMinPointsToShow,
+    .maximum = HZN_VisualizStruct::kMaxPointsToShow,
+    .defaultValue = 60,
+    .textKey = "//Number of track points to show when part of trajectory",
+    .text = {{{section::kDrawing, 2}, {section::kDrawingOld1095, 2}, {section::kDrawingOld1091, 2}}},
+    .binaryRecord = 10102,
+    .binaryOffset = 4,
+    .binaryBytes = 4,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kTracking,
+    .get = [](const ChannelEngine& e) { return e.Display().GetTrackPointsToShow(); },
+    .set = [](ChannelEngine& e, int v) { e.Display().SetTrackPointsToShow(v); },
+};
+
+constinit const SettingRecord kCentGravShape{
+    .name = "centre of gravity shape",
+    .window = SettingWindow::kTracker,
+    .itemKind = SettingItemKind::kChoice,
+    .item = 1017,
+    .caption = "Cent.Grav. Shape",
+    .description = "Shape of the center of gravity mark.",
+    .choices = {{{"Cross-hair", 0}, {"Circle", 1}, {"Filled Circle", 2}, {"Square", 3}, {"Filled Square", 4}}},
+    .minimum = 0,
+    .maximum = 4,
+    .defaultValue = 0,
+    .textKey = "//Cent. grav. shape",
+    .text = {{{section::kDrawing, 6}, {section::kDrawingOld1095, 6}, {section::kDrawingOld1091, 6}}},
+    .binaryRecord = 10102,
+    .binaryOffset = 8,
+    .binaryBytes = 4,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kTracking,
+    .get = [](const ChannelEngine& e) { return e.Display().GetCentGravShape(); },
+    .set = [](ChannelEngine& e, int v) { e.Display().SetCentGravShape(v); },
+};
+
+constinit const SettingRecord kCentGravSize{
+    .name = "centre of gravity size",
+    .window = SettingWindow::kTracker,
+    .item = 1018,
+    .caption = "Cent.Grav. Size",
+    .description = "Size of the center of gravity mark in pixels.",
+    .page = 1,
+    .minimum = 1,
+    .maximum = 50,
+    .defaultValue = 10,
+    .textKey = "//Cent. grav. size",
+    .text = {{{section::kDrawing, 7}, {section::kDrawingOld1095, 7}, {section::kDrawingOld1091, 7}}},
+    .binaryRecord = 10102,
+    .binaryOffset = 12,
+    .binaryBytes = 4,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kTracking,
+    .get = [](const ChannelEngine& e) { return e.Display().GetCentGravSize(); },
+    .set = [](ChannelEngine& e, int v) { e.Display().SetCentGravSize(v); },
+};
+
 constinit const SettingRecord kMarkerFilterDetails{
     .name = "marker filter details",
     .window = SettingWindow::kTracker,
@@ -918,6 +1025,11 @@ std::span<const SettingRecord* const> AllSettings()
         &setting::kInterruptEventsWhenLost,
         &setting::kInterruptWait,
         &setting::kStaticZoneColor,
+        &setting::kConnectTrackPoints,
+        &setting::kShowTrackPoints,
+        &setting::kTrackPointsToShow,
+        &setting::kCentGravShape,
+        &setting::kCentGravSize,
         &setting::kMarkerFilterDetails,
         &setting::kMarkerThreshold,
         &setting::kMarkerHue,

@@ -150,7 +150,7 @@ struct SettingRecord {
     const char* caption = nullptr;
     const char* description = nullptr;
     int page = 1;                            ///< the slider's page step
-    std::array<SettingChoice, 4> choices{};  ///< a choice item's list, in its order
+    std::array<SettingChoice, 5> choices{};  ///< a choice item's list, in its order
 
     // Range and default: what the engine keeps and a fresh engine holds.
     int minimum = 0;
@@ -296,6 +296,15 @@ extern const SettingRecord kInterruptWait;
 /// Track drawing: the whole track takes the colour of the static zone each
 /// point lies in (a flag; the tracker window shows it while the source has zones).
 extern const SettingRecord kStaticZoneColor;
+/// Track drawing: the track's points joined by lines, the points drawn, the
+/// number of last points a partial track shows, and the centre of gravity
+/// mark's shape (0 cross-hair, 1 circle, 2 filled circle, 3 square, 4 filled
+/// square) and size in pixels.
+extern const SettingRecord kConnectTrackPoints;
+extern const SettingRecord kShowTrackPoints;
+extern const SettingRecord kTrackPointsToShow;
+extern const SettingRecord kCentGravShape;
+extern const SettingRecord kCentGravSize;
 /// Marker tracker: the erosion and dilation passes on the level image (0: none).
 extern const SettingRecord kMarkerFilterDetails;
 /// Marker tracker, each of the twelve markers: the brightness threshold, the

@@ -293,14 +293,16 @@ void SettingsTextReader::ReadDrawing(int id)
     const float trackTransparency = Float();
     ChannelEngine* e = Target();
     if (!e || !damage_.empty()) return;
-    e->Display().SetConnectPoints(track);
+    SetSetting(setting::kConnectTrackPoints, *e, track ? 1 : 0);
     e->Display().SetShowWholeTrack(whole);
-    e->Display().SetTrackPointsToShow(points);
-    if (hasPoints) e->Display().SetShowTrackPoints(trackPoints);
+    SetSetting(setting::kTrackPointsToShow, *e, points);
+    if (hasPoints) SetSetting(setting::kShowTrackPoints, *e, trackPoints ? 1 : 0);
     if (hasConnections) VisualizSettings(currentSource_).connectionFlag = connections;
     e->Display().SetShowCentGrav(centre);
-    if (shape >= 0 && shape <= 4) e->Display().SetCentGravShape(shape);
-    e->Display().SetCentGravSize(size);
+    // A shape the program does not know keeps the one in force.
+    if (shape >= setting::kCentGravShape.minimum && shape <= setting::kCentGravShape.maximum)
+        SetSetting(setting::kCentGravShape, *e, shape);
+    SetSetting(setting::kCentGravSize, *e, size);
     e->Display().SetShowAvgCentGrav(avgCentre);
     e->Display().SetAveragedCentGravColor(avgColour.red, avgColour.green, avgColour.blue);
     e->Display().SetShowTrackingWindow(window);

@@ -527,15 +527,15 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
     case section::kDrawingOld1091: {
         const HZN_VisualizStruct& vis = VisualizSettings(source);
         out_.Section(id, "//Tracking visualiz");
-        out_.Flag(e->Display().IsConnectPoints(), "//Show track");
+        out_.Setting(setting::kConnectTrackPoints, e);
         // The line after this one begins with a space (readers skip it).
         out_.Raw(e->Display().IsShowWholeTrack() ? "1\t//Show whole track\n " : "0\t//Show whole track\n ");
-        out_.Int(e->Display().GetTrackPointsToShow(), "//Number of track points to show when part of trajectory");
-        out_.Flag(e->Display().IsShowTrackPoints(), "//Show points of track");
+        out_.Setting(setting::kTrackPointsToShow, e);
+        out_.Setting(setting::kShowTrackPoints, e);
         out_.Flag(vis.connectionFlag, "//Show LED and marker connections");
         out_.Flag(e->Display().IsShowCentGrav(), "//Show cent. grav.");
-        out_.Int(e->Display().GetCentGravShape(), "//Cent. grav. shape");
-        out_.Int(e->Display().GetCentGravSize(), "//Cent. grav. size");
+        out_.Setting(setting::kCentGravShape, e);
+        out_.Setting(setting::kCentGravSize, e);
         out_.Flag(e->Display().IsShowAvgCentGrav(), "//Show average cent. grav.");
         out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetAveragedCentGravColor(r, g, b); }),
                     "//Color of averaged cent. grav.");

@@ -5,6 +5,7 @@
 #include "properties/TrackerItemIds.h"
 #include "properties/TrackerRules.h"
 #include "properties/TrackerVisibility.h"
+#include "settings/SettingRecord.h"
 
 namespace brennot::properties {
 namespace {
@@ -61,8 +62,9 @@ TEST(TrackerVisibility, EachModeShowsItsCategoriesAndItems)
 
 TEST(TrackerVisibility, ZonesAndTheWholeTrackDecideTheirItems)
 {
-    const zorvui::PropItemId colorByZone = TrackerId(kTrkVisualizations, 0, 1007),
-                             pointsToShow = TrackerId(kTrkVisualizations, 0, 1006);
+    const zorvui::PropItemId colorByZone = TrackerId(kTrkVisualizations, 0, settings::setting::kStaticZoneColor.item),
+                             pointsToShow = TrackerId(kTrkVisualizations, 0,
+                                                      settings::setting::kTrackPointsToShow.item);
     TrackerVisibilityPlan plan = PlanTrackerVisibility({2, false, true, false, true});
     EXPECT_EQ(PlannedVisibility(plan, colorByZone), 1);
     EXPECT_EQ(PlannedVisibility(plan, pointsToShow), 1);

@@ -181,7 +181,8 @@ std::vector<std::vector<std::string>> SectionLines(const std::string& text, int 
             if (inside) found.emplace_back();
             continue;
         }
-        if (inside) found.back().push_back(line);
+        // A value line may begin with a space (the readers skip it).
+        if (inside) found.back().push_back(line.substr(std::min(line.find_first_not_of(' '), line.size())));
     }
     return found;
 }
