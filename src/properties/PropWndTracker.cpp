@@ -387,10 +387,7 @@ void PropWndTracker::BuildVisualizations()
             "The colors of the track, center of gravity, contour and fill of each LED or marker are set "
             "under its Visualizations.");
     AddSettingItem(&cat, kTrkVisualizations, settings::setting::kShowTrackPoints);
-    PropItem& portion = grid_.AddEnum(&cat, id(1005), "Track Portion", 1);
-    portion.AddOption("Whole Track", 1);
-    portion.AddOption("Partial Track", 2);
-    portion.SetDescription("Draw the whole track, or only its last points.");
+    AddSettingItem(&cat, kTrkVisualizations, settings::setting::kShowWholeTrack);
     AddSettingItem(&cat, kTrkVisualizations, settings::setting::kTrackPointsToShow);
     AddSettingItem(&cat, kTrkVisualizations, settings::setting::kStaticZoneColor);
     PropItem& window = grid_.AddColorCheckBox(&cat, id(1011), "Tracking Window");
@@ -773,7 +770,6 @@ void PropWndTracker::RefreshVisualizations()
     EngineDisplay& d = e->Display();
     auto item = [this](std::uint32_t p, int object = 0) { return Item(kTrkVisualizations, object, p); };
     SetSwatch(item(1002), ReadColor([&](auto& r, auto& g, auto& b) { d.GetBodyTrackColor(r, g, b); }));
-    item(1005)->SetEnum(d.IsShowWholeTrack() ? 1 : 2);
     item(1010)->SetCheck(VisualizSettings(source_).connectionFlag);
     item(1011)->SetCheck(d.IsShowTrackingWindow());
     SetSwatch(item(1011), ReadColor([&](auto& r, auto& g, auto& b) { d.GetTrackingWindowColor(r, g, b); }));

@@ -139,6 +139,9 @@ bool PropWndTracker::OnSettingItemChanged(zorvui::PropItemId id)
         } else {
             SetSetting(*b.setting, e, index, value);
         }
+        // The whole track has no number of points to show.
+        if (b.setting == &setting::kShowWholeTrack)
+            if (PropItem* points = SettingItem(setting::kTrackPointsToShow)) points->SetHidden(value != 0);
         // A drawing setting: the track drawn afresh with it.
         if (b.setting->binaryRecord == kRecordVisualization && e.Source().IsVideoViewOpen()) {
             std::lock_guard<ChannelEngine> guard(e);
@@ -752,13 +755,6 @@ void PropWndTracker::OnVisualizationValueChanged(int object, std::uint32_t prope
             d.SetTrackColor(color->r, color->g, color->b);
             extraRecord = kRecordContour;
             break;
-        case 1005: {
-            const bool whole = item->GetEnum() == 1;
-            d.SetShowWholeTrack(whole);
-            if (PropItem* points = SettingItem(settings::setting::kTrackPointsToShow)) points->SetHidden(whole);
-            redraw = true;
-            break;
-        }
         case 1010: VisualizSettings(source_).connectionFlag = check; break;
         case 1011:
             if (color)

@@ -225,7 +225,7 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
     case 10102: {
         const HZN_VisualizStruct& vis = VisualizSettings(s);
         p.Int(GetSetting(setting::kConnectTrackPoints, *e))
-            .Int(Flag(e->Display().IsShowWholeTrack()))
+            .Int(GetSetting(setting::kShowWholeTrack, *e))
             .Int(GetSetting(setting::kTrackPointsToShow, *e));
         p.Int(GetSetting(setting::kShowTrackPoints, *e))
             .Int(Flag(vis.connectionFlag))

@@ -622,6 +622,28 @@ constinit const SettingRecord kConnectTrackPoints{
     .set = [](ChannelEngine& e, int v) { e.Display().SetConnectPoints(v != 0); },
 };
 
+constinit const SettingRecord kShowWholeTrack{
+    .name = "show whole track",
+    .window = SettingWindow::kTracker,
+    .itemKind = SettingItemKind::kChoice,
+    .item = 1005,
+    .caption = "Track Portion",
+    .description = "Draw the whole track, or only its last points.",
+    .choices = {{{"Whole Track", 1}, {"Partial Track", 0}}},
+    .minimum = 0,
+    .maximum = 1,
+    .defaultValue = 1,
+    .textKey = "//Show whole track",
+    .text = {{{section::kDrawing, 1}, {section::kDrawingOld1095, 1}, {section::kDrawingOld1091, 1}}},
+    .binaryRecord = 10102,
+    .binaryOffset = 37,
+    .binaryBytes = 1,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kTracking,
+    .get = [](const ChannelEngine& e) { return e.Display().IsShowWholeTrack() ? 1 : 0; },
+    .set = [](ChannelEngine& e, int v) { e.Display().SetShowWholeTrack(v != 0); },
+};
+
 constinit const SettingRecord kShowTrackPoints{
     .name = "show track points",
     .window = SettingWindow::kTracker,
@@ -1026,6 +1048,7 @@ std::span<const SettingRecord* const> AllSettings()
         &setting::kInterruptWait,
         &setting::kStaticZoneColor,
         &setting::kConnectTrackPoints,
+        &setting::kShowWholeTrack,
         &setting::kShowTrackPoints,
         &setting::kTrackPointsToShow,
         &setting::kCentGravShape,

@@ -301,6 +301,8 @@ extern const SettingRecord kStaticZoneColor;
 /// mark's shape (0 cross-hair, 1 circle, 2 filled circle, 3 square, 4 filled
 /// square) and size in pixels.
 extern const SettingRecord kConnectTrackPoints;
+/// Track drawing: the whole track (1) or only its last points (0).
+extern const SettingRecord kShowWholeTrack;
 extern const SettingRecord kShowTrackPoints;
 extern const SettingRecord kTrackPointsToShow;
 extern const SettingRecord kCentGravShape;

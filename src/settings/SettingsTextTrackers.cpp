@@ -294,7 +294,7 @@ void SettingsTextReader::ReadDrawing(int id)
     ChannelEngine* e = Target();
     if (!e || !damage_.empty()) return;
     SetSetting(setting::kConnectTrackPoints, *e, track ? 1 : 0);
-    e->Display().SetShowWholeTrack(whole);
+    SetSetting(setting::kShowWholeTrack, *e, whole ? 1 : 0);
     SetSetting(setting::kTrackPointsToShow, *e, points);
     if (hasPoints) SetSetting(setting::kShowTrackPoints, *e, trackPoints ? 1 : 0);
     if (hasConnections) VisualizSettings(currentSource_).connectionFlag = connections;

@@ -528,8 +528,8 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
         const HZN_VisualizStruct& vis = VisualizSettings(source);
         out_.Section(id, "//Tracking visualiz");
         out_.Setting(setting::kConnectTrackPoints, e);
-        // The line after this one begins with a space (readers skip it).
-        out_.Raw(e->Display().IsShowWholeTrack() ? "1\t//Show whole track\n " : "0\t//Show whole track\n ");
+        out_.Setting(setting::kShowWholeTrack, e);
+        out_.Raw(" ");  // the next line begins with a space (readers skip it)
         out_.Setting(setting::kTrackPointsToShow, e);
         out_.Setting(setting::kShowTrackPoints, e);
         out_.Flag(vis.connectionFlag, "//Show LED and marker connections");
