@@ -1,6 +1,7 @@
 #include "properties/GlobalConfigWindow.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
@@ -21,8 +22,6 @@ constexpr std::size_t kNetBiosNameLength = 15;
 constexpr const char* kEquipmentName = "TDT";
 
 // The records a change rewrites.
-constexpr std::uint16_t kRecordSceneLayer = 10103;
-constexpr std::uint16_t kRecordDrawing = 10102;
 constexpr std::uint16_t kRecordSender = 10060;
 
 std::string Format(const char* format, int a, int b)
@@ -39,12 +38,17 @@ using settings::SettingScope;
 namespace setting = settings::setting;
 
 /// The declared setting whose row is `id`, or null.
-const SettingRecord* GlobalSetting(PropItemId id)
+const SettingRecord* GlobalSetting(std::span<const SettingRecord* const> all, PropItemId id)
 {
-    for (const SettingRecord* s : settings::AllSettings())
+    for (const SettingRecord* s : all)
         if (s->window == settings::SettingWindow::kGlobalConfig && s->item == id) return s;
     return nullptr;
 }
+
+/// The layer transparencies, in the order of the drawn layers (arenas and
+/// zones, trajectories, objects).
+constexpr std::array<const SettingRecord*, 3> kLayerTransparencies{
+    &setting::kSceneTransparency, &setting::kTrajectoryTransparency, &setting::kObjectTransparency};
 
 template <typename F>
 void ForEveryEngine(const settings::SettingsContext& ctx, F&& f)
@@ -148,22 +152,19 @@ void GlobalConfigWindow::Build()
     PropItem& layers = grid_.AddCategory(kGlobalLayers, "Layers Transparency");
     layers.SetDescription("Global settings for visual transparency of video layers");
     Category(layers);
-    auto transparency = [&](PropItemId id, const char* caption, const char* description) {
-        PropItem& s = grid_.AddSlider(&layers, id, caption, 0, 1, false);
-        s.SetSliderRange(0, 10);
-        s.SetPageSize(1);
-        s.SetIntegerDisplay(false);
-        s.SetDescription(description);
-    };
-    transparency(kGlobalSceneLayer, photometry ? "Scenes/Fiber Boundaries" : "Scenes",
-                 photometry ? "Change transparency of all layers with arenas and zones of interest or fiber boundaries"
-                            : "Change transparency of all layers with arenas and zones of interest");
-    transparency(kGlobalTrajectoryLayer, "Trajectory", "Change transparency of the trajectory layers");
-    transparency(kGlobalObjectLayer, photometry ? "Objects/Fiber Heat Maps" : "Objects",
-                 photometry ? "Adjust transparency of all object layers (center of gravity, tracking window, contour "
-                              "and body) and fiber heat maps"
-                            : "Adjust transparency of all object layers (center of gravity, tracking window, contour "
-                              "and body)");
+    for (const SettingRecord* s : kLayerTransparencies) AddSettingItem(grid_, &layers, s->item, *s);
+    if (photometry) {
+        // The fibres are drawn on the same layers.
+        PropItem* scenes = grid_.Find(setting::kSceneTransparency.item);
+        scenes->SetCaption("Scenes/Fiber Boundaries");
+        scenes->SetDescription(
+            "Change transparency of all layers with arenas and zones of interest or fiber boundaries");
+        PropItem* objects = grid_.Find(setting::kObjectTransparency.item);
+        objects->SetCaption("Objects/Fiber Heat Maps");
+        objects->SetDescription(
+            "Adjust transparency of all object layers (center of gravity, tracking window, contour and body) and "
+            "fiber heat maps");
+    }
 
     PropItem& exp = grid_.AddCategory(kGlobalExperiment, "Experiment");
     exp.SetDescription("Experiment settings.");
@@ -272,9 +273,7 @@ void GlobalConfigWindow::Update()
         threads->SetEnum(ports_.ProcessingThreadsAtNextStart());
     }
     grid_.Find(kGlobalRecFolder)->SetValueText(ports_.RecordingFolder());
-    grid_.Find(kGlobalSceneLayer)->SetFloatValue(ctx.records.sceneTransparency);
-    grid_.Find(kGlobalTrajectoryLayer)->SetFloatValue(ctx.records.trackTransparency);
-    grid_.Find(kGlobalObjectLayer)->SetFloatValue(ctx.records.contourTransparency);
+    for (const SettingRecord* s : kLayerTransparencies) grid_.Find(s->item)->SetFloatValue(GetDecimalSetting(*s, ctx));
     grid_.Find(setting::kInterruptWait.item)->SetHidden(GetSetting(setting::kInterruptEventsWhenLost, ctx) == 0);
     const bool used = ctx.records.sender.exists && ctx.records.sender.kind >= 0;
     grid_.Find(kGlobalEquipment)->SetEnum(used ? 2 : 1);
@@ -290,8 +289,9 @@ void GlobalConfigWindow::UpdateItemsForTrackingMode(int mode)
     grid_.BeginUpdate();
     if (mode >= 1 && mode <= 4) {
         for (PropItemId id : std::initializer_list<PropItemId>{
-                 kGlobalExperiment, setting::kSpeedAveraging.item, kGlobalTrajectoryLayer, kGlobalObjectLayer,
-                 kGlobalEvents, setting::kComputeEventsWhenArmed.item, setting::kInterruptEventsWhenLost.item}) {
+                 kGlobalExperiment, setting::kSpeedAveraging.item, setting::kTrajectoryTransparency.item,
+                 setting::kObjectTransparency.item, kGlobalEvents, setting::kComputeEventsWhenArmed.item,
+                 setting::kInterruptEventsWhenLost.item}) {
             grid_.Find(id)->SetHidden(false);
         }
         grid_.Find(setting::kInterruptWait.item)
@@ -424,15 +424,13 @@ void GlobalConfigWindow::OnGridNotify(int code, PropItemId id)
         return;
     }
     const settings::SettingsContext ctx = ports_.Settings();
-    if (const SettingRecord* s = GlobalSetting(id)) {
+    if (const SettingRecord* s = GlobalSetting(settings::AllSettings(), id)) {
         ApplySetting(*s, *item);
         grid_.RedrawGrid();
         return;
     }
-    if (id == setting::kSpeedAveraging.item) {
-        SetDecimalSettingOnEverySource(setting::kSpeedAveraging, ctx, item->GetFloatValue());
-        ShowSpeedAveraging();  // 0 is one frame period
-        ports_.SaveRecord(setting::kSpeedAveraging.binaryRecord);
+    if (const SettingRecord* s = GlobalSetting(settings::AllDecimalSettings(), id)) {
+        ApplyDecimalSetting(*s, *item);
         grid_.RedrawGrid();
         return;
     }
@@ -481,22 +479,6 @@ void GlobalConfigWindow::OnGridNotify(int code, PropItemId id)
         ports_.SetProcessingThreadsAtNextStart(item->GetEnum());
         ports_.Warn("This change will only take effect after Dorvena is restarted.");
         break;
-    case kGlobalSceneLayer:
-    case kGlobalTrajectoryLayer:
-    case kGlobalObjectLayer: {
-        const auto k = static_cast<float>(item->GetFloatValue());
-        const int layer = static_cast<int>(id - kGlobalSceneLayer);
-        ports_.SetLayerTransparency(layer, k);
-        if (id == kGlobalSceneLayer) {
-            ctx.records.sceneTransparency = k;
-            ForEveryEngine(ctx, [&](ChannelEngine& e, int) { e.Display().SetSceneTransparency(k); });
-            SaveForEverySource(kRecordSceneLayer);
-        } else {
-            (id == kGlobalTrajectoryLayer ? ctx.records.trackTransparency : ctx.records.contourTransparency) = k;
-            SaveForEverySource(kRecordDrawing);
-        }
-        break;
-    }
     case kGlobalEquipment: {
         settings::ExtSenderRecord& sender = ctx.records.sender;
         PropItem* name = grid_.Find(kGlobalNetBiosName);
@@ -572,6 +554,19 @@ void GlobalConfigWindow::ApplySetting(const SettingRecord& s, PropItem& item)
         }
     }
     ports_.SaveRecord(s.binaryRecord);
+}
+
+void GlobalConfigWindow::ApplyDecimalSetting(const SettingRecord& s, PropItem& item)
+{
+    const double value = SetDecimalSettingOnEverySource(s, ports_.Settings(), item.GetFloatValue());
+    if (&s == &setting::kSpeedAveraging) ShowSpeedAveraging();  // 0 is one frame period
+    const auto layer = std::ranges::find(kLayerTransparencies, &s);
+    if (layer != kLayerTransparencies.end())
+        ports_.SetLayerTransparency(static_cast<int>(layer - kLayerTransparencies.begin()), static_cast<float>(value));
+    if (s.decimal.eachSource)
+        SaveForEverySource(s.binaryRecord);
+    else
+        ports_.SaveRecord(s.binaryRecord);
 }
 
 void GlobalConfigWindow::ChooseRecordingFolder()

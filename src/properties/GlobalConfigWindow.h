@@ -81,9 +81,8 @@ enum GlobalRow : PropItemId {
     kGlobalCompression = 760,
     // The MPEG-4 quality row (763) is declared as settings::setting::kMpeg4Quality.
     kGlobalLayers = 764,
-    kGlobalSceneLayer = 765,
-    kGlobalTrajectoryLayer = 766,
-    kGlobalObjectLayer = 767,
+    // The layer rows (765-767) are declared as settings::setting::kSceneTransparency,
+    // kTrajectoryTransparency and kObjectTransparency.
     kGlobalExperiment = 768,
     // The speed averaging row (769) is declared as settings::setting::kSpeedAveraging.
     // The animals row (770) is declared as settings::setting::kSingleAnimal.
@@ -141,6 +140,8 @@ private:
     /// A declared setting's row changed: its value through the set path to
     /// the program or to every source, and its record saved.
     void ApplySetting(const settings::SettingRecord& s, PropItem& item);
+    /// A decimal setting's change: the one set path, the layer drawn with it, its records saved.
+    void ApplyDecimalSetting(const settings::SettingRecord& s, PropItem& item);
     /// The speed averaging interval the engines use, into its item.
     void ShowSpeedAveraging();
 

@@ -141,7 +141,7 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
             .Int(slot->GetInputKind())
             .Int(e->Source().GetCameraFrameRate())
             .Int(arena ? 1 : 0)
-            .Real(rec.sceneTransparency);
+            .Real(GetDecimalSetting(setting::kSceneTransparency, ctx_));
         p.Int(static_cast<int>(sr.sequences.size())).Int(static_cast<int>(sr.events.size()));
         break;
     case 10079:
@@ -240,7 +240,9 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
             .Int(Flag(e->Display().IsFillContour()))
             .Int(Flag(e->Display().GetFillAllObjectsSetting()));
         p.Colour(Rgb([&](auto& r, auto& g, auto& b) { e->Display().GetFillAllContoursColor(r, g, b); }));
-        p.Int(GetSetting(setting::kStaticZoneColor, *e)).Real(rec.contourTransparency).Real(rec.trackTransparency);
+        p.Int(GetSetting(setting::kStaticZoneColor, *e))
+            .Real(GetDecimalSetting(setting::kObjectTransparency, ctx_))
+            .Real(GetDecimalSetting(setting::kTrajectoryTransparency, ctx_));
         break;
     }
     case 10104: {

@@ -79,18 +79,35 @@ double GetDecimalSetting(const SettingRecord& setting, const ChannelEngine& engi
     return setting.decimal.get ? setting.decimal.get(engine) : setting.decimal.defaultValue;
 }
 
-void SetDecimalSetting(const SettingRecord& setting, ChannelEngine& engine, double value)
+double ClampDecimalSetting(const SettingRecord& setting, double value)
 {
-    if (setting.decimal.set)
-        setting.decimal.set(engine, std::clamp(value, setting.decimal.minimum, setting.decimal.maximum));
+    const SettingDecimal& d = setting.decimal;
+    return value >= d.minimum ? std::min(value, d.maximum) : d.minimum;  // NaN fails the test
 }
 
-void SetDecimalSettingOnEverySource(const SettingRecord& setting, const SettingsContext& context, double value,
-                                    int sources)
+void SetDecimalSetting(const SettingRecord& setting, ChannelEngine& engine, double value)
 {
-    const int count = sources < 0 ? kMaxSources : std::min(sources, kMaxSources);
-    for (int s = 0; s < count; ++s)
-        if (ChannelEngine* e = context.Engine(s)) SetDecimalSetting(setting, *e, value);
+    if (setting.decimal.set) setting.decimal.set(engine, ClampDecimalSetting(setting, value));
+}
+
+double GetDecimalSetting(const SettingRecord& setting, const SettingsContext& context)
+{
+    if (setting.decimal.getProgram) return setting.decimal.getProgram(context);
+    const ChannelEngine* first = context.Engine(0);
+    return first ? GetDecimalSetting(setting, *first) : setting.decimal.defaultValue;
+}
+
+double SetDecimalSettingOnEverySource(const SettingRecord& setting, const SettingsContext& context, double value,
+                                      int sources)
+{
+    const double clamped = ClampDecimalSetting(setting, value);
+    if (setting.decimal.setProgram) setting.decimal.setProgram(context, clamped);
+    if (setting.decimal.set) {
+        const int count = sources < 0 ? kMaxSources : std::min(sources, kMaxSources);
+        for (int s = 0; s < count; ++s)
+            if (ChannelEngine* e = context.Engine(s)) setting.decimal.set(*e, clamped);
+    }
+    return clamped;
 }
 
 int SettingObjects(const SettingRecord& setting) { return setting.count > 0 ? setting.count : 1; }
@@ -1010,15 +1027,106 @@ constinit const SettingRecord kSpeedAveraging{
                 .stepsPerUnit = 10,
                 .shownDecimals = 2,
                 .textDecimals = -1,
+                .fileOutOfRangePassedOver = true,
                 .get = [](const ChannelEngine& e) { return e.Source().GetSpeedAveragingInterval(); },
                 .set = [](ChannelEngine& e, double v) { e.Source().SetSpeedAveragingInterval(v); }},
+};
+
+// The layer transparencies: Global Config's sliders step by tenths; the text
+// lines keep two decimals; the binary records keep floats. A file's value out
+// of 0-1 is clamped.
+constinit const SettingRecord kSceneTransparency{
+    .name = "scene transparency",
+    .window = SettingWindow::kGlobalConfig,
+    .itemKind = SettingItemKind::kDecimal,
+    .item = 765,
+    .caption = "Scenes",
+    .description = "Change transparency of all layers with arenas and zones of interest",
+    .page = 1,
+    .textKey = "//Arena transpar",
+    .text = {{{section::kViewInfo, 4}, {section::kViewInfoOld, 3}}},
+    .binaryRecord = 10103,
+    .binaryOffset = 16,
+    .binaryBytes = 4,
+    .scope = SettingScope::kProgram,
+    .decimal = {
+        .minimum = 0.0,
+        .maximum = 1.0,
+        .defaultValue = 0.5,
+        .sliderMaximum = 1.0,
+        .stepsPerUnit = 10,
+        .shownDecimals = 1,
+        .textDecimals = 2,
+        .eachSource = true,
+        // Each engine's view settings keep the value for its arena's
+        // and zones' fill.
+        .get = [](const ChannelEngine& e) { return static_cast<double>(e.Display().GetSceneTransparency()); },
+        .set = [](ChannelEngine& e, double v) { e.Display().SetSceneTransparency(static_cast<float>(v)); },
+        .getProgram = [](const SettingsContext& c) { return static_cast<double>(c.records.sceneTransparency); },
+        .setProgram = [](const SettingsContext& c, double v) { c.records.sceneTransparency = static_cast<float>(v); }},
+};
+
+constinit const SettingRecord kTrajectoryTransparency{
+    .name = "trajectory transparency",
+    .window = SettingWindow::kGlobalConfig,
+    .itemKind = SettingItemKind::kDecimal,
+    .item = 766,
+    .caption = "Trajectory",
+    .description = "Change transparency of the trajectory layers",
+    .page = 1,
+    .textKey = "//Track transpar",
+    .text = {{{section::kDrawing, 18}, {section::kDrawingOld1095, 17}, {section::kDrawingOld1091, 22}}},
+    .binaryRecord = 10102,
+    .binaryOffset = 32,
+    .binaryBytes = 4,
+    .scope = SettingScope::kProgram,
+    .decimal = {
+        .minimum = 0.0,
+        .maximum = 1.0,
+        .defaultValue = 0.5,
+        .sliderMaximum = 1.0,
+        .stepsPerUnit = 10,
+        .shownDecimals = 1,
+        .textDecimals = 2,
+        .eachSource = true,
+        .getProgram = [](const SettingsContext& c) { return static_cast<double>(c.records.trackTransparency); },
+        .setProgram = [](const SettingsContext& c, double v) { c.records.trackTransparency = static_cast<float>(v); }},
+};
+
+constinit const SettingRecord kObjectTransparency{
+    .name = "object transparency",
+    .window = SettingWindow::kGlobalConfig,
+    .itemKind = SettingItemKind::kDecimal,
+    .item = 767,
+    .caption = "Objects",
+    .description = "Adjust transparency of all object layers (center of gravity, tracking window, contour and body)",
+    .page = 1,
+    .textKey = "//Contour transpar",
+    .text = {{{section::kDrawing, 17}, {section::kDrawingOld1095, 16}, {section::kDrawingOld1091, 21}}},
+    .binaryRecord = 10102,
+    .binaryOffset = 28,
+    .binaryBytes = 4,
+    .scope = SettingScope::kProgram,
+    .decimal = {
+        .minimum = 0.0,
+        .maximum = 1.0,
+        .defaultValue = 0.5,
+        .sliderMaximum = 1.0,
+        .stepsPerUnit = 10,
+        .shownDecimals = 1,
+        .textDecimals = 2,
+        .eachSource = true,
+        .getProgram = [](const SettingsContext& c) { return static_cast<double>(c.records.contourTransparency); },
+        .setProgram = [](const SettingsContext& c,
+                         double v) { c.records.contourTransparency = static_cast<float>(v); }},
 };
 
 }  // namespace setting
 
 std::span<const SettingRecord* const> AllDecimalSettings()
 {
-    static const SettingRecord* const kAll[] = {&setting::kSpeedAveraging};
+    static const SettingRecord* const kAll[] = {&setting::kSpeedAveraging, &setting::kSceneTransparency,
+                                                &setting::kTrajectoryTransparency, &setting::kObjectTransparency};
     return kAll;
 }
 

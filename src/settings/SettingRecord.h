@@ -33,7 +33,9 @@
 //      list (kChoice, the values its `choices` stand for). A decimal value
 //      (kDecimal) fills `decimal` in place of the whole-number parts, is
 //      listed by AllDecimalSettings(), and goes through GetDecimalSetting,
-//      SetDecimalSetting and the text writer's DecimalSetting line.
+//      SetDecimalSettingOnEverySource (SetDecimalSetting for one engine) and
+//      the text writer's DecimalSetting line; one the program keeps has
+//      `decimal.getProgram` and `setProgram`.
 //   A value the program keeps rather than an engine (scope kProgram, such
 //   as the event options) has `getProgram` and `setProgram` on the settings
 //   context; its file lines and record are file-wide, and GetSetting and
@@ -127,7 +129,8 @@ struct SettingTextPlace {
 /// A decimal setting's value: its range and default as the engine keeps them
 /// and a file may hold, the window slider's end and steps, how many decimals
 /// the window and the text line show (-1: six, "%f"), and the engine's getter
-/// and setter. The binary file keeps it as a little-endian double.
+/// and setter. The binary file keeps it as a little-endian double (8 bytes)
+/// or float (4), by the record's `binaryBytes`.
 struct SettingDecimal {
     double minimum = 0;
     double maximum = 0;
@@ -136,8 +139,17 @@ struct SettingDecimal {
     int stepsPerUnit = 10;
     int shownDecimals = 1;
     int textDecimals = -1;
+    /// A file's value out of the range is passed over with a note (else it is clamped).
+    bool fileOutOfRangePassedOver = false;
+    /// A value of the program's own (scope kProgram) that each source's
+    /// sections and records repeat, rather than one file-wide line.
+    bool eachSource = false;
     double (*get)(const ChannelEngine&) = nullptr;
     void (*set)(ChannelEngine&, double) = nullptr;
+    /// The program's own value (scope kProgram); a setting may have both,
+    /// when each engine keeps a copy of it.
+    double (*getProgram)(const SettingsContext&) = nullptr;
+    void (*setProgram)(const SettingsContext&, double) = nullptr;
 };
 
 struct SettingRecord {
@@ -236,13 +248,20 @@ std::string SettingCaption(const SettingRecord& setting, int index);
 std::string SettingDescription(const SettingRecord& setting, int index);
 std::string SettingTextKey(const SettingRecord& setting, int index);
 
+/// A decimal setting's value clamped to the record's range (NaN: the minimum).
+double ClampDecimalSetting(const SettingRecord& setting, double value);
 /// A decimal setting's value in `engine`; the one set path for it (clamped
-/// to the record's range); and a file-wide one set on the first `sources`
-/// sources in use (-1: all of them).
+/// to the record's range).
 double GetDecimalSetting(const SettingRecord& setting, const ChannelEngine& engine);
 void SetDecimalSetting(const SettingRecord& setting, ChannelEngine& engine, double value);
-void SetDecimalSettingOnEverySource(const SettingRecord& setting, const SettingsContext& context, double value,
-                                    int sources = -1);
+/// The value the program keeps (its own, else the first source's, else the default).
+double GetDecimalSetting(const SettingRecord& setting, const SettingsContext& context);
+/// The one set path of a window change and a load: the value clamped once,
+/// given to the program (a setting of the program's own) and to the engines
+/// of the first `sources` sources in use (-1: all of them). Returns the
+/// value set.
+double SetDecimalSettingOnEverySource(const SettingRecord& setting, const SettingsContext& context, double value,
+                                      int sources = -1);
 
 /// Every declared whole-number setting, in declaration order.
 std::span<const SettingRecord* const> AllSettings();
@@ -324,6 +343,13 @@ extern const SettingRecord kMarkerMaxSize;
 /// Experiment: the sliding window, in seconds, over which speeds are averaged
 /// (0: instant speeds; the engines use at least one frame period).
 extern const SettingRecord kSpeedAveraging;
+/// Global Config's layer transparencies, 0 (opaque) to 1 (hidden): the arenas
+/// and zones (each engine's view settings keep it too, for its arena's fill),
+/// the trajectories and the tracked objects. The program's own values, one
+/// for every source, repeated in each source's view and drawing sections.
+extern const SettingRecord kSceneTransparency;
+extern const SettingRecord kTrajectoryTransparency;
+extern const SettingRecord kObjectTransparency;
 }  // namespace setting
 
 }  // namespace brennot::settings

@@ -47,8 +47,8 @@ std::vector<const char*> VisualizComments(bool connections)
                                "//Fill contour",
                                "//Fill all contours",
                                "//Color to fill all found contours",
-                               "//Contour transpar",
-                               "//Track transpar"};
+                               setting::kObjectTransparency.textKey,
+                               setting::kTrajectoryTransparency.textKey};
     if (connections) c.insert(c.begin() + 3, "//Show LED and marker connections");
     return c;
 }
@@ -77,12 +77,12 @@ const std::vector<DumpSection>& Sections()
           "//Stop recording after time period", "//Stop recording at the input", "//Hours", "//Minutes", "//Seconds"}},
         {1004,
          "//View info",
-         {"//View num", "//Src type", "//Num arenas", "//Arena transpar", "//Num zone sequences",
+         {"//View num", "//Src type", "//Num arenas", setting::kSceneTransparency.textKey, "//Num zone sequences",
           "//Num tracking events"}},
         {1101,
          "//View info",
-         {"//View num", "//Src type", "//Camera framerate", "//Num arenas", "//Arena transpar", "//Num zone sequences",
-          "//Num tracking events"}},
+         {"//View num", "//Src type", "//Camera framerate", "//Num arenas", setting::kSceneTransparency.textKey,
+          "//Num zone sequences", "//Num tracking events"}},
         {1007,
          "//Stingray camera",
          {"//Trig", "//Frame width", "//Frame height", "//Auto gain", "//Gain", "//Auto white balance",
@@ -178,7 +178,8 @@ const std::vector<DumpSection>& Sections()
           "//Show LED and marker connections", "//Show cent. grav.", setting::kCentGravShape.textKey,
           setting::kCentGravSize.textKey, "//Show average cent. grav.", "//Color of averaged cent. grav.",
           "//Show tracking wnd", "//Color of tracking wnd", "//Show contour", "//Fill contour", "//Fill all contours",
-          "//Color to fill all found contours", "//Contour transpar", "//Track transpar"}},
+          "//Color to fill all found contours", setting::kObjectTransparency.textKey,
+          setting::kTrajectoryTransparency.textKey}},
         {1020, "//LED for averaged cent. grav.", {setting::kLedCount.textKey}},
         {1021, "//Markers for averaged cent. grav.", {"//Max num markers"}},
         {1022,

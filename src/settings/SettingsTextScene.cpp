@@ -14,6 +14,7 @@
 #include "engine/sources/CameraDevice.h"
 #include "engine/sources/SourceChannel.h"
 #include "platform/CLocale.h"
+#include "settings/SettingRecord.h"
 #include "settings/SettingsEngineElements.h"
 #include "settings/SettingsSections.h"
 #include "settings/SettingsTextReader.h"
@@ -92,11 +93,16 @@ void SettingsTextReader::ReadViewInfo(int id)
         slot->ApplyFrameRate(r);
         e->Recording().SetRecordingRate(r);
     }
-    std::lock_guard<ChannelEngine> lock(*e);
-    // The arena, zone and shape sections that follow need an arena.
-    if (arenas > 0 && (id == section::kViewInfoOld || e->Arena().Access().Get() == nullptr)) e->Arena().CreateArena();
-    ctx_.records.sceneTransparency = std::clamp(transparency, 0.0f, 1.0f);
-    e->Display().SetSceneTransparency(transparency);
+    {
+        std::lock_guard<ChannelEngine> lock(*e);
+        // The arena, zone and shape sections that follow need an arena.
+        if (arenas > 0 && (id == section::kViewInfoOld || e->Arena().Access().Get() == nullptr))
+            e->Arena().CreateArena();
+    }
+    // One value for every source the file reaches, its arena's fill among
+    // them (each engine's lock taken in turn, none under another's).
+    SetDecimalSettingOnEverySource(setting::kSceneTransparency, ctx_, transparency,
+                                   std::max(sourcesRead_, currentSource_ + 1));
 }
 
 void SettingsTextReader::ReadArena()

@@ -8,6 +8,7 @@
 #include "engine/channel/ChannelEngine.h"
 #include "engine/tracking/HZN_VisualizStruct.h"
 #include "platform/CLocale.h"
+#include "settings/SettingRecord.h"
 #include "settings/SettingsSections.h"
 #include "settings/SettingsTextReader.h"
 
@@ -319,8 +320,8 @@ void SettingsTextReader::ReadDrawing(int id)
     e->Display().SetFillAllObjects(fillAll);
     e->Display().SetFillAllContoursColor(fillAllColour.red, fillAllColour.green, fillAllColour.blue);
     if (current) SetSetting(setting::kStaticZoneColor, *e, byZone ? 1 : 0);
-    ctx_.records.contourTransparency = std::clamp(contourTransparency, 0.0f, 1.0f);
-    ctx_.records.trackTransparency = std::clamp(trackTransparency, 0.0f, 1.0f);
+    SetDecimalSettingOnEverySource(setting::kObjectTransparency, ctx_, contourTransparency);
+    SetDecimalSettingOnEverySource(setting::kTrajectoryTransparency, ctx_, trackTransparency);
 }
 
 }  // namespace brennot::settings

@@ -17,6 +17,7 @@
 #include "engine/sources/SourceChannels.h"
 #include "engine/tracking/HZN_VisualizStruct.h"
 #include "engine/video/StructSet.h"
+#include "settings/SettingRecord.h"
 #include "settings/SettingsEngineElements.h"
 #include "settings/SettingsSections.h"
 #include "settings/StructSetRigRecords.h"
@@ -173,7 +174,7 @@ void AddView(SettingsContext ctx, StructSetWriter& set, int source)
         .I32(8, slot ? slot->GetInputKind() : kInputNone)
         .I32(12, e->Source().GetCameraFrameRate())
         .I32(16, e->Arena().Access() ? 1 : 0)
-        .F32(20, VisualizSettings(source).transparency)
+        .F32(20, static_cast<float>(GetDecimalSetting(setting::kSceneTransparency, *e)))
         .I32(24, static_cast<std::int32_t>(r.sequences.size()))
         .I32(28, static_cast<std::int32_t>(r.events.size()));
     set.Add(view);

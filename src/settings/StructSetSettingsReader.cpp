@@ -23,6 +23,7 @@
 #include "engine/tracking/HZN_VisualizStruct.h"
 #include "engine/video/StructSet.h"
 #include "platform/CLocale.h"
+#include "settings/SettingRecord.h"
 #include "settings/SettingsEngineElements.h"
 #include "settings/SettingsSections.h"
 #include "settings/SettingsStaging.h"
@@ -407,9 +408,11 @@ StructSetApplyResult StructSetSettingsReader::ApplyToSource(SettingsContext ctx,
         engine->Events().DeleteAllAnalysisEvents();  // each zone and sequence of the set brings its own
         engine->Arena().DeleteArena();
         if (view.arena) engine->Arena().CreateArena();
-        engine->Display().SetSceneTransparency(view.transparency);
     }
-    const float transparency = VisualizSettings(source).transparency;
+    // The program's one value, and every source's (the view settings of the
+    // channels no source uses take it as well).
+    const auto transparency = static_cast<float>(
+        SetDecimalSettingOnEverySource(setting::kSceneTransparency, ctx, view.transparency));
     for (int i = 0; i < kVisualizChannels; ++i) VisualizSettings(i).transparency = transparency;
     SourceRecords& records = ctx.records.sources[static_cast<std::size_t>(source)];
     records.events.clear();

@@ -293,7 +293,7 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
         out_.Int(slot->GetInputKind(), "//Src type");
         out_.Int(e->Source().GetCameraFrameRate(), "//Camera framerate");
         out_.Int(arena ? 1 : 0, "//Num arenas");
-        out_.Real(rec.sceneTransparency, "//Arena transpar", 2);
+        out_.DecimalSetting(setting::kSceneTransparency, ctx_);
         out_.Int(static_cast<int>(srec->sequences.size()), "//Num zone sequences");
         out_.Int(static_cast<int>(srec->events.size()), "//Num tracking events");
         return;
@@ -557,8 +557,8 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
         out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetFillAllContoursColor(r, g, b); }),
                     "//Color to fill all found contours");
         if (id == section::kDrawing) out_.Setting(setting::kStaticZoneColor, e);
-        out_.Real(rec.contourTransparency, "//Contour transpar", 2);
-        out_.Real(rec.trackTransparency, "//Track transpar", 2);
+        out_.DecimalSetting(setting::kObjectTransparency, ctx_);
+        out_.DecimalSetting(setting::kTrajectoryTransparency, ctx_);
         return;
     }
     case section::kLedAvgCentGrav:

@@ -51,6 +51,11 @@ public:
     {
         Real(engine ? GetDecimalSetting(setting, *engine) : 0.0, setting.textKey, setting.decimal.textDecimals);
     }
+    /// The line of a decimal setting the program keeps.
+    void DecimalSetting(const SettingRecord& setting, const SettingsContext& context)
+    {
+        Real(GetDecimalSetting(setting, context), setting.textKey, setting.decimal.textDecimals);
+    }
     /// A line of a setting of the program's own.
     void Setting(const SettingRecord& setting, const SettingsContext& context)
     {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string_view>
 #include <span>
 #include <string>
@@ -10,6 +11,7 @@
 #include "engine/video/StructSet.h"
 #include "settings/BinarySettingsReader.h"
 #include "settings/BinarySettingsWriter.h"
+#include "settings/SettingRecord.h"
 #include "settings/SettingsSections.h"
 #include "settings/StructSetSettingsBuilder.h"
 #include "settings/StructSetSections.h"
@@ -107,6 +109,27 @@ TEST_F(StructSetApply, MatchingSetReplacesTheScene)
     ASSERT_EQ(Apply({{1004, 3, 0, false, 0.0f}}, true), StructSetApplyResult::kApplied);
     std::lock_guard<ChannelEngine> hold(e);
     EXPECT_EQ(e.Arena().Access().Get(), nullptr);
+}
+
+// The recording's scene transparency is the program's one value (Global
+// Config's row and what a save writes) and every source's, clamped once.
+TEST_F(StructSetApply, TheSceneTransparencyIsTheProgramsAndEverySources)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        float recorded, held;
+    } cases[] = {{0.25f, 0.25f}, {1.5f, 1.0f}, {-2.0f, 0.0f}, {nan, 0.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.recorded);
+        SetUp();
+        ASSERT_EQ(Apply({{1101, 1, 30, true, c.recorded}}), StructSetApplyResult::kApplied);
+        EXPECT_FLOAT_EQ(setup.ctx().records.sceneTransparency, c.held);
+        for (int k : {0, 1, 2})
+            EXPECT_FLOAT_EQ(GetDecimalSetting(setting::kSceneTransparency, setup.engine(k)), c.held) << k;
+        EXPECT_FLOAT_EQ(VisualizSettings(5).transparency, c.held);  // a channel no source uses
+        std::lock_guard<ChannelEngine> hold(setup.engine(1));
+        EXPECT_FLOAT_EQ(setup.engine(1).Arena().Access()->fillOpacity, c.held);
+    }
 }
 
 /// The text dump of the source's arena, its shapes among them.

@@ -417,15 +417,40 @@ TEST(SettingRecord, DuplicateAllSettingsCopiesTheRecordsItMarks)
     }
 }
 
-// A decimal record: Global Config's slider steps over its window range, and
-// the value goes through the text line (with the record's decimals) and the
-// binary double to both engines; a file's value out of the range is passed over.
+/// A decimal record's value, as the program keeps it and as each engine
+/// that keeps a copy holds it (floats: within a millionth).
+void ExpectDecimalHeld(SettingsSetup& setup, const SettingRecord& s, double value)
+{
+    if (s.decimal.getProgram) {
+        EXPECT_NEAR(GetDecimalSetting(s, setup.ctx()), value, 1e-6) << "the program's";
+    }
+    if (s.decimal.get) {
+        for (int k : {0, 1}) EXPECT_NEAR(GetDecimalSetting(s, setup.engine(k)), value, 1e-6) << "source " << k;
+    }
+}
+
+std::string DecimalText(const settings::SettingDecimal& d, double value)
+{
+    char shown[64];
+    if (d.textDecimals < 0)
+        std::snprintf(shown, sizeof shown, "%f", value);
+    else
+        std::snprintf(shown, sizeof shown, "%.*f", d.textDecimals, value);
+    return shown;
+}
+
+// A decimal record: Global Config's slider steps over its window range and
+// saves the record (each source's, for a value the sources' records repeat),
+// and the value goes through the text line (with the record's decimals) and
+// the binary value to the program and both engines; a file's value out of
+// the range is passed over or clamped, as the record says.
 TEST(SettingRecord, EachDecimalRecordGoesThroughTheWindowAndBothFiles)
 {
     for (const SettingRecord* s : settings::AllDecimalSettings()) {
         SCOPED_TRACE(s->name);
         const settings::SettingDecimal& d = s->decimal;
         ASSERT_EQ(s->window, SettingWindow::kGlobalConfig);
+        ASSERT_TRUE(d.getProgram || d.get);
         const double value = d.sliderMaximum / 2 + 1.0 / d.stepsPerUnit;  // not the default, on a step
         SettingsSetup setup(kRoles);
         GlobalPortsFake ports(setup);
@@ -437,49 +462,46 @@ TEST(SettingRecord, EachDecimalRecordGoesThroughTheWindowAndBothFiles)
         EXPECT_EQ(item->SliderMax(), static_cast<int>(std::lround(d.sliderMaximum * d.stepsPerUnit)));
         SetDecimalSettingOnEverySource(*s, setup.ctx(), value);
         global.Update();
-        EXPECT_DOUBLE_EQ(item->GetFloatValue(), value);
+        EXPECT_NEAR(item->GetFloatValue(), value, 1e-6);
         EXPECT_TRUE(ports.saved.empty());
         global.Grid().UserMoveSlider(s->item, 1);
-        for (int k : {0, 1}) EXPECT_DOUBLE_EQ(GetDecimalSetting(*s, setup.engine(k)), 1.0 / d.stepsPerUnit) << k;
-        EXPECT_NE(
-            std::find(ports.saved.begin(), ports.saved.end(), std::make_pair(static_cast<int>(s->binaryRecord), -1)),
-            ports.saved.end());
+        ExpectDecimalHeld(setup, *s, 1.0 / d.stepsPerUnit);
+        for (int view : d.eachSource ? std::vector<int>{0, 1} : std::vector<int>{-1})
+            EXPECT_NE(std::find(ports.saved.begin(), ports.saved.end(),
+                                std::make_pair(static_cast<int>(s->binaryRecord), view)),
+                      ports.saved.end())
+                << view;
 
         SetDecimalSettingOnEverySource(*s, setup.ctx(), value);
         const std::string text = BuildTextSettings(setup.ctx());
-        char shown[64];
-        if (d.textDecimals < 0)
-            std::snprintf(shown, sizeof shown, "%f", value);
-        else
-            std::snprintf(shown, sizeof shown, "%.*f", d.textDecimals, value);
+        const std::string line = DecimalText(d, value) + "\t" + s->textKey;
         const auto sections = SectionLines(text, s->text[0].section);
         ASSERT_FALSE(sections.empty());
         ASSERT_GT(sections[0].size(), static_cast<std::size_t>(s->text[0].line));
-        EXPECT_EQ(sections[0][static_cast<std::size_t>(s->text[0].line)], std::string(shown) + "\t" + s->textKey);
-        ASSERT_NE(text.find(std::string(shown) + "\t" + s->textKey), std::string::npos);
+        EXPECT_EQ(sections[0][static_cast<std::size_t>(s->text[0].line)], line);
         SettingsSetup fromText(kRoles);
         ASSERT_TRUE(settings::LoadTextSettings(text, fromText.ctx()).ok);
-        for (int k : {0, 1}) EXPECT_DOUBLE_EQ(GetDecimalSetting(*s, fromText.engine(k)), value) << k;
+        ExpectDecimalHeld(fromText, *s, value);
 
         const std::vector<std::uint8_t> payload =
-            settings::BinarySettingsWriter(setup.ctx()).Payload(s->binaryRecord, -1, -1, -1);
+            settings::BinarySettingsWriter(setup.ctx()).Payload(s->binaryRecord, d.eachSource ? 0 : -1, -1, -1);
         ASSERT_GE(payload.size(), static_cast<std::size_t>(s->binaryOffset + s->binaryBytes));
         platform::ByteReader r(
             std::span<const std::uint8_t>(payload).subspan(static_cast<std::size_t>(s->binaryOffset)));
-        EXPECT_DOUBLE_EQ(r.F64(), value);
+        EXPECT_NEAR(s->binaryBytes == 4 ? r.F32() : r.F64(), value, 1e-6);
         SettingsSetup fromBinary(kRoles);
         ASSERT_TRUE(settings::LoadBinarySettings(settings::BuildBinarySettings(setup.ctx()), fromBinary.ctx()).ok);
-        for (int k : {0, 1}) EXPECT_DOUBLE_EQ(GetDecimalSetting(*s, fromBinary.engine(k)), value) << k;
+        ExpectDecimalHeld(fromBinary, *s, value);
 
+        // Every source's line beyond the range.
         std::string bad = text;
-        char over[64];
-        std::snprintf(over, sizeof over, "%f", d.maximum + 1);
-        const std::string line = std::string(shown) + "\t" + s->textKey;
-        bad.replace(bad.find(line), line.size(), std::string(over) + "\t" + s->textKey);
-        SettingsSetup passedOver(kRoles);
-        const double before = GetDecimalSetting(*s, passedOver.engine(0));
-        ASSERT_TRUE(settings::LoadTextSettings(bad, passedOver.ctx()).ok);
-        EXPECT_DOUBLE_EQ(GetDecimalSetting(*s, passedOver.engine(0)), before);
+        const std::string over = DecimalText(d, d.maximum + 1) + "\t" + s->textKey;
+        for (std::size_t at = bad.find(line); at != std::string::npos; at = bad.find(line, at + over.size()))
+            bad.replace(at, line.size(), over);
+        SettingsSetup beyond(kRoles);
+        const double before = GetDecimalSetting(*s, beyond.ctx());
+        ASSERT_TRUE(settings::LoadTextSettings(bad, beyond.ctx()).ok);
+        ExpectDecimalHeld(beyond, *s, d.fileOutOfRangePassedOver ? before : d.maximum);
     }
 }
 

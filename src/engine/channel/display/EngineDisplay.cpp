@@ -441,6 +441,12 @@ void EngineDisplay::SetSceneTransparency(float transparency)
     }
 }
 
+float EngineDisplay::GetSceneTransparency() const
+{
+    auto guard = Guard();
+    return VisualizSettings(engine_.GetChannelIndex()).transparency;
+}
+
 // ---- Object colours ------------------------------------------------------------------
 
 namespace {

@@ -119,6 +119,7 @@ public:
     /// Scene-layer transparency, 0-1 (clamped); also the fill transparency of
     /// the arena and of every zone of the arena.
     void SetSceneTransparency(float transparency);
+    float GetSceneTransparency() const;
 
     // Object colours (red, green, blue). Centre-of-gravity, contour, fill,
     // nose and tail colours store black as red 1; track colours store every

@@ -158,8 +158,8 @@ TEST(GlobalConfig, LayerTransparenciesComeBackIntoTheDrawnLayers)
     ASSERT_NE(pane, nullptr);
     ASSERT_NE(pane->Window(), nullptr);
     properties::PropGridModel& grid = pane->Window()->Grid();
-    grid.UserMoveSlider(properties::kGlobalTrajectoryLayer, 3);
-    grid.UserMoveSlider(properties::kGlobalObjectLayer, 7);
+    grid.UserMoveSlider(settings::setting::kTrajectoryTransparency.item, 3);
+    grid.UserMoveSlider(settings::setting::kObjectTransparency.item, 7);
     views::LayerCompositor* c = rig.app.compositor.get();
     ASSERT_NE(c, nullptr);
     EXPECT_FLOAT_EQ(c->TrajectoryTransparency(), 0.3f);
@@ -168,8 +168,8 @@ TEST(GlobalConfig, LayerTransparenciesComeBackIntoTheDrawnLayers)
     rig.app.settingsRecords.trackTransparency = rig.app.settingsRecords.contourTransparency = 1.0f;
 
     ASSERT_TRUE(rig.window.Core().SettingsFiles().LoadExperimentSettings());
-    EXPECT_NEAR(grid.Find(properties::kGlobalTrajectoryLayer)->GetFloatValue(), 0.3, 1e-6);
-    EXPECT_NEAR(grid.Find(properties::kGlobalObjectLayer)->GetFloatValue(), 0.7, 1e-6);
+    EXPECT_NEAR(grid.Find(settings::setting::kTrajectoryTransparency.item)->GetFloatValue(), 0.3, 1e-6);
+    EXPECT_NEAR(grid.Find(settings::setting::kObjectTransparency.item)->GetFloatValue(), 0.7, 1e-6);
     c = rig.app.compositor.get();
     ASSERT_NE(c, nullptr);
     EXPECT_FLOAT_EQ(c->TrajectoryTransparency(), 0.3f);

@@ -113,7 +113,7 @@ const std::vector<Row>& Rows()
          7,
          {},
          [](Started& s) { return Locked(s, [](ChannelEngine& e) { return e.Recording().GetMpeg4Quality() == 7; }); }},
-        {kGlobalSceneLayer,
+        {settings::setting::kSceneTransparency.item,
          true,
          Kind::kSlider,
          3,
@@ -122,7 +122,7 @@ const std::vector<Row>& Rows()
              return s.program.App().compositor &&
                     std::abs(s.program.App().compositor->ArenaTransparency() - 0.3f) < 0.01f;
          }},
-        {kGlobalTrajectoryLayer,
+        {settings::setting::kTrajectoryTransparency.item,
          true,
          Kind::kSlider,
          6,
@@ -131,7 +131,7 @@ const std::vector<Row>& Rows()
              return s.program.App().compositor &&
                     std::abs(s.program.App().compositor->TrajectoryTransparency() - 0.6f) < 0.01f;
          }},
-        {kGlobalObjectLayer,
+        {settings::setting::kObjectTransparency.item,
          true,
          Kind::kSlider,
          8,
