@@ -85,10 +85,14 @@ struct EngineFrameStats {
 ///   Events()        EngineEvents        tracking events, combinations,
 ///                                       analysis events, zone sequences,
 ///                                       their evaluation; it owns their
-///                                       parameters (Params()) and their
+///                                       parameters (Params()), their
 ///                                       zone references (Zones(): the
 ///                                       editors' predicates, an arena
 ///                                       zone's deletion and renumbering)
+///                                       and their values in the data
+///                                       record (Record(): the events',
+///                                       sequences' and global
+///                                       combinations' states, the inputs)
 ///   Files()         EngineFiles         video-file playback and the open
 ///                                       file's recording data
 ///   Outputs()       EngineOutputs       coordinate words, frame packet,

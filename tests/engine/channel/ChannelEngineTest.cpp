@@ -319,6 +319,8 @@ TEST_F(ChannelEngineTest, TheEngineLockIsRankedAndEveryOperationTakesItItself)
                   (void)engine->Events().Zones().IsZoneUsedInEvents(0);
                   engine->Events().Zones().ResizeEventZoneRecords();
                   (void)engine->Events().Zones().DeleteArenaZone(0);
+                  engine->Events().Record().FillEventStates();
+                  engine->Events().Record().FillInputStates();
                   engine->Arena().ArenaChanged();
                   engine->Photometry().ReinitPhotometry();
                   (void)engine->Photometry().GetFiberChainCount();
@@ -382,6 +384,8 @@ TEST_F(ChannelEngineTest, TheEngineLockIsRankedAndEveryOperationTakesItItself)
         {"Zones().IsZoneUsedInEvents", [&] { (void)engine->Events().Zones().IsZoneUsedInEvents(0); }},
         {"Zones().IsZoneUsedInSequences", [&] { (void)engine->Events().Zones().IsZoneUsedInSequences(0); }},
         {"Zones().ResizeEventZoneRecords", [&] { engine->Events().Zones().ResizeEventZoneRecords(); }},
+        {"Record().FillEventStates", [&] { engine->Events().Record().FillEventStates(); }},
+        {"Record().FillInputStates", [&] { engine->Events().Record().FillInputStates(); }},
     };
     for (const auto& [name, call] : operations) {
         taken.clear();

@@ -182,7 +182,7 @@ TEST_F(SequenceTest, ACompletedRunShowsInTheRecordedStates)
     Gap(450.0f, 3);
     In(2, 11);
     std::lock_guard<ChannelEngine> guard(*engine);
-    engine->Events().FillEventStates();
+    engine->Events().Record().FillEventStates();
     auto vAccess = engine->Recording().RecordingValues();
     const RecordingFrameValues& v = *vAccess;
     ASSERT_EQ(v.trackEvents.size(), 1u);

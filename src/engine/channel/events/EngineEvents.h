@@ -10,6 +10,7 @@
 
 #include "engine/channel/EngineConcern.h"
 #include "engine/channel/events/EngineEventParams.h"
+#include "engine/channel/events/EngineEventRecord.h"
 #include "engine/channel/events/EngineEventZones.h"
 #include "platform/ScopedAccess.h"
 #include "engine/events/CombinationEvaluation.h"
@@ -42,6 +43,10 @@ public:
     /// or a sequence, an arena zone's deletion (EngineEventZones.h).
     EngineEventZones& Zones() { return zones_; }
     const EngineEventZones& Zones() const { return zones_; }
+    /// The events' values in the data record of each frame: the events',
+    /// sequences' and global combinations' states, the digital inputs
+    /// (EngineEventRecord.h).
+    EngineEventRecord& Record() { return record_; }
 
     // Counts of the lists.
     int GetEventCount() const;
@@ -151,11 +156,6 @@ public:
     void ResetEventsForRecording();
     /// The photometry step's values of this frame.
     void SetPhotometryFibreValues(std::vector<PhotometryFibreValue> values);
-    /// The data-record values of the events (RecordingValues()).
-    void FillEventStates();
-    /// The digital-input states of the trigger box (id 2011), when this is
-    /// the first camera source with the box open and inputs defined.
-    void FillInputStates();
 
 private:
     void StartOutput(int line);
@@ -195,6 +195,7 @@ private:
     std::vector<PhotometryFibreValue> photometryValues_;
     EngineEventParams params_{engine_, context_, lock_};
     EngineEventZones zones_{engine_, context_, lock_};
+    EngineEventRecord record_{engine_, context_, lock_};
 };
 
 }  // namespace brennot

@@ -158,8 +158,8 @@ bool EngineRecording::IsRecordingInProgress() const
 void EngineRecording::BuildDataRecordLayout()
 {
     auto guard = Guard();
-    engine_.Events().FillEventStates();  // the layout follows the event lists
-    engine_.Events().FillInputStates();
+    engine_.Events().Record().FillEventStates();  // the layout follows the event lists
+    engine_.Events().Record().FillInputStates();
     DynValuesHeader& h = rec_.layout;
     h.Clear();
     h.AddTime();
@@ -196,8 +196,8 @@ void EngineRecording::BuildDataRecordLayout()
 void EngineRecording::BuildPhotometryDataRecordLayout()
 {
     auto guard = Guard();
-    engine_.Events().FillEventStates();  // the layout follows the event lists
-    engine_.Events().FillInputStates();
+    engine_.Events().Record().FillEventStates();  // the layout follows the event lists
+    engine_.Events().Record().FillInputStates();
     DynValuesHeader& h = rec_.layout;
     h.Clear();
     h.AddTime();
@@ -843,8 +843,8 @@ void EngineRecording::RecorderWriteFrameData()
     if (!rec_.recorder) return;
     ChannelRecorder& r = *rec_.recorder;
     if (r.RecordThisFrame()) {
-        engine_.Events().FillEventStates();
-        engine_.Events().FillInputStates();
+        engine_.Events().Record().FillEventStates();
+        engine_.Events().Record().FillInputStates();
         if (!rec_.layoutBuilt) BuildDataRecordLayout();
         FillDataRecord();
         const std::size_t pixels = static_cast<std::size_t>(engine_.GetFrameWidth()) *
