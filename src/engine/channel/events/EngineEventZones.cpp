@@ -58,29 +58,6 @@ bool EngineEventZones::DeleteAnalysisEventsOfZone(int zone, int kind)
     return true;
 }
 
-bool EngineEventZones::IsZoneUsedByTrackEvent(int zone) const
-{
-    auto guard = Guard();
-    return IsZoneUsedInEvents(zone);
-}
-
-bool EngineEventZones::IsZoneUsedByAnalysisEvent(int zone) const
-{
-    auto guard = Guard();
-
-    if (zone < 0) return false;
-    EngineEvents& events = engine_.Events();
-    const auto analEvents = events.AnalEventList();
-    return std::any_of(analEvents->begin(), analEvents->end(), [&](const auto& e) {
-        if (e->target == kTargetZone) return e->zoneIndex == zone;
-        if (e->target == kTargetSequence) {
-            auto s = events.GetZoneSeq(e->zoneIndex);
-            return s != nullptr && s->UsesZone(zone);
-        }
-        return false;
-    });
-}
-
 bool EngineEventZones::IsSequenceUsedInEvents(int sequence) const
 {
     auto guard = Guard();

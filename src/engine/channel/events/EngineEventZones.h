@@ -20,8 +20,6 @@ class EngineEventZones : public EngineConcern {
 public:
     EngineEventZones(ChannelEngine& engine, EngineContext& context, platform::RecursiveLock& lock);
 
-    bool IsZoneUsedByTrackEvent(int zone) const;
-    bool IsZoneUsedByAnalysisEvent(int zone) const;
     bool IsSequenceUsedInEvents(int sequence) const;
     bool IsZoneUsedInSequences(int zone) const;
     bool IsZoneUsedInEvents(int zone) const;
