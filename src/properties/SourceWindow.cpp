@@ -22,11 +22,15 @@ namespace {
 
 using settings::SettingRecord;
 using settings::setting::kCoordsFileType;
+using settings::setting::kFileNameCorner;
 using settings::setting::kRecordAviFile;
 using settings::setting::kRecordDvtFile;
 using settings::setting::kRecordTrackingCoords;
 using settings::setting::kShowFrameNumber;
 using settings::setting::kSyncPulseInterval;
+using settings::setting::kSyncTagCorner;
+using settings::setting::kTimecodeCorner;
+using settings::setting::kTimecodeFormat;
 
 /// The declared setting whose row is `id`, or null.
 const SettingRecord* SourceSetting(PropItemId id)
@@ -62,14 +66,6 @@ std::string Printf2(const char* format, int a, int b)
 }
 
 std::string ShutterText(double ms) { return Printf(ms < 0.05 ? "%.3f" : (ms < 1 ? "%.1f" : "%.0f"), ms); }
-
-void CornerOptions(PropItem& item)
-{
-    item.AddOption("Upper Left", 1);
-    item.AddOption("Upper Right", 2);
-    item.AddOption("Lower Right", 3);
-    item.AddOption("Lower Left", 4);
-}
 
 void Category(PropItem& c) { c.SetColors(kCategoryCaptionRgb, kCategoryValueRgb, 0x000000); }
 
@@ -332,23 +328,15 @@ void SourceWindow::BuildOutputCategory()
     fileName.SetDescription("File name string.");
     grid_.AddColorCheckBox(&fileName, kSrcFileNameInVideo, "In Video")
         .SetDescription("If selected, AVI file name is displayed in a corner of the video using the color selected.");
-    PropItem& fnCorner = grid_.AddEnum(&fileName, kSrcFileNameCorner, "Location", 1);
-    CornerOptions(fnCorner);
-    fnCorner.SetDescription("Choose a location for the filename display within the video window.");
+    AddSettingItem(grid_, &fileName, kFileNameCorner.item, kFileNameCorner);
     PropItem& time = grid_.AddPlain(&cat, kSrcTimecodeGroup, "Timecode");
     time.SetDescription("Timecode string.");
     grid_.AddColorCheckBox(&time, kSrcTimecodeInVideo, "In Video")
         .SetDescription(
             "If selected, elapsed time - since the last recording started - is displayed in a corner of "
             "the video using the color selected.");
-    PropItem& tcCorner = grid_.AddEnum(&time, kSrcTimecodeCorner, "Location", 1);
-    CornerOptions(tcCorner);
-    tcCorner.SetDescription("Choose a location for the timecode display within the video window.");
-    PropItem& format = grid_.AddEnum(&time, kSrcTimecodeFormat, "Format", 1);
-    format.AddOption("SSSSS.SSSSSS", 1);
-    format.AddOption("HH:MM:SS.SSS", 2);
-    format.SetDescription("Choose timecode display format.");
-    AddSettingItem(grid_, &time, kShowFrameNumber.item, kShowFrameNumber);
+    for (const SettingRecord* s : {&kTimecodeCorner, &kTimecodeFormat, &kShowFrameNumber})
+        AddSettingItem(grid_, &time, s->item, *s);
     PropItem& results = grid_.AddCheckBox(&cat, kSrcResultsInImage, "Results in Image");
     results.SetDescription("If selected tracking results will be drawn in the each frame of recorded AVI file.");
     results.SetHidden(true);
@@ -364,9 +352,7 @@ void SourceWindow::BuildSyncCategory()
         .SetDescription(
             "If selected, Nth frame tag is displayed for every Nth frame in a corner of the video using "
             "the color selected.");
-    PropItem& corner = grid_.AddEnum(&cat, kSrcSyncTagCorner, "Location", 1);
-    CornerOptions(corner);
-    corner.SetDescription("Choose a location for the Nth frame tag display within the video window.");
+    AddSettingItem(grid_, &cat, kSyncTagCorner.item, kSyncTagCorner);
 }
 
 void SourceWindow::BuildCalibrationCategory()
@@ -589,19 +575,15 @@ void SourceWindow::UpdateOutputItems()
     fn->SetCheck(d.IsFileNameVisible());
     d.GetFileNameColor(r, g, b);
     fn->SetColor(r, g, b);
-    grid_.Find(kSrcFileNameCorner)->SetEnum(d.GetFileNameLocation() + 1);
     PropItem* tc = grid_.Find(kSrcTimecodeInVideo);
     tc->SetCheck(d.IsShowTimecode());
     d.GetTimecodeColor(r, g, b);
     tc->SetColor(r, g, b);
-    grid_.Find(kSrcTimecodeCorner)->SetEnum(d.GetTimecodeLocation() + 1);
-    grid_.Find(kSrcTimecodeFormat)->SetEnum(d.GetTimecodeFormat() + 1);
     if (grid_.Find(kSyncPulseInterval.item) != nullptr) {
         PropItem* tag = grid_.Find(kSrcSyncTagInVideo);
         tag->SetCheck(d.IsShowNthFrameTag());
         d.GetNthFrameTagColor(r, g, b);
         tag->SetColor(r, g, b);
-        grid_.Find(kSrcSyncTagCorner)->SetEnum(d.GetNthFrameTagLocation() + 1);
     }
 }
 
@@ -660,17 +642,18 @@ void SourceWindow::SetItemsLocked(bool locked)
             SetReadOnly(kSrcDeviceShutterView, true);
         }
         for (PropItemId id :
-             std::initializer_list<PropItemId>{kSyncPulseInterval.item, kSrcSyncTagInVideo, kSrcSyncTagCorner})
+             std::initializer_list<PropItemId>{kSyncPulseInterval.item, kSrcSyncTagInVideo, kSyncTagCorner.item})
             SetEnabled(id, enable);
     } else {
         for (PropItemId id : {kSrcFileBrightness, kSrcFileContrast, kSrcResultsInImage}) SetEnabled(id, enable);
         for (PropItemId id :
-             std::initializer_list<PropItemId>{kSyncPulseInterval.item, kSrcSyncTagInVideo, kSrcSyncTagCorner})
+             std::initializer_list<PropItemId>{kSyncPulseInterval.item, kSrcSyncTagInVideo, kSyncTagCorner.item})
             SetEnabled(id, false);
     }
-    for (PropItemId id : std::initializer_list<PropItemId>{
-             kRecordAviFile.item, kRecordDvtFile.item, kRecordTrackingCoords.item, kCoordsFileType.item,
-             kSrcFileNameInVideo, kSrcFileNameCorner, kSrcTimecodeInVideo, kSrcTimecodeCorner, kSrcTimecodeFormat})
+    for (PropItemId id :
+         std::initializer_list<PropItemId>{kRecordAviFile.item, kRecordDvtFile.item, kRecordTrackingCoords.item,
+                                           kCoordsFileType.item, kSrcFileNameInVideo, kFileNameCorner.item,
+                                           kSrcTimecodeInVideo, kTimecodeCorner.item, kTimecodeFormat.item})
         SetEnabled(id, enable);
     const PropItem* timecode = grid_.Find(kSrcTimecodeInVideo);
     SetEnabled(kShowFrameNumber.item, enable && timecode != nullptr && timecode->GetCheck());
@@ -852,12 +835,6 @@ void SourceWindow::OnOutputItem(PropItem& item)
             }
             copy = !colourClick || chosen;
             break;
-        case kSrcFileNameCorner: d.SetFileNameLocation(item.GetEnum() - 1); break;
-        case kSrcTimecodeCorner: d.SetTimecodeLocation(item.GetEnum() - 1); break;
-        case kSrcTimecodeFormat:
-            d.SetTimecodeFormat(item.GetEnum() - 1);
-            copy = true;
-            break;
         default: break;
         }
     }
@@ -875,7 +852,7 @@ void SourceWindow::CopyOutputToTrackingSources(PropItemId id)
     const SettingRecord* declared = SourceSetting(id);
     struct Values {
         bool fileName = false, timecode = false, tag = false;
-        int format = 0, declared = 0;
+        int declared = 0;
         std::array<std::uint8_t, 3> fileNameRgb{}, timecodeRgb{}, tagRgb{};
     } v;
     {
@@ -884,7 +861,6 @@ void SourceWindow::CopyOutputToTrackingSources(PropItemId id)
         v.fileName = d.IsFileNameVisible();
         v.timecode = d.IsShowTimecode();
         v.tag = d.IsShowNthFrameTag();
-        v.format = d.GetTimecodeFormat();
         if (declared != nullptr) v.declared = GetSetting(*declared, *mine);
         d.GetFileNameColor(v.fileNameRgb[0], v.fileNameRgb[1], v.fileNameRgb[2]);
         d.GetTimecodeColor(v.timecodeRgb[0], v.timecodeRgb[1], v.timecodeRgb[2]);
@@ -907,7 +883,6 @@ void SourceWindow::CopyOutputToTrackingSources(PropItemId id)
                 to.SetShowTimecode(v.timecode);
                 to.SetTimecodeColor(v.timecodeRgb[0], v.timecodeRgb[1], v.timecodeRgb[2]);
                 break;
-            case kSrcTimecodeFormat: to.SetTimecodeFormat(v.format); break;
             case kSrcSyncTagInVideo:
                 to.SetShowNthFrameTag(v.tag);
                 to.SetNthFrameTagColor(v.tagRgb[0], v.tagRgb[1], v.tagRgb[2]);
@@ -931,18 +906,17 @@ void SourceWindow::OnSyncItem(PropItem& item)
     if (chosen) {
         if (PropItem* again = grid_.Find(id)) again->SetColor(rgb[0], rgb[1], rgb[2]);
     }
+    const SettingRecord* declared = SourceSetting(id);
     {
         std::lock_guard<ChannelEngine> lock(*engine);
         EngineDisplay& d = engine->Display();
-        if (id == kSyncPulseInterval.item) {
-            SetSetting(kSyncPulseInterval, *engine, SettingValueOf(item, kSyncPulseInterval, SliderValue::kRounded));
+        if (declared != nullptr) {
+            SetSetting(*declared, *engine, SettingValueOf(item, *declared, SliderValue::kRounded));
         } else if (id == kSrcSyncTagInVideo) {
             if (chosen)
                 d.SetNthFrameTagColor(rgb[0], rgb[1], rgb[2]);
             else if (!colourClick)
                 d.SetShowNthFrameTag(item.GetCheck());
-        } else if (id == kSrcSyncTagCorner) {
-            d.SetNthFrameTagLocation(item.GetEnum() - 1);
         }
     }
     if (id == kSyncPulseInterval.item) {

@@ -110,18 +110,18 @@ enum SourceRow : PropItemId {
     // kRecordDvtFile, kRecordTrackingCoords and kCoordsFileType.
     kSrcFileNameGroup = 606,
     kSrcFileNameInVideo = 607,
-    kSrcFileNameCorner = 608,
+    // The file name's corner (608) is declared as settings::setting::kFileNameCorner.
     kSrcTimecodeGroup = 609,
     kSrcTimecodeInVideo = 610,
-    kSrcTimecodeCorner = 611,
-    kSrcTimecodeFormat = 612,
+    // The time code's corner and format (611, 612) are declared as
+    // settings::setting::kTimecodeCorner and kTimecodeFormat.
     // The frame number row (613) is declared as settings::setting::kShowFrameNumber.
     kSrcResultsInImage = 614,
     kSrcSync = 650,
     // The sync pulse interval row (the first of the category) is declared as
     // settings::setting::kSyncPulseInterval.
     kSrcSyncTagInVideo = 652,
-    kSrcSyncTagCorner = 653,
+    // The Nth-frame tag's corner (653) is declared as settings::setting::kSyncTagCorner.
     kSrcCalibration = 700,
     kSrcUseCalibration = 701,
     kSrcUnits = 702,

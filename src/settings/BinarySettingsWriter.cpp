@@ -165,11 +165,11 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
     case 10111:
         p.Int(GetSetting(setting::kRecordTrackingCoords, *e)).Int(GetSetting(setting::kCoordsFileType, *e));
         p.Int(Flag(e->Display().IsShowTimecode())).Int(GetSetting(setting::kShowFrameNumber, *e));
-        p.Int(e->Display().GetTimecodeLocation()).Int(e->Display().GetTimecodeFormat());
+        p.Int(GetSetting(setting::kTimecodeCorner, *e)).Int(GetSetting(setting::kTimecodeFormat, *e));
         p.Colour(Rgb([&](auto& r, auto& g, auto& b) { e->Display().GetTimecodeColor(r, g, b); }));
-        p.Int(Flag(e->Display().IsFileNameVisible())).Int(e->Display().GetFileNameLocation());
+        p.Int(Flag(e->Display().IsFileNameVisible())).Int(GetSetting(setting::kFileNameCorner, *e));
         p.Colour(Rgb([&](auto& r, auto& g, auto& b) { e->Display().GetFileNameColor(r, g, b); }));
-        p.Int(Flag(e->Display().IsShowNthFrameTag())).Int(e->Display().GetNthFrameTagLocation());
+        p.Int(Flag(e->Display().IsShowNthFrameTag())).Int(GetSetting(setting::kSyncTagCorner, *e));
         p.Colour(Rgb([&](auto& r, auto& g, auto& b) { e->Display().GetNthFrameTagColor(r, g, b); }));
         break;
     case 10010: {

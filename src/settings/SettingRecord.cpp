@@ -477,6 +477,97 @@ constinit const SettingRecord kCoordsFileType{
     .set = [](ChannelEngine& e, int v) { e.Recording().SetCoordsFileType(v); },
 };
 
+// The labels of the recorded video: their corners (1 upper left, 2 upper
+// right, 3 lower right, 4 lower left, as the engine gives them) and the time
+// code's format.
+constexpr decltype(SettingRecord::choices) kCorners{
+    {{"Upper Left", 1}, {"Upper Right", 2}, {"Lower Right", 3}, {"Lower Left", 4}}};
+
+constinit const SettingRecord kTimecodeCorner{
+    .name = "time code corner",
+    .window = SettingWindow::kSource,
+    .itemKind = SettingItemKind::kChoice,
+    .item = 611,
+    .caption = "Location",
+    .description = "Choose a location for the timecode display within the video window.",
+    .choices = kCorners,
+    .minimum = 1,
+    .maximum = 4,
+    .defaultValue = 1,
+    .textKey = "//Timecode location",
+    .text = {{{section::kDvr, 6}, {section::kDvrOld, 4}, {section::kDvrOldest, 4}}},
+    .binaryRecord = 10111,
+    .binaryOffset = 8,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kSource,
+    .get = [](const ChannelEngine& e) { return e.Display().GetTimecodeLocation(); },
+    .set = [](ChannelEngine& e, int v) { e.Display().SetTimecodeLocation(v); },
+};
+
+constinit const SettingRecord kTimecodeFormat{
+    .name = "time code format",
+    .window = SettingWindow::kSource,
+    .itemKind = SettingItemKind::kChoice,
+    .item = 612,
+    .caption = "Format",
+    .description = "Choose timecode display format.",
+    .choices = {{{"SSSSS.SSSSSS", 1}, {"HH:MM:SS.SSS", 2}}},
+    .minimum = 1,
+    .maximum = 2,
+    .defaultValue = 1,
+    .textKey = "//Timecode format",
+    .text = {{{section::kDvr, 7}, {section::kDvrOld, 5}, {section::kDvrOldest, 5}}},
+    .binaryRecord = 10111,
+    .binaryOffset = 12,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kSource,
+    .copiedToTrackingSources = true,
+    .get = [](const ChannelEngine& e) { return e.Display().GetTimecodeFormat(); },
+    .set = [](ChannelEngine& e, int v) { e.Display().SetTimecodeFormat(v); },
+};
+
+constinit const SettingRecord kFileNameCorner{
+    .name = "file name corner",
+    .window = SettingWindow::kSource,
+    .itemKind = SettingItemKind::kChoice,
+    .item = 608,
+    .caption = "Location",
+    .description = "Choose a location for the filename display within the video window.",
+    .choices = kCorners,
+    .minimum = 1,
+    .maximum = 4,
+    .defaultValue = 1,
+    .textKey = "//Filename location",
+    .text = {{{section::kDvr, 10}, {section::kDvrOld, 8}, {section::kDvrOldest, 8}}},
+    .binaryRecord = 10111,
+    .binaryOffset = 28,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kSource,
+    .get = [](const ChannelEngine& e) { return e.Display().GetFileNameLocation(); },
+    .set = [](ChannelEngine& e, int v) { e.Display().SetFileNameLocation(v); },
+};
+
+constinit const SettingRecord kSyncTagCorner{
+    .name = "Nth frame tag corner",
+    .window = SettingWindow::kSource,
+    .itemKind = SettingItemKind::kChoice,
+    .item = 653,
+    .caption = "Location",
+    .description = "Choose a location for the Nth frame tag display within the video window.",
+    .choices = kCorners,
+    .minimum = 1,
+    .maximum = 4,
+    .defaultValue = 1,
+    .textKey = "//Nth frame location",
+    .text = {{{section::kDvr, 13}, {section::kDvrOld, 11}}},
+    .binaryRecord = 10111,
+    .binaryOffset = 36,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kSource,
+    .get = [](const ChannelEngine& e) { return e.Display().GetNthFrameTagLocation(); },
+    .set = [](ChannelEngine& e, int v) { e.Display().SetNthFrameTagLocation(v); },
+};
+
 constinit const SettingRecord kMpeg4Quality{
     .name = "MPEG-4 quality",
     .window = SettingWindow::kGlobalConfig,
@@ -1148,6 +1239,10 @@ std::span<const SettingRecord* const> AllSettings()
         &setting::kRecordAviFile,
         &setting::kRecordDvtFile,
         &setting::kCoordsFileType,
+        &setting::kTimecodeCorner,
+        &setting::kTimecodeFormat,
+        &setting::kFileNameCorner,
+        &setting::kSyncTagCorner,
         &setting::kMpeg4Quality,
         &setting::kCoordsSendMode,
         &setting::kSingleAnimal,

@@ -299,6 +299,14 @@ extern const SettingRecord kRecordDvtFile;
 /// Recording: the tracking coordinates file's type (0 PVT pixel values, 1 DVT
 /// normalised values); its text line's key names the type.
 extern const SettingRecord kCoordsFileType;
+/// The recorded video's labels: the corners of the time code, the file name
+/// and the Nth-frame tag (1 upper left, 2 upper right, 3 lower right, 4
+/// lower left) and the time code's format (1 seconds, 2 hours, minutes and
+/// seconds).
+extern const SettingRecord kTimecodeCorner;
+extern const SettingRecord kTimecodeFormat;
+extern const SettingRecord kFileNameCorner;
+extern const SettingRecord kSyncTagCorner;
 /// Recording: MPEG-4 quality 1-10 (bit rate = quality x 500,000).
 extern const SettingRecord kMpeg4Quality;
 /// The coordinates' sending to the acquisition system: 0-3 (1: while armed

@@ -706,20 +706,21 @@ void SettingsTextReader::ReadDvr(int id)
     }
     e->Display().SetShowTimecode(showTimecode);
     SetSetting(setting::kShowFrameNumber, *e, showFrameNumber ? 1 : 0);
-    e->Display().SetTimecodeLocation(timecodeLocation);
-    e->Display().SetTimecodeFormat(timecodeFormat);
+    SetSetting(setting::kTimecodeCorner, *e, timecodeLocation);
+    SetSetting(setting::kTimecodeFormat, *e, timecodeFormat);
     e->Display().SetTimecodeColor(timecodeColour.red, timecodeColour.green, timecodeColour.blue);
     e->Display().SetShowFileName(showFileName);
-    e->Display().SetFileNameLocation(fileNameLocation);
+    SetSetting(setting::kFileNameCorner, *e, fileNameLocation);
     e->Display().SetFileNameColor(fileNameColour.red, fileNameColour.green, fileNameColour.blue);
     if (id != section::kDvrOldest) {
         e->Display().SetShowNthFrameTag(showNth);
-        e->Display().SetNthFrameTagLocation(nthLocation);
+        SetSetting(setting::kSyncTagCorner, *e, nthLocation);
         e->Display().SetNthFrameTagColor(nthColour.red, nthColour.green, nthColour.blue);
     }
     if (e->GetFrameWidth() < 640) {
-        e->Display().SetTimecodeLocation(1);
-        e->Display().SetFileNameLocation(4);
+        // A small frame's labels go to their own corners.
+        SetSetting(setting::kTimecodeCorner, *e, 1);
+        SetSetting(setting::kFileNameCorner, *e, 4);
     }
 }
 

@@ -340,16 +340,16 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
         out_.Setting(setting::kCoordsFileType, e);
         out_.Flag(e->Display().IsShowTimecode(), "//Timecode visible");
         out_.Setting(setting::kShowFrameNumber, e);
-        out_.Int(e->Display().GetTimecodeLocation(), "//Timecode location");
-        out_.Int(e->Display().GetTimecodeFormat(), "//Timecode format");
+        out_.Setting(setting::kTimecodeCorner, e);
+        out_.Setting(setting::kTimecodeFormat, e);
         out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetTimecodeColor(r, g, b); }),
                     "//Timecode color");
         out_.Flag(e->Display().IsFileNameVisible(), "//Filename visible");
-        out_.Int(e->Display().GetFileNameLocation(), "//Filename location");
+        out_.Setting(setting::kFileNameCorner, e);
         out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetFileNameColor(r, g, b); }),
                     "//Filename color");
         out_.Flag(e->Display().IsShowNthFrameTag(), "//Nth frame visible");
-        out_.Int(e->Display().GetNthFrameTagLocation(), "//Nth frame location");
+        out_.Setting(setting::kSyncTagCorner, e);
         out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetNthFrameTagColor(r, g, b); }),
                     "//Nth frame color");
         return;
