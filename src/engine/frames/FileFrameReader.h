@@ -138,6 +138,9 @@ public:
     /// decoded on a thread of the reader's own while the caller works on the
     /// first (a single file playing). Readers without a thread ignore it.
     virtual void SetReadAhead(bool on) { (void)on; }
+    /// Threads reading ahead (at least 1): a reader that can decode parts of
+    /// its file side by side uses up to as many. Readers without ignore it.
+    virtual void SetReadAheadThreads(int threads) { (void)threads; }
     /// A recording's data-record description and settings blocks; empty when
     /// the file has none.
     virtual std::span<const std::uint8_t> DataHeaderBlock() const { return {}; }

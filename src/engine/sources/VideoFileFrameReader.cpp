@@ -162,6 +162,8 @@ void VideoFileFrameReader::SetDecoderThreads(int threads) { reader_->SetDecoderT
 
 void VideoFileFrameReader::SetReadAhead(bool on) { reader_->SetDecodeAhead(on); }
 
+void VideoFileFrameReader::SetReadAheadThreads(int threads) { reader_->SetDecodeAheadThreads(threads); }
+
 bool VideoFileFrameReader::ReadFrame(int index, std::uint8_t* bgr, std::size_t rowBytes)
 {
     return Read(index, bgr, rowBytes, video::PixelLayout::kBgr24);

@@ -45,6 +45,7 @@ public:
     }
     void SetDecoderThreads(int threads) override;
     void SetReadAhead(bool on) override;
+    void SetReadAheadThreads(int threads) override;
     /// Frames read from pictures decoded ahead.
     std::uint64_t ReadAheadHits() const { return reader_->GetDecodeAheadHits(); }
     // Only our own recordings carry these blocks; another program's file that

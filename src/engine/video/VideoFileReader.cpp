@@ -10,7 +10,6 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <mutex>
 
 #if defined(__x86_64__)
@@ -68,6 +67,9 @@ constexpr std::size_t kMaxPooledPacket = std::size_t{4} << 20;
 /// pictures of three full planes, never fewer than kMinAheadPictures.
 constexpr std::size_t kMaxAheadPictures = 8;
 constexpr std::size_t kMinAheadPictures = 3;
+/// With several threads decoding runs side by side, each holds up to a run
+/// of the program's recordings (a key frame every 12) and more.
+constexpr std::size_t kMaxAheadPicturesEach = 16;
 constexpr std::size_t kAheadBytes = std::size_t{32} << 20;
 /// Copies `n` bytes to `d` with stores that bypass the caches where the CPU
 /// has them (SSE2): the lines go to memory without first being fetched from
@@ -180,6 +182,10 @@ struct VideoFileReader::Codec {
     AVFrame* held = nullptr;  // the picture a caller's decode hands on to its conversion
     AVPacket* packet = nullptr;
     bool endOfInput = false;
+    /// Own recordings: the last frame whose packet the decoder has.
+    int sentUpTo = -1;
+    /// The number of the last picture the decoder gave (-1 when it starts afresh).
+    int lastDecoded = -1;
     /// Own recordings: the buffers their packets are read into, each back
     /// in the pool once the decoder is done with it, so that a packet is
     /// neither allocated nor copied again on its way in.
@@ -248,37 +254,27 @@ VideoFileReader::VideoFileReader(const std::filesystem::path& path, int channel)
             error_ = "the data-record description cannot be decoded; frames play without data";
         }
         if (!index_.refusedBlocks.empty()) error_ = index_.refusedBlocks + (error_.empty() ? "" : "; " + error_);
-        results_.ffmpegOpen = OpenOwnDecoder() && ProbePictureSize() ? 0 : -1;
+        results_.ffmpegOpen = OpenOwnDecoder() && ProbePictureSize(*codec_) ? 0 : -1;
         return;
     }
     if (results_.chunkWalk != 0 && !index_.error.empty()) error_ = index_.error;
     results_.ffmpegOpen = OpenWithFfmpeg(path) ? 0 : -1;
 }
 
-struct VideoFileReader::Ahead {
-    /// A frame the thread decoded: its number, status and picture.
-    struct Entry {
-        int n = -1;
-        VideoReadStatus status = VideoReadStatus::kOk;
-        AVFrame* picture = nullptr;
-        WrongSize wrong;
-    };
+/// One decode-ahead thread and the decoder it decodes with: the first
+/// thread's is the reader's, each further one (own recordings) has one of
+/// its own.
+struct VideoFileReader::AheadWorker {
     platform::Thread thread;
-    // Neither side polls: each sleeps on its condition until the other
-    // tells it that what it waits for may have changed.
-    std::mutex mutex;              // a leaf lock: guards the members below up to the copies
+    Codec* codec = nullptr;
+    std::unique_ptr<Codec> ownCodec;
+    // Under the lock:
+    int next = 0;                  // the frame of its run it decodes next (or is decoding)
+    int end = 0;                   // the end of its run: none left when next >= end
+    bool busy = false;             // inside a decode: its decoder is the thread's
+    bool asleep = false;           // waiting on `wake`
+    std::size_t queued = 0;        // its pictures in the queue
     std::condition_variable wake;  // to the thread: running again, stop, or room while it sleeps
-    std::condition_variable done;  // to the caller, while it sleeps: a picture queued, or the thread idle
-    bool stop = false;
-    bool running = false;                   // decoding ahead from `next`
-    bool busy = false;                      // inside a decode: the decoder is the thread's
-    bool asleep = false;                    // its pictures all decoded, it waits for room
-    bool callerAsleep = false;              // the caller waits on `done`
-    int next = 0;                           // the frame the thread decodes next (or is decoding)
-    std::size_t depth = kMinAheadPictures;  // pictures it holds at most
-    std::deque<Entry> queue;
-    std::vector<AVFrame*> spare;
-    std::uint64_t hits = 0;
     /// Pictures of the thread's own that it copies the decoder's into (the
     /// thread's alone; the caller only lets go of its references).
     std::vector<AVFrame*> copies;
@@ -287,7 +283,46 @@ struct VideoFileReader::Ahead {
     /// caller holds references).
     AVBufferRef* neutralPlane = nullptr;
 
-    /// With the lock held: sleeps until `ready` holds. The thread tells
+    /// Gives `picture` (the decoder's) to the caller as a copy of the
+    /// thread's own, so that the decoder never writes into memory the
+    /// caller's core has read: on another core such writes wait for the
+    /// caller's cache at every line and decoding takes half as long again.
+    /// Keeps the decoder's picture when no copy is to be had.
+    void HandOver(AVFrame* picture);
+    ~AheadWorker()
+    {
+        for (AVFrame*& f : copies) av_frame_free(&f);
+        av_buffer_unref(&neutralPlane);
+    }
+};
+
+struct VideoFileReader::Ahead {
+    /// A frame a decoding thread decoded: its number, status and picture,
+    /// and the thread that decoded it.
+    struct Entry {
+        int n = -1;
+        VideoReadStatus status = VideoReadStatus::kOk;
+        AVFrame* picture = nullptr;
+        WrongSize wrong;
+        std::size_t worker = 0;
+    };
+    using Worker = AheadWorker;
+    // Neither side polls: each sleeps on its condition until the other
+    // tells it that what it waits for may have changed.
+    std::mutex mutex;              // a leaf lock: guards the members below and the workers' marked ones
+    std::condition_variable done;  // to the caller, while it sleeps: a picture queued, or a thread idle
+    bool stop = false;
+    bool running = false;                   // decoding ahead from `first`
+    bool callerAsleep = false;              // the caller waits on `done`
+    int first = 0;                          // the caller asks for no frame before it in line
+    int claim = 0;                          // the first frame no thread's run holds
+    std::size_t depth = kMinAheadPictures;  // pictures each thread holds at most
+    std::vector<Entry> queue;               // in the order the threads queued them
+    std::vector<AVFrame*> spare;
+    std::uint64_t hits = 0;
+    std::vector<std::unique_ptr<Worker>> workers;
+
+    /// With the lock held: sleeps until `ready` holds. The threads tell
     /// whenever what `ready` reads may have changed.
     template <typename Ready>
     void WaitForThread(std::unique_lock<std::mutex>& lock, Ready ready)
@@ -297,37 +332,57 @@ struct VideoFileReader::Ahead {
         done.wait(lock, ready);
         callerAsleep = false;
     }
-    /// With the lock held: tells the thread its line or its room changed.
+    /// With the lock held: tells the threads their line changed.
     void Poke()
     {
-        if (asleep) wake.notify_all();
+        for (std::size_t i = 0; i < workers.size(); ++i) Room(i);
     }
-    /// With the lock held: tells a caller that waits that the queue or the thread's state changed.
+    /// With the lock held: tells thread i it has room (or its line changed).
+    void Room(std::size_t i)
+    {
+        if (workers[i]->asleep) workers[i]->wake.notify_one();
+    }
+    /// With the lock held: tells a caller that waits that the queue or a thread's state changed.
     void Tell()
     {
         if (callerAsleep) done.notify_all();
+    }
+    /// With the lock held: frame n's entry in the queue, or end.
+    std::vector<Entry>::iterator Find(int n)
+    {
+        return std::find_if(queue.begin(), queue.end(), [n](const Entry& e) { return e.n == n; });
+    }
+    /// With the lock held: a thread's run holds frame n, still to decode.
+    bool Decodes(int n) const
+    {
+        return std::any_of(workers.begin(), workers.end(),
+                           [n](const std::unique_ptr<Worker>& w) { return w->next <= n && n < w->end; });
+    }
+    /// With the lock held: lets go of the queued pictures before frame n.
+    void DropBefore(int n)
+    {
+        const auto dropped = std::stable_partition(queue.begin(), queue.end(),
+                                                   [n](const Entry& e) { return e.n >= n; });
+        for (auto i = dropped; i != queue.end(); ++i) {
+            --workers[i->worker]->queued;
+            Room(i->worker);
+            Recycle(*i);
+        }
+        queue.erase(dropped, queue.end());
     }
     void Recycle(Entry& e)
     {
         av_frame_unref(e.picture);
         spare.push_back(e.picture);
     }
-    /// Gives `picture` (the decoder's) to the caller as a copy of the
-    /// thread's own, so that the decoder never writes into memory the
-    /// caller's core has read: on another core such writes wait for the
-    /// caller's cache at every line and decoding takes half as long again.
-    /// Keeps the decoder's picture when no copy is to be had.
-    void HandOver(AVFrame* picture);
     ~Ahead()
     {
         for (Entry& e : queue) av_frame_free(&e.picture);
         for (AVFrame*& f : spare) av_frame_free(&f);
-        for (AVFrame*& f : copies) av_frame_free(&f);
-        av_buffer_unref(&neutralPlane);
     }
 };
 
-void VideoFileReader::Ahead::HandOver(AVFrame* picture)
+void VideoFileReader::AheadWorker::HandOver(AVFrame* picture)
 {
     // A copy the caller no longer holds, allocated for this picture's format and size.
     auto unused = [](const AVFrame* f) {
@@ -459,12 +514,11 @@ bool VideoFileReader::OpenOwnDecoder()
         error_ = "no decoder for the recording's video";
         return false;
     }
-    return OpenDecoder(dec, nullptr);
+    return OpenDecoder(*codec_, dec, nullptr);
 }
 
-bool VideoFileReader::OpenDecoder(const AVCodec* dec, const AVCodecParameters* parameters)
+bool VideoFileReader::OpenDecoder(Codec& c, const AVCodec* dec, const AVCodecParameters* parameters)
 {
-    Codec& c = *codec_;
     if (c.decoder) avcodec_free_context(&c.decoder);
     c.decoder = avcodec_alloc_context3(dec);
     if (!c.picture) c.picture = av_frame_alloc();
@@ -488,8 +542,8 @@ bool VideoFileReader::OpenDecoder(const AVCodec* dec, const AVCodecParameters* p
         error_ = "cannot open the decoder";
         return false;
     }
-    sentUpTo_ = -1;
-    lastDecoded_ = -1;
+    c.sentUpTo = -1;
+    c.lastDecoded = -1;
     return true;
 }
 
@@ -505,12 +559,12 @@ void VideoFileReader::SetDecoderThreads(int threads)
     const AVCodecParameters* parameters = c.format != nullptr ? c.format->streams[c.stream]->codecpar : nullptr;
     // The next frame is looked up afresh (own recordings from their key
     // frame, other files by a seek).
-    if (!OpenDecoder(dec, parameters)) results_.ffmpegOpen = -1;
+    if (!OpenDecoder(c, dec, parameters)) results_.ffmpegOpen = -1;
 }
 
-int VideoFileReader::DecoderDelay() const
+int VideoFileReader::DecoderDelay(const Codec& c)
 {
-    const AVCodecContext* d = codec_->decoder;
+    const AVCodecContext* d = c.decoder;
     if (!d) return 0;
     const int frameThreads = (d->active_thread_type & FF_THREAD_FRAME) != 0 ? std::max(d->thread_count, 1) : 1;
     return frameThreads - 1 + std::max(d->has_b_frames, 0);
@@ -565,7 +619,7 @@ bool VideoFileReader::OpenWithFfmpeg(const std::filesystem::path& path)
             return false;
         }
     }
-    if (!OpenDecoder(dec, st->codecpar)) return false;
+    if (!OpenDecoder(c, dec, st->codecpar)) return false;
     width_ = c.decoder->width;
     height_ = c.decoder->height;
     if (width_ <= 0 || height_ <= 0 || width_ > kMaxDimension || height_ > kMaxDimension) {
@@ -626,7 +680,8 @@ VideoReadStatus VideoFileReader::DecodeHere(int n, std::span<std::uint8_t> frame
 {
     WrongSize wrong;
     AVFrame* held = codec_->held;
-    const VideoReadStatus s = ownRecording_ ? DecodeOwnPicture(n, held, wrong) : DecodeForeignPicture(n, held, wrong);
+    const VideoReadStatus s = ownRecording_ ? DecodeOwnPicture(*codec_, n, held, wrong)
+                                            : DecodeForeignPicture(n, held, wrong);
     return Finish(s, held, wrong, frame);
 }
 
@@ -636,11 +691,10 @@ std::string VideoFileReader::PictureSizeError(int w, int h) const
            " pixels, but the file's header says " + std::to_string(width_) + " x " + std::to_string(height_);
 }
 
-VideoReadStatus VideoFileReader::SendOwnPacket(int i)
+VideoReadStatus VideoFileReader::SendOwnPacket(Codec& c, int i)
 {
-    Codec& c = *codec_;
     const AviFrameEntry& e = index_.frames[static_cast<std::size_t>(i)];
-    sentUpTo_ = i;
+    c.sentUpTo = i;
     ++packetsDecoded_;
     if (e.videoSize > kMaxPacket) return VideoReadStatus::kDecodeError;
     // The decoder keeps a reference to a buffer of ours where it would copy
@@ -679,16 +733,15 @@ VideoReadStatus VideoFileReader::SendOwnPacket(int i)
     return rc < 0 && rc != AVERROR(EAGAIN) ? VideoReadStatus::kDecodeError : VideoReadStatus::kOk;
 }
 
-bool VideoFileReader::ProbePictureSize()
+bool VideoFileReader::ProbePictureSize(Codec& c)
 {
     // The first picture the decoder gives shows the real size; a header that
     // claims another is refused here, before anyone allocates frames of it.
-    Codec& c = *codec_;
     const int probe = std::min(frameCount_, 16);
     bool seen = false;
     bool mismatch = false;
     for (int i = 0; i < probe && !seen; ++i) {
-        SendOwnPacket(i);
+        SendOwnPacket(c, i);
         while (!seen && avcodec_receive_frame(c.decoder, c.picture) == 0) {
             seen = true;
             if (c.picture->width != width_ || c.picture->height != height_) {
@@ -699,14 +752,13 @@ bool VideoFileReader::ProbePictureSize()
         }
     }
     avcodec_flush_buffers(c.decoder);
-    sentUpTo_ = -1;
-    lastDecoded_ = -1;
+    c.sentUpTo = -1;
+    c.lastDecoded = -1;
     return !mismatch;
 }
 
-VideoReadStatus VideoFileReader::DecodeOwnPicture(int n, AVFrame* out, WrongSize& wrong)
+VideoReadStatus VideoFileReader::DecodeOwnPicture(Codec& c, int n, AVFrame* out, WrongSize& wrong)
 {
-    Codec& c = *codec_;
     const int key = index_.KeyFrameBefore(static_cast<std::size_t>(n));
     // With no key frame before it, frame n has no reference to start from:
     // it is tried on its own (or on what the decoder holds), never by
@@ -715,13 +767,13 @@ VideoReadStatus VideoFileReader::DecodeOwnPicture(int n, AVFrame* out, WrongSize
     // Go on from the packets the decoder has while frame n still lies ahead
     // of its pictures and no key frame lies between; else start again at the
     // key frame. Pictures before n are decoded but never converted.
-    const bool goOn = sentUpTo_ >= 0 && sentUpTo_ + 1 >= start && lastDecoded_ < n;
+    const bool goOn = c.sentUpTo >= 0 && c.sentUpTo + 1 >= start && c.lastDecoded < n;
     if (!goOn) {
         avcodec_flush_buffers(c.decoder);
-        sentUpTo_ = -1;
-        lastDecoded_ = -1;
+        c.sentUpTo = -1;
+        c.lastDecoded = -1;
     }
-    int next = goOn ? sentUpTo_ + 1 : start;
+    int next = goOn ? c.sentUpTo + 1 : start;
     bool got = false;
     auto receive = [&]() {
         while (!got && avcodec_receive_frame(c.decoder, c.picture) == 0) {
@@ -736,7 +788,7 @@ VideoReadStatus VideoFileReader::DecodeOwnPicture(int n, AVFrame* out, WrongSize
                     wrong = {c.picture->width, c.picture->height};
                 }
             }
-            lastDecoded_ = static_cast<int>(pts);
+            c.lastDecoded = static_cast<int>(pts);
             av_frame_unref(c.picture);
             if (pts >= n) break;
         }
@@ -744,23 +796,23 @@ VideoReadStatus VideoFileReader::DecodeOwnPicture(int n, AVFrame* out, WrongSize
     receive();  // a picture the decoder finished ahead
     // A decoder that holds pictures back (frame threads, reordering) gives
     // frame n up once it has the packets after it.
-    const int last = std::min(frameCount_ - 1, n + DecoderDelay() + 1);
-    while (!got && lastDecoded_ < n && next <= last) {
-        if (SendOwnPacket(next) == VideoReadStatus::kOk) receive();
+    const int last = std::min(frameCount_ - 1, n + DecoderDelay(c) + 1);
+    while (!got && c.lastDecoded < n && next <= last) {
+        if (SendOwnPacket(c, next) == VideoReadStatus::kOk) receive();
         ++next;
     }
-    if (!got && lastDecoded_ < n && sentUpTo_ >= n) {
+    if (!got && c.lastDecoded < n && c.sentUpTo >= n) {
         // The end of the file, or a decoder still holding the picture: drain it.
         avcodec_send_packet(c.decoder, nullptr);
         receive();
         avcodec_flush_buffers(c.decoder);
-        sentUpTo_ = -1;
+        c.sentUpTo = -1;
     }
     if (!got) {
-        lastDecoded_ = -1;
+        c.lastDecoded = -1;
         return VideoReadStatus::kDecodeError;
     }
-    lastDecoded_ = n;
+    c.lastDecoded = n;
     return VideoReadStatus::kOk;
 }
 
@@ -772,14 +824,14 @@ VideoReadStatus VideoFileReader::DecodeForeignNext(AVFrame* out, int keepFrom, W
         if (rc == 0) {
             const std::int64_t ts = c.picture->best_effort_timestamp;
             if (ts != AV_NOPTS_VALUE) {
-                lastDecoded_ = static_cast<int>(
+                c.lastDecoded = static_cast<int>(
                     std::llround(static_cast<double>(ts - c.startTime) * av_q2d(c.streamTimeBase) * frameRate_));
             } else {
-                ++lastDecoded_;
+                ++c.lastDecoded;
             }
             // Pictures a seek passes on the way to its frame are not kept.
             bool ok = true;
-            if (lastDecoded_ >= keepFrom) {
+            if (c.lastDecoded >= keepFrom) {
                 ok = c.picture->width == width_ && c.picture->height == height_;
                 if (ok) {
                     av_frame_move_ref(out, c.picture);
@@ -808,7 +860,7 @@ VideoReadStatus VideoFileReader::DecodeForeignNext(AVFrame* out, int keepFrom, W
 VideoReadStatus VideoFileReader::DecodeForeignPicture(int n, AVFrame* out, WrongSize& wrong)
 {
     Codec& c = *codec_;
-    if (n != lastDecoded_ + 1 || lastDecoded_ < 0) {
+    if (n != c.lastDecoded + 1 || c.lastDecoded < 0) {
         const std::int64_t ts = c.startTime + av_rescale_q(n, av_inv_q(av_d2q(frameRate_, 1001000)), c.streamTimeBase);
         if (av_seek_frame(c.format, c.stream, ts, AVSEEK_FLAG_BACKWARD) < 0 &&
             av_seek_frame(c.format, c.stream, ts, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) < 0) {
@@ -816,13 +868,13 @@ VideoReadStatus VideoFileReader::DecodeForeignPicture(int n, AVFrame* out, Wrong
         }
         avcodec_flush_buffers(c.decoder);
         c.endOfInput = false;
-        lastDecoded_ = -1;
+        c.lastDecoded = -1;
     }
     for (int guard = 0; guard < 100000; ++guard) {
         const VideoReadStatus s = DecodeForeignNext(out, n, wrong);
         if (s != VideoReadStatus::kOk) return s == VideoReadStatus::kEndOfFile ? VideoReadStatus::kOutOfRange : s;
-        if (lastDecoded_ >= n) {
-            lastDecoded_ = n;
+        if (c.lastDecoded >= n) {
+            c.lastDecoded = n;
             return VideoReadStatus::kOk;
         }
     }
@@ -890,7 +942,7 @@ VideoReadStatus VideoFileReader::DecodeNextFrame(std::span<std::uint8_t> frame)
     // Other files go on by the pictures the decoder gives, whatever numbers
     // their time stamps give them: on the caller's thread.
     PauseAhead();
-    if (next_ != lastDecoded_ + 1) {
+    if (next_ != codec_->lastDecoded + 1) {
         // A data read moved the position: seek there first.
         const VideoReadStatus s = DecodeHere(next_, frame);
         if (s == VideoReadStatus::kOk) ++next_;
@@ -898,7 +950,7 @@ VideoReadStatus VideoFileReader::DecodeNextFrame(std::span<std::uint8_t> frame)
     }
     WrongSize wrong;
     const VideoReadStatus s = Finish(DecodeForeignNext(codec_->held, 0, wrong), codec_->held, wrong, frame);
-    if (s == VideoReadStatus::kOk) next_ = lastDecoded_ + 1;
+    if (s == VideoReadStatus::kOk) next_ = codec_->lastDecoded + 1;
     return s;
 }
 
@@ -920,11 +972,14 @@ VideoReadStatus VideoFileReader::ReadNextFrameData(std::span<std::uint8_t> data,
     return ReadData(n, data, dataLength);
 }
 
-// Decoding ahead. The thread decodes frames next, next + 1, ... by the same
-// steps, in the same order, as the caller's thread would decode them
-// reading on, so each picture is the one reading then would give; a frame
-// asked for out of that line is decoded on the caller's thread (the thread
-// held idle) as without decoding ahead, and the thread goes on after it.
+// Decoding ahead. The first thread decodes frames next, next + 1, ... by the
+// same steps, in the same order, as the caller's thread would decode them
+// reading on, so each picture is the one reading then would give. Further
+// threads (own recordings) take the runs of frames from one key frame to the
+// next in turn, each run decoded from its key frame on a decoder of the
+// thread's own, as a jump to that key frame decodes it. A frame asked for out
+// of that line is decoded on the caller's thread (the threads held idle) as
+// without decoding ahead, and the threads go on after it.
 
 void VideoFileReader::SetDecodeAhead(bool on)
 {
@@ -934,24 +989,60 @@ void VideoFileReader::SetDecodeAhead(bool on)
         {
             std::lock_guard<std::mutex> lock(a.mutex);
             a.stop = true;
-            a.Poke();
-            a.wake.notify_all();
+            for (auto& w : a.workers) w->wake.notify_all();
         }
-        a.thread.Join();
+        for (auto& w : a.workers) w->thread.Join();
         aheadHits_ += a.hits;
         ahead_.reset();
         return;
     }
     if (!IsOpened()) return;
     ahead_ = std::make_unique<Ahead>();
+    Ahead& a = *ahead_;
+    // Runs decode side by side only where a key frame starts afresh: no
+    // picture of a run refers to one before its key frame.
+    const std::size_t threads = ownRecording_ && codec_->decoder != nullptr && codec_->decoder->has_b_frames == 0
+                                    ? aheadDecoders_
+                                    : 1;
     const std::size_t pictureBytes = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 3;
-    ahead_->depth = std::clamp(kAheadBytes / std::max<std::size_t>(pictureBytes, 1), kMinAheadPictures,
-                               kMaxAheadPictures);
-    // A copy for each picture held, for the one the caller converts and one to spare.
-    ahead_->copies.assign(ahead_->depth + 2, nullptr);
-    // No thread to be had: frames decode on the caller's.
-    if (!ahead_->thread.Start("file decode", [this] { AheadLoop(); })) ahead_.reset();
+    a.depth = std::clamp(kAheadBytes / std::max<std::size_t>(pictureBytes, 1), kMinAheadPictures,
+                         threads > 1 ? kMaxAheadPicturesEach : kMaxAheadPictures);
+    for (std::size_t i = 0; i < threads; ++i) {
+        auto w = std::make_unique<Ahead::Worker>();
+        if (i == 0) {
+            w->codec = codec_.get();
+        } else {
+            // A decoder of its own that has seen the file's first pictures,
+            // as the reader's has.
+            w->ownCodec = std::make_unique<Codec>();
+            if (!OpenDecoder(*w->ownCodec, codec_->decoder->codec, nullptr) || !ProbePictureSize(*w->ownCodec)) break;
+            w->codec = w->ownCodec.get();
+        }
+        // A copy for each picture held, for the one the caller converts and one to spare.
+        w->copies.assign(a.depth + 2, nullptr);
+        a.workers.push_back(std::move(w));
+    }
+    for (std::size_t i = 0; i < a.workers.size(); ++i) {
+        Ahead::Worker& w = *a.workers[i];
+        if (!w.thread.Start("file decode", [this, &w, i] { AheadLoop(w, i); })) {
+            // No thread to be had: those started stop; frames decode on the caller's.
+            SetDecodeAhead(false);
+            return;
+        }
+    }
 }
+
+void VideoFileReader::SetDecodeAheadThreads(int threads)
+{
+    const std::size_t n = static_cast<std::size_t>(std::clamp(threads, 1, kMaxAheadThreads));
+    if (n == aheadDecoders_) return;
+    aheadDecoders_ = n;
+    if (!GetDecodeAhead()) return;
+    SetDecodeAhead(false);
+    SetDecodeAhead(true);
+}
+
+int VideoFileReader::GetDecodeAheadThreads() const { return ahead_ ? static_cast<int>(ahead_->workers.size()) : 0; }
 
 bool VideoFileReader::GetDecodeAhead() const { return ahead_ != nullptr; }
 
@@ -964,50 +1055,70 @@ std::uint64_t VideoFileReader::GetDecodeAheadHits() const
 
 int VideoFileReader::GetDecodeAheadDepth() const { return ahead_ ? static_cast<int>(ahead_->depth) : 0; }
 
-void VideoFileReader::AheadLoop()
+int VideoFileReader::RunEnd(int from, std::size_t threads) const
+{
+    // One thread reads on to the end; several take a run from key frame to key frame each.
+    if (threads <= 1) return frameCount_;
+    int end = from + 1;
+    while (end < frameCount_ && index_.KeyFrameBefore(static_cast<std::size_t>(end)) != end) ++end;
+    return end;
+}
+
+void VideoFileReader::AheadLoop(AheadWorker& w, std::size_t index)
 {
     Ahead& a = *ahead_;
     std::unique_lock<std::mutex> lock(a.mutex);
     for (;;) {
         if (a.stop) return;
-        if (!a.running) {
-            a.wake.wait(lock);
+        const bool work = a.running && (w.next < w.end || a.claim < frameCount_);
+        if (!work || w.queued >= a.depth) {
+            // Sleeps until a picture of its is taken, the line changes or it stops.
+            w.asleep = true;
+            w.wake.wait(lock);
+            w.asleep = false;
             continue;
         }
-        if (a.queue.size() >= a.depth) {
-            // Sleeps until a picture is taken or the line changes.
-            a.asleep = true;
-            a.wake.wait(lock, [&] { return a.stop || !a.running || a.queue.size() < a.depth; });
-            a.asleep = false;
-            continue;
+        if (w.next >= w.end) {
+            w.next = a.claim;
+            w.end = RunEnd(a.claim, a.workers.size());
+            a.claim = w.end;
         }
         Ahead::Entry e;
-        e.n = a.next;
+        e.n = w.next;
+        e.worker = index;
         if (!a.spare.empty()) {
             e.picture = a.spare.back();
             a.spare.pop_back();
         } else {
             e.picture = AllocateAheadPicture();
         }
-        a.busy = true;
+        w.busy = true;
         lock.unlock();
         if (e.picture == nullptr) {
             e.status = VideoReadStatus::kDecodeError;
         } else {
-            e.status = ownRecording_ ? DecodeOwnPicture(e.n, e.picture, e.wrong)
+            e.status = ownRecording_ ? DecodeOwnPicture(*w.codec, e.n, e.picture, e.wrong)
                                      : DecodeForeignPicture(e.n, e.picture, e.wrong);
             // On FFmpeg's own threads the decoder writes its pictures on
             // them, whoever converts: a copy would only cost this thread time.
-            const AVCodecContext* d = codec_->decoder;
+            const AVCodecContext* d = w.codec->decoder;
             const bool decodesHere = d->thread_count <= 1 || d->active_thread_type == 0;
-            if (e.status == VideoReadStatus::kOk && decodesHere) a.HandOver(e.picture);
+            if (e.status == VideoReadStatus::kOk && decodesHere) w.HandOver(e.picture);
         }
         lock.lock();
-        a.busy = false;
-        if (e.picture != nullptr) a.queue.push_back(e);
-        ++a.next;
+        w.busy = false;
+        ++w.next;
+        if (e.picture != nullptr) {
+            // A frame the caller passed over while it decoded is let go of at once.
+            if (e.n < a.first) {
+                a.Recycle(e);
+            } else {
+                a.queue.push_back(e);
+                ++w.queued;
+            }
+        }
         // After a frame that did not decode the caller's thread decides.
-        if (e.status != VideoReadStatus::kOk || e.picture == nullptr || a.next >= frameCount_) a.running = false;
+        if (e.status != VideoReadStatus::kOk || e.picture == nullptr) a.running = false;
         a.Tell();
     }
 }
@@ -1016,26 +1127,25 @@ bool VideoFileReader::TakeAhead(int n, std::span<std::uint8_t> frame, VideoReadS
 {
     Ahead& a = *ahead_;
     std::unique_lock<std::mutex> lock(a.mutex);
-    const int first = a.queue.empty() ? a.next : a.queue.front().n;
-    if (n < first || n > a.next || (n == a.next && !a.running)) return false;
+    const bool inLine = n >= a.first && (a.Find(n) != a.queue.end() ||
+                                         (a.running && (a.Decodes(n) || (n == a.claim && n < frameCount_))));
+    if (!inLine) return false;
     // Frames skipped on the way were decoded, as reading on decodes them;
-    // the thread, waiting for room, gets it.
-    if (!a.queue.empty() && a.queue.front().n < n) {
-        while (!a.queue.empty() && a.queue.front().n < n) {
-            a.Recycle(a.queue.front());
-            a.queue.pop_front();
-        }
-        a.Poke();
-    }
-    // Frame n is queued, or the thread (running) decodes it now or next. A
-    // thread that stops without queueing it (no memory for a picture) left
-    // the decoder before frame n: it is decoded here.
-    a.WaitForThread(lock, [&] { return !a.queue.empty() || !a.running; });
-    if (a.queue.empty()) return false;
-    Ahead::Entry e = a.queue.front();
-    a.queue.pop_front();
+    // a thread waiting for room gets it.
+    a.first = n;
+    a.DropBefore(n);
+    // Frame n is queued, or a thread (running) decodes it now or later. A
+    // thread that stops without queueing it (no memory for a picture, or a
+    // frame before it that did not decode) leaves it to this thread.
+    a.WaitForThread(lock, [&] { return a.Find(n) != a.queue.end() || !a.running; });
+    const auto found = a.Find(n);
+    if (found == a.queue.end()) return false;
+    Ahead::Entry e = *found;
+    a.queue.erase(found);
+    --a.workers[e.worker]->queued;
+    a.first = n + 1;
     ++a.hits;
-    a.Poke();
+    a.Room(e.worker);
     lock.unlock();
     status = Finish(e.status, e.picture, e.wrong, frame);
     lock.lock();
@@ -1061,9 +1171,14 @@ void VideoFileReader::PauseAhead()
     std::unique_lock<std::mutex> lock(a.mutex);
     a.running = false;
     a.Poke();
-    a.WaitForThread(lock, [&] { return !a.busy; });
+    a.WaitForThread(
+        lock, [&] { return std::none_of(a.workers.begin(), a.workers.end(), [](const auto& w) { return w->busy; }); });
     for (Ahead::Entry& e : a.queue) a.Recycle(e);
     a.queue.clear();
+    for (auto& w : a.workers) {
+        w->queued = 0;
+        w->next = w->end = 0;
+    }
 }
 
 void VideoFileReader::ResumeAhead(int from)
@@ -1071,10 +1186,14 @@ void VideoFileReader::ResumeAhead(int from)
     if (!ahead_ || from >= frameCount_) return;
     Ahead& a = *ahead_;
     std::lock_guard<std::mutex> lock(a.mutex);
-    a.next = from;
+    // The first thread's decoder, the caller's, goes on from the frame it gave.
+    Ahead::Worker& w = *a.workers.front();
+    w.next = from;
+    w.end = RunEnd(from, a.workers.size());
+    a.first = from;
+    a.claim = w.end;
     a.running = true;
-    a.Poke();
-    a.wake.notify_all();
+    for (auto& worker : a.workers) worker->wake.notify_all();
 }
 
 }  // namespace brennot::video

@@ -22,7 +22,8 @@
 // Threading: not thread-safe. The channel's file-playback thread and the
 // export threads use it under the channel's engine lock. With decoding ahead
 // (SetDecodeAhead) a thread of the reader's own decodes while the caller
-// converts; the decoder is touched by one of the two at a time.
+// converts; the decoder is touched by one of the two at a time. Further
+// decode-ahead threads (SetDecodeAheadThreads) have decoders of their own.
 
 #include "engine/video/AviFileIndex.h"
 #include "engine/video/PictureConverter.h"
@@ -95,10 +96,21 @@ public:
     /// decoded on the caller's and the thread goes on after it. Off until set.
     void SetDecodeAhead(bool on);
     bool GetDecodeAhead() const;
+    /// Own recordings: decoding ahead on up to `threads` threads (1, the
+    /// default, to kMaxAheadThreads), each with a decoder of its own, which
+    /// take the runs of frames from one key frame to the next in turn, so
+    /// that pictures decode side by side on as many cores; the frames are
+    /// those a jump to each run's key frame gives. Other files, and
+    /// recordings whose pictures refer past a key frame, decode ahead on one.
+    void SetDecodeAheadThreads(int threads);
+    /// The threads decoding ahead (0 when not decoding ahead).
+    int GetDecodeAheadThreads() const;
+    static constexpr int kMaxAheadThreads = 4;
     /// Frames handed out from pictures decoded ahead, since opening.
     std::uint64_t GetDecodeAheadHits() const;
-    /// Pictures the decode-ahead thread holds at most (3 to 8, fewer the
-    /// larger the frames); 0 when not decoding ahead.
+    /// Pictures each decode-ahead thread holds at most (3 to 8, fewer the
+    /// larger the frames, up to 16 with several threads); 0 when not
+    /// decoding ahead.
     int GetDecodeAheadDepth() const;
     /// For tests: the next `count` pictures the decode-ahead threads of every
     /// reader would allocate fail, as when memory runs out.
@@ -191,6 +203,7 @@ public:
 
 private:
     struct Codec;
+    struct AheadWorker;
     struct Ahead;
     /// Set when a decoded picture has another size than the header's.
     struct WrongSize {
@@ -198,15 +211,15 @@ private:
         int height = 0;
     };
     bool OpenOwnDecoder();
-    bool ProbePictureSize();
-    VideoReadStatus SendOwnPacket(int i);
+    bool ProbePictureSize(Codec& c);
+    VideoReadStatus SendOwnPacket(Codec& c, int i);
     std::string PictureSizeError(int w, int h) const;
     bool OpenWithFfmpeg(const std::filesystem::path& path);
     /// Packets of the video stream of a foreign file, read through once.
     int CountStreamPackets();
     // The decoding steps give frame n's picture as a reference in `out`,
     // unconverted; they touch the decoder and its positions only.
-    VideoReadStatus DecodeOwnPicture(int n, AVFrame* out, WrongSize& wrong);
+    VideoReadStatus DecodeOwnPicture(Codec& c, int n, AVFrame* out, WrongSize& wrong);
     VideoReadStatus DecodeForeignPicture(int n, AVFrame* out, WrongSize& wrong);
     /// The next picture; kept in `out` only when its number is at least
     /// `keepFrom`.
@@ -224,10 +237,12 @@ private:
     /// Stops the decode-ahead thread between pictures and drops what it holds.
     void PauseAhead();
     void ResumeAhead(int from);
-    void AheadLoop();
-    bool OpenDecoder(const AVCodec* dec, const AVCodecParameters* parameters);
+    /// The end of the run from frame `from` that a decode-ahead thread takes.
+    int RunEnd(int from, std::size_t threads) const;
+    void AheadLoop(AheadWorker& worker, std::size_t index);
+    bool OpenDecoder(Codec& c, const AVCodec* dec, const AVCodecParameters* parameters);
     /// Pictures the decoder may hold back behind the packets it was given.
-    int DecoderDelay() const;
+    static int DecoderDelay(const Codec& c);
     VideoReadStatus ReadData(int n, std::span<std::uint8_t> data, int& dataLength);
 
     int channel_ = 0;
@@ -245,15 +260,14 @@ private:
     PixelLayout layout_ = PixelLayout::kBgr24;
     int decoderThreads_ = 1;
     int next_ = 0;
-    int lastDecoded_ = -1;
-    int sentUpTo_ = -1;  ///< own recordings: last frame whose packet the decoder has
     std::atomic<std::uint64_t> packetsDecoded_{0};
     std::uint64_t picturesConverted_ = 0;
     std::vector<std::uint8_t> recordChunk_;  ///< a data record's chunk as read
     PictureConverter converter_;
     std::unique_ptr<Codec> codec_;
     std::unique_ptr<Ahead> ahead_;
-    std::uint64_t aheadHits_ = 0;  ///< of decoding ahead switched off since
+    std::size_t aheadDecoders_ = 1;  ///< asked for with SetDecodeAheadThreads
+    std::uint64_t aheadHits_ = 0;    ///< of decoding ahead switched off since
     bool greyHandOff_ = false;
     bool colourHandOff_ = false;
     AVFrame* held_ = nullptr;  ///< the last picture handed on unconverted (references, or none)

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <utility>
 #include <csignal>
 #include <cstring>
 
@@ -1115,7 +1116,8 @@ namespace {
 // Decoding ahead on the reader's own thread against decoding on the
 // caller's: the same pixels, records and statuses for every frame asked for,
 // read on or out of line, in our recordings (every frame a new scene) and in
-// other programs' files with reordered frames (4:2:0, and 4:4:4 of an odd size).
+// other programs' files with reordered frames (4:2:0, and 4:4:4 of an odd size);
+// our recordings also on three threads taking the runs between key frames.
 /// A recording of ours, w x h, with a new scene and its record every frame.
 void RecordANewSceneEveryFrame(const std::filesystem::path& path, int w, int h, int frames)
 {
@@ -1202,12 +1204,17 @@ TEST(VideoFileReaderTest, DecodingAheadGivesTheFramesRecordsAndStatusesOfDecodin
     const std::vector<int> order = {0,  1,  2,  3,  4,  4,  6,  9,  10, 11, 12, 40, 41, -1, -1,
                                     42, 5,  -2, 6,  7,  8,  -4, 9,  10, 11, 12, 13, -4, -5, 20,
                                     -1, -1, -3, 21, 22, 23, 57, 58, 59, 60, -1, 30, 31, 0};
-    for (const auto& path : {own, grey, foreign, full}) {
-        SCOPED_TRACE(path.filename().string());
+    const std::pair<std::filesystem::path, int> cases[] = {{own, 1}, {grey, 1}, {foreign, 1}, {full, 1},
+                                                           {own, 3}, {grey, 3}, {foreign, 3}};
+    for (const auto& [path, aheadThreads] : cases) {
+        SCOPED_TRACE(path.filename().string() + ", " + std::to_string(aheadThreads) + " threads ahead");
         VideoFileReader here(path, 0), ahead(path, 0);
         ASSERT_TRUE(here.IsOpened() && ahead.IsOpened()) << here.GetError();
+        ahead.SetDecodeAheadThreads(aheadThreads);
         ahead.SetDecodeAhead(true);
         ASSERT_TRUE(ahead.GetDecodeAhead());
+        // Other programs' files read ahead on one thread.
+        EXPECT_EQ(ahead.GetDecodeAheadThreads(), path == foreign ? 1 : aheadThreads);
         ASSERT_GE(ahead.GetDecodeAheadDepth(), 3);
         EXPECT_EQ(here.GetDecodeAheadDepth(), 0);
         for (VideoFileReader* r : {&here, &ahead}) r->SetPixelLayout(PixelLayout::kBgrx32);

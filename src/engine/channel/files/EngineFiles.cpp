@@ -197,15 +197,18 @@ bool EngineFiles::ReadFileFrame(int frameIndex, bool greyWillDo)
 {
     auto guard = Guard();
     if (!reader_ || decodeWorking_ == nullptr) return false;
-    // A single file playing decodes ahead on its reader's own thread while
+    // A single file playing decodes ahead on its reader's own threads while
     // this one converts and tracks when kSingleFileReadAhead: our recordings
-    // on kSingleRecordingDecoderThreads decoder threads, other files on
+    // on kSingleRecordingDecoderThreads decoder threads each, on as many
+    // threads reading ahead as leave a core to this one (their runs from
+    // key frame to key frame side by side), other files on
     // kSingleFileDecoderThreads (0: FFmpeg's choice); of several files, each
     // decodes on its source's playback thread. Measured side by side,
     // decoding ahead took the decoding off this thread; FFmpeg's frame
     // threads on top of it made H.264 faster still but our MPEG-4 recordings
     // slower (their pictures decode quickly, and every thread holds each
-    // picture back by a frame). A fixed setting other than 1 reads ahead.
+    // picture back by a frame). A fixed setting other than 1 reads ahead on
+    // one thread.
     constexpr int kSingleRecordingDecoderThreads = 1;
     constexpr int kSingleFileDecoderThreads = 0;
     constexpr bool kSingleFileReadAhead = true;
@@ -213,11 +216,14 @@ bool EngineFiles::ReadFileFrame(int frameIndex, bool greyWillDo)
     const int singleThreads = reader_->HasRecordedData() ? kSingleRecordingDecoderThreads : kSingleFileDecoderThreads;
     const int threads = fileDecoderThreads_ >= 0 ? fileDecoderThreads_ : (single ? singleThreads : 1);
     const bool ahead = fileDecoderThreads_ >= 0 ? fileDecoderThreads_ != 1 : single && kSingleFileReadAhead;
-    if (threads != readerThreads_ || ahead != readerAhead_) {
+    const int aheadThreads = fileDecoderThreads_ >= 0 ? 1 : std::max(context_.imageKernelThreadCount.load() - 1, 1);
+    if (threads != readerThreads_ || ahead != readerAhead_ || aheadThreads != readerAheadThreads_) {
         reader_->SetDecoderThreads(threads);
+        reader_->SetReadAheadThreads(aheadThreads);
         reader_->SetReadAhead(ahead);
         readerThreads_ = threads;
         readerAhead_ = ahead;
+        readerAheadThreads_ = aheadThreads;
     }
     // A reader that decodes straight into the working layout saves the
     // colour frame and its conversion; the pixels are the same.

@@ -248,6 +248,7 @@ private:
     int fileDecoderThreads_ = -1;  ///< asked for; -1 automatic
     int readerThreads_ = 1;        ///< the reader's now
     bool readerAhead_ = false;     ///< the reader reads ahead
+    int readerAheadThreads_ = 1;   ///< on so many threads
     bool corruptionReported_ = false;
     bool fileRunning_ = false;
     double fileFrameRate_ = 30.0;
