@@ -1109,6 +1109,7 @@ constinit const SettingRecord kSpeedAveraging{
     .binaryOffset = 0,
     .binaryBytes = 8,
     .scope = SettingScope::kFileWide,
+    .copy = SettingCopy::kSource,
     // Two decimals, so that the one frame period the engines use for 0 shows
     // as itself (0.03 s at 30 fps), not as 0.0 or 0.1.
     .decimal = {.minimum = 0.0,
@@ -1140,6 +1141,7 @@ constinit const SettingRecord kSceneTransparency{
     .binaryOffset = 16,
     .binaryBytes = 4,
     .scope = SettingScope::kProgram,
+    .copy = SettingCopy::kTracking,  // each engine's copy, with the display settings
     .decimal = {
         .minimum = 0.0,
         .maximum = 1.0,

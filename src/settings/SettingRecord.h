@@ -35,7 +35,9 @@
 //      listed by AllDecimalSettings(), and goes through GetDecimalSetting,
 //      SetDecimalSettingOnEverySource (SetDecimalSetting for one engine) and
 //      the text writer's DecimalSetting line; one the program keeps has
-//      `decimal.getProgram` and `setProgram`.
+//      `decimal.getProgram` and `setProgram`. Duplicate All Settings copies
+//      a decimal setting's engine value by its `copy`; a value only the
+//      program keeps is one for every source, with nothing to copy.
 //   A value the program keeps rather than an engine (scope kProgram, such
 //   as the event options) has `getProgram` and `setProgram` on the settings
 //   context; its file lines and record are file-wide, and GetSetting and

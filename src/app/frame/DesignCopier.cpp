@@ -133,10 +133,10 @@ bool DesignCopier::CopyArena(int target, int source)
     bool outline = true, fill = false, grouped = false;
     ZoneColor outlineColor, fillColor;
     std::vector<std::unique_ptr<HZN_Shape>> shapes;
-    float transparency = 0.5f;
+    double transparency = 0.5;
     {
         std::lock_guard<ChannelEngine> lock(*s);
-        transparency = VisualizSettings(source).transparency;
+        transparency = GetDecimalSetting(settings::setting::kSceneTransparency, *s);
         const auto a = s->Arena().Access();
         if (!a) return false;
         name = a->name;
@@ -151,7 +151,6 @@ bool DesignCopier::CopyArena(int target, int source)
             shapes.push_back(design::CopyShapeGeometry(*shape, t->GetChannelIndex(), a->number, a->lineWidth));
     }
     std::lock_guard<ChannelEngine> lock(*t);
-    VisualizSettings(target).transparency = transparency;
     auto a = t->Arena().CreateArena();
     a->name = name;
     a->shortName = shortName;
@@ -168,6 +167,8 @@ bool DesignCopier::CopyArena(int target, int source)
         a->AddShape(std::move(shape));
     }
     t->Arena().ArenaChanged();
+    // The new arena's fill follows the copied transparency.
+    SetDecimalSetting(settings::setting::kSceneTransparency, *t, transparency);
     t->Tracking().ApplyArenaToTracker();
     return true;
 }
@@ -224,6 +225,28 @@ bool DesignCopier::CopyZone(int target, int source, int zone)
     return true;
 }
 
+namespace {
+
+/// The decimal settings one step of Duplicate All Settings copies, with the
+/// source's values (read under the source's lock).
+using DecimalCopy = std::vector<std::pair<const settings::SettingRecord*, double>>;
+
+DecimalCopy DecimalSettingsToCopy(const ChannelEngine& source, settings::SettingCopy step)
+{
+    DecimalCopy copied;
+    for (const settings::SettingRecord* setting : settings::AllDecimalSettings())
+        if (setting->copy == step && setting->decimal.get)
+            copied.emplace_back(setting, GetDecimalSetting(*setting, source));
+    return copied;
+}
+
+void SetDecimalSettings(ChannelEngine& target, const DecimalCopy& copied)
+{
+    for (const auto& [setting, value] : copied) SetDecimalSetting(*setting, target, value);
+}
+
+}  // namespace
+
 void DesignCopier::CopySourceSettings(int target, int source, bool fileConfiguration)
 {
     ChannelEngine* s = engines_(source);
@@ -237,11 +260,13 @@ void DesignCopier::CopySourceSettings(int target, int source, bool fileConfigura
     std::array<int, 4> bar{}, horizontal{}, vertical{};
     double barLength = 0, horizontalLength = 0, verticalLength = 0;
     std::vector<std::pair<const settings::SettingRecord*, int>> declared;
+    DecimalCopy decimals;
     {
         std::lock_guard<ChannelEngine> lock(*s);
         for (const settings::SettingRecord* setting : settings::AllSettings())
             if (setting->copy == settings::SettingCopy::kSource)
                 declared.emplace_back(setting, GetSetting(*setting, *s));
+        decimals = DecimalSettingsToCopy(*s, settings::SettingCopy::kSource);
         brightness = s->Files().GetFileBrightness();
         contrast = s->Files().GetFileContrast();
         display = s->Display().GetDisplayParams();
@@ -264,6 +289,7 @@ void DesignCopier::CopySourceSettings(int target, int source, bool fileConfigura
     }
     *t->Display().ParamsAccess() = display;
     for (const auto& [setting, value] : declared) SetSetting(*setting, *t, value);
+    SetDecimalSettings(*t, decimals);
     EngineCalibration& c = t->Calibration();
     c.SetCalibrated(false);
     c.SetUseCalibration(useCalibration);
@@ -289,6 +315,7 @@ struct TrackerCopy {
         int index, value;
     };
     std::vector<Declared> declared;
+    DecimalCopy decimals;
     int bodyMax = 0, treatment = 0, objectVsBackground = 0;
     bool useBackground = false, motion = false;
     bool ledPure = false;
@@ -331,6 +358,7 @@ void DesignCopier::CopyTrackingSettings(int target, int source)
             if (setting->copy == settings::SettingCopy::kTracking)
                 for (int i = 0; i < SettingObjects(*setting); ++i)
                     c.declared.push_back({setting, i, GetSetting(*setting, *s, i)});
+        c.decimals = DecimalSettingsToCopy(*s, settings::SettingCopy::kTracking);
         c.bodyMax = s->Tracking().BodySettings().GetBodyMaxArea();
         c.treatment = s->Tracking().BodySettings().GetBodyContourTreatment();
         c.objectVsBackground = s->Tracking().BodySettings().GetObjectVsBackground();
@@ -357,18 +385,22 @@ void DesignCopier::CopyTrackingSettings(int target, int source)
     std::lock_guard<ChannelEngine> lock(*t);
     {
         // The display choices; the ring length in use, the mask switch and
-        // the line widths of the frame's size stay the target's own.
+        // the line widths of the frame's size stay the target's own, and
+        // the scene transparency comes with the decimal settings below.
         HZN_VisualizStruct& to = VisualizSettings(target);
         const int trail = to.trailLength;
         const bool mask = to.maskActive;
         const auto widths = to.lineWidths;
+        const float transparency = to.transparency;
         to = c.display;
         to.trailLength = trail;
         to.maskActive = mask;
         to.lineWidths = widths;
+        to.transparency = transparency;
     }
     for (const TrackerCopy::Declared& d : c.declared)
         if (d.setting->count == 0) SetSetting(*d.setting, *t, d.value);
+    SetDecimalSettings(*t, c.decimals);
     t->Tracking().BodySettings().SetBodyMaxArea(c.bodyMax);
     t->Tracking().BodySettings().SetBodyContourTreatment(c.treatment);
     t->Tracking().BodySettings().SetObjectVsBackground(c.objectVsBackground);

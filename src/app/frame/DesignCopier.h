@@ -58,10 +58,12 @@ public:
     /// Zone `zone` of the source appended to the target's arena with its
     /// shapes (a dynamic zone its circles only) and its names by the target.
     bool CopyZone(int target, int source, int zone);
-    /// The output, file and calibration settings of the source.
+    /// The output, file and calibration settings of the source (the
+    /// setting records marked for this step, decimal ones among them).
     void CopySourceSettings(int target, int source, bool fileConfiguration);
     /// Body, LED and marker tracker settings with the LED and marker
-    /// connections (named by the target), and the display settings.
+    /// connections (named by the target), and the display settings (the
+    /// setting records marked for this step, the scene transparency among them).
     void CopyTrackingSettings(int target, int source);
     /// CopyArena and then every zone.
     bool CopyScene(int target, int source);

@@ -443,7 +443,8 @@ std::string DecimalText(const settings::SettingDecimal& d, double value)
 // saves the record (each source's, for a value the sources' records repeat),
 // and the value goes through the text line (with the record's decimals) and
 // the binary value to the program and both engines; a file's value out of
-// the range is passed over or clamped, as the record says.
+// the range is passed over or clamped, as the record says; Duplicate All
+// Settings copies an engine's value when the record marks it.
 TEST(SettingRecord, EachDecimalRecordGoesThroughTheWindowAndBothFiles)
 {
     for (const SettingRecord* s : settings::AllDecimalSettings()) {
@@ -502,6 +503,19 @@ TEST(SettingRecord, EachDecimalRecordGoesThroughTheWindowAndBothFiles)
         const double before = GetDecimalSetting(*s, beyond.ctx());
         ASSERT_TRUE(settings::LoadTextSettings(bad, beyond.ctx()).ok);
         ExpectDecimalHeld(beyond, *s, d.fileOutOfRangePassedOver ? before : d.maximum);
+
+        if (!d.set) {
+            EXPECT_EQ(s->copy, settings::SettingCopy::kNone) << "the program's own: one for every source";
+            continue;
+        }
+        SettingsSetup copied(kRoles);
+        SetDecimalSetting(*s, copied.engine(0), value);
+        SetDecimalSetting(*s, copied.engine(1), d.sliderMaximum);
+        DesignCopier copier([&](int k) { return k < 2 ? &copied.engine(k) : nullptr; });
+        copier.CopySourceSettings(1, 0, true);
+        copier.CopyTrackingSettings(1, 0);
+        EXPECT_NEAR(GetDecimalSetting(*s, copied.engine(1)),
+                    s->copy != settings::SettingCopy::kNone ? value : d.sliderMaximum, 1e-6);
     }
 }
 
