@@ -84,7 +84,11 @@ ChannelRecorder::~ChannelRecorder()
         if (closeVideo) pipe_.push_back({kCloseVideo, 0});
     }
     {
-        std::lock_guard<std::mutex> p(pipeMutex_);
+        // A frame thread waiting for room gives up and leaves.
+        std::unique_lock<std::mutex> p(pipeMutex_);
+        endingWaits_ = true;
+        slotCv_.notify_all();
+        slotCv_.wait(p, [this] { return roomWaiters_ == 0; });
         pipe_.push_back({kQuit, 0});
     }
     pipeCv_.notify_all();
@@ -716,6 +720,36 @@ bool ChannelRecorder::UpdateWriting()
     return recordThisFrame_;
 }
 
+ChannelRecorder::RoomWait ChannelRecorder::ReserveRoomWait()
+{
+    std::lock_guard<platform::RecursiveLock> l(lock_);
+    if (!(writing_ || requested_.load()) || !recordAvi_ || !videoOpen_.load() || writerFailed_.load() ||
+        commitWaitUs_ <= 0)
+        return {};
+    RoomWait wait{nextSlot_, lastFrameSlots_ == 2 ? (nextSlot_ + 1) % RecorderFrameRing::kSlots : -1, commitWaitUs_};
+    std::lock_guard<std::mutex> p(pipeMutex_);
+    const bool full = ring_.SlotAt(wait.first).pending || (wait.second >= 0 && ring_.SlotAt(wait.second).pending);
+    if (!full || endingWaits_) return {};
+    ++roomWaiters_;
+    return wait;
+}
+
+bool ChannelRecorder::WaitForRoom(const RoomWait& wait)
+{
+    if (!wait) return true;
+    std::unique_lock<std::mutex> p(pipeMutex_);
+    const auto room = [&] {
+        return !ring_.SlotAt(wait.first).pending && (wait.second < 0 || !ring_.SlotAt(wait.second).pending);
+    };
+    slotCv_.wait_for(p, std::chrono::microseconds(wait.waitUs), [&] { return endingWaits_ || room(); });
+    const bool roomNow = room();
+    --roomWaiters_;
+    // The destructor may be waiting for this wait to leave; nothing of the
+    // recorder is touched after the notification.
+    if (endingWaits_) slotCv_.notify_all();
+    return roomNow;
+}
+
 bool ChannelRecorder::CommitFrame(std::span<const std::uint8_t> frame, std::span<const std::uint8_t> dataRecord)
 {
     return CommitAnyFrame(frame, nullptr, nullptr, dataRecord);
@@ -778,30 +812,13 @@ bool ChannelRecorder::CommitAnyFrame(std::span<const std::uint8_t> frame, const 
     RecorderFrameRing::Slot& slot = ring_.SlotAt(slotIndex);
     RecorderFrameRing::Slot& next = ring_.SlotAt((slotIndex + 1) % RecorderFrameRing::kSlots);
     const auto anyPending = [&] { return slot.pending || (taken == 2 && next.pending); };
-    bool busy;
+    lastFrameSlots_ = taken;
     {
-        std::lock_guard<std::mutex> p(pipeMutex_);
-        busy = anyPending();
-    }
-    if (busy && commitWaitUs_ > 0) {
-        // Wait for the writer without the recorder lock, which the writer
-        // needs when it withdraws the request or closes the video.
-        const auto wait = std::chrono::microseconds(commitWaitUs_);
-        l.unlock();
-        {
-            std::unique_lock<std::mutex> p(pipeMutex_);
-            slotCv_.wait_for(p, wait, [&] { return !anyPending(); });
-        }
-        l.lock();
-        if (!writing_ || nextSlot_ != slotIndex) {
-            drop();  // the recording changed while waiting: the frame is not written
-            return false;
-        }
-    }
-    {
+        // No wait here, under the engine lock: the frame thread waited for
+        // room before it took that lock (WaitForRoom).
         std::unique_lock<std::mutex> p(pipeMutex_);
         if (anyPending()) {
-            // The writer is 80 frames behind: drop this frame rather than
+            // The writer is 80 slots behind: drop this frame rather than
             // overwrite one that waits to be written.
             drop();
             const bool first = !dropRun_;

@@ -3,11 +3,13 @@
 // frame thread and a writer thread, the video file written by that thread,
 // and the track and data files written beside it by the frame thread.
 //
-// A frame is never overwritten while it waits for the writer: when the ring
-// is full, CommitFrame waits up to the commit wait for the writer to free
-// the slot, then drops the frame, counts the drop and reports it (message
-// kFramesDropped for the first drop of a run). A dropped frame leaves the
-// track and data files too, so that every file holds the same frames. Every state change goes to
+// A frame is never overwritten while it waits for the writer: the frame
+// thread waits for room in the ring before it takes the engine lock for a
+// frame (ReserveRoomWait, WaitForRoom: up to the commit wait, holding no
+// lock), and CommitFrame, under that lock, never waits: a frame that still
+// finds no room is dropped, counted and reported (message kFramesDropped for
+// the first drop of a run). A dropped frame leaves the track and data files
+// too, so that every file holds the same frames. Every state change goes to
 // the window as message kRecorderEvent (1025) with the wParam codes below
 // and lParam = the channel index (a value, never a pointer).
 //
@@ -179,7 +181,8 @@ public:
     /// (0: every frame is recorded).
     void SetFramesSkipped(int frames);
     void SetNominalFrameRate(int fps);
-    /// How long CommitFrame waits for a free slot before dropping the frame.
+    /// How long WaitForRoom waits for a free slot; a frame committed while
+    /// the ring is still full is dropped.
     void SetCommitWaitMicroseconds(int us);
 
     /// The folder every file of a recording goes to.
@@ -239,6 +242,25 @@ public:
     void Pause();
     void Resume();
 
+    // ---- room for the next frame (frame thread, before the engine lock) --------
+    /// A wait for room in the ring: the slots the next frame takes (those
+    /// the last committed frame took) and how long to wait for them.
+    struct RoomWait {
+        int first = -1;
+        int second = -1;  ///< -1: the frame takes one slot
+        int waitUs = 0;
+        explicit operator bool() const { return first >= 0; }
+    };
+    /// While a video is written and the ring has no room for the next frame:
+    /// a wait for it, registered, which WaitForRoom ends. Called with the
+    /// engine lock held, which keeps the recorder alive until the wait is
+    /// registered; the destructor ends registered waits and waits for them
+    /// to leave. Empty (nothing registered) when there is room.
+    RoomWait ReserveRoomWait();
+    /// Waits for the room, up to the commit wait, and ends the registration.
+    /// The calling thread holds no lock. True when there is room.
+    bool WaitForRoom(const RoomWait& wait);
+
     // ---- per frame (engine lock held, frame thread) ---------------------------
     void MarkCameraFrame(double seconds, std::int64_t frame);
     void MarkCameraFrameMs(double milliseconds, std::int64_t frame);
@@ -247,8 +269,8 @@ public:
     bool UpdateWriting();
     bool RecordThisFrame() const { return recordThisFrame_; }
     /// Hands the frame (width x height x 2 bytes, packed 4:2:2) and its data
-    /// record to the writer. Never overwrites a slot still waiting: a frame
-    /// that finds no free slot in time is dropped and counted, and dropped
+    /// record to the writer. Never waits, and never overwrites a slot still
+    /// waiting: a frame that finds no free slot is dropped and counted, and dropped
     /// from every file of the recording (the row writers pass over it until
     /// the next frame is marked). True when the frame was queued (or no
     /// video is recorded).
@@ -479,6 +501,7 @@ private:
     /// The current frame was dropped: none of its rows is written.
     bool frameDropped_ = false;
     int commitWaitUs_ = 5000;
+    int lastFrameSlots_ = 1;  // the slots the frame committed last took
     std::atomic<bool> videoOpen_{false};
     std::atomic<bool> closing_{false};
     std::atomic<bool> writerFailed_{false};
@@ -494,6 +517,8 @@ private:
     std::deque<Command> pipe_;
     int pendingSlots_ = 0;
     bool writerBusy_ = false;
+    int roomWaiters_ = 0;       // registered waits for room
+    bool endingWaits_ = false;  // the destructor ends them
 
     platform::Thread writerThread_;
 };

@@ -138,6 +138,9 @@ void FrameHandOff::CaptureLoop(int index)
         const auto start = std::chrono::steady_clock::now();
         {
             ChannelEngine& engine = *source->Engine();
+            // A recorder whose writer is behind is waited for here, before
+            // the engine lock, never under it.
+            engine.Recording().WaitForRecorderRoom();
             std::lock_guard<ChannelEngine> guard(engine);
             engine.OnCameraFrame(w.image.data(), bytes, w.frameCounter, w.timeStamp, w.gpioPinState);
         }
@@ -196,6 +199,7 @@ void FrameHandOff::FileLoop(int index)
             continue;
         }
         ChannelEngine& engine = *source->Engine();
+        engine.Recording().WaitForRecorderRoom();  // before the engine lock, never under it
         {
             std::lock_guard<ChannelEngine> guard(engine);
             if (!engine.Files().IsFileOpen()) {

@@ -120,6 +120,7 @@ protected:
         DrawSyntheticGrayFrame(image.data(), kW, kH, kW, counter);
         if (counter % 7 == 3) std::fill(image.begin(), image.end(), std::uint8_t{200});
         box.SetInput(0, counter % 2 == 1);
+        engine->Recording().WaitForRecorderRoom();  // as the hand-off does
         std::lock_guard<ChannelEngine> guard(*engine);
         engine->OnCameraFrame(image.data(), counter, CameraTimeStamp{}, 0);
     }

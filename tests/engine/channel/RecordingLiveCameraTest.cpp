@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <fstream>
+#include <future>
+#include <memory>
 #include <thread>
 
 #include "engine/channel/ChannelEngine.h"
@@ -26,6 +30,37 @@ namespace brennot {
 namespace {
 
 using namespace std::chrono_literals;
+
+/// A slow disk: the video's frames are written only while the test lets
+/// them through.
+class HeldVideoSink : public RecorderVideoSink {
+public:
+    explicit HeldVideoSink(std::shared_ptr<std::atomic<bool>> held) : held_(std::move(held)) {}
+    video::AviWriteStatus Open(const std::filesystem::path& path, const video::AviWriterSettings&,
+                               std::span<const std::uint8_t>, std::span<const std::uint8_t>, std::uint32_t) override
+    {
+        std::ofstream(path).put('x');
+        open_ = true;
+        return video::AviWriteStatus::kOk;
+    }
+    video::AviWriteStatus WriteFrame(std::span<const std::uint8_t>, std::span<const std::uint8_t>) override
+    {
+        while (held_->load()) std::this_thread::sleep_for(1ms);
+        return video::AviWriteStatus::kOk;
+    }
+    video::AviWriteStatus Close() override
+    {
+        open_ = false;
+        return video::AviWriteStatus::kOk;
+    }
+    bool IsOpen() const override { return open_; }
+    std::uint64_t MovieDataSize() const override { return 0; }
+    std::string LastError() const override { return {}; }
+
+private:
+    std::shared_ptr<std::atomic<bool>> held_;
+    std::atomic<bool> open_{false};
+};
 
 class RecordingLiveCamera : public ::testing::Test {
 protected:
@@ -107,6 +142,71 @@ TEST_F(RecordingLiveCamera, SimulatedCameraRecordingReadsBackFrameByFrame)
     // recorder counts them as dropped camera frames.
     const auto span = static_cast<std::uint32_t>(previous - firstNumber + 1);
     EXPECT_EQ(span, written + rec.GetDroppedFrameCount());
+}
+
+TEST_F(RecordingLiveCamera, AFrameWaitingForTheWriterHoldsNoEngineLock)
+{
+    // A camera stepped frame by frame, and a writer held on its first frame:
+    // 80 frames fill the recorder's ring, the next one waits for the writer.
+    SimulatedCamera::Description d{std::string(kFireflyMvMono), 1, 30};
+    d.stepped = true;
+    const int cam = rig.bus.AddCamera(d);
+    SourceChannel* slot = rig.OpenCameraSourceZero();
+    ASSERT_NE(slot, nullptr);
+    ChannelEngine& engine = *slot->Engine();
+    const auto held = std::make_shared<std::atomic<bool>>(true);
+    struct LetThrough {
+        std::atomic<bool>& held;
+        ~LetThrough() { held = false; }
+    } letThrough{*held};
+    engine.Recording().SetRecorderSinkForTesting(std::make_unique<HeldVideoSink>(held));
+    engine.Recording().DestroyRecorder();
+    engine.Recording().CreateRecorder();
+    engine.Recording().SetRecordingFolder(dir.path());
+    ASSERT_TRUE(engine.Recording().SetOutputFileNames("Session1.AVI", "Session1.bntk", ""));
+    engine.Recording().SetSettingsRecordSet({10, 0, 0, 0});
+    ChannelRecorder& rec = *engine.Recording().Recorder();
+    rec.SetCommitWaitMicroseconds(60'000'000);  // as long as the test needs
+    auto recorded = [&] {
+        std::lock_guard<ChannelEngine> guard(engine);
+        return rec.GetFramesRecorded();
+    };
+    std::uint64_t delivered = 0;
+    auto step = [&] {
+        const std::uint64_t processed = engine.FrameStats().cameraFramesProcessed;
+        rig.bus.Camera(cam).ReleaseFrames(1);
+        ASSERT_TRUE(rig.bus.Camera(cam).WaitForDelivered(++delivered, 20s));
+        ASSERT_TRUE(test::WaitUntil([&] { return engine.FrameStats().cameraFramesProcessed > processed; }, 20s));
+    };
+    for (int i = 0; i < 3; ++i) step();
+    ASSERT_EQ(engine.Recording().StartRecordingNow(), kPrepareReady);
+    for (int i = 0; i < RecorderFrameRing::kSlots; ++i) step();
+    ASSERT_TRUE(test::WaitUntil([&] { return recorded() == 80u; }, 20s));
+    ASSERT_EQ(rec.GetBacklog(), RecorderFrameRing::kSlots);
+
+    rig.bus.Camera(cam).ReleaseFrames(1);
+    ASSERT_TRUE(rig.bus.Camera(cam).WaitForDelivered(++delivered, 20s));
+    // While that frame waits, the windows take the engine lock as often as
+    // they like.
+    const auto until = std::chrono::steady_clock::now() + 1s;
+    while (std::chrono::steady_clock::now() < until) {
+        auto probe = std::async(std::launch::async, [&engine] { return engine.Recording().IsRecorderWriting(); });
+        ASSERT_EQ(probe.wait_for(10s), std::future_status::ready) << "the engine lock is held across the wait";
+        EXPECT_TRUE(probe.get());
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(recorded(), 80u);  // the frame waits before the engine takes it
+
+    // The writer goes on: the frame is recorded, none is dropped.
+    held->store(false);
+    ASSERT_TRUE(test::WaitUntil([&] { return recorded() == 81u; }, 20s));
+    engine.Recording().StopRecording();
+    step();  // the next frame carries the stop out
+    rig.handOff.Shutdown();
+    ASSERT_TRUE(rec.WaitUntilWriterIdle(20000));
+    EXPECT_EQ(rec.GetVideoFramesWritten(), 81u);
+    EXPECT_EQ(rec.GetRingDropCount(), 0u);
+    EXPECT_EQ(rec.GetDroppedFrameCount(), 0u);
 }
 
 }  // namespace

@@ -160,6 +160,7 @@ protected:
     /// One frame as the engine runs it: mark, decide, commit, rows, stop.
     bool frame(int i)
     {
+        rec->WaitForRoom(rec->ReserveRoomWait());
         rec->MarkCameraFrame(i / 30.0, i + 1);
         const bool record = rec->UpdateWriting();
         if (record) {

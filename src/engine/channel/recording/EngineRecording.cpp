@@ -90,6 +90,24 @@ void EngineRecording::DestroyRecorder()
     r.reset();
 }
 
+void EngineRecording::WaitForRecorderRoom()
+{
+    // Nothing is waited for under the engine lock: a caller holding it goes
+    // on, and its frame is dropped if the ring is still full.
+    if (lock_.HeldByCurrentThread()) return;
+    ChannelRecorder* recorder = nullptr;
+    ChannelRecorder::RoomWait wait;
+    {
+        // The lock keeps the recorder until the wait is registered with it;
+        // its destructor then ends the wait and waits for it to leave.
+        auto guard = Guard();
+        if (!rec_.recorder) return;
+        wait = rec_.recorder->ReserveRoomWait();
+        recorder = rec_.recorder.get();
+    }
+    if (wait) recorder->WaitForRoom(wait);
+}
+
 void EngineRecording::SetRecorderSinkForTesting(std::unique_ptr<RecorderVideoSink> sink)
 {
     auto guard = Guard();

@@ -42,6 +42,12 @@ public:
     bool IsRecorderClosing() const;
     /// A recording is requested or being written.
     bool IsRecordingInProgress() const;
+    /// The frame threads call this before they take the engine lock for a
+    /// frame: while the recorder's writer is behind, it waits (up to the
+    /// recorder's commit wait) for room for the frame in its ring, holding
+    /// no lock across the wait, so that the frame's commit under the lock
+    /// never waits. A thread that holds the engine lock does not wait.
+    void WaitForRecorderRoom();
     /// Test only: the video writer of the recorder made by the next Init.
     void SetRecorderSinkForTesting(std::unique_ptr<RecorderVideoSink> sink);
 
