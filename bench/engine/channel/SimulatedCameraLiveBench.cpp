@@ -1,4 +1,5 @@
-// Eight simulated grey GenICam cameras at 60 frames per second through the
+// Eight simulated GenICam cameras at 60 frames per second, grey ones and
+// colour ones (giving their sensor's colour pattern), through the
 // program's whole live road: the camera layer (each camera's device and its
 // clock thread), the frame hand-off, the capture threads and the engines with
 // body tracking, four of them recording (their writer threads encode the
@@ -65,7 +66,9 @@ double CoresDuring(Run run)
     return (CpuSeconds() - cpu0) / wall;
 }
 
-SimulatedCamera::Description GreyCamera(int i, int width, int height)
+/// A grey camera, or a colour one giving its sensor's colour pattern (which
+/// the engine turns into a colour working frame, and its recorder packs).
+SimulatedCamera::Description Camera(int i, int width, int height, bool colour)
 {
     SimulatedCamera::Description d;
     d.modelName = "Simulated GenICam";
@@ -74,19 +77,20 @@ SimulatedCamera::Description GreyCamera(int i, int width, int height)
     d.genicam = true;
     d.maxWidth = width;
     d.maxHeight = height;
-    d.pixelFormats = kPixelFormatMono8;
+    d.pixelFormats = colour ? kPixelFormatRaw8 : kPixelFormatMono8;
+    d.rawPattern = colour ? BayerPattern::kRGGB : BayerPattern::kNone;
     return d;
 }
 
 struct LiveRig {
-    LiveRig(int width, int height)
+    LiveRig(int width, int height, bool colour)
     {
         platform::setVolumeQueryHookForTesting([](const std::filesystem::path&) {
             return std::optional<platform::VolumeInfo>(platform::VolumeInfo{1ull << 40, false, "ext4"});
         });
         folder = std::filesystem::temp_directory_path() / ("brennot-live-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
-        for (int i = 0; i < kSources; ++i) bus.AddCamera(GreyCamera(i, width, height));
+        for (int i = 0; i < kSources; ++i) bus.AddCamera(Camera(i, width, height, colour));
         channels.SetSourceCount(kSources);
         channels.SetVideoConfiguration(kVideoConfigCameras);
         for (int i = 0; i < kSources; ++i) channels.SetCameraEnabled(i, true);
@@ -166,13 +170,13 @@ struct LiveRig {
 
 /// The anchor: eight cameras of the size drawing their pictures, nobody
 /// taking them.
-double CamerasAloneCores(int width, int height)
+double CamerasAloneCores(int width, int height, bool colour)
 {
     std::array<std::unique_ptr<SimulatedCamera>, kSources> cameras;
     for (int i = 0; i < kSources; ++i) {
-        cameras[i] = std::make_unique<SimulatedCamera>(GreyCamera(i, width, height));
+        cameras[i] = std::make_unique<SimulatedCamera>(Camera(i, width, height, colour));
         ImageModeSettings mode;
-        mode.pixelFormat = kPixelFormatMono8;
+        mode.pixelFormat = colour ? kPixelFormatRaw8 : kPixelFormatMono8;
         mode.width = width;
         mode.height = height;
         cameras[i]->SetImageMode(mode);
@@ -185,15 +189,15 @@ double CamerasAloneCores(int width, int height)
     });
 }
 
-void BM_EightSimulatedCamerasFourRecording(benchmark::State& state)
+void RunEightCamerasFourRecording(benchmark::State& state, bool colour)
 {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
     const double coreBudget = width * height > 1280 * 1024 ? 3.0 : 1.2;
     const double periodMs = 1000.0 / kFps;
     for (auto _ : state) {
-        const double anchor = CamerasAloneCores(width, height);
-        LiveRig rig(width, height);
+        const double anchor = CamerasAloneCores(width, height, colour);
+        LiveRig rig(width, height, colour);
         if (rig.open != kSources) {
             state.SkipWithError("not every simulated camera opened");
             return;
@@ -231,7 +235,18 @@ void BM_EightSimulatedCamerasFourRecording(benchmark::State& state)
         state.counters["longest_vs_half_period"] = longestMs / (periodMs / 2.0);
     }
 }
+void BM_EightSimulatedCamerasFourRecording(benchmark::State& state) { RunEightCamerasFourRecording(state, false); }
 BENCHMARK(BM_EightSimulatedCamerasFourRecording)
+    ->Args({1280, 1024})
+    ->Args({1920, 1080})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The same with colour cameras: each frame is demosaicked into the colour
+// working frame, and a recording source hands its pixels to the recorder.
+void BM_EightSimulatedColourCamerasFourRecording(benchmark::State& state) { RunEightCamerasFourRecording(state, true); }
+BENCHMARK(BM_EightSimulatedColourCamerasFourRecording)
     ->Args({1280, 1024})
     ->Args({1920, 1080})
     ->Iterations(1)
