@@ -96,7 +96,6 @@ private:
     std::vector<std::vector<cv::Point>> contours_;
     ContourSearch contourSearch_;
     HZN_Marker scratch_;
-    int frameTrailLength_ = 0;
 };
 
 }  // namespace brennot

@@ -143,7 +143,7 @@ BRENNOT_ROW_KERNEL void ColourObjectRow(const std::uint8_t* s, std::uint8_t* d, 
 {
     for (int x = 0; x < width; ++x) {
         const int v = (w.w0 * s[4 * x] + w.w1 * s[4 * x + 1] + w.w2 * s[4 * x + 2] + 8192) >> 14;
-        d[x] = (v < b.lo) | (v >= b.hi) ? 255 : 0;
+        d[x] = ((v < b.lo) | (v >= b.hi)) ? 255 : 0;
     }
 }
 
@@ -151,7 +151,7 @@ BRENNOT_ROW_KERNEL void GreyObjectRow(const std::uint8_t* s, std::uint8_t* d, in
 {
     for (int x = 0; x < width; ++x) {
         const int v = s[x];
-        d[x] = (v < b.lo) | (v >= b.hi) ? 255 : 0;
+        d[x] = ((v < b.lo) | (v >= b.hi)) ? 255 : 0;
     }
 }
 
