@@ -189,6 +189,10 @@ IconLook IconLookOf(int commandId)
         {33301, {G::kVideoEdit}},
         {33355, {G::kExperimentComment}},
         {33360, {G::kConvertExperiment}},
+        {33376, {G::kExportCoordinates}},
+        {33404, {G::kExportEvents}},
+        {33377, {G::kExportPhotometry}},
+        {33461, {G::kExportPhotometryPerWavelength}},
     };
     const auto it = looks.find(commandId);
     return it == looks.end() ? IconLook{} : it->second;

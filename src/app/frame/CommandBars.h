@@ -96,6 +96,11 @@ enum class IconGlyph {
     kExperimentOptions,
     kExperimentComment,
     kConvertExperiment,
+    // The Sessions pane's exports of a session's data.
+    kExportCoordinates,
+    kExportEvents,
+    kExportPhotometry,
+    kExportPhotometryPerWavelength,
 };
 struct IconLook {
     IconGlyph glyph = IconGlyph::kNone;
@@ -106,7 +111,7 @@ struct IconLook {
     friend bool operator==(const IconLook&, const IconLook&) = default;
 };
 /// kNone for a command that has no picture of its own. Covers the main
-/// frame's bars and the Experiments pane's bar.
+/// frame's bars and the Experiments and Sessions panes' bars.
 IconLook IconLookOf(int commandId);
 
 /// The combo box IDs.

@@ -341,6 +341,27 @@ void CrossMark(QPainter& p)
     p.drawLine(QPointF(20.3, 15.7), QPointF(15.7, 20.3));
 }
 
+// A page of a session's data being saved: `line` draws what the page holds
+// (within x 5-13, y 6-17), a disk over the page's corner.
+template <typename Lines>
+void ExportPage(QPainter& p, Lines line)
+{
+    Page(p, QRectF(2.5, 2.5, 14, 18));
+    line();
+    Disk(p, QRectF(12.5, 12.5, 10, 10));
+}
+
+// A signal's trace across the page, `phase` shifting its waves.
+QPainterPath Trace(double middle, double height, double phase)
+{
+    QPainterPath trace(QPointF(4.5, middle));
+    for (int i = 1; i <= 18; ++i) {
+        const double x = 4.5 + i * 0.5;
+        trace.lineTo(x, middle - height * std::sin(phase + i * std::numbers::pi / 4.5));
+    }
+    return trace;
+}
+
 // ---- The pictures --------------------------------------------------------------------
 
 void Draw(QPainter& p, IconGlyph glyph)
@@ -634,6 +655,48 @@ void Draw(QPainter& p, IconGlyph glyph)
     case IconGlyph::kConvertExperiment:
         Flask(p);
         UpMark(p);
+        return;
+    case IconGlyph::kExportCoordinates:
+        // The animal's path, x and y.
+        ExportPage(p, [&] {
+            p.setPen(Line(kBlue, 1.4));
+            p.setBrush(Qt::NoBrush);
+            QPainterPath path(QPointF(5, 16));
+            path.cubicTo(QPointF(6, 8), QPointF(10, 14), QPointF(11, 7));
+            p.drawPath(path);
+            Shape(p, QColor(), kRed);
+            p.drawEllipse(QPointF(11, 7), 1.6, 1.6);
+        });
+        return;
+    case IconGlyph::kExportEvents:
+        // An event's pulses.
+        ExportPage(p, [&] {
+            p.setPen(Line(kGreen, 1.4));
+            p.setBrush(Qt::NoBrush);
+            QPainterPath pulses(QPointF(4.5, 15));
+            for (const QPointF& to : {QPointF(6, 15), QPointF(6, 8), QPointF(8.5, 8), QPointF(8.5, 15), QPointF(10, 15),
+                                      QPointF(10, 8), QPointF(12, 8)})
+                pulses.lineTo(to);
+            p.drawPath(pulses);
+        });
+        return;
+    case IconGlyph::kExportPhotometry:
+        // A fibre's signal.
+        ExportPage(p, [&] {
+            p.setPen(Line(QColor(0x1e, 0x88, 0xe5), 1.4));
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(Trace(11, 3, 0));
+        });
+        return;
+    case IconGlyph::kExportPhotometryPerWavelength:
+        // The signals of two lights, each its own.
+        ExportPage(p, [&] {
+            p.setBrush(Qt::NoBrush);
+            p.setPen(Line(QColor(0x1e, 0x88, 0xe5), 1.2));
+            p.drawPath(Trace(8, 1.8, 0));
+            p.setPen(Line(QColor(0x8e, 0x24, 0xaa), 1.2));
+            p.drawPath(Trace(14, 1.8, 1.5));
+        });
         return;
     }
 }

@@ -36,6 +36,7 @@
 #include "support/GridEditing.h"
 #include "support/QtWait.h"
 #include "support/TempDir.h"
+#include "support/ToolbarPictures.h"
 #include "zorvui/ui/GridView.h"
 
 namespace brennot::frame {
@@ -239,7 +240,7 @@ TEST(ExperimentsPane, TheLeftDockedBarShowsAPictureOfItsOwnForEachCommandAndKeep
     EXPECT_EQ(bar->iconSize(), QSize(24, 24));
 
     // The main bars' pictures, which none of the pane's may repeat.
-    std::vector<std::pair<QString, QImage>> seen;
+    test::SeenPictures seen;
     for (const ToolbarSpec& bar : Toolbars())
         for (QAction* a : run.window().Toolbar(bar.resourceId)->actions())
             if (!a->icon().isNull()) seen.emplace_back(a->text(), a->icon().pixmap(24, 24).toImage());
@@ -255,16 +256,7 @@ TEST(ExperimentsPane, TheLeftDockedBarShowsAPictureOfItsOwnForEachCommandAndKeep
         sheetPainter.drawImage(QPoint(static_cast<int>(commands.size()) * 52 + 2, 2),
                                a->icon().pixmap(48, 48).toImage());
         commands.push_back(a->data().toInt());
-        SCOPED_TRACE(a->text().toStdString());
-        ASSERT_FALSE(a->icon().isNull());
-        const QImage image = a->icon().pixmap(24, 24).toImage();
-        for (const auto& [other, earlier] : seen) EXPECT_NE(image, earlier) << "the same as " << other.toStdString();
-        seen.emplace_back(a->text(), image);
-        auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a));
-        ASSERT_NE(button, nullptr);
-        EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
-        EXPECT_FALSE(button->toolTip().isEmpty());
-        EXPECT_NE(button->toolTip(), a->text());  // the long name, not the caption
+        test::ExpectAPictureOfItsOwn(*bar, *a, seen);
     }
     using namespace experviews;
     EXPECT_EQ(commands, (std::vector<int>{kCmdRecordingFolder, kCmdAddExperiment, kCmdDeleteExperiment, kCmdOverlays,

@@ -44,6 +44,7 @@
 #include "support/QtWait.h"
 #include "support/RecordingVolume.h"
 #include "support/TempDir.h"
+#include "support/ToolbarPictures.h"
 #include "zorvui/ui/GridView.h"
 
 namespace brennot::frame {
@@ -340,6 +341,23 @@ void AddZoneEvent(ProgramRun& run)
 // recorded: its coordinates go to the experiment's Results folder by the
 // pane's Coordinates command, its recorded zone event per frame and as
 // intervals through the Events dialog.
+// The pane's bar shows a picture of its own for each command (the exports
+// too, with no icon theme installed, as here), icon only, with the long name
+// in the tooltip.
+TEST(SessionsPane, EachToolbarCommandShowsAPictureOfItsOwn)
+{
+    test::TempDir dir("brennot-sessions-bar");
+    ProgramRun run(dir.path());
+    SessionsPane* pane = run.OpenPane();
+    ASSERT_NE(pane, nullptr);
+    QToolBar* bar = pane->Toolbar();
+    ASSERT_NE(bar, nullptr);
+    test::SeenPictures seen;
+    for (QAction* a : bar->actions())
+        if (!a->isSeparator()) test::ExpectAPictureOfItsOwn(*bar, *a, seen);
+    EXPECT_EQ(seen.size(), 7u);
+}
+
 TEST(SessionsPane, ARecordedSessionsCoordinatesAndEventsAreExported)
 {
     test::TempDir dir("brennot-session-exports");
