@@ -190,6 +190,22 @@ bool PropWndComb::CountsAgree() const
     return true;
 }
 
+bool PropWndComb::Change(int comb, const std::function<void(HZN_EventComb&)>& set)
+{
+    if (IsGlobal()) {
+        EngineContext* c = scene_.SharedContext();
+        if (!c) return false;
+        std::lock_guard<platform::RecursiveLock> lock(c->events.Lock());
+        if (HZN_EventComb* found = c->events.GlobalCombo(comb)) set(*found);
+    } else {
+        ChannelEngine* e = scene_.Engine(source_);
+        if (!e) return false;
+        std::lock_guard<ChannelEngine> guard(*e);
+        if (auto found = e->Events().GetCombEvent(comb).Get()) set(*found);
+    }
+    return true;
+}
+
 PropWndComb::Snapshot PropWndComb::Read(int comb) const
 {
     Snapshot s;
@@ -452,11 +468,7 @@ void PropWndComb::OnGridNotify(int code, PropItemId id)
         if (scene_.EditInputs(std::max(0, source_)).allRecording) return;
         selected_ = CombOfItem(id);
     } else if (code == kNotifyTextEdited) {
-        PropItem* item = grid_.Find(id);
-        if (item && CombCodeOfItem(id) == kCombName && static_cast<int>(item->EditText().size()) > kMaxNameLength) {
-            scene_.Beep();
-            item->SetEditText(item->EditText().substr(0, kMaxNameLength));
-        }
+        if (CombCodeOfItem(id) == kCombName && CutLongName(grid_.Find(id))) scene_.Beep();
         return;
     } else if (code == kNotifyValueChanged) {
         if (scene_.EditInputs(std::max(0, source_)).allRecording) return;
@@ -544,18 +556,6 @@ void PropWndComb::OnNameChanged(int i, PropItemId id)
 void PropWndComb::OnColorChanged(int i, PropItemId id)
 {
     PropItem* item = grid_.Find(id);
-    const auto store = [&](const std::function<void(HZN_EventComb&)>& set) {
-        if (IsGlobal()) {
-            EngineContext* c = scene_.SharedContext();
-            if (!c) return;
-            std::lock_guard<platform::RecursiveLock> lock(c->events.Lock());
-            if (HZN_EventComb* comb = c->events.GlobalCombo(i)) set(*comb);
-        } else {
-            ChannelEngine* e = scene_.Engine(source_);
-            std::lock_guard<ChannelEngine> guard(*e);
-            if (auto comb = e->Events().GetCombEvent(i).Get()) set(*comb);
-        }
-    };
     const int kind = IsGlobal() ? kEventKindGlobalCombination : kEventKindSourceCombination;
     if (item->IsColorClicked()) {
         item->SetColorClicked(false);
@@ -563,12 +563,12 @@ void PropWndComb::OnColorChanged(int i, PropItemId id)
         events::UnpackEventColor(Read(i).color, initial.r, initial.g, initial.b);
         const std::optional<Rgb> chosen = scene_.ChooseColor(initial);  // no lock held
         if (!chosen) return;
-        store([&](HZN_EventComb& c) { c.color = PackEventColor(chosen->r, chosen->g, chosen->b); });
+        Change(i, [&](HZN_EventComb& c) { c.color = PackEventColor(chosen->r, chosen->g, chosen->b); });
         Quiet quiet(*this);
         if (PropItem* again = grid_.Find(id)) again->SetColor(chosen->r, chosen->g, chosen->b);
     } else {
         const bool on = item->GetCheck();
-        store([&](HZN_EventComb& c) { c.animate = on; });
+        Change(i, [&](HZN_EventComb& c) { c.animate = on; });
         if (!on) host_.StatisticsRowChanged(source_, i, kind, false);
     }
     scene_.SaveRecord(IsGlobal() ? kRecordGlobalComb : kRecordSourceComb, source_, i, -1);
@@ -584,16 +584,7 @@ void PropWndComb::OnOperationChanged(int i, int choice)
             c.operand2Index = c.operand2Source = c.operand2Type = -1;
         }
     };
-    if (IsGlobal()) {
-        EngineContext* c = scene_.SharedContext();
-        if (!c) return;
-        std::lock_guard<platform::RecursiveLock> lock(c->events.Lock());
-        if (HZN_EventComb* comb = c->events.GlobalCombo(i)) set(*comb);
-    } else {
-        ChannelEngine* e = scene_.Engine(source_);
-        std::lock_guard<ChannelEngine> guard(*e);
-        if (auto comb = e->Events().GetCombEvent(i).Get()) set(*comb);
-    }
+    if (!Change(i, set)) return;
     {
         Quiet quiet(*this);
         if (PropItem* second = grid_.Find(CombItem(i, kCombEvent2))) second->SetHidden(operation == kCombNot);
@@ -670,15 +661,7 @@ void PropWndComb::OnOperandChosen(int i, bool second, int value)
             restore();
             return;
         }
-        if (IsGlobal()) {
-            if (!context) return;
-            std::lock_guard<platform::RecursiveLock> lock(context->events.Lock());
-            if (HZN_EventComb* c = context->events.GlobalCombo(i)) store(*c, nullptr, CombOperand{});
-        } else {
-            ChannelEngine* e = scene_.Engine(source_);
-            std::lock_guard<ChannelEngine> guard(*e);
-            if (auto c = e->Events().GetCombEvent(i).Get()) store(*c, nullptr, CombOperand{});
-        }
+        if (!Change(i, [&](HZN_EventComb& c) { store(c, nullptr, CombOperand{}); })) return;
     } else {
         const CombOperand op = *chosen;
         std::string refusal;

@@ -29,6 +29,7 @@
 // window or save; the global operations of GlobalEventOps with no lock held.
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -193,6 +194,10 @@ private:
     bool CountsAgree() const;
     std::vector<int> Partners() const;
     Snapshot Read(int comb) const;
+    /// Runs `set` on combination `comb`, the global one or this source's,
+    /// under the lock of the list holding it (nothing when it is gone);
+    /// false when there is no such list.
+    bool Change(int comb, const std::function<void(HZN_EventComb&)>& set);
     std::string OperandShortName(const CombOperand& op) const;
     void AddCombinationItems(int comb);
     void FillOperandList(int comb, unsigned code);

@@ -486,11 +486,7 @@ void PropWndEvents::OnGridNotify(int code, PropItemId id)
         if (host_.EditInputs(source_).allRecording) return;
         event_ = EventOfItem(id);
     } else if (code == kNotifyTextEdited) {
-        PropItem* item = grid_.Find(id);
-        if (item && CodeOfItem(id) == kEvName && static_cast<int>(item->EditText().size()) > kMaxNameLength) {
-            host_.Beep();
-            item->SetEditText(item->EditText().substr(0, kMaxNameLength));
-        }
+        if (CodeOfItem(id) == kEvName && CutLongName(grid_.Find(id))) host_.Beep();
         return;
     } else if (code == kNotifyValueChanged) {
         OnValueChanged(id);
