@@ -11,7 +11,7 @@
 #include "engine/events/HZN_EventComb.h"
 #include "engine/events/HZN_TrackEvent.h"
 #include "properties/PropWndComb.h"
-#include "properties/SceneHostFake.h"
+#include "support/SceneHostFake.h"
 
 namespace brennot::properties {
 namespace {

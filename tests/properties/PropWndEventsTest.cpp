@@ -12,7 +12,7 @@
 #include "engine/events/HZN_TrackEvent.h"
 #include "engine/tracking/CMrkConnect.h"
 #include "properties/PropWndEvents.h"
-#include "properties/SceneHostFake.h"
+#include "support/SceneHostFake.h"
 
 namespace brennot::properties {
 namespace {

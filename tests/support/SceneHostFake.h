@@ -1,14 +1,13 @@
 #pragma once
-// A scene host for the windows' tests: real engines sharing one context
-// (sources 0..n-1 track unless photometry says otherwise), and what the
-// windows saved, logged and said. A save made while saves are held is
-// counted apart. The window tests derive their own host and add what their
-// window asks of it.
-
-#include <gtest/gtest.h>
+// A scene host for the windows' tests and benchmarks: real engines sharing
+// one context (sources 0..n-1 track unless photometry says otherwise), and
+// what the windows saved, logged and said. A save made while saves are held
+// is counted apart. The window tests derive their own host and add what
+// their window asks of it.
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -25,7 +24,7 @@ struct SceneHostFake : SceneHost {
     {
         for (int k = 0; k < sources; ++k) {
             engines.push_back(std::make_unique<ChannelEngine>(context));
-            EXPECT_TRUE(engines.back()->Init(k, 640, 480));
+            if (!engines.back()->Init(k, 640, 480)) throw std::runtime_error("a source's engine did not start");
             if (registered_) context.RegisterEngine(k, engines.back().get());
         }
     }
