@@ -189,6 +189,25 @@ protected:
     }
     /// Waits for the close message of the writer thread.
     void waitClosed() { ASSERT_TRUE(rec->WaitUntilWriterIdle(60000)); }
+    /// The drawn pairs of `rows` (random bytes, in `patch`) laid over the
+    /// packed frame `packed` as the engine lays them, and the 4:2:0 picture
+    /// the encoder gets of the result.
+    static std::vector<std::uint8_t> drawPairs(std::vector<std::uint8_t>& packed,
+                                               const std::vector<RecorderPatchRow>& rows,
+                                               std::vector<std::uint8_t>& patch, std::mt19937& rng)
+    {
+        for (const auto& r : rows)
+            for (int i = 0; i < (r.x1 - r.x0) * 2; ++i) patch.push_back(static_cast<std::uint8_t>(rng()));
+        std::size_t offset = 0;
+        for (const auto& r : rows) {
+            std::memcpy(&packed[(r.row * kW + r.x0) * 2], &patch[offset], (r.x1 - r.x0) * 2);
+            offset += (r.x1 - r.x0) * 2;
+        }
+        std::vector<std::uint8_t> planar(kW * kH * 3 / 2);
+        video::Mpeg4Encoder::ConvertUyvyToYuv420(packed.data(), kW, kH, planar.data(), kW, planar.data() + kW * kH,
+                                                 kW / 2, planar.data() + kW * kH * 5 / 4, kW / 2);
+        return planar;
+    }
     /// Waits (with a generous bound) until `done` holds.
     template <typename Pred>
     static bool waitUntil(Pred done)
@@ -240,21 +259,12 @@ TEST_F(RecorderTest, AGreyFrameWithPackedRowsReachesTheEncoderAsItsPackedFrameDo
     // Rows drawn over it: part of the first row, a whole row, the last pair
     // of a row, the last row.
     const std::vector<RecorderPatchRow> rows{{0, 4, 12}, {1, 0, kW}, {5, kW - 2, kW}, {kH - 1, 2, 4}};
-    std::vector<std::uint8_t> patch;
-    for (const auto& r : rows)
-        for (int i = 0; i < (r.x1 - r.x0) * 2; ++i) patch.push_back(static_cast<std::uint8_t>(rng()));
     // The packed frame the engine would have made: every grey pixel packed,
     // the drawn pairs over them.
     std::vector<std::uint8_t> packed(kFrameBytes);
     for (int y = 0; y < kH; ++y) PackGreyRowToUyvy(&grey[y * kW], &packed[y * kW * 2], kW);
-    std::size_t offset = 0;
-    for (const auto& r : rows) {
-        std::memcpy(&packed[(r.row * kW + r.x0) * 2], &patch[offset], (r.x1 - r.x0) * 2);
-        offset += (r.x1 - r.x0) * 2;
-    }
-    std::vector<std::uint8_t> planar(kW * kH * 3 / 2);
-    video::Mpeg4Encoder::ConvertUyvyToYuv420(packed.data(), kW, kH, planar.data(), kW, planar.data() + kW * kH, kW / 2,
-                                             planar.data() + kW * kH * 5 / 4, kW / 2);
+    std::vector<std::uint8_t> patch;
+    const std::vector<std::uint8_t> planar = drawPairs(packed, rows, patch, rng);
 
     sink->keepFrames = true;
     ASSERT_EQ(rec->StartRecording(), kPrepareReady);
@@ -287,19 +297,10 @@ TEST_F(RecorderTest, AColourFrameWithPackedRowsIsPackedByTheWriterAsTheEngineWou
     std::vector<std::uint8_t> lower(bgrx.begin() + upperRows * kW * 4, bgrx.end());
     const std::vector<RecorderPatchRow> rows{
         {0, 4, 12}, {upperRows - 1, 0, kW}, {upperRows, kW - 2, kW}, {kH - 1, 2, 4}};
-    std::vector<std::uint8_t> patch;
-    for (const auto& r : rows)
-        for (int i = 0; i < (r.x1 - r.x0) * 2; ++i) patch.push_back(static_cast<std::uint8_t>(rng()));
     std::vector<std::uint8_t> packed(kFrameBytes);
     for (int y = 0; y < kH; ++y) PackBgrxRowToUyvy(&bgrx[y * kW * 4], &packed[y * kW * 2], kW);
-    std::size_t offset = 0;
-    for (const auto& r : rows) {
-        std::memcpy(&packed[(r.row * kW + r.x0) * 2], &patch[offset], (r.x1 - r.x0) * 2);
-        offset += (r.x1 - r.x0) * 2;
-    }
-    std::vector<std::uint8_t> planar(kW * kH * 3 / 2);
-    video::Mpeg4Encoder::ConvertUyvyToYuv420(packed.data(), kW, kH, planar.data(), kW, planar.data() + kW * kH, kW / 2,
-                                             planar.data() + kW * kH * 5 / 4, kW / 2);
+    std::vector<std::uint8_t> patch;
+    const std::vector<std::uint8_t> planar = drawPairs(packed, rows, patch, rng);
 
     sink->keepFrames = true;
     ASSERT_EQ(rec->StartRecording(), kPrepareReady);
