@@ -216,6 +216,9 @@ bool FramePlayback::OnFileSourceOpened(int source)
         // is refused like one of another source.
         if (core_.Recording().RestoreRecordingSettings(source, block)) {
             engine->Files().LoadDynValuesHeader();
+            // Global Config shows what the recording brought (its layer
+            // transparencies, speed averaging and event options among them).
+            ports_.RefreshPane(kPaneGlobalConfig);
         } else {
             CloseVideoFileOfSource(source);
             kept = false;

@@ -28,6 +28,7 @@
 #include "settings/BinarySettingsWriter.h"
 #include "settings/SettingRecord.h"
 #include "settings/StructSetSettingsBuilder.h"
+#include "settings/TextSettingsWriter.h"
 #include "engine/video/AviWriter.h"
 #include "engine/video/DynValuesHeader.h"
 #include "support/AssembledProgram.h"
@@ -517,6 +518,35 @@ int CountCode(zorvui::ZorvLog& log, const char* code)
     for (int i = std::max(0, log.Newest() - 999); i <= log.Newest(); ++i)
         if (log.GetRecordCode(i) == code) ++n;
     return n;
+}
+
+// A recording opened on a source brings its scene transparency to the
+// program, not only to the engines: Global Config's row shows it and the
+// next save writes it.
+TEST(GlobalConfig, AnOpenedRecordingsSceneTransparencyIsTheRowsAndTheSavedOne)
+{
+    ExperimentRig rig(false, true, false);
+    rig.app.experiments.SetSessionMode(kAddNewSessions);
+    for (int i = 1; i < FrameCore::kSourceCount; ++i) rig.app.channels.SetFileEnabled(i, false);
+    GlobalConfigPane* global = rig.Global();
+    ASSERT_NE(global, nullptr);
+    ASSERT_NE(global->Window(), nullptr);
+    PropGridModel& layers = global->Window()->Grid();
+    const PropItemId scenes = settings::setting::kSceneTransparency.item;
+    layers.UserMoveSlider(scenes, 2);
+    const std::filesystem::path recorded = rig.dir.path() / "scenes.avi";
+    WriteRecording(rig.window, recorded, 640, 480, 30.0, 3);
+    layers.UserMoveSlider(scenes, 8);
+
+    SourcePane* pane = rig.Source(0);
+    ASSERT_NE(pane, nullptr);
+    ASSERT_NE(pane->Window(), nullptr);
+    pane->Ports().chooseFile = [&](const std::string&, const std::string&) { return recorded.string(); };
+    pane->Window()->Grid().UserClickButton(kSrcFileName, 1);
+    ASSERT_TRUE(rig.app.channels.Slot(0)->Engine()->Files().IsFileOpen());
+    EXPECT_NEAR(layers.Find(scenes)->GetFloatValue(), 0.2, 1e-6);
+    EXPECT_NE(settings::BuildTextSettings(rig.window.Core().Settings()).find("0.20\t//Arena transpar"),
+              std::string::npos);
 }
 
 TEST(SourceWindow, OpensARecordingOfThisProgramAndChecksItAgainstTheExperiment)
