@@ -35,6 +35,8 @@ PropItem& AddSettingItem(PropGridModel& grid, PropItem* parent, PropItemId id, c
     }
     PropItem& item = setting.itemKind == SettingItemKind::kCheckBox
                          ? grid.AddCheckBox(parent, id, SettingCaption(setting, index))
+                     : setting.itemKind == SettingItemKind::kColorCheck
+                         ? grid.AddColorCheckBox(parent, id, SettingCaption(setting, index))
                          : grid.AddEnum(parent, id, SettingCaption(setting, index), setting.defaultValue);
     for (const settings::SettingChoice& choice : setting.choices)
         if (choice.caption) item.AddOption(choice.caption, choice.value);
@@ -44,7 +46,9 @@ PropItem& AddSettingItem(PropGridModel& grid, PropItem* parent, PropItemId id, c
 
 int SettingValueOf(const PropItem& item, const settings::SettingRecord& setting, SliderValue slider)
 {
-    if (setting.itemKind == settings::SettingItemKind::kCheckBox) return item.GetCheck() ? 1 : 0;
+    if (setting.itemKind == settings::SettingItemKind::kCheckBox ||
+        setting.itemKind == settings::SettingItemKind::kColorCheck)
+        return item.GetCheck() ? 1 : 0;
     if (setting.itemKind == settings::SettingItemKind::kChoice) return item.GetEnum();
     const double value = item.GetFloatValue();
     return static_cast<int>(slider == SliderValue::kRounded ? std::lround(value) : value);
@@ -52,7 +56,8 @@ int SettingValueOf(const PropItem& item, const settings::SettingRecord& setting,
 
 void ShowSettingValue(PropItem& item, const settings::SettingRecord& setting, int value)
 {
-    if (setting.itemKind == settings::SettingItemKind::kCheckBox)
+    if (setting.itemKind == settings::SettingItemKind::kCheckBox ||
+        setting.itemKind == settings::SettingItemKind::kColorCheck)
         item.SetCheck(value != 0);
     else if (setting.itemKind == settings::SettingItemKind::kChoice) {
         item.SetEnum(value);

@@ -23,14 +23,17 @@ namespace {
 using settings::SettingRecord;
 using settings::setting::kCoordsFileType;
 using settings::setting::kFileNameCorner;
+using settings::setting::kFileNameShown;
 using settings::setting::kRecordAviFile;
 using settings::setting::kRecordDvtFile;
 using settings::setting::kRecordTrackingCoords;
 using settings::setting::kShowFrameNumber;
 using settings::setting::kSyncPulseInterval;
 using settings::setting::kSyncTagCorner;
+using settings::setting::kSyncTagShown;
 using settings::setting::kTimecodeCorner;
 using settings::setting::kTimecodeFormat;
+using settings::setting::kTimecodeShown;
 
 /// The declared setting whose row is `id`, or null.
 const SettingRecord* SourceSetting(PropItemId id)
@@ -326,16 +329,10 @@ void SourceWindow::BuildOutputCategory()
         AddSettingItem(grid_, &out, s->item, *s);
     PropItem& fileName = grid_.AddPlain(&cat, kSrcFileNameGroup, "File Name");
     fileName.SetDescription("File name string.");
-    grid_.AddColorCheckBox(&fileName, kSrcFileNameInVideo, "In Video")
-        .SetDescription("If selected, AVI file name is displayed in a corner of the video using the color selected.");
-    AddSettingItem(grid_, &fileName, kFileNameCorner.item, kFileNameCorner);
+    for (const SettingRecord* s : {&kFileNameShown, &kFileNameCorner}) AddSettingItem(grid_, &fileName, s->item, *s);
     PropItem& time = grid_.AddPlain(&cat, kSrcTimecodeGroup, "Timecode");
     time.SetDescription("Timecode string.");
-    grid_.AddColorCheckBox(&time, kSrcTimecodeInVideo, "In Video")
-        .SetDescription(
-            "If selected, elapsed time - since the last recording started - is displayed in a corner of "
-            "the video using the color selected.");
-    for (const SettingRecord* s : {&kTimecodeCorner, &kTimecodeFormat, &kShowFrameNumber})
+    for (const SettingRecord* s : {&kTimecodeShown, &kTimecodeCorner, &kTimecodeFormat, &kShowFrameNumber})
         AddSettingItem(grid_, &time, s->item, *s);
     PropItem& results = grid_.AddCheckBox(&cat, kSrcResultsInImage, "Results in Image");
     results.SetDescription("If selected tracking results will be drawn in the each frame of recorded AVI file.");
@@ -347,12 +344,8 @@ void SourceWindow::BuildSyncCategory()
     PropItem& cat = grid_.AddCategory(kSrcSync, "Sync Outputs");
     cat.SetDescription("Settings for digital sync outputs.");
     Category(cat);
-    AddSettingItem(grid_, &cat, kSyncPulseInterval.item, kSyncPulseInterval);
-    grid_.AddColorCheckBox(&cat, kSrcSyncTagInVideo, "In Video")
-        .SetDescription(
-            "If selected, Nth frame tag is displayed for every Nth frame in a corner of the video using "
-            "the color selected.");
-    AddSettingItem(grid_, &cat, kSyncTagCorner.item, kSyncTagCorner);
+    for (const SettingRecord* s : {&kSyncPulseInterval, &kSyncTagShown, &kSyncTagCorner})
+        AddSettingItem(grid_, &cat, s->item, *s);
 }
 
 void SourceWindow::BuildCalibrationCategory()
@@ -564,27 +557,16 @@ void SourceWindow::UpdateOutputItems()
     if (engine == nullptr) return;
     const Refilling refilling(updating_);
     std::lock_guard<ChannelEngine> lock(*engine);
-    EngineDisplay& d = engine->Display();
     for (const SettingRecord* s : settings::AllSettings()) {
         PropItem* item = s->window == settings::SettingWindow::kSource ? grid_.Find(s->item) : nullptr;
-        if (item != nullptr) ShowSettingValue(*item, *s, GetSetting(*s, *engine));
+        if (item == nullptr) continue;
+        ShowSettingValue(*item, *s, GetSetting(*s, *engine));
+        if (s->itemKind == settings::SettingItemKind::kColorCheck) {
+            const settings::SettingRgb c = GetSettingColour(*s, *engine);
+            item->SetColor(c[0], c[1], c[2]);
+        }
     }
     SetVisible(kCoordsFileType.item, GetSetting(kRecordTrackingCoords, *engine) != 0);
-    std::uint8_t r = 0, g = 0, b = 0;
-    PropItem* fn = grid_.Find(kSrcFileNameInVideo);
-    fn->SetCheck(d.IsFileNameVisible());
-    d.GetFileNameColor(r, g, b);
-    fn->SetColor(r, g, b);
-    PropItem* tc = grid_.Find(kSrcTimecodeInVideo);
-    tc->SetCheck(d.IsShowTimecode());
-    d.GetTimecodeColor(r, g, b);
-    tc->SetColor(r, g, b);
-    if (grid_.Find(kSyncPulseInterval.item) != nullptr) {
-        PropItem* tag = grid_.Find(kSrcSyncTagInVideo);
-        tag->SetCheck(d.IsShowNthFrameTag());
-        d.GetNthFrameTagColor(r, g, b);
-        tag->SetColor(r, g, b);
-    }
 }
 
 void SourceWindow::UpdateCalibrationItems()
@@ -642,20 +624,20 @@ void SourceWindow::SetItemsLocked(bool locked)
             SetReadOnly(kSrcDeviceShutterView, true);
         }
         for (PropItemId id :
-             std::initializer_list<PropItemId>{kSyncPulseInterval.item, kSrcSyncTagInVideo, kSyncTagCorner.item})
+             std::initializer_list<PropItemId>{kSyncPulseInterval.item, kSyncTagShown.item, kSyncTagCorner.item})
             SetEnabled(id, enable);
     } else {
         for (PropItemId id : {kSrcFileBrightness, kSrcFileContrast, kSrcResultsInImage}) SetEnabled(id, enable);
         for (PropItemId id :
-             std::initializer_list<PropItemId>{kSyncPulseInterval.item, kSrcSyncTagInVideo, kSyncTagCorner.item})
+             std::initializer_list<PropItemId>{kSyncPulseInterval.item, kSyncTagShown.item, kSyncTagCorner.item})
             SetEnabled(id, false);
     }
     for (PropItemId id :
          std::initializer_list<PropItemId>{kRecordAviFile.item, kRecordDvtFile.item, kRecordTrackingCoords.item,
-                                           kCoordsFileType.item, kSrcFileNameInVideo, kFileNameCorner.item,
-                                           kSrcTimecodeInVideo, kTimecodeCorner.item, kTimecodeFormat.item})
+                                           kCoordsFileType.item, kFileNameShown.item, kFileNameCorner.item,
+                                           kTimecodeShown.item, kTimecodeCorner.item, kTimecodeFormat.item})
         SetEnabled(id, enable);
-    const PropItem* timecode = grid_.Find(kSrcTimecodeInVideo);
+    const PropItem* timecode = grid_.Find(kTimecodeShown.item);
     SetEnabled(kShowFrameNumber.item, enable && timecode != nullptr && timecode->GetCheck());
     if (grid_.Find(kSrcCalibration) != nullptr) {
         for (PropItemId id : {kSrcUseCalibration, kSrcUnits, kSrcCalibType, kSrcBarColor, kSrcBarPixels, kSrcBarActual,
@@ -798,73 +780,53 @@ void SourceWindow::OpenFile()
     UpdateFileProperties();
 }
 
-void SourceWindow::OnOutputItem(PropItem& item)
+bool SourceWindow::ApplySetting(PropItem& item, const SettingRecord& setting)
 {
     ChannelEngine* engine = Engine();
-    if (engine == nullptr) return;
+    if (engine == nullptr) return false;
     const PropItemId id = item.Id();
-    bool copy = false;
     // A swatch click: the colour dialog, without the engine lock.
-    const bool colourClick = (id == kSrcFileNameInVideo || id == kSrcTimecodeInVideo) && item.IsColorClicked();
-    std::array<std::uint8_t, 3> rgb{item.GetRed(), item.GetGreen(), item.GetBlue()};
-    const bool chosen = colourClick && ports_.ChooseColor(rgb);
-    if (chosen) {
+    const bool colourClick = setting.itemKind == settings::SettingItemKind::kColorCheck && item.IsColorClicked();
+    settings::SettingRgb rgb{item.GetRed(), item.GetGreen(), item.GetBlue()};
+    if (colourClick) {
+        if (!ports_.ChooseColor(rgb)) return false;
+        // The window may have been rebuilt meanwhile: only ids from here on.
         if (PropItem* again = grid_.Find(id)) again->SetColor(rgb[0], rgb[1], rgb[2]);
     }
-    {
-        std::lock_guard<ChannelEngine> lock(*engine);
-        EngineDisplay& d = engine->Display();
-        if (const SettingRecord* s = SourceSetting(id)) {
-            SetSetting(*s, *engine, SettingValueOf(item, *s, SliderValue::kRounded));
-            if (s == &kRecordTrackingCoords) SetVisible(kCoordsFileType.item, item.GetCheck());
-            copy = s->copiedToTrackingSources;
-        }
-        switch (id) {
-        case kSrcFileNameInVideo:
-        case kSrcTimecodeInVideo:
-            if (chosen) {
-                if (id == kSrcFileNameInVideo)
-                    d.SetFileNameColor(rgb[0], rgb[1], rgb[2]);
-                else
-                    d.SetTimecodeColor(rgb[0], rgb[1], rgb[2]);
-            } else if (!colourClick && id == kSrcFileNameInVideo) {
-                d.SetShowFileName(item.GetCheck());
-            } else if (!colourClick) {
-                d.SetShowTimecode(item.GetCheck());
-                SetEnabled(kShowFrameNumber.item, item.GetCheck());
-            }
-            copy = !colourClick || chosen;
-            break;
-        default: break;
-        }
-    }
-    if (copy) CopyOutputToTrackingSources(id);
+    std::lock_guard<ChannelEngine> lock(*engine);
+    if (colourClick)
+        SetSettingColour(setting, *engine, rgb);
+    else
+        SetSetting(setting, *engine, SettingValueOf(item, setting, SliderValue::kRounded));
+    const bool on = GetSetting(setting, *engine) != 0;
+    if (&setting == &kRecordTrackingCoords) SetVisible(kCoordsFileType.item, on);
+    if (&setting == &kTimecodeShown) SetEnabled(kShowFrameNumber.item, on);
+    return setting.copiedToTrackingSources;
+}
+
+void SourceWindow::OnOutputItem(PropItem& item)
+{
+    const PropItemId id = item.Id();
+    if (Engine() == nullptr) return;
+    const SettingRecord* setting = SourceSetting(id);
+    if (setting != nullptr && ApplySetting(item, *setting)) CopyOutputToTrackingSources(*setting);
     ports_.SaveRecord(kRecordOutputs, source_);
 }
 
-void SourceWindow::CopyOutputToTrackingSources(PropItemId id)
+void SourceWindow::CopyOutputToTrackingSources(const SettingRecord& setting)
 {
     const settings::SettingsContext ctx = ports_.Settings();
     ChannelEngine* mine = Engine();
     if (mine == nullptr) return;
     // This source's values first, then each other source under its own lock
     // (never two engine locks at once).
-    const SettingRecord* declared = SourceSetting(id);
-    struct Values {
-        bool fileName = false, timecode = false, tag = false;
-        int declared = 0;
-        std::array<std::uint8_t, 3> fileNameRgb{}, timecodeRgb{}, tagRgb{};
-    } v;
+    const bool colour = setting.itemKind == settings::SettingItemKind::kColorCheck;
+    int value = 0;
+    settings::SettingRgb rgb{};
     {
         std::lock_guard<ChannelEngine> lock(*mine);
-        const EngineDisplay& d = mine->Display();
-        v.fileName = d.IsFileNameVisible();
-        v.timecode = d.IsShowTimecode();
-        v.tag = d.IsShowNthFrameTag();
-        if (declared != nullptr) v.declared = GetSetting(*declared, *mine);
-        d.GetFileNameColor(v.fileNameRgb[0], v.fileNameRgb[1], v.fileNameRgb[2]);
-        d.GetTimecodeColor(v.timecodeRgb[0], v.timecodeRgb[1], v.timecodeRgb[2]);
-        d.GetNthFrameTagColor(v.tagRgb[0], v.tagRgb[1], v.tagRgb[2]);
+        value = GetSetting(setting, *mine);
+        if (colour) rgb = GetSettingColour(setting, *mine);
     }
     for (int s = 0; s < kMaxSources; ++s) {
         ChannelEngine* e = ctx.Engine(s);
@@ -872,25 +834,10 @@ void SourceWindow::CopyOutputToTrackingSources(PropItemId id)
         if (s == source_ || e == nullptr || (ports_.PhotometryMode() && slot->IsPhotometrySource())) continue;
         {
             std::lock_guard<ChannelEngine> lock(*e);
-            EngineDisplay& to = e->Display();
-            if (declared != nullptr) SetSetting(*declared, *e, v.declared);
-            switch (id) {
-            case kSrcFileNameInVideo:
-                to.SetShowFileName(v.fileName);
-                to.SetFileNameColor(v.fileNameRgb[0], v.fileNameRgb[1], v.fileNameRgb[2]);
-                break;
-            case kSrcTimecodeInVideo:
-                to.SetShowTimecode(v.timecode);
-                to.SetTimecodeColor(v.timecodeRgb[0], v.timecodeRgb[1], v.timecodeRgb[2]);
-                break;
-            case kSrcSyncTagInVideo:
-                to.SetShowNthFrameTag(v.tag);
-                to.SetNthFrameTagColor(v.tagRgb[0], v.tagRgb[1], v.tagRgb[2]);
-                break;
-            default: break;
-            }
+            SetSetting(setting, *e, value);
+            if (colour) SetSettingColour(setting, *e, rgb);
         }
-        ports_.SaveRecord(declared != nullptr ? declared->binaryRecord : kRecordOutputs, s);
+        ports_.SaveRecord(setting.binaryRecord, s);
         ports_.RefreshSourceWindow(s);
     }
 }
@@ -899,34 +846,11 @@ void SourceWindow::OnSyncItem(PropItem& item)
 {
     ChannelEngine* engine = Engine();
     if (engine == nullptr) return;
-    const PropItemId id = item.Id();
-    const bool colourClick = id == kSrcSyncTagInVideo && item.IsColorClicked();
-    std::array<std::uint8_t, 3> rgb{item.GetRed(), item.GetGreen(), item.GetBlue()};
-    const bool chosen = colourClick && ports_.ChooseColor(rgb);
-    if (chosen) {
-        if (PropItem* again = grid_.Find(id)) again->SetColor(rgb[0], rgb[1], rgb[2]);
-    }
-    const SettingRecord* declared = SourceSetting(id);
-    {
-        std::lock_guard<ChannelEngine> lock(*engine);
-        EngineDisplay& d = engine->Display();
-        if (declared != nullptr) {
-            SetSetting(*declared, *engine, SettingValueOf(item, *declared, SliderValue::kRounded));
-        } else if (id == kSrcSyncTagInVideo) {
-            if (chosen)
-                d.SetNthFrameTagColor(rgb[0], rgb[1], rgb[2]);
-            else if (!colourClick)
-                d.SetShowNthFrameTag(item.GetCheck());
-        }
-    }
-    if (id == kSyncPulseInterval.item) {
-        const int n = GetSetting(kSyncPulseInterval, *engine);
-        CopyOutputToTrackingSources(id);
+    const SettingRecord* setting = SourceSetting(item.Id());
+    if (setting != nullptr && ApplySetting(item, *setting)) CopyOutputToTrackingSources(*setting);
+    if (setting == &kSyncPulseInterval) {
         ports_.SaveRecord(kSyncPulseInterval.binaryRecord, source_);
-        if (ports_.BoxOpen()) ports_.SetBoxSyncOutput(n);
-    } else if (id == kSrcSyncTagInVideo) {
-        CopyOutputToTrackingSources(id);
-        ports_.SaveRecord(kRecordOutputs, source_);
+        if (ports_.BoxOpen()) ports_.SetBoxSyncOutput(GetSetting(kSyncPulseInterval, *engine));
     } else {
         ports_.SaveRecord(kRecordOutputs, source_);
     }

@@ -19,6 +19,10 @@ class ChannelEngine;
 class SourceChannel;
 }  // namespace brennot
 
+namespace brennot::settings {
+struct SettingRecord;
+}
+
 namespace brennot::properties {
 
 class SourceWindowPorts : public WindowPorts {
@@ -109,10 +113,10 @@ enum SourceRow : PropItemId {
     // and its file type (605) are declared as settings::setting::kRecordAviFile,
     // kRecordDvtFile, kRecordTrackingCoords and kCoordsFileType.
     kSrcFileNameGroup = 606,
-    kSrcFileNameInVideo = 607,
+    // The file name shown in its colour (607) is declared as settings::setting::kFileNameShown.
     // The file name's corner (608) is declared as settings::setting::kFileNameCorner.
     kSrcTimecodeGroup = 609,
-    kSrcTimecodeInVideo = 610,
+    // The time code shown in its colour (610) is declared as settings::setting::kTimecodeShown.
     // The time code's corner and format (611, 612) are declared as
     // settings::setting::kTimecodeCorner and kTimecodeFormat.
     // The frame number row (613) is declared as settings::setting::kShowFrameNumber.
@@ -120,7 +124,7 @@ enum SourceRow : PropItemId {
     kSrcSync = 650,
     // The sync pulse interval row (the first of the category) is declared as
     // settings::setting::kSyncPulseInterval.
-    kSrcSyncTagInVideo = 652,
+    // The Nth-frame tag shown in its colour (652) is declared as settings::setting::kSyncTagShown.
     // The Nth-frame tag's corner (653) is declared as settings::setting::kSyncTagCorner.
     kSrcCalibration = 700,
     kSrcUseCalibration = 701,
@@ -218,7 +222,11 @@ private:
     void OnSyncItem(PropItem& item);
     void OnCalibrationItem(PropItem& item);
     void OpenFile();
-    void CopyOutputToTrackingSources(PropItemId id);
+    /// A declared row's change through its record's set path (a swatch
+    /// click asks for the colour first); whether the other tracking sources
+    /// take it.
+    bool ApplySetting(PropItem& item, const settings::SettingRecord& setting);
+    void CopyOutputToTrackingSources(const settings::SettingRecord& setting);
     void ShowStimulation(bool on);
     void SetVisible(PropItemId id, bool shown);
     void SetEnabled(PropItemId id, bool enabled);

@@ -60,6 +60,13 @@ RgbValue Rgb(Getter getter)
     return c;
 }
 
+/// The colour of a colour check box's setting.
+RgbValue ColourOf(const SettingRecord& setting, const ChannelEngine& engine)
+{
+    const SettingRgb c = GetSettingColour(setting, engine);
+    return {c[0], c[1], c[2]};
+}
+
 void Combination(ByteWriter& w, const CombinationRecord& c, int first, int index)
 {
     w.I32(first);
@@ -164,13 +171,13 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
     case 10041: p.Int(GetSetting(setting::kSyncPulseInterval, *e)); break;
     case 10111:
         p.Int(GetSetting(setting::kRecordTrackingCoords, *e)).Int(GetSetting(setting::kCoordsFileType, *e));
-        p.Int(Flag(e->Display().IsShowTimecode())).Int(GetSetting(setting::kShowFrameNumber, *e));
+        p.Int(GetSetting(setting::kTimecodeShown, *e)).Int(GetSetting(setting::kShowFrameNumber, *e));
         p.Int(GetSetting(setting::kTimecodeCorner, *e)).Int(GetSetting(setting::kTimecodeFormat, *e));
-        p.Colour(Rgb([&](auto& r, auto& g, auto& b) { e->Display().GetTimecodeColor(r, g, b); }));
-        p.Int(Flag(e->Display().IsFileNameVisible())).Int(GetSetting(setting::kFileNameCorner, *e));
-        p.Colour(Rgb([&](auto& r, auto& g, auto& b) { e->Display().GetFileNameColor(r, g, b); }));
-        p.Int(Flag(e->Display().IsShowNthFrameTag())).Int(GetSetting(setting::kSyncTagCorner, *e));
-        p.Colour(Rgb([&](auto& r, auto& g, auto& b) { e->Display().GetNthFrameTagColor(r, g, b); }));
+        p.Colour(ColourOf(setting::kTimecodeShown, *e));
+        p.Int(GetSetting(setting::kFileNameShown, *e)).Int(GetSetting(setting::kFileNameCorner, *e));
+        p.Colour(ColourOf(setting::kFileNameShown, *e));
+        p.Int(GetSetting(setting::kSyncTagShown, *e)).Int(GetSetting(setting::kSyncTagCorner, *e));
+        p.Colour(ColourOf(setting::kSyncTagShown, *e));
         break;
     case 10010: {
         const auto c = e->Calibration().GetCalibBarsColor();

@@ -110,6 +110,16 @@ double SetDecimalSettingOnEverySource(const SettingRecord& setting, const Settin
     return clamped;
 }
 
+SettingRgb GetSettingColour(const SettingRecord& setting, const ChannelEngine& engine)
+{
+    return setting.colour.get ? setting.colour.get(engine) : setting.colour.defaultValue;
+}
+
+void SetSettingColour(const SettingRecord& setting, ChannelEngine& engine, SettingRgb rgb)
+{
+    if (setting.colour.set) setting.colour.set(engine, rgb);
+}
+
 int SettingObjects(const SettingRecord& setting) { return setting.count > 0 ? setting.count : 1; }
 
 namespace {
@@ -566,6 +576,107 @@ constinit const SettingRecord kSyncTagCorner{
     .copy = SettingCopy::kSource,
     .get = [](const ChannelEngine& e) { return e.Display().GetNthFrameTagLocation(); },
     .set = [](ChannelEngine& e, int v) { e.Display().SetNthFrameTagLocation(v); },
+};
+
+// The labels shown, each in its colour (a zero byte of a colour is kept as 1).
+constinit const SettingRecord kTimecodeShown{
+    .name = "time code shown",
+    .window = SettingWindow::kSource,
+    .itemKind = SettingItemKind::kColorCheck,
+    .item = 610,
+    .caption = "In Video",
+    .description =
+        "If selected, elapsed time - since the last recording started - is displayed in a corner of the video "
+        "using the color selected.",
+    .minimum = 0,
+    .maximum = 1,
+    .defaultValue = 0,
+    .textKey = "//Timecode visible",
+    .text = {{{section::kDvr, 4, 8}, {section::kDvrOld, 2, 6}, {section::kDvrOldest, 2, 6}}},
+    .binaryRecord = 10111,
+    .binaryOffset = 4,
+    .binaryBytes = 1,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kSource,
+    .copiedToTrackingSources = true,
+    .get = [](const ChannelEngine& e) { return e.Display().IsShowTimecode() ? 1 : 0; },
+    .set = [](ChannelEngine& e, int v) { e.Display().SetShowTimecode(v != 0); },
+    .colour = {.textKey = "//Timecode color",
+               .binaryOffset = 16,
+               .defaultValue = {1, 255, 1},
+               .get =
+                   [](const ChannelEngine& e) {
+                       SettingRgb c{};
+                       e.Display().GetTimecodeColor(c[0], c[1], c[2]);
+                       return c;
+                   },
+               .set = [](ChannelEngine& e, SettingRgb c) { e.Display().SetTimecodeColor(c[0], c[1], c[2]); }},
+};
+
+constinit const SettingRecord kFileNameShown{
+    .name = "file name shown",
+    .window = SettingWindow::kSource,
+    .itemKind = SettingItemKind::kColorCheck,
+    .item = 607,
+    .caption = "In Video",
+    .description = "If selected, AVI file name is displayed in a corner of the video using the color selected.",
+    .minimum = 0,
+    .maximum = 1,
+    .defaultValue = 0,
+    .textKey = "//Filename visible",
+    .text = {{{section::kDvr, 9, 11}, {section::kDvrOld, 7, 9}, {section::kDvrOldest, 7, 9}}},
+    .binaryRecord = 10111,
+    .binaryOffset = 25,
+    .binaryBytes = 1,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kSource,
+    .copiedToTrackingSources = true,
+    .get = [](const ChannelEngine& e) { return e.Display().IsFileNameVisible() ? 1 : 0; },
+    .set = [](ChannelEngine& e, int v) { e.Display().SetShowFileName(v != 0); },
+    .colour = {.textKey = "//Filename color",
+               .binaryOffset = 32,
+               .defaultValue = {1, 255, 1},
+               .get =
+                   [](const ChannelEngine& e) {
+                       SettingRgb c{};
+                       e.Display().GetFileNameColor(c[0], c[1], c[2]);
+                       return c;
+                   },
+               .set = [](ChannelEngine& e, SettingRgb c) { e.Display().SetFileNameColor(c[0], c[1], c[2]); }},
+};
+
+constinit const SettingRecord kSyncTagShown{
+    .name = "Nth frame tag shown",
+    .window = SettingWindow::kSource,
+    .itemKind = SettingItemKind::kColorCheck,
+    .item = 652,
+    .caption = "In Video",
+    .description =
+        "If selected, Nth frame tag is displayed for every Nth frame in a corner of the video using the "
+        "color selected.",
+    .minimum = 0,
+    .maximum = 1,
+    .defaultValue = 0,
+    .textKey = "//Nth frame visible",
+    .text = {{{section::kDvr, 12, 14}, {section::kDvrOld, 10, 12}}},
+    .binaryRecord = 10111,
+    .binaryOffset = 35,
+    .binaryBytes = 1,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kSource,
+    .copiedToTrackingSources = true,
+    .get = [](const ChannelEngine& e) { return e.Display().IsShowNthFrameTag() ? 1 : 0; },
+    .set = [](ChannelEngine& e, int v) { e.Display().SetShowNthFrameTag(v != 0); },
+    .colour = {.textKey = "//Nth frame color",
+               .binaryOffset = 40,
+               .defaultValue = {255, 1, 1},
+               .get =
+                   [](const ChannelEngine& e) {
+                       SettingRgb c{};
+                       e.Display().GetNthFrameTagColor(c[0], c[1], c[2]);
+                       return c;
+                   },
+               .set = [](ChannelEngine& e, SettingRgb c) { e.Display().SetNthFrameTagColor(c[0], c[1], c[2]); }},
 };
 
 constinit const SettingRecord kMpeg4Quality{
@@ -1245,6 +1356,9 @@ std::span<const SettingRecord* const> AllSettings()
         &setting::kTimecodeFormat,
         &setting::kFileNameCorner,
         &setting::kSyncTagCorner,
+        &setting::kTimecodeShown,
+        &setting::kFileNameShown,
+        &setting::kSyncTagShown,
         &setting::kMpeg4Quality,
         &setting::kCoordsSendMode,
         &setting::kSingleAnimal,

@@ -38,6 +38,10 @@
 //      `decimal.getProgram` and `setProgram`. Duplicate All Settings copies
 //      a decimal setting's engine value by its `copy`; a value only the
 //      program keeps is one for every source, with nothing to copy.
+//   A colour check box (kColorCheck) is a flag with its colour: fill
+//   `colour` and each text place's `colourLine`; the writers write the
+//   colour with `out_.SettingColour(setting::kName, e)` and
+//   GetSettingColour, the readers call SetSettingColour.
 //   A value the program keeps rather than an engine (scope kProgram, such
 //   as the event options) has `getProgram` and `setProgram` on the settings
 //   context; its file lines and record are file-wide, and GetSetting and
@@ -93,7 +97,8 @@ enum class SettingItemKind : std::uint8_t {
     kSlider,
     kCheckBox,
     kChoice,
-    kDecimal,  ///< a slider over the record's `decimal` range (see SettingDecimal)
+    kDecimal,     ///< a slider over the record's `decimal` range (see SettingDecimal)
+    kColorCheck,  ///< a check box with a colour swatch: the flag, and the record's `colour`
 };
 
 /// One entry of a choice item's list: its caption and the value it stands
@@ -126,6 +131,22 @@ enum class SettingCopy : std::uint8_t {
 struct SettingTextPlace {
     int section = 0;
     int line = -1;
+    int colourLine = -1;  ///< the line of the colour of a setting with one
+};
+
+/// Red, green and blue bytes.
+using SettingRgb = std::array<std::uint8_t, 3>;
+
+/// The colour that goes with a colour check box's flag: its text line's key
+/// (the line's index is each text place's `colourLine`), its three bytes'
+/// offset in the binary record, the value a fresh engine holds, and the
+/// engine's getter and setter (the engine keeps its own colour rule).
+struct SettingColour {
+    const char* textKey = nullptr;
+    int binaryOffset = -1;
+    SettingRgb defaultValue{};
+    SettingRgb (*get)(const ChannelEngine&) = nullptr;
+    void (*set)(ChannelEngine&, SettingRgb) = nullptr;
 };
 
 /// A decimal setting's value: its range and default as the engine keeps them
@@ -218,6 +239,9 @@ struct SettingRecord {
     /// A decimal setting (`itemKind` kDecimal) in place of the whole-number
     /// range, default, `get` and `set`.
     SettingDecimal decimal{};
+
+    /// The colour of a colour check box (`itemKind` kColorCheck).
+    SettingColour colour{};
 };
 
 /// The value `engine` holds (object `index`'s of an indexed setting).
@@ -265,6 +289,10 @@ double GetDecimalSetting(const SettingRecord& setting, const SettingsContext& co
 double SetDecimalSettingOnEverySource(const SettingRecord& setting, const SettingsContext& context, double value,
                                       int sources = -1);
 
+/// The colour of a colour check box's setting in `engine`, and its set path.
+SettingRgb GetSettingColour(const SettingRecord& setting, const ChannelEngine& engine);
+void SetSettingColour(const SettingRecord& setting, ChannelEngine& engine, SettingRgb rgb);
+
 /// Every declared whole-number setting, in declaration order.
 std::span<const SettingRecord* const> AllSettings();
 /// Every declared decimal setting (`itemKind` kDecimal).
@@ -309,6 +337,11 @@ extern const SettingRecord kTimecodeCorner;
 extern const SettingRecord kTimecodeFormat;
 extern const SettingRecord kFileNameCorner;
 extern const SettingRecord kSyncTagCorner;
+/// The recorded video's labels shown, each in its colour: the time code, the
+/// file name and the Nth-frame tag (colour check boxes).
+extern const SettingRecord kTimecodeShown;
+extern const SettingRecord kFileNameShown;
+extern const SettingRecord kSyncTagShown;
 /// Recording: MPEG-4 quality 1-10 (bit rate = quality x 500,000).
 extern const SettingRecord kMpeg4Quality;
 /// The coordinates' sending to the acquisition system: 0-3 (1: while armed

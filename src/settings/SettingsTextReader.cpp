@@ -704,18 +704,18 @@ void SettingsTextReader::ReadDvr(int id)
         SetSetting(setting::kRecordTrackingCoords, *e, coords ? 1 : 0);
         SetSettingFromFile(setting::kCoordsFileType, *e, fileType);
     }
-    e->Display().SetShowTimecode(showTimecode);
+    SetSetting(setting::kTimecodeShown, *e, showTimecode ? 1 : 0);
     SetSetting(setting::kShowFrameNumber, *e, showFrameNumber ? 1 : 0);
     SetSetting(setting::kTimecodeCorner, *e, timecodeLocation);
     SetSetting(setting::kTimecodeFormat, *e, timecodeFormat);
-    e->Display().SetTimecodeColor(timecodeColour.red, timecodeColour.green, timecodeColour.blue);
-    e->Display().SetShowFileName(showFileName);
+    SetSettingColour(setting::kTimecodeShown, *e, {timecodeColour.red, timecodeColour.green, timecodeColour.blue});
+    SetSetting(setting::kFileNameShown, *e, showFileName ? 1 : 0);
     SetSetting(setting::kFileNameCorner, *e, fileNameLocation);
-    e->Display().SetFileNameColor(fileNameColour.red, fileNameColour.green, fileNameColour.blue);
+    SetSettingColour(setting::kFileNameShown, *e, {fileNameColour.red, fileNameColour.green, fileNameColour.blue});
     if (id != section::kDvrOldest) {
-        e->Display().SetShowNthFrameTag(showNth);
+        SetSetting(setting::kSyncTagShown, *e, showNth ? 1 : 0);
         SetSetting(setting::kSyncTagCorner, *e, nthLocation);
-        e->Display().SetNthFrameTagColor(nthColour.red, nthColour.green, nthColour.blue);
+        SetSettingColour(setting::kSyncTagShown, *e, {nthColour.red, nthColour.green, nthColour.blue});
     }
     if (e->GetFrameWidth() < 640) {
         // A small frame's labels go to their own corners.

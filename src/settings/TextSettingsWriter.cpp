@@ -338,20 +338,17 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
         out_.Setting(setting::kRecordDvtFile, e);
         out_.Setting(setting::kRecordTrackingCoords, e);
         out_.Setting(setting::kCoordsFileType, e);
-        out_.Flag(e->Display().IsShowTimecode(), "//Timecode visible");
+        out_.Setting(setting::kTimecodeShown, e);
         out_.Setting(setting::kShowFrameNumber, e);
         out_.Setting(setting::kTimecodeCorner, e);
         out_.Setting(setting::kTimecodeFormat, e);
-        out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetTimecodeColor(r, g, b); }),
-                    "//Timecode color");
-        out_.Flag(e->Display().IsFileNameVisible(), "//Filename visible");
+        out_.SettingColour(setting::kTimecodeShown, e);
+        out_.Setting(setting::kFileNameShown, e);
         out_.Setting(setting::kFileNameCorner, e);
-        out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetFileNameColor(r, g, b); }),
-                    "//Filename color");
-        out_.Flag(e->Display().IsShowNthFrameTag(), "//Nth frame visible");
+        out_.SettingColour(setting::kFileNameShown, e);
+        out_.Setting(setting::kSyncTagShown, e);
         out_.Setting(setting::kSyncTagCorner, e);
-        out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetNthFrameTagColor(r, g, b); }),
-                    "//Nth frame color");
+        out_.SettingColour(setting::kSyncTagShown, e);
         return;
     }
     case section::kSyncOutputs:

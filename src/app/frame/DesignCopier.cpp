@@ -261,11 +261,15 @@ void DesignCopier::CopySourceSettings(int target, int source, bool fileConfigura
     double barLength = 0, horizontalLength = 0, verticalLength = 0;
     std::vector<std::pair<const settings::SettingRecord*, int>> declared;
     DecimalCopy decimals;
+    std::vector<std::pair<const settings::SettingRecord*, settings::SettingRgb>> colours;
     {
         std::lock_guard<ChannelEngine> lock(*s);
-        for (const settings::SettingRecord* setting : settings::AllSettings())
-            if (setting->copy == settings::SettingCopy::kSource)
-                declared.emplace_back(setting, GetSetting(*setting, *s));
+        for (const settings::SettingRecord* setting : settings::AllSettings()) {
+            if (setting->copy != settings::SettingCopy::kSource) continue;
+            declared.emplace_back(setting, GetSetting(*setting, *s));
+            if (setting->itemKind == settings::SettingItemKind::kColorCheck)
+                colours.emplace_back(setting, GetSettingColour(*setting, *s));
+        }
         decimals = DecimalSettingsToCopy(*s, settings::SettingCopy::kSource);
         brightness = s->Files().GetFileBrightness();
         contrast = s->Files().GetFileContrast();
@@ -290,6 +294,7 @@ void DesignCopier::CopySourceSettings(int target, int source, bool fileConfigura
     *t->Display().ParamsAccess() = display;
     for (const auto& [setting, value] : declared) SetSetting(*setting, *t, value);
     SetDecimalSettings(*t, decimals);
+    for (const auto& [setting, rgb] : colours) SetSettingColour(*setting, *t, rgb);
     EngineCalibration& c = t->Calibration();
     c.SetCalibrated(false);
     c.SetUseCalibration(useCalibration);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -129,7 +130,12 @@ struct SourcePortsFake : properties::SourceWindowPorts {
     std::string ChooseVideoFile(const std::string&) override { return {}; }
     bool OpenFile(int, const std::string&) override { return false; }
     void CloseFile(int) override {}
-    bool ChooseColor(std::array<std::uint8_t, 3>&) override { return false; }
+    bool ChooseColor(std::array<std::uint8_t, 3>& rgb) override
+    {
+        if (!chosen) return false;
+        rgb = *chosen;
+        return true;
+    }
     bool IsSourceEditLocked(int) const override { return false; }
     void RestartCameraCapture(int) override {}
     void RefreshSourceWindow(int) override {}
@@ -138,6 +144,7 @@ struct SourcePortsFake : properties::SourceWindowPorts {
 
     SettingsSetup& setup;
     std::vector<std::pair<int, int>> saved;
+    std::optional<std::array<std::uint8_t, 3>> chosen;  ///< what the colour dialog gives
 };
 
 /// The engines whose value the file carries and a load gives.
@@ -277,7 +284,8 @@ TEST(SettingRecord, TheWindowShowsAndSetsEachRecord)
             }
             ASSERT_NE(item, nullptr);
             EXPECT_EQ(item->Caption(), settings::SettingCaption(*s, i));
-            const bool check = s->itemKind == settings::SettingItemKind::kCheckBox;
+            const bool check = s->itemKind == settings::SettingItemKind::kCheckBox ||
+                               s->itemKind == settings::SettingItemKind::kColorCheck;
             const bool choice = s->itemKind == settings::SettingItemKind::kChoice;
             if (!check && !choice) {
                 EXPECT_EQ(item->SliderMin(), s->minimum);
@@ -516,6 +524,74 @@ TEST(SettingRecord, EachDecimalRecordGoesThroughTheWindowAndBothFiles)
         copier.CopyTrackingSettings(1, 0);
         EXPECT_NEAR(GetDecimalSetting(*s, copied.engine(1)),
                     s->copy != settings::SettingCopy::kNone ? value : d.sliderMaximum, 1e-6);
+    }
+}
+
+// A colour check box's colour: the swatch's dialog sets it on this source
+// and the other tracking source and the refill shows it; the text line at
+// each place's colour line, the three bytes at the record's colour offset
+// and Duplicate All Settings carry it.
+TEST(SettingRecord, EachColourCheckCarriesItsColourThroughTheWindowBothFilesAndTheCopier)
+{
+    const settings::SettingRgb colour{10, 20, 30};
+    for (const SettingRecord* s : settings::AllSettings()) {
+        if (s->itemKind != settings::SettingItemKind::kColorCheck) continue;
+        SCOPED_TRACE(s->name);
+        ASSERT_NE(s->colour.textKey, nullptr);
+        SettingsSetup setup(kRoles);
+        EXPECT_EQ(GetSettingColour(*s, setup.engine(0)), s->colour.defaultValue);
+
+        setup.channels.Slot(0)->SetSourceKind(kInputCamera);  // the sync outputs are a camera's
+        SourcePortsFake ports(setup);
+        properties::SourceWindow window(ports, 0);
+        window.BuildCategories();
+        window.UpdateSourceProperties();
+        properties::PropItem* item = window.Grid().Find(s->item);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ((settings::SettingRgb{item->GetRed(), item->GetGreen(), item->GetBlue()}), s->colour.defaultValue);
+        item->SetColorClicked(true);
+        window.OnGridNotify(properties::kNotifyValueChanged, s->item);  // the dialog cancelled
+        EXPECT_EQ(GetSettingColour(*s, setup.engine(0)), s->colour.defaultValue);
+        ports.chosen = colour;
+        window.OnGridNotify(properties::kNotifyValueChanged, s->item);
+        for (int k : {0, 1}) EXPECT_EQ(GetSettingColour(*s, setup.engine(k)), colour) << "source " << k;
+        EXPECT_EQ(GetSetting(*s, setup.engine(0)), 0);  // the check stays
+        SetSettingColour(*s, setup.engine(0), s->colour.defaultValue);
+        window.UpdateSourceProperties();
+        EXPECT_EQ((settings::SettingRgb{item->GetRed(), item->GetGreen(), item->GetBlue()}), s->colour.defaultValue);
+        SetSettingColour(*s, setup.engine(0), colour);
+
+        const std::string text = BuildTextSettings(setup.ctx());
+        const std::string line = "10\t20\t30\t" + std::string(s->colour.textKey);
+        int places = 0;
+        for (const settings::SettingTextPlace& place : s->text) {
+            if (place.section == 0) continue;
+            const auto sections = SectionLines(text, place.section);
+            if (sections.empty()) continue;
+            ASSERT_GT(sections[0].size(), static_cast<std::size_t>(place.colourLine));
+            EXPECT_EQ(sections[0][static_cast<std::size_t>(place.colourLine)], line) << place.section;
+            ++places;
+        }
+        EXPECT_GT(places, 0);
+        SettingsSetup fromText(kRoles);
+        ASSERT_TRUE(settings::LoadTextSettings(text, fromText.ctx()).ok);
+        EXPECT_EQ(GetSettingColour(*s, fromText.engine(0)), colour);
+
+        const std::vector<std::uint8_t> payload =
+            settings::BinarySettingsWriter(setup.ctx()).Payload(s->binaryRecord, 0, -1, -1);
+        ASSERT_GE(payload.size(), static_cast<std::size_t>(s->colour.binaryOffset + 3));
+        EXPECT_EQ((settings::SettingRgb{payload[static_cast<std::size_t>(s->colour.binaryOffset)],
+                                        payload[static_cast<std::size_t>(s->colour.binaryOffset + 1)],
+                                        payload[static_cast<std::size_t>(s->colour.binaryOffset + 2)]}),
+                  colour);
+        const std::vector<std::uint8_t> bytes = settings::BuildBinarySettings(setup.ctx());
+        SettingsSetup fromBinary(kRoles);
+        ASSERT_TRUE(settings::LoadBinarySettings(bytes, fromBinary.ctx()).ok);
+        EXPECT_EQ(GetSettingColour(*s, fromBinary.engine(0)), colour);
+
+        SetSettingColour(*s, setup.engine(1), s->colour.defaultValue);
+        DesignCopier([&](int k) { return k < 2 ? &setup.engine(k) : nullptr; }).CopySourceSettings(1, 0, true);
+        EXPECT_EQ(GetSettingColour(*s, setup.engine(1)), colour);
     }
 }
 

@@ -231,7 +231,7 @@ const std::vector<Row>& Rows()
          1,
          {},
          [](Started& s) { return Locked(s, [](ChannelEngine& e) { return e.Recording().GetCoordsFileType() == 1; }); }},
-        {kSrcFileNameInVideo,
+        {settings::setting::kFileNameShown.item,
          false,
          Kind::kCheck,
          1,
@@ -243,7 +243,7 @@ const std::vector<Row>& Rows()
          3,  // "Lower Right"
          {},
          [](Started& s) { return Locked(s, [](ChannelEngine& e) { return e.Display().GetFileNameLocation() == 3; }); }},
-        {kSrcTimecodeInVideo,
+        {settings::setting::kTimecodeShown.item,
          false,
          Kind::kCheck,
          1,
@@ -276,7 +276,7 @@ const std::vector<Row>& Rows()
          [](Started& s) {
              return Locked(s, [](ChannelEngine& e) { return e.Display().GetSyncPulseInterval() == 4; });
          }},
-        {kSrcSyncTagInVideo,
+        {settings::setting::kSyncTagShown.item,
          false,
          Kind::kCheck,
          1,
