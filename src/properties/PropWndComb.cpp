@@ -172,7 +172,7 @@ int PropWndComb::CountOf(int source) const
         return c->events.GlobalComboCount();
     }
     ChannelEngine* e = scene_.Engine(source);
-    return e ? e->Events().GetCombEventCount() : -1;
+    return e ? e->Events().Combinations().GetCombEventCount() : -1;
 }
 
 int PropWndComb::Count() const { return std::max(0, CountOf(source_)); }
@@ -201,7 +201,7 @@ bool PropWndComb::Change(int comb, const std::function<void(HZN_EventComb&)>& se
         ChannelEngine* e = scene_.Engine(source_);
         if (!e) return false;
         std::lock_guard<ChannelEngine> guard(*e);
-        if (auto found = e->Events().GetCombEvent(comb).Get()) set(*found);
+        if (auto found = e->Events().Combinations().GetCombEvent(comb).Get()) set(*found);
     }
     return true;
 }
@@ -233,7 +233,7 @@ PropWndComb::Snapshot PropWndComb::Read(int comb) const
         }
     } else if (ChannelEngine* e = scene_.Engine(source_)) {
         std::lock_guard<ChannelEngine> guard(*e);
-        copy(e->Events().GetCombEvent(comb).Get());
+        copy(e->Events().Combinations().GetCombEvent(comb).Get());
     }
     return s;
 }
@@ -248,7 +248,7 @@ std::string PropWndComb::OperandShortName(const CombOperand& op) const
         auto ev = e->Events().GetEvent(op.index).Get();
         return ev ? ev->shortName : std::string();
     }
-    auto c = e->Events().GetCombEvent(op.index).Get();
+    auto c = e->Events().Combinations().GetCombEvent(op.index).Get();
     return c ? c->shortName : std::string();
 }
 
@@ -386,8 +386,8 @@ void PropWndComb::FillOperandList(int i, unsigned code)
                 if (auto t = ev.GetEvent(k).Get())
                     list.push_back({EntryText(t->name, t->shortName), {kEventKindTrack, s, k}});
         if (combsToo)
-            for (int k = 0; k < ev.GetCombEventCount(); ++k)
-                if (auto c = ev.GetCombEvent(k).Get(); c && !(s == source_ && k == i))
+            for (int k = 0; k < ev.Combinations().GetCombEventCount(); ++k)
+                if (auto c = ev.Combinations().GetCombEvent(k).Get(); c && !(s == source_ && k == i))
                     list.push_back({EntryText(c->name, c->shortName), {kEventKindSourceCombination, s, k}});
     };
     if (!IsGlobal()) {
@@ -544,7 +544,7 @@ void PropWndComb::OnNameChanged(int i, PropItemId id)
     } else {
         ChannelEngine* e = scene_.Engine(source_);
         std::lock_guard<ChannelEngine> guard(*e);
-        if (auto c = e->Events().GetCombEvent(i).Get()) c->name = name;
+        if (auto c = e->Events().Combinations().GetCombEvent(i).Get()) c->name = name;
     }
     host_.StatisticsRowChanged(source_, i, kind, false);
     if (PropWndComb* global = host_.CombWindow(-1)) global->RefreshOperandLists();
@@ -600,8 +600,8 @@ std::string PropWndComb::DeleteRefusal(int source, int comb) const
     const CombOperand target{kEventKindSourceCombination, source, comb};
     if (ChannelEngine* e = scene_.Engine(source)) {
         std::lock_guard<ChannelEngine> guard(*e);
-        for (int k = 0; k < e->Events().GetCombEventCount(); ++k)
-            if (auto c = e->Events().GetCombEvent(k).Get(); k != comb && c && Names(*c, target))
+        for (int k = 0; k < e->Events().Combinations().GetCombEventCount(); ++k)
+            if (auto c = e->Events().Combinations().GetCombEvent(k).Get(); k != comb && c && Names(*c, target))
                 return formatC(
                     "Cannot delete selected combination event, since it is included into the Combination "
                     "Event #%d of each video source.",
@@ -643,8 +643,8 @@ void PropWndComb::OnOperandChosen(int i, bool second, int value)
         if (!IsGlobal())
             if (ChannelEngine* e = scene_.Engine(source_)) {
                 std::lock_guard<ChannelEngine> guard(*e);
-                for (int k = 0; k < e->Events().GetCombEventCount() && !used; ++k)
-                    if (auto c = e->Events().GetCombEvent(k).Get(); c && k != i) used = Names(*c, self);
+                for (int k = 0; k < e->Events().Combinations().GetCombEventCount() && !used; ++k)
+                    if (auto c = e->Events().Combinations().GetCombEvent(k).Get(); c && k != i) used = Names(*c, self);
             }
         if (context && !used) {
             std::lock_guard<platform::RecursiveLock> lock(context->events.Lock());
@@ -696,15 +696,15 @@ void PropWndComb::OnOperandChosen(int i, bool second, int value)
             else if (e)
                 ref = op.kind == kEventKindTrack
                           ? static_cast<HZN_TrackEventBasic*>(e->Events().GetEvent(op.index).Get())
-                          : e->Events().GetCombEvent(op.index).Get();
+                          : e->Events().Combinations().GetCombEvent(op.index).Get();
             if (HZN_EventComb* self = context->events.GlobalCombo(i)) check(*self, ref);
         } else {
             ChannelEngine* e = scene_.Engine(source_);
             std::lock_guard<ChannelEngine> guard(*e);
             HZN_TrackEventBasic* ref = op.kind == kEventKindTrack
                                            ? static_cast<HZN_TrackEventBasic*>(e->Events().GetEvent(op.index).Get())
-                                           : e->Events().GetCombEvent(op.index).Get();
-            if (auto self = e->Events().GetCombEvent(i).Get()) check(*self, ref);
+                                           : e->Events().Combinations().GetCombEvent(op.index).Get();
+            if (auto self = e->Events().Combinations().GetCombEvent(i).Get()) check(*self, ref);
         }
         if (!refusal.empty()) {
             scene_.Warn(refusal);
@@ -761,7 +761,7 @@ void PropWndComb::ResetRun(int i)
         }
         host_.StatisticsRowChanged(-1, i, kEventKindGlobalCombination, true);
     } else {
-        scene_.Engine(source_)->Events().ResetComboEvent(i, true);
+        scene_.Engine(source_)->Events().Combinations().ResetComboEvent(i, true);
         host_.StatisticsRowChanged(source_, i, kEventKindSourceCombination, true);
     }
 }
@@ -776,7 +776,7 @@ bool PropWndComb::MirrorEvaluation(int i)
         {
             std::lock_guard<ChannelEngine> guard(*te);
             EngineEvents& ev = te->Events();
-            auto c = ev.GetCombEvent(i).Get();
+            auto c = ev.Combinations().GetCombEvent(i).Get();
             if (!c) {
                 agree = false;
                 continue;
@@ -784,7 +784,8 @@ bool PropWndComb::MirrorEvaluation(int i)
             const auto resolve = [&](const CombOperand& op, bool set) -> HZN_TrackEventBasic* {
                 if (!set) return nullptr;
                 if (op.kind == kEventKindTrack) return ev.GetEvent(op.index).Get();
-                if (op.kind == kEventKindSourceCombination && op.index != i) return ev.GetCombEvent(op.index).Get();
+                if (op.kind == kEventKindSourceCombination && op.index != i)
+                    return ev.Combinations().GetCombEvent(op.index).Get();
                 return nullptr;
             };
             const auto apply = [&](HZN_TrackEventBasic*& ref, std::int32_t& kind, std::int32_t& source,
@@ -809,7 +810,7 @@ bool PropWndComb::MirrorEvaluation(int i)
                     agree;
         }
         if (changed) {
-            te->Events().ResetComboEvent(i, true);
+            te->Events().Combinations().ResetComboEvent(i, true);
             host_.StatisticsRowChanged(t, i, kEventKindSourceCombination, true);
             if (PropWndComb* w = host_.CombWindow(t)) w->RebuildGrid();
         }
@@ -893,7 +894,7 @@ bool PropWndComb::AddCombination()
         }
         ChannelEngine* e = scene_.Engine(source_);
         std::lock_guard<ChannelEngine> guard(*e);
-        auto c = e->Events().GetCombEvent(n - 1).Get();
+        auto c = e->Events().Combinations().GetCombEvent(n - 1).Get();
         return c && !c->HasOperands();
     };
     std::string refusal;
@@ -916,7 +917,7 @@ bool PropWndComb::AddCombination()
     } else {
         ChannelEngine* e = scene_.Engine(source_);
         std::lock_guard<ChannelEngine> guard(*e);
-        e->Events().AddComboEvent();
+        e->Events().Combinations().AddComboEvent();
     }
     RebuildGrid();
     SelectCombination(n);
@@ -926,8 +927,8 @@ bool PropWndComb::AddCombination()
             ChannelEngine* te = scene_.Engine(t);
             {
                 std::lock_guard<ChannelEngine> guard(*te);
-                if (te->Events().GetCombEventCount() != n) continue;
-                te->Events().AddComboEvent();
+                if (te->Events().Combinations().GetCombEventCount() != n) continue;
+                te->Events().Combinations().AddComboEvent();
             }
             host_.StatisticsRowAdded(t, n, kEventKindSourceCombination);
             if (PropWndComb* w = host_.CombWindow(t)) {
@@ -1008,7 +1009,7 @@ bool PropWndComb::DeleteSelectedCombination()
         // combination, in the source's and the program's combinations.
         for (int s : reached) {
             host_.StatisticsRowRemoved(s, d, kEventKindSourceCombination);
-            scene_.Engine(s)->Events().DeleteComboEvent(d);
+            scene_.Engine(s)->Events().Combinations().DeleteComboEvent(d);
             PropWndComb* w = s == source_ ? this : host_.CombWindow(s);
             if (!w) continue;
             {

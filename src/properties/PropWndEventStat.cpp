@@ -222,7 +222,7 @@ std::vector<EventStatView::Shown> EventStatView::ReadRows() const
             Shown& s = out[r];
             const EventStatRow& row = rows_[r];
             if (row.kind == kEventKindSourceCombination) {
-                if (auto c = ev.GetCombEvent(row.index).Get()) combination(s, *c, row.source);
+                if (auto c = ev.Combinations().GetCombEvent(row.index).Get()) combination(s, *c, row.source);
                 continue;
             }
             auto t = ev.GetEvent(row.index).Get();
@@ -409,7 +409,7 @@ bool EventStatView::RowsMatchLists() const
     for (int s : sources) {
         ChannelEngine* e = host_.Engine(s);
         const int events = e ? e->Events().GetEventCount() : 0;
-        combs.push_back(e ? e->Events().GetCombEventCount() : 0);
+        combs.push_back(e ? e->Events().Combinations().GetCombEventCount() : 0);
         for (int k = 0; k < events; ++k) want.push_back({kEventKindTrack, s, k});
     }
     for (std::size_t i = 0; i < sources.size(); ++i)
@@ -430,7 +430,7 @@ void EventStatView::RebuildTable()
             for (int k = 0; k < e->Events().GetEventCount(); ++k) rows_.push_back({kEventKindTrack, s, k});
     for (int s : sources)
         if (ChannelEngine* e = host_.Engine(s))
-            for (int k = 0; k < e->Events().GetCombEventCount(); ++k)
+            for (int k = 0; k < e->Events().Combinations().GetCombEventCount(); ++k)
                 rows_.push_back({kEventKindSourceCombination, s, k});
     if (EngineContext* c = host_.SharedContext()) {
         std::lock_guard<platform::RecursiveLock> lock(c->events.Lock());

@@ -914,8 +914,8 @@ std::string PropWndEvents::CombinationRefusal(int event) const
     }
     ChannelEngine* e = Engine();
     std::lock_guard<ChannelEngine> guard(*e);
-    for (int k = 0; k < e->Events().GetCombEventCount(); ++k)
-        if (auto c = e->Events().GetCombEvent(k).Get(); c && names(*c))
+    for (int k = 0; k < e->Events().Combinations().GetCombEventCount(); ++k)
+        if (auto c = e->Events().Combinations().GetCombEvent(k).Get(); c && names(*c))
             return formatC(
                 "Cannot delete selected event, since it is included into the Combination Event #%d of this video "
                 "source.",

@@ -130,7 +130,7 @@ HZN_TrackEventBasic* Resolve(ChannelEngine& engine, int source, int index, int t
 {
     if (source != engine.GetChannelIndex()) return nullptr;
     if (type == kEventKindTrack) return engine.Events().GetEvent(index).Get();
-    if (type == kEventKindSourceCombination) return engine.Events().GetCombEvent(index).Get();
+    if (type == kEventKindSourceCombination) return engine.Events().Combinations().GetCombEvent(index).Get();
     return nullptr;
 }
 
@@ -209,7 +209,7 @@ void ResolveAgainst(HZN_EventComb& c, ChannelEngine& engine, const ProgramEvents
             out = program.GlobalCombo(index);
         } else if (source == engine.GetChannelIndex()) {
             if (type == kEventKindTrack) out = engine.Events().GetEvent(index).Get();
-            if (type == kEventKindSourceCombination) out = engine.Events().GetCombEvent(index).Get();
+            if (type == kEventKindSourceCombination) out = engine.Events().Combinations().GetCombEvent(index).Get();
         }
     };
     resolve(c.operand1Index, c.operand1Source, c.operand1Type, c.operand1);
@@ -289,7 +289,7 @@ void ApplySourceElements(const SourceRecords& records, ChannelEngine& engine)
     }
     for (const TrackingEventRecord& r : records.events) ApplyEvent(r, *engine.Events().AddTrackEvent());
     for (const CombinationRecord& r : records.combinations) {
-        HZN_EventComb& c = *engine.Events().AddComboEvent();
+        HZN_EventComb& c = *engine.Events().Combinations().AddComboEvent();
         ApplyCombination(r, c);
         c.kind = kEventKindSourceCombination;
     }

@@ -402,7 +402,7 @@ StructSetApplyResult StructSetSettingsReader::ApplyToSource(SettingsContext ctx,
             if (slot) slot->ApplyFrameRate(rate);
             engine->Recording().SetRecordingRate(rate);
         }
-        engine->Events().DeleteAllComboEvents();
+        engine->Events().Combinations().DeleteAllComboEvents();
         engine->Events().DeleteAllTrackEvents();
         engine->Events().DeleteAllZoneSequences();
         engine->Events().DeleteAllAnalysisEvents();  // each zone and sequence of the set brings its own

@@ -40,7 +40,7 @@ struct FakeHost : test::SceneHostFake, CombHost {
     void AddCombs(int s, int n)
     {
         std::lock_guard<ChannelEngine> guard(*Engine(s));
-        for (int k = 0; k < n; ++k) Engine(s)->Events().AddComboEvent();
+        for (int k = 0; k < n; ++k) Engine(s)->Events().Combinations().AddComboEvent();
     }
     void AddGlobals(int n)
     {
@@ -51,7 +51,7 @@ struct FakeHost : test::SceneHostFake, CombHost {
     HZN_EventComb& Comb(int s, int i)
     {
         std::lock_guard<ChannelEngine> guard(*Engine(s));
-        return *Engine(s)->Events().GetCombEvent(i);
+        return *Engine(s)->Events().Combinations().GetCombEvent(i);
     }
     HZN_TrackEvent* Event(int s, int i)
     {
@@ -59,7 +59,7 @@ struct FakeHost : test::SceneHostFake, CombHost {
         return Engine(s)->Events().GetEvent(i).Get();
     }
     HZN_EventComb& Global(int i) { return *context.events.globalCombinations[static_cast<std::size_t>(i)]; }
-    int Combs(int s) { return Engine(s)->Events().GetCombEventCount(); }
+    int Combs(int s) { return Engine(s)->Events().Combinations().GetCombEventCount(); }
     /// The value of the entry with this text in an operand list, 0 when none.
     static int Entry(PropWndComb& w, int comb, unsigned code, const std::string& text)
     {

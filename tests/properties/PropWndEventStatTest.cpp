@@ -49,13 +49,13 @@ struct FakeHost : EventStatHost {
     HZN_EventComb& Comb(int s, int i)
     {
         std::lock_guard<ChannelEngine> guard(*Engine(s));
-        return *Engine(s)->Events().GetCombEvent(i);
+        return *Engine(s)->Events().Combinations().GetCombEvent(i);
     }
     void Add(int s, int events, int combs)
     {
         std::lock_guard<ChannelEngine> guard(*Engine(s));
         for (int k = 0; k < events; ++k) Engine(s)->Events().AddTrackEvent();
-        for (int k = 0; k < combs; ++k) Engine(s)->Events().AddComboEvent();
+        for (int k = 0; k < combs; ++k) Engine(s)->Events().Combinations().AddComboEvent();
     }
     void AddGlobals(int n)
     {

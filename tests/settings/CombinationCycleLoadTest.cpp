@@ -45,8 +45,8 @@ TEST(CombinationCycles, LinksThatCloseACycleAreRefusedOnLoad)
     ChannelEngine& e = s.engine(0);
     std::lock_guard<ChannelEngine> lock(e);
     std::lock_guard<platform::RecursiveLock> events(s.context.events.Lock());
-    const HZN_EventComb& self = *e.Events().GetCombEvent(0);
-    const HZN_EventComb& local = *e.Events().GetCombEvent(1);
+    const HZN_EventComb& self = *e.Events().Combinations().GetCombEvent(0);
+    const HZN_EventComb& local = *e.Events().Combinations().GetCombEvent(1);
     const HZN_EventComb& global = *s.context.events.GlobalCombo(0);
     ASSERT_EQ(self.operand1, nullptr);
     EXPECT_EQ(self.operand1Type, -1);

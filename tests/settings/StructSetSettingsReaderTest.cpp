@@ -279,7 +279,7 @@ TEST(StructSetRoundTrip, EachSourcesSetRestoresTheWholeSettingsFile)
     EXPECT_EQ(fresh.context.playbackSpeed.load(), 2);
     std::lock_guard<ChannelEngine> lock(fresh.engine(0));
     EXPECT_EQ(fresh.engine(0).Events().GetEventCount(), 2);
-    EXPECT_EQ(fresh.engine(0).Events().GetCombEventCount(), 1);
+    EXPECT_EQ(fresh.engine(0).Events().Combinations().GetCombEventCount(), 1);
 }
 
 // Sections kept for the first source are absent from the other sources'

@@ -205,8 +205,8 @@ TEST(TextSettingsReader, EventsSequencesCombinationsAndConnectionsLandInTheEngin
     EXPECT_EQ(e.Events().GetZoneSeq(0)->name, "Corner to nest");
     EXPECT_EQ(e.Events().GetZoneSeq(0)->zones, (std::vector<std::int32_t>{0, 1}));
     // The combination's operands are linked to this source's events, so it evaluates.
-    ASSERT_EQ(e.Events().GetCombEventCount(), 1);
-    const HZN_EventComb& c = *e.Events().GetCombEvent(0);
+    ASSERT_EQ(e.Events().Combinations().GetCombEventCount(), 1);
+    const HZN_EventComb& c = *e.Events().Combinations().GetCombEvent(0);
     EXPECT_EQ(c.kind, kEventKindSourceCombination);
     EXPECT_EQ(c.operation, kCombOr);
     EXPECT_EQ(c.operand1, e.Events().GetEvent(0).Get());
@@ -246,7 +246,7 @@ TEST(TextSettingsReader, GlobalCombinationsAndInputEventsLandInTheProgramLists)
     const HZN_EventComb* sourceCombination = nullptr;
     {
         std::lock_guard<ChannelEngine> guard(b.s.engine(0));
-        sourceCombination = b.s.engine(0).Events().GetCombEvent(0).Get();
+        sourceCombination = b.s.engine(0).Events().Combinations().GetCombEvent(0).Get();
     }
     ProgramEvents& program = b.s.context.events;
     std::lock_guard<platform::RecursiveLock> lock(program.Lock());
@@ -386,7 +386,7 @@ TEST(TextSettingsWriter, EventSectionsAreWrittenFromTheEngine)
         e.Events().Params().SetEventSpeedThreshold(1, 0.0);
         e.Events().Params().SetEventTolerance(1, 5.0 * 3.1415927410125732 / 180.0);
 
-        HZN_EventComb& c = *e.Events().AddComboEvent();
+        HZN_EventComb& c = *e.Events().Combinations().AddComboEvent();
         c.number = 0;
         c.name = "Fast and turning";
         c.shortName = "EC1.1";

@@ -50,7 +50,7 @@ void BM_SelfNamingCombinations(benchmark::State& state)
     {
         std::lock_guard<ChannelEngine> guard(*rig.engine);
         for (int op : {kCombOr, kCombXor, kCombNot, kCombAnd}) {
-            auto c = rig.engine->Events().AddComboEvent();
+            auto c = rig.engine->Events().Combinations().AddComboEvent();
             c->operation = op;
             c->operand1 = c.Get();
             c->operand2 = rig.leaf;
@@ -69,13 +69,13 @@ void BM_DeepSharedCombinationChain(benchmark::State& state)
         std::lock_guard<ChannelEngine> guard(*rig.engine);
         HZN_TrackEventBasic* below = rig.leaf;
         for (int k = 0; k < 40; ++k) {
-            auto c = rig.engine->Events().AddComboEvent();
+            auto c = rig.engine->Events().Combinations().AddComboEvent();
             c->operation = k % 2 ? kCombOr : kCombXor;
             c->operand1 = below;
             c->operand2 = below;
             below = c.Get();
         }
-        rig.engine->Events().GetCombEvent(0)->operand2 = below;
+        rig.engine->Events().Combinations().GetCombEvent(0)->operand2 = below;
     }
     RunFrames(state, rig);
 }

@@ -60,10 +60,10 @@ void AddDesign(ChannelEngine& e, bool withEvents)
         }
     }
     for (int k = 0; k < 5; ++k) {
-        auto c = e.Events().AddComboEvent();
+        auto c = e.Events().Combinations().AddComboEvent();
         c->operation = k % 4;
         c->operand1 = e.Events().GetEvent(k).Get();
-        c->operand2 = k == 4 ? static_cast<HZN_TrackEventBasic*>(e.Events().GetCombEvent(0).Get())
+        c->operand2 = k == 4 ? static_cast<HZN_TrackEventBasic*>(e.Events().Combinations().GetCombEvent(0).Get())
                              : e.Events().GetEvent(k + 5).Get();
     }
 }

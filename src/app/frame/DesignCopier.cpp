@@ -529,12 +529,13 @@ void DesignCopier::CopyComboEvents(int target, int source, bool boxOpen)
     std::vector<HZN_EventComb> combos;
     {
         std::lock_guard<ChannelEngine> lock(*s);
-        for (int i = 0; i < s->Events().GetCombEventCount(); ++i) combos.push_back(*s->Events().GetCombEvent(i));
+        for (int i = 0; i < s->Events().Combinations().GetCombEventCount(); ++i)
+            combos.push_back(*s->Events().Combinations().GetCombEvent(i));
     }
     std::lock_guard<ChannelEngine> lock(*t);
     std::vector<HZN_EventComb*> made;
     for (const HZN_EventComb& c : combos) {
-        auto e = t->Events().AddComboEvent().Get();
+        auto e = t->Events().Combinations().AddComboEvent().Get();
         if (!e) continue;
         HZN_TrackEventBasic& config = *e;
         config = static_cast<const HZN_TrackEventBasic&>(c);
@@ -557,7 +558,7 @@ void DesignCopier::CopyComboEvents(int target, int source, bool boxOpen)
     // Only now are all the target's combinations there to be named.
     auto resolve = [&](int type, int index) -> HZN_TrackEventBasic* {
         if (index < 0) return nullptr;
-        if (type == kEventKindSourceCombination) return t->Events().GetCombEvent(index).Get();
+        if (type == kEventKindSourceCombination) return t->Events().Combinations().GetCombEvent(index).Get();
         if (type == kEventKindTrack) return t->Events().GetEvent(index).Get();
         return nullptr;
     };

@@ -567,7 +567,7 @@ void FrameCore::OnStatisticsRowReset(std::int64_t row)
     if (item->kind == kEventKindTrack)
         slot->Engine()->Events().ResetEvent(item->item, false);
     else
-        slot->Engine()->Events().ResetComboEvent(item->item, false);
+        slot->Engine()->Events().Combinations().ResetComboEvent(item->item, false);
     ports_.ClearStatistics(*item);
 }
 

@@ -61,7 +61,7 @@ void FrameSceneDesign::ClearDesignOfOtherSources(int source)
             e->Tracking().MarkerConnections()->RemoveAll();
             e->Events().DeleteAllZoneSequences();
             e->Events().DeleteAllTrackEvents();
-            e->Events().DeleteAllComboEvents();
+            e->Events().Combinations().DeleteAllComboEvents();
             e->Events().DeleteAllAnalysisEvents();
         }
         ports_.ArenaShapeDeleted(t, -1, 0);

@@ -121,7 +121,7 @@ void FramePlayback::OnFilePlayback()
         // Played from its start again: its events start over.
         if (next == 0 || e.Files().GetFileFrameCount() == next + 1) {
             e.Events().ResetEvents(false);
-            e.Events().ResetComboEvents(false);
+            e.Events().Combinations().ResetComboEvents(false);
         }
     });
     StartPlaying();
@@ -254,7 +254,7 @@ bool FramePlayback::OnPlaybackEnd()
         if (!e.Files().IsFileOpen()) return;
         e.Display().ClearTrackLayer(false);
         e.Events().ResetEvents(false);
-        e.Events().ResetComboEvents(false);
+        e.Events().Combinations().ResetComboEvents(false);
     });
     return true;
 }

@@ -29,7 +29,7 @@ void FrameSettingsFiles::ClearAllSourceDefinitions(int count, bool resetReconstr
             e->Tracking().LedConnections()->RemoveAll();
             e->Tracking().MarkerConnections()->RemoveAll();
             e->Events().DeleteAllTrackEvents();
-            e->Events().DeleteAllComboEvents();
+            e->Events().Combinations().DeleteAllComboEvents();
             e->Events().DeleteAllZoneSequences();
             e->Events().DeleteAllAnalysisEvents();
             e->Arena().DeleteArena();

@@ -85,8 +85,11 @@ struct EngineFrameStats {
 ///   Events()        EngineEvents        tracking events, combinations,
 ///                                       analysis events, zone sequences,
 ///                                       their evaluation; it owns their
-///                                       parameters (Params()), their
-///                                       zone references (Zones(): the
+///                                       parameters (Params()), the
+///                                       combination list's operations
+///                                       (Combinations(): add, look up,
+///                                       delete, reset), their zone
+///                                       references (Zones(): the
 ///                                       editors' predicates, an arena
 ///                                       zone's deletion and renumbering)
 ///                                       and their values in the data

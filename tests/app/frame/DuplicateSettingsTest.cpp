@@ -54,7 +54,7 @@ struct Fixture {
             std::lock_guard<ChannelEngine> lock(e);
             e.Arena().CreateArena();
             e.Arena().AddArenaRectangle(50, 50, 10, 10, 0, 3);  // what the copy replaces
-            e.Events().AddComboEvent();
+            e.Events().Combinations().AddComboEvent();
         }
         ChannelEngine& e = Engine(2);
         std::lock_guard<ChannelEngine> lock(e);
@@ -73,8 +73,8 @@ struct Fixture {
         ev->target = kTargetZone;
         ev->zoneIndex = 0;
         ev->outputLine = 4;
-        auto first = e.Events().GetCombEvent(0).Get();
-        auto second = e.Events().AddComboEvent().Get();
+        auto first = e.Events().Combinations().GetCombEvent(0).Get();
+        auto second = e.Events().Combinations().AddComboEvent().Get();
         first->number = 0;
         first->operand1Type = kEventKindTrack;
         first->operand1Index = 0;
@@ -133,13 +133,13 @@ TEST(DuplicateSettings, CamerasTakeTheDesignRenamedWithItsCombinationsResolved)
         EXPECT_EQ(e.Events().GetEvent(0)->name, "Event " + std::to_string(t + 1) + ".1");
         EXPECT_EQ(e.Events().GetEvent(0)->zoneIndex, 0);
         EXPECT_EQ(e.Events().GetEvent(0)->outputLine, kNoOutputLine);  // no box open
-        ASSERT_EQ(e.Events().GetCombEventCount(), 2);                  // the old one went
-        const HZN_EventComb& first = *e.Events().GetCombEvent(0);
+        ASSERT_EQ(e.Events().Combinations().GetCombEventCount(), 2);   // the old one went
+        const HZN_EventComb& first = *e.Events().Combinations().GetCombEvent(0);
         EXPECT_EQ(first.name, "Comb " + std::to_string(t + 1) + ".1");
         EXPECT_EQ(first.shortName, "EC" + std::to_string(t + 1) + ".1");
         EXPECT_EQ(first.operand1, e.Events().GetEvent(0).Get());
-        EXPECT_EQ(first.operand2, e.Events().GetCombEvent(1).Get());  // named before it was made
-        EXPECT_EQ(e.Events().GetCombEvent(1)->operand1, e.Events().GetEvent(0).Get());
+        EXPECT_EQ(first.operand2, e.Events().Combinations().GetCombEvent(1).Get());  // named before it was made
+        EXPECT_EQ(e.Events().Combinations().GetCombEvent(1)->operand1, e.Events().GetEvent(0).Get());
     }
     {
         std::lock_guard<ChannelEngine> hold(f.Engine(0));
@@ -161,7 +161,7 @@ TEST(DuplicateSettings, FilesCopyNoCombinationsAndRetrackEverySource)
         std::lock_guard<ChannelEngine> lock(e);
         EXPECT_TRUE(e.Files().IsRetrackMode()) << t;
         if (t == 2) continue;
-        EXPECT_EQ(e.Events().GetCombEventCount(), 0) << t;
+        EXPECT_EQ(e.Events().Combinations().GetCombEventCount(), 0) << t;
         EXPECT_EQ(e.Events().GetEventCount(), 1);
         EXPECT_EQ(e.Arena().Access()->Zone(0)->name, "Zone " + std::to_string(t + 1) + ".1");
     }

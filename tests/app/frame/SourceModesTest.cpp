@@ -503,7 +503,7 @@ TEST(SourceModes, ASessionModeResetsTheEventsAndLoadsTheCurrentSessionButNotUnde
     HZN_EventComb* event = nullptr;
     {
         std::lock_guard<ChannelEngine> guard(engine);
-        event = engine.Events().AddComboEvent().Get();
+        event = engine.Events().Combinations().AddComboEvent().Get();
     }
     event->computeBasic.occurrences = 3;
     FrameSourceModes& modes = rig.core.SourceModes();

@@ -321,6 +321,8 @@ TEST_F(ChannelEngineTest, TheEngineLockIsRankedAndEveryOperationTakesItItself)
                   (void)engine->Events().Zones().DeleteArenaZone(0);
                   engine->Events().Record().FillEventStates();
                   engine->Events().Record().FillInputStates();
+                  (void)engine->Events().Combinations().DeleteComboEvent(0);
+                  engine->Events().Combinations().ResetComboEvents(true);
                   engine->Arena().ArenaChanged();
                   engine->Photometry().ReinitPhotometry();
                   (void)engine->Photometry().GetFiberChainCount();
@@ -342,6 +344,8 @@ TEST_F(ChannelEngineTest, TheEngineLockIsRankedAndEveryOperationTakesItItself)
     EXPECT_TRUE(heldWhileAlive(engine->Display().OverlayAccess()));
     EXPECT_TRUE(heldWhileAlive(engine->Events().AddTrackEvent()));
     EXPECT_TRUE(heldWhileAlive(engine->Events().GetEvent(0)));
+    EXPECT_TRUE(heldWhileAlive(engine->Events().Combinations().AddComboEvent()));
+    EXPECT_TRUE(heldWhileAlive(engine->Events().Combinations().GetCombEvent(0)));
     EXPECT_TRUE(heldWhileAlive(engine->Events().TrackEventList()));
     // The engine's own frame state goes the same way.
     EXPECT_TRUE(heldWhileAlive(engine->WorkingBuffer()));
@@ -386,6 +390,8 @@ TEST_F(ChannelEngineTest, TheEngineLockIsRankedAndEveryOperationTakesItItself)
         {"Zones().ResizeEventZoneRecords", [&] { engine->Events().Zones().ResizeEventZoneRecords(); }},
         {"Record().FillEventStates", [&] { engine->Events().Record().FillEventStates(); }},
         {"Record().FillInputStates", [&] { engine->Events().Record().FillInputStates(); }},
+        {"Combinations().GetCombEventCount", [&] { (void)engine->Events().Combinations().GetCombEventCount(); }},
+        {"Combinations().DeleteComboEvent", [&] { (void)engine->Events().Combinations().DeleteComboEvent(0); }},
     };
     for (const auto& [name, call] : operations) {
         taken.clear();

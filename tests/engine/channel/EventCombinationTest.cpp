@@ -67,7 +67,7 @@ TEST_F(EventEngineTest, SourceCombinationsKeepTimeForwardAndDriveTheirLine)
         std::lock_guard<ChannelEngine> guard(*engine);
         a = engine->Events().AddTrackEvent().Get();
         b = engine->Events().AddTrackEvent().Get();
-        c = engine->Events().AddComboEvent().Get();
+        c = engine->Events().Combinations().AddComboEvent().Get();
         EXPECT_EQ(c->name, "Comb 1.1");
         EXPECT_EQ(c->kind, kEventKindSourceCombination);
         c->operation = kCombAnd;
@@ -121,12 +121,12 @@ TEST_F(EventEngineTest, NoLevelLineStaysUpWhileItsOwnerIsInactive)
         ASSERT_TRUE(engine->Events().Params().SetEventOutputLine(0, 3));
         engine->Events().Params().SetEventSignalType(0, kSignalLevel);
         never = engine->Events().AddTrackEvent().Get();  // zone -1: never active
-        notNever = engine->Events().AddComboEvent().Get();
+        notNever = engine->Events().Combinations().AddComboEvent().Get();
         notNever->operation = kCombNot;
         notNever->operand1 = never;
         ASSERT_TRUE(engine->Events().Params().SetCombEventOutputLine(0, 8));
         engine->Events().Params().SetCombEventSignalType(0, kSignalLevel);
-        both = engine->Events().AddComboEvent().Get();
+        both = engine->Events().Combinations().AddComboEvent().Get();
         both->operation = kCombAnd;
         both->operand1 = zone;
         both->operand2 = never;
@@ -162,7 +162,7 @@ TEST_F(EventEngineTest, SourceCombinationsRunOnlyInModesFiveToSeven)
         std::lock_guard<ChannelEngine> guard(*engine);
         auto a = engine->Events().AddTrackEvent();
         a->computeBasic.active = true;
-        c = engine->Events().AddComboEvent().Get();
+        c = engine->Events().Combinations().AddComboEvent().Get();
         c->operation = kCombNot;
         c->operand1 = engine->Events().AddTrackEvent().Get();  // never active
     }
@@ -279,7 +279,7 @@ TEST_F(GlobalCombinationTest, ResettingAllEventsClearsEverySourceAndTheGlobalCom
         std::lock_guard<ChannelEngine> first(*engine);
         std::lock_guard<ChannelEngine> guard(*second);
         running = {engine->Events().GetEvent(0).Get(), second->Events().GetEvent(0).Get(),
-                   second->Events().AddComboEvent().Get(), comb};
+                   second->Events().Combinations().AddComboEvent().Get(), comb};
     }
     for (const bool outputs : {false, true}) {
         SCOPED_TRACE(outputs);
@@ -304,10 +304,10 @@ TEST_F(GlobalCombinationTest, NamesAndOutputLinesAreCheckedAcrossSources)
 {
     {
         std::lock_guard<ChannelEngine> g1(*second);
-        second->Events().AddComboEvent();
+        second->Events().Combinations().AddComboEvent();
         second->Events().Params().SetCombEventOutputLine(0, 3);
-        second->Events().AddComboEvent();
-        second->Events().AddComboEvent();
+        second->Events().Combinations().AddComboEvent();
+        second->Events().Combinations().AddComboEvent();
     }
     std::string message;
     // Editing combination 2 of source 1: combination 0 of source 1 has line 3.

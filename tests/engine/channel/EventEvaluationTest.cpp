@@ -428,7 +428,7 @@ TEST_F(EventEngineTest, ResetsClearStatesAndReprogramEveryOwnedLine)
         e->timeThreshold = 1;
         e->pulseDuration = 0.25;
         engine->Events().Params().SetEventOutputLine(0, 6);
-        engine->Events().AddComboEvent()->pulseDuration = 0.125;
+        engine->Events().Combinations().AddComboEvent()->pulseDuration = 0.125;
         engine->Events().Params().SetCombEventOutputLine(0, 7);
     }
     Walk(kZoneX[0], 1.0f, 4);

@@ -15,7 +15,7 @@ TEST_F(EventEngineTest, DeletingEventsUnsetsOrRenumbersTheirOperandsAndReleasesT
     std::lock_guard<ChannelEngine> guard(*engine);
     for (int k = 0; k < 3; ++k) engine->Events().AddTrackEvent();
     engine->Events().Params().SetEventOutputLine(1, 4);
-    auto local = engine->Events().AddComboEvent();
+    auto local = engine->Events().Combinations().AddComboEvent();
     auto point = [&](HZN_EventComb& c, int slot, int kind, int index, HZN_TrackEventBasic* object) {
         (slot == 1 ? c.operand1Index : c.operand2Index) = index;
         (slot == 1 ? c.operand1Source : c.operand2Source) = 0;
@@ -42,7 +42,7 @@ TEST_F(EventEngineTest, DeletingEventsUnsetsOrRenumbersTheirOperandsAndReleasesT
     EXPECT_FALSE(box.IsOutputInUse(4));
     EXPECT_FALSE(engine->Events().DeleteTrackEvent(5));
 
-    ASSERT_TRUE(engine->Events().DeleteComboEvent(0));
+    ASSERT_TRUE(engine->Events().Combinations().DeleteComboEvent(0));
     EXPECT_EQ(global->operand1, nullptr);
     EXPECT_EQ(global->operand1Index, -1);
     engine->Events().DeleteAllTrackEvents();
@@ -88,7 +88,7 @@ TEST_F(EventEngineTest, ShortNamesByModeAndRole)
         engine->Source().SetSourceRole(c.role);
         std::string event = "unchanged", comb = "unchanged";
         engine->Events().FormatEventShortName(3, event);
-        engine->Events().FormatComboShortName(3, comb);
+        engine->Events().Combinations().FormatComboShortName(3, comb);
         EXPECT_EQ(event, c.event);
         EXPECT_EQ(comb, c.comb);
     }

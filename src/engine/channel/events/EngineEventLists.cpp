@@ -7,6 +7,7 @@
 
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineContext.h"
+#include "engine/channel/events/EventListEdits.h"
 #include "engine/channel/outputs/TriggerBoxInterface.h"
 #include "engine/events/EventFactory.h"
 #include "engine/tracking/HZN_OneRat.h"
@@ -31,21 +32,28 @@ void renumberOperand(std::int32_t& index, std::int32_t& source, std::int32_t& ty
     }
 }
 
-void renumberOperands(HZN_EventComb& c, int kind, int channel, int removed, const HZN_TrackEventBasic* object)
+}  // namespace
+
+void RenumberOperands(HZN_EventComb& c, int kind, int channel, int removed, const HZN_TrackEventBasic* object)
 {
     renumberOperand(c.operand1Index, c.operand1Source, c.operand1Type, c.operand1, kind, channel, removed, object);
     renumberOperand(c.operand2Index, c.operand2Source, c.operand2Type, c.operand2, kind, channel, removed, object);
 }
 
-}  // namespace
-
-void EngineEvents::ReleaseOutputLine(HZN_TrackEventBasic& e)
+void ReleaseOutputLine(TriggerBoxInterface& box, const HZN_TrackEventBasic& e)
 {
     if (!TriggerBoxInterface::IsOutputLine(e.outputLine)) return;
-    TriggerBoxInterface& box = context_.TriggerBox();
     std::lock_guard<platform::RecursiveLock> guard(box.Lock());
     box.SetOutputInUse(e.outputLine, false);
     box.StopDigitalOutput(e.outputLine);
+}
+
+void RestartOutputLine(TriggerBoxInterface& box, const HZN_TrackEventBasic& e)
+{
+    if (!TriggerBoxInterface::IsOutputLine(e.outputLine)) return;
+    std::lock_guard<platform::RecursiveLock> guard(box.Lock());
+    box.StopDigitalOutput(e.outputLine);
+    box.SetDigitalOutputDuration(e.outputLine, e.pulseDuration);
 }
 
 bool EngineEvents::DeleteTrackEvent(int index)
@@ -58,27 +66,10 @@ bool EngineEvents::DeleteTrackEvent(int index)
     // lock, so that the owner engine never follows a freed operand.
     std::lock_guard<platform::RecursiveLock> events(context_.events.Lock());
     for (auto& c : context_.events.globalCombinations)
-        renumberOperands(*c, kEventKindTrack, engine_.GetChannelIndex(), index, e);
-    for (auto& c : combEvents_) renumberOperands(*c, kEventKindTrack, engine_.GetChannelIndex(), index, e);
-    ReleaseOutputLine(*e);
+        RenumberOperands(*c, kEventKindTrack, engine_.GetChannelIndex(), index, e);
+    for (auto& c : combEvents_) RenumberOperands(*c, kEventKindTrack, engine_.GetChannelIndex(), index, e);
+    ReleaseOutputLine(context_.TriggerBox(), *e);
     trackEvents_.erase(trackEvents_.begin() + index);
-    return true;
-}
-
-bool EngineEvents::DeleteComboEvent(int index)
-{
-    auto guard = Guard();
-
-    HZN_EventComb* c = GetCombEvent(index).Get();
-    if (c == nullptr) return false;
-    std::lock_guard<platform::RecursiveLock> events(context_.events.Lock());
-    for (auto& other : combEvents_)
-        if (other.get() != c)
-            renumberOperands(*other, kEventKindSourceCombination, engine_.GetChannelIndex(), index, c);
-    for (auto& g : context_.events.globalCombinations)
-        renumberOperands(*g, kEventKindSourceCombination, engine_.GetChannelIndex(), index, c);
-    ReleaseOutputLine(*c);
-    combEvents_.erase(combEvents_.begin() + index);
     return true;
 }
 
@@ -120,13 +111,6 @@ void EngineEvents::DeleteAllTrackEvents()
     while (!trackEvents_.empty()) DeleteTrackEvent(GetEventCount() - 1);
 }
 
-void EngineEvents::DeleteAllComboEvents()
-{
-    auto guard = Guard();
-
-    while (!combEvents_.empty()) DeleteComboEvent(GetCombEventCount() - 1);
-}
-
 void EngineEvents::DeleteAllZoneSequences()
 {
     auto guard = Guard();
@@ -148,16 +132,6 @@ void EngineEvents::FormatEventShortName(int n, std::string& text) const
     const events::SourceNaming naming{engine_.GetChannelIndex(), engine_.Source().Values().processingMode,
                                       engine_.Source().GetSourceRole()};
     const std::string name = events::TrackEventNames(naming, n).shortName;
-    if (!name.empty()) text = name;
-}
-
-void EngineEvents::FormatComboShortName(int n, std::string& text) const
-{
-    auto guard = Guard();
-
-    const events::SourceNaming naming{engine_.GetChannelIndex(), engine_.Source().Values().processingMode,
-                                      engine_.Source().GetSourceRole()};
-    const std::string name = events::ComboEventNames(naming, n).shortName;
     if (!name.empty()) text = name;
 }
 
@@ -192,11 +166,7 @@ void EngineEvents::ResetOwnLine(HZN_TrackEventBasic& e, bool release)
         LowerActiveLine(e);
         return;
     }
-    if (!TriggerBoxInterface::IsOutputLine(e.outputLine)) return;
-    TriggerBoxInterface& box = context_.TriggerBox();
-    std::lock_guard<platform::RecursiveLock> guard(box.Lock());
-    box.StopDigitalOutput(e.outputLine);
-    box.SetDigitalOutputDuration(e.outputLine, e.pulseDuration);
+    RestartOutputLine(context_.TriggerBox(), e);
 }
 
 void EngineEvents::ResetEvents(bool releaseOutputs)
@@ -204,16 +174,6 @@ void EngineEvents::ResetEvents(bool releaseOutputs)
     auto guard = Guard();
 
     for (auto& e : trackEvents_) ResetEvent(e.get(), releaseOutputs);
-}
-
-void EngineEvents::ResetComboEvents(bool releaseOutputs)
-{
-    auto guard = Guard();
-
-    for (auto& c : combEvents_) {
-        ResetOwnLine(*c, releaseOutputs);
-        c->ResetState();
-    }
 }
 
 void EngineEvents::ResetEvent(HZN_TrackEvent* e, bool releaseOutputs)
@@ -228,16 +188,6 @@ void EngineEvents::ResetEvent(int i, bool releaseOutputs)
 {
     auto guard = Guard();
     ResetEvent(GetEvent(i).Get(), releaseOutputs);
-}
-
-void EngineEvents::ResetComboEvent(int i, bool releaseOutputs)
-{
-    auto guard = Guard();
-
-    if (auto c = GetCombEvent(i)) {
-        ResetOwnLine(*c, releaseOutputs);
-        c->ResetState();
-    }
 }
 
 void EngineEvents::ReinitAnalysisEvents()

@@ -57,7 +57,7 @@ bool EngineEventParams::SetCombEventOutputLine(int i, int line)
 {
     auto guard = Guard();
 
-    auto c = engine_.Events().GetCombEvent(i);
+    auto c = engine_.Events().Combinations().GetCombEvent(i);
     if (c == nullptr || !IsAcceptableOutputLine(line)) return false;
     ProgramOutputLine(*c, c->outputLine, line);
     return true;
@@ -113,18 +113,20 @@ void EngineEventParams::SetEventPulseDuration(int i, double seconds)
 int EngineEventParams::GetCombEventOutputLine(int i) const
 {
     auto guard = Guard();
-    return engine_.Events().GetCombEvent(i) ? engine_.Events().GetCombEvent(i)->outputLine : -1;
+    return engine_.Events().Combinations().GetCombEvent(i) ? engine_.Events().Combinations().GetCombEvent(i)->outputLine
+                                                           : -1;
 }
 int EngineEventParams::GetCombEventSignalType(int i) const
 {
     auto guard = Guard();
-    return engine_.Events().GetCombEvent(i) ? engine_.Events().GetCombEvent(i)->signalType : 0;
+    return engine_.Events().Combinations().GetCombEvent(i) ? engine_.Events().Combinations().GetCombEvent(i)->signalType
+                                                           : 0;
 }
 void EngineEventParams::SetCombEventSignalType(int i, int type)
 {
     auto guard = Guard();
 
-    if (auto c = engine_.Events().GetCombEvent(i)) {
+    if (auto c = engine_.Events().Combinations().GetCombEvent(i)) {
         c->signalType = type == kSignalLevel ? kSignalLevel : kSignalPulse;
         programMode(context_.TriggerBox(), *c);
     }
@@ -133,7 +135,7 @@ void EngineEventParams::SetCombEventPulseDuration(int i, double seconds)
 {
     auto guard = Guard();
 
-    if (auto c = engine_.Events().GetCombEvent(i)) {
+    if (auto c = engine_.Events().Combinations().GetCombEvent(i)) {
         c->pulseDuration = seconds;
         programDuration(context_.TriggerBox(), *c);
     }

@@ -109,16 +109,6 @@ EngineEvents::Access<HZN_TrackEvent> EngineEvents::AddTrackEvent()
     });
 }
 
-EngineEvents::Access<HZN_EventComb> EngineEvents::AddComboEvent()
-{
-    return Access<HZN_EventComb>(lock_, [&] {
-        const events::SourceNaming naming{engine_.GetChannelIndex(), engine_.Source().Values().processingMode,
-                                          engine_.Source().GetSourceRole()};
-        combEvents_.push_back(events::MakeSourceCombination(combEvents_, naming));
-        return combEvents_.back().get();
-    });
-}
-
 EngineEvents::Access<HZN_TrackEventAnal> EngineEvents::AddAnalysisEvent()
 {
     return Access<HZN_TrackEventAnal>(lock_, [&] {
@@ -141,10 +131,6 @@ EngineEvents::Access<HZN_TrackEvent> EngineEvents::GetEvent(int i) const
 {
     return Access<HZN_TrackEvent>(lock_, [this, i] { return at(trackEvents_, i); });
 }
-EngineEvents::Access<HZN_EventComb> EngineEvents::GetCombEvent(int i) const
-{
-    return Access<HZN_EventComb>(lock_, [this, i] { return at(combEvents_, i); });
-}
 EngineEvents::Access<HZN_TrackEventAnal> EngineEvents::GetAnalEvent(int i) const
 {
     return Access<HZN_TrackEventAnal>(lock_, [this, i] { return at(analEvents_, i); });
@@ -158,12 +144,6 @@ int EngineEvents::GetEventCount() const
 {
     auto guard = Guard();
     return static_cast<int>(trackEvents_.size());
-}
-
-int EngineEvents::GetCombEventCount() const
-{
-    auto guard = Guard();
-    return static_cast<int>(combEvents_.size());
 }
 
 int EngineEvents::GetAnalEventCount() const

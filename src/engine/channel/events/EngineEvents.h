@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/channel/EngineConcern.h"
+#include "engine/channel/events/EngineEventCombinations.h"
 #include "engine/channel/events/EngineEventParams.h"
 #include "engine/channel/events/EngineEventRecord.h"
 #include "engine/channel/events/EngineEventZones.h"
@@ -47,37 +48,35 @@ public:
     /// sequences' and global combinations' states, the digital inputs
     /// (EngineEventRecord.h).
     EngineEventRecord& Record() { return record_; }
+    /// The source's combination list: added, looked up, deleted, reset
+    /// (EngineEventCombinations.h).
+    EngineEventCombinations& Combinations() { return combinations_; }
+    const EngineEventCombinations& Combinations() const { return combinations_; }
 
     // Counts of the lists.
     int GetEventCount() const;
-    int GetCombEventCount() const;
     int GetAnalEventCount() const;
     int GetZoneSeqCount() const;
 
-    // Event lists. Deleting an event or a combination unsets or renumbers
-    // every operand that names it (in the source's and the program's
-    // combinations) and releases its line.
+    // Event lists. Deleting an event unsets or renumbers every operand that
+    // names it (in the source's and the program's combinations) and
+    // releases its line.
     bool DeleteTrackEvent(int index);
-    bool DeleteComboEvent(int index);
     bool DeleteZoneSequence(int index);
     bool RemoveSequenceStep(int sequence, int step);
     void DeleteAllTrackEvents();
-    void DeleteAllComboEvents();
     void DeleteAllZoneSequences();
     void DeleteAllAnalysisEvents();
-    /// The source's default short names ("EVs.n", the mode-7 forms); a
+    /// The source's default short name ("EVs.n", the mode-7 forms); a
     /// source without a form leaves `text` as it is.
     void FormatEventShortName(int n, std::string& text) const;
-    void FormatComboShortName(int n, std::string& text) const;
     /// Whether the event's object exists for the tracking type.
     bool IsEventObjectAvailable(int index) const;
     /// Run states reset; with `releaseOutputs` each owned line is stopped
     /// and programmed again (ResetAllOutputs does all sources' lines),
     /// without it the level of an active one is lowered.
     void ResetEvents(bool releaseOutputs);
-    void ResetComboEvents(bool releaseOutputs);
     void ResetEvent(int i, bool releaseOutputs);
-    void ResetComboEvent(int i, bool releaseOutputs);
     void ReinitAnalysisEvents();
     /// Run state and sequence progress of every event and combination of the
     /// source; the level lines of the active ones go low (configuration
@@ -111,12 +110,10 @@ public:
     template <typename T>
     using Access = platform::ScopedAccess<T>;
     Access<HZN_TrackEvent> AddTrackEvent();
-    Access<HZN_EventComb> AddComboEvent();
     Access<HZN_TrackEventAnal> AddAnalysisEvent();
     Access<HZN_ZoneSeq> AddZoneSequence();
     /// Null inside when i is not a valid index.
     Access<HZN_TrackEvent> GetEvent(int i) const;
-    Access<HZN_EventComb> GetCombEvent(int i) const;
     Access<HZN_TrackEventAnal> GetAnalEvent(int i) const;
     Access<HZN_ZoneSeq> GetZoneSeq(int i) const;
     /// The lists themselves, for the settings readers and writers.
@@ -174,7 +171,6 @@ private:
     void ApplyLostRule(HZN_TrackEvent& e, double delta, double markerValue);
     bool ObjectPoint(int index, bool led, bool requireSelected, float& x, float& y) const;
     void EndOutputLevel(int line);
-    void ReleaseOutputLine(HZN_TrackEventBasic& e);
     void ResetOwnLine(HZN_TrackEventBasic& e, bool release);
     /// Ends the level an active event or combination holds (before a reset).
     void LowerActiveLine(HZN_TrackEventBasic& e);
@@ -196,6 +192,7 @@ private:
     EngineEventParams params_{engine_, context_, lock_};
     EngineEventZones zones_{engine_, context_, lock_};
     EngineEventRecord record_{engine_, context_, lock_};
+    EngineEventCombinations combinations_{engine_, context_, lock_};
 };
 
 }  // namespace brennot

@@ -199,7 +199,7 @@ void ResetAllEvents(EngineContext& context, bool outputsToo)
 {
     forEachEngine(context, [](ChannelEngine& engine) {
         engine.Events().ResetEvents(false);
-        engine.Events().ResetComboEvents(false);
+        engine.Events().Combinations().ResetComboEvents(false);
     });
     ResetGlobalComboEvents(context, outputsToo);
 }
@@ -216,8 +216,9 @@ bool IsEventNameUnique(EngineContext& context, int source, int index, const std:
         const int s = engine.GetChannelIndex();
         for (int i = 0; i < engine.Events().GetEventCount(); ++i)
             if (!edited(kEventKindTrack, s, i) && engine.Events().GetEvent(i)->name == name) unique = false;
-        for (int i = 0; i < engine.Events().GetCombEventCount(); ++i)
-            if (!edited(kEventKindSourceCombination, s, i) && engine.Events().GetCombEvent(i)->name == name)
+        for (int i = 0; i < engine.Events().Combinations().GetCombEventCount(); ++i)
+            if (!edited(kEventKindSourceCombination, s, i) &&
+                engine.Events().Combinations().GetCombEvent(i)->name == name)
                 unique = false;
     });
     std::lock_guard<platform::RecursiveLock> events(context.events.Lock());
@@ -250,8 +251,9 @@ bool IsOutputLineInUse(EngineContext& context, int line, int index, int kind, in
             consider(*engine.Events().GetEvent(i), kEventKindTrack, engine.GetChannelIndex(), i);
     });
     forEachEngine(context, [&](ChannelEngine& engine) {
-        for (int i = 0; i < engine.Events().GetCombEventCount(); ++i)
-            consider(*engine.Events().GetCombEvent(i), kEventKindSourceCombination, engine.GetChannelIndex(), i);
+        for (int i = 0; i < engine.Events().Combinations().GetCombEventCount(); ++i)
+            consider(*engine.Events().Combinations().GetCombEvent(i), kEventKindSourceCombination,
+                     engine.GetChannelIndex(), i);
     });
     std::lock_guard<platform::RecursiveLock> events(context.events.Lock());
     for (int i = 0; i < context.events.GlobalComboCount(); ++i)
