@@ -259,7 +259,8 @@ std::optional<std::vector<std::string>> OwnValueLines(const StructSetRecord& r)
         std::size_t at = 12;
         if (rate) lines.push_back(number(r.I32(at))), at += 4;
         char transparency[32];
-        std::snprintf(transparency, sizeof transparency, "%.2f", r.F32(at + 4));
+        std::snprintf(transparency, sizeof transparency, "%.*f", setting::kSceneTransparency.decimal.textDecimals,
+                      static_cast<double>(r.F32(at + 4)));
         lines.insert(lines.end(), {number(r.I32(at)), transparency, number(r.I32(at + 8)), number(r.I32(at + 12))});
         return lines;
     }

@@ -509,6 +509,7 @@ TEST(SettingRecord, EachDecimalRecordGoesThroughTheWindowAndBothFiles)
             bad.replace(at, line.size(), over);
         SettingsSetup beyond(kRoles);
         const double before = GetDecimalSetting(*s, beyond.ctx());
+        if (d.getProgram) ExpectDecimalHeld(beyond, *s, d.defaultValue);  // what a fresh program holds
         ASSERT_TRUE(settings::LoadTextSettings(bad, beyond.ctx()).ok);
         ExpectDecimalHeld(beyond, *s, d.fileOutOfRangePassedOver ? before : d.maximum);
 
