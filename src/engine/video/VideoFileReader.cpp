@@ -1042,8 +1042,6 @@ void VideoFileReader::SetDecodeAheadThreads(int threads)
     SetDecodeAhead(true);
 }
 
-int VideoFileReader::GetDecodeAheadThreads() const { return ahead_ ? static_cast<int>(ahead_->workers.size()) : 0; }
-
 bool VideoFileReader::GetDecodeAhead() const { return ahead_ != nullptr; }
 
 std::uint64_t VideoFileReader::GetDecodeAheadHits() const

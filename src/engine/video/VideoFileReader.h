@@ -103,8 +103,6 @@ public:
     /// those a jump to each run's key frame gives. Other files, and
     /// recordings whose pictures refer past a key frame, decode ahead on one.
     void SetDecodeAheadThreads(int threads);
-    /// The threads decoding ahead (0 when not decoding ahead).
-    int GetDecodeAheadThreads() const;
     static constexpr int kMaxAheadThreads = 4;
     /// Frames handed out from pictures decoded ahead, since opening.
     std::uint64_t GetDecodeAheadHits() const;

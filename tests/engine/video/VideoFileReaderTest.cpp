@@ -15,6 +15,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <utility>
 #include <csignal>
@@ -1118,6 +1121,19 @@ namespace {
 // read on or out of line, in our recordings (every frame a new scene) and in
 // other programs' files with reordered frames (4:2:0, and 4:4:4 of an odd size);
 // our recordings also on three threads taking the runs between key frames.
+/// The decode-ahead threads of the process.
+int DecodeAheadThreads()
+{
+    int threads = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        threads += name == "file decode";
+    }
+    return threads;
+}
+
 /// A recording of ours, w x h, with a new scene and its record every frame.
 void RecordANewSceneEveryFrame(const std::filesystem::path& path, int w, int h, int frames)
 {
@@ -1213,8 +1229,6 @@ TEST(VideoFileReaderTest, DecodingAheadGivesTheFramesRecordsAndStatusesOfDecodin
         ahead.SetDecodeAheadThreads(aheadThreads);
         ahead.SetDecodeAhead(true);
         ASSERT_TRUE(ahead.GetDecodeAhead());
-        // Other programs' files read ahead on one thread.
-        EXPECT_EQ(ahead.GetDecodeAheadThreads(), path == foreign ? 1 : aheadThreads);
         ASSERT_GE(ahead.GetDecodeAheadDepth(), 3);
         EXPECT_EQ(here.GetDecodeAheadDepth(), 0);
         for (VideoFileReader* r : {&here, &ahead}) r->SetPixelLayout(PixelLayout::kBgrx32);
@@ -1244,6 +1258,9 @@ TEST(VideoFileReaderTest, DecodingAheadGivesTheFramesRecordsAndStatusesOfDecodin
         EXPECT_EQ(here.GetPicturesConverted(), ahead.GetPicturesConverted());
         EXPECT_GE(ahead.GetDecodeAheadHits(), 10u);
         EXPECT_EQ(here.GetDecodeAheadHits(), 0u);
+        // Other programs' files read ahead on one thread (each thread has
+        // long named itself).
+        EXPECT_EQ(DecodeAheadThreads(), path == foreign ? 1 : aheadThreads);
         // Closed while the thread decodes ahead.
         std::vector<std::uint8_t> frame(ahead.FrameBytes()), data(100);
         int len = 0;
@@ -1289,28 +1306,35 @@ TEST(VideoFileReaderTest, DecodingAheadSleepsUntilAPictureIsTaken)
     constexpr int w = 96, h = 64, frames = 60, taken = 30;
     const auto path = dir / "rec.avi";
     ASSERT_NO_FATAL_FAILURE(RecordANewSceneEveryFrame(path, w, h, frames));
-    VideoFileReader r(path, 0);
-    ASSERT_TRUE(r.IsOpened()) << r.GetError();
-    r.SetDecodeAhead(true);
-    std::vector<std::uint8_t> frame(r.FrameBytes());
-    ASSERT_EQ(r.DecodeNextFrame(frame), VideoReadStatus::kOk);
-    // The thread wakes at least once to decode ahead.
-    ASSERT_TRUE(test::WaitUntil([] { return test::ThreadWakeups("file decode") > 0; }, std::chrono::seconds(60)))
-        << "no decode-ahead thread";
-    // A stretch for it to fill its pictures, then one paused: the idle
-    // stretches are what is tested (nothing tells that it sleeps).
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    const std::uint64_t before = test::ThreadWakeups("file decode");
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    EXPECT_LE(test::ThreadWakeups("file decode") - before, 1u) << "paused";
-    const std::uint64_t playing = test::ThreadWakeups("file decode");
-    for (int n = 0; n < taken; ++n) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(4));  // a player's pace
+    // On one thread, and on three taking the runs between key frames (every 12th).
+    for (const int threads : {1, 3}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads ahead");
+        VideoFileReader r(path, 0);
+        ASSERT_TRUE(r.IsOpened()) << r.GetError();
+        r.SetDecodeAheadThreads(threads);
+        r.SetDecodeAhead(true);
+        std::vector<std::uint8_t> frame(r.FrameBytes());
         ASSERT_EQ(r.DecodeNextFrame(frame), VideoReadStatus::kOk);
+        // The thread wakes at least once to decode ahead.
+        ASSERT_TRUE(test::WaitUntil([] { return test::ThreadWakeups("file decode") > 0; }, std::chrono::seconds(60)))
+            << "no decode-ahead thread";
+        // A stretch for it to fill its pictures, then one paused: the idle
+        // stretches are what is tested (nothing tells that it sleeps).
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        const std::uint64_t before = test::ThreadWakeups("file decode");
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_LE(test::ThreadWakeups("file decode") - before, 1u) << "paused";
+        const std::uint64_t playing = test::ThreadWakeups("file decode");
+        for (int n = 0; n < taken; ++n) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(4));  // a player's pace
+            ASSERT_EQ(r.DecodeNextFrame(frame), VideoReadStatus::kOk);
+        }
+        // Once to decode the picture that takes the place of the one taken
+        // (only the thread that decoded it); the caller's lock may send it
+        // off once more.
+        EXPECT_LE(test::ThreadWakeups("file decode") - playing, static_cast<std::uint64_t>(2 * taken)) << "playing";
+        EXPECT_EQ(DecodeAheadThreads(), threads);
     }
-    // Once to decode the picture that takes the place of the one taken; the
-    // caller's lock may send it off once more.
-    EXPECT_LE(test::ThreadWakeups("file decode") - playing, static_cast<std::uint64_t>(2 * taken)) << "playing";
 }
 
 }  // namespace
