@@ -21,6 +21,8 @@ namespace brennot::properties {
 namespace {
 
 using settings::SettingRecord;
+using settings::setting::kCalibType;
+using settings::setting::kCalibUnits;
 using settings::setting::kCoordsFileType;
 using settings::setting::kFileNameCorner;
 using settings::setting::kFileNameShown;
@@ -34,6 +36,7 @@ using settings::setting::kSyncTagShown;
 using settings::setting::kTimecodeCorner;
 using settings::setting::kTimecodeFormat;
 using settings::setting::kTimecodeShown;
+using settings::setting::kUseCalibration;
 
 /// The declared setting whose row is `id`, or null.
 const SettingRecord* SourceSetting(PropItemId id)
@@ -353,16 +356,8 @@ void SourceWindow::BuildCalibrationCategory()
     PropItem& cat = grid_.AddCategory(kSrcCalibration, "Calibration");
     cat.SetDescription("Calibration settings");
     Category(cat);
-    grid_.AddCheckBox(&cat, kSrcUseCalibration, "Use Calibration")
-        .SetDescription("If selected current calibration factors will be used.");
-    PropItem& units = grid_.AddEnum(&cat, kSrcUnits, "Units", 1);
-    units.AddOption("cm", 1);
-    units.AddOption("in.", 2);
-    units.SetDescription("Choose calibration units (centimeters or inches).");
-    PropItem& type = grid_.AddEnum(&cat, kSrcCalibType, "Type", 1);
-    type.AddOption("One-Bar", 1);
-    type.AddOption("Two-Bar", 2);
-    type.SetDescription("Choose calibration type (number of calibration bars).");
+    for (const SettingRecord* s : {&kUseCalibration, &kCalibUnits, &kCalibType})
+        AddSettingItem(grid_, &cat, s->item, *s);
     PropItem& colour = grid_.AddColorCheckBox(&cat, kSrcBarColor, "Color");
     colour.SetShowCheckBox(false);
     colour.SetDescription("Color for the reference bar(s).");
@@ -579,9 +574,8 @@ void SourceWindow::UpdateCalibrationItems()
     const int units = c.GetCalibUnits();
     const int type = c.GetCalibType();
     grid_.Find(kSrcCalibration)->SetCaption(use ? "Calibrated" : "Calibration");
-    grid_.Find(kSrcUseCalibration)->SetCheck(use);
-    grid_.Find(kSrcUnits)->SetEnum(units + 1);
-    grid_.Find(kSrcCalibType)->SetEnum(type + 1);
+    for (const SettingRecord* s : {&kUseCalibration, &kCalibUnits, &kCalibType})
+        ShowSettingValue(*grid_.Find(s->item), *s, GetSetting(*s, *engine));
     const auto colour = c.GetCalibBarsColor();
     grid_.Find(kSrcBarColor)->SetColor(colour[0], colour[1], colour[2]);
     const char* actual = units == 1 ? "Actual (in.)" : "Actual (cm)";
@@ -640,8 +634,9 @@ void SourceWindow::SetItemsLocked(bool locked)
     const PropItem* timecode = grid_.Find(kTimecodeShown.item);
     SetEnabled(kShowFrameNumber.item, enable && timecode != nullptr && timecode->GetCheck());
     if (grid_.Find(kSrcCalibration) != nullptr) {
-        for (PropItemId id : {kSrcUseCalibration, kSrcUnits, kSrcCalibType, kSrcBarColor, kSrcBarPixels, kSrcBarActual,
-                              kSrcHorzPixels, kSrcHorzActual, kSrcVertPixels, kSrcVertActual})
+        for (PropItemId id : std::initializer_list<PropItemId>{
+                 kUseCalibration.item, kCalibUnits.item, kCalibType.item, kSrcBarColor, kSrcBarPixels, kSrcBarActual,
+                 kSrcHorzPixels, kSrcHorzActual, kSrcVertPixels, kSrcVertActual})
             SetEnabled(id, enable);
         for (PropItemId id :
              {kSrcGlobalFactor, kSrcBarSize, kSrcHorzFactor, kSrcHorzSize, kSrcVertFactor, kSrcVertSize})
@@ -865,48 +860,10 @@ void SourceWindow::OnCalibrationItem(PropItem& item)
         UpdateCalibrationItems();
         return;
     }
-    const settings::SettingsContext ctx = ports_.Settings();
     EngineCalibration& c = engine->Calibration();
     const PropItemId id = item.Id();
+    if (const SettingRecord* setting = SourceSetting(id)) ApplyCalibrationSetting(item, *setting);
     switch (id) {
-    case kSrcUseCalibration: {
-        const bool on = item.GetCheck();
-        for (int s = 0; s < kMaxSources; ++s) {
-            ChannelEngine* e = ctx.Engine(s);
-            if (e == nullptr || (ports_.PhotometryMode() && ctx.Slot(s)->IsPhotometrySource())) continue;
-            e->Calibration().SetUseCalibration(on);
-            e->Calibration().RecomputeCalibration();
-            ports_.SaveRecord(kRecordCalibration, s);
-            if (s != source_) ports_.RefreshSourceWindow(s);
-        }
-        // The sessions' calibration files say whether they are calibrated.
-        ports_.SaveSessionCalibrations();
-        break;
-    }
-    case kSrcUnits: {
-        const int units = item.GetEnum() - 1;
-        bool changed = false;
-        for (int s = 0; s < kMaxSources; ++s) {
-            ChannelEngine* e = ctx.Engine(s);
-            if (e == nullptr || (ports_.PhotometryMode() && ctx.Slot(s)->IsPhotometrySource())) continue;
-            if (e->Calibration().GetCalibUnits() == units) continue;
-            e->Calibration().SetCalibUnits(units);
-            ports_.SaveRecord(kRecordCalibration, s);
-            if (s != source_) ports_.RefreshSourceWindow(s);
-            changed = true;
-        }
-        if (changed) ports_.UpdateSessionCalibrationHeads();
-        break;
-    }
-    case kSrcCalibType: {
-        const int type = item.GetEnum() - 1;
-        if (c.GetCalibType() != type) {
-            c.SetCalibType(type);
-            c.RecomputeCalibration();
-            ports_.SaveRecord(kRecordCalibration, source_);
-        }
-        break;
-    }
     case kSrcBarColor: {
         if (!item.IsColorClicked()) break;
         std::array<std::uint8_t, 3> rgb = c.GetCalibBarsColor();
@@ -952,6 +909,32 @@ void SourceWindow::OnCalibrationItem(PropItem& item)
     }
     UpdateCalibrationItems();
     ports_.CalibrationChanged();
+}
+
+void SourceWindow::ApplyCalibrationSetting(PropItem& item, const SettingRecord& setting)
+{
+    // The use and the units go to every behaviour source, the type to this
+    // one; each source whose value changes is saved and shown again.
+    const settings::SettingsContext ctx = ports_.Settings();
+    const int value = SettingValueOf(item, setting);
+    bool changed = false;
+    for (int s = 0; s < kMaxSources; ++s) {
+        ChannelEngine* e = ctx.Engine(s);
+        if (e == nullptr || (s != source_ && !setting.copiedToTrackingSources) ||
+            (ports_.PhotometryMode() && ctx.Slot(s)->IsPhotometrySource()))
+            continue;
+        // A use set again is saved again: the sessions' files follow it.
+        if (&setting != &kUseCalibration && GetSetting(setting, *e) == value) continue;
+        SetSetting(setting, *e, value);
+        if (&setting != &kCalibUnits) e->Calibration().RecomputeCalibration();
+        ports_.SaveRecord(setting.binaryRecord, s);
+        if (s != source_) ports_.RefreshSourceWindow(s);
+        changed = true;
+    }
+    // The sessions' calibration files say whether they are calibrated, and
+    // their heads give the units.
+    if (&setting == &kUseCalibration) ports_.SaveSessionCalibrations();
+    if (&setting == &kCalibUnits && changed) ports_.UpdateSessionCalibrationHeads();
 }
 
 void SourceWindow::OnBarAdjusted()

@@ -127,9 +127,8 @@ enum SourceRow : PropItemId {
     // The Nth-frame tag shown in its colour (652) is declared as settings::setting::kSyncTagShown.
     // The Nth-frame tag's corner (653) is declared as settings::setting::kSyncTagCorner.
     kSrcCalibration = 700,
-    kSrcUseCalibration = 701,
-    kSrcUnits = 702,
-    kSrcCalibType = 703,
+    // The use, units and type rows (701-703) are declared as
+    // settings::setting::kUseCalibration, kCalibUnits and kCalibType.
     kSrcBarColor = 704,
     kSrcGlobalFactor = 705,
     kSrcBarSize = 706,
@@ -227,6 +226,7 @@ private:
     /// take it.
     bool ApplySetting(PropItem& item, const settings::SettingRecord& setting);
     void CopyOutputToTrackingSources(const settings::SettingRecord& setting);
+    void ApplyCalibrationSetting(PropItem& item, const settings::SettingRecord& setting);
     void ShowStimulation(bool on);
     void SetVisible(PropItemId id, bool shown);
     void SetEnabled(PropItemId id, bool enabled);

@@ -181,9 +181,9 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
         break;
     case 10010: {
         const auto c = e->Calibration().GetCalibBarsColor();
-        p.Int(Flag(e->Calibration().IsUseCalibration()))
-            .Int(e->Calibration().GetCalibUnits())
-            .Int(e->Calibration().GetCalibType())
+        p.Int(GetSetting(setting::kUseCalibration, *e))
+            .Int(GetSetting(setting::kCalibUnits, *e))
+            .Int(GetSetting(setting::kCalibType, *e))
             .Colour(c[0], c[1], c[2]);
         break;
     }

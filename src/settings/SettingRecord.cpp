@@ -679,6 +679,77 @@ constinit const SettingRecord kSyncTagShown{
                .set = [](ChannelEngine& e, SettingRgb c) { e.Display().SetNthFrameTagColor(c[0], c[1], c[2]); }},
 };
 
+// The calibration of a behaviour source. Its use and its units are every
+// behaviour source's: a change in one Source window is set on each.
+constinit const SettingRecord kUseCalibration{
+    .name = "calibration used",
+    .window = SettingWindow::kSource,
+    .itemKind = SettingItemKind::kCheckBox,
+    .item = 701,
+    .caption = "Use Calibration",
+    .description = "If selected current calibration factors will be used.",
+    .minimum = 0,
+    .maximum = 1,
+    .defaultValue = 0,
+    .textKey = "//Use calib",
+    .text = {{{section::kCalib, 0}}},
+    .binaryRecord = 10010,
+    .binaryOffset = 15,
+    .binaryBytes = 1,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kSource,
+    .copiedToTrackingSources = true,
+    .get = [](const ChannelEngine& e) { return e.Calibration().IsUseCalibration() ? 1 : 0; },
+    .set = [](ChannelEngine& e, int v) { e.Calibration().SetUseCalibration(v != 0); },
+};
+
+// A change of units converts the bar lengths the engine holds.
+constinit const SettingRecord kCalibUnits{
+    .name = "calibration units",
+    .window = SettingWindow::kSource,
+    .itemKind = SettingItemKind::kChoice,
+    .item = 702,
+    .caption = "Units",
+    .description = "Choose calibration units (centimeters or inches).",
+    .choices = {{{"cm", 0}, {"in.", 1}}},
+    .minimum = 0,
+    .maximum = 1,
+    .defaultValue = 0,
+    .textKey = "//Calib units",
+    .text = {{{section::kCalib, 1}}},
+    .fileOutOfRangePassedOver = true,
+    .binaryRecord = 10010,
+    .binaryOffset = 4,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kSource,
+    .copiedToTrackingSources = true,
+    .get = [](const ChannelEngine& e) { return e.Calibration().GetCalibUnits(); },
+    .set = [](ChannelEngine& e, int v) { e.Calibration().SetCalibUnits(v); },
+};
+
+// The window offers one bar (0) and two bars (1); a file's type 2 is kept.
+constinit const SettingRecord kCalibType{
+    .name = "calibration type",
+    .window = SettingWindow::kSource,
+    .itemKind = SettingItemKind::kChoice,
+    .item = 703,
+    .caption = "Type",
+    .description = "Choose calibration type (number of calibration bars).",
+    .choices = {{{"One-Bar", 0}, {"Two-Bar", 1}}},
+    .minimum = 0,
+    .maximum = 2,
+    .defaultValue = 0,
+    .textKey = "//Calib type",
+    .text = {{{section::kCalib, 2}}},
+    .fileOutOfRangePassedOver = true,
+    .binaryRecord = 10010,
+    .binaryOffset = 8,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kSource,
+    .get = [](const ChannelEngine& e) { return e.Calibration().GetCalibType(); },
+    .set = [](ChannelEngine& e, int v) { e.Calibration().SetCalibType(v); },
+};
+
 constinit const SettingRecord kMpeg4Quality{
     .name = "MPEG-4 quality",
     .window = SettingWindow::kGlobalConfig,
@@ -1359,6 +1430,9 @@ std::span<const SettingRecord* const> AllSettings()
         &setting::kTimecodeShown,
         &setting::kFileNameShown,
         &setting::kSyncTagShown,
+        &setting::kUseCalibration,
+        &setting::kCalibUnits,
+        &setting::kCalibType,
         &setting::kMpeg4Quality,
         &setting::kCoordsSendMode,
         &setting::kSingleAnimal,

@@ -342,6 +342,11 @@ extern const SettingRecord kSyncTagCorner;
 extern const SettingRecord kTimecodeShown;
 extern const SettingRecord kFileNameShown;
 extern const SettingRecord kSyncTagShown;
+/// Calibration: its use (a flag), its units (0 cm, 1 inch) and its type (0
+/// one bar, 1 two bars).
+extern const SettingRecord kUseCalibration;
+extern const SettingRecord kCalibUnits;
+extern const SettingRecord kCalibType;
 /// Recording: MPEG-4 quality 1-10 (bit rate = quality x 500,000).
 extern const SettingRecord kMpeg4Quality;
 /// The coordinates' sending to the acquisition system: 0-3 (1: while armed

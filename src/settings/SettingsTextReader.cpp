@@ -386,9 +386,9 @@ bool SettingsTextReader::ReadCommonSection(int id)
         const RgbValue c = Colour();
         if (e) {
             e->Calibration().SetCalibrated(false);
-            e->Calibration().SetUseCalibration(use);
-            if (units == 0 || units == 1) e->Calibration().SetCalibUnits(units);
-            if (type >= 0 && type <= 2) e->Calibration().SetCalibType(type);
+            SetSetting(setting::kUseCalibration, *e, use ? 1 : 0);
+            SetSettingFromFile(setting::kCalibUnits, *e, units);
+            SetSettingFromFile(setting::kCalibType, *e, type);
             e->Calibration().SetCalibBarColor(c.red, c.green, c.blue);
         }
         return true;

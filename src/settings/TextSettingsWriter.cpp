@@ -359,9 +359,9 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
         return;
     case section::kCalib: {
         out_.Section(id, "//Calib settings");
-        out_.Flag(e->Calibration().IsUseCalibration(), "//Use calib");
-        out_.Int(e->Calibration().GetCalibUnits(), "//Calib units");
-        out_.Int(e->Calibration().GetCalibType(), "//Calib type");
+        out_.Setting(setting::kUseCalibration, e);
+        out_.Setting(setting::kCalibUnits, e);
+        out_.Setting(setting::kCalibType, e);
         const auto c = e->Calibration().GetCalibBarsColor();
         out_.Colour(c[0], c[1], c[2], "//Calib bars color");
         return;

@@ -7,6 +7,7 @@
 #include "engine/events/HZN_ZoneSeq.h"
 #include "engine/sources/SourceChannel.h"
 #include "engine/sources/SourceChannels.h"
+#include "settings/SettingRecord.h"
 
 namespace brennot::frame {
 
@@ -81,9 +82,9 @@ void ChannelExperimentSources::SetCalibration(int source, const SessionCalibrati
     EngineCalibration& cal = e->Calibration();
     // Units first: switching them converts the bar lengths already set.
     cal.SetCalibrated(false);
-    cal.SetUseCalibration(c.useCalibration);
-    if (c.units == 0 || c.units == 1) cal.SetCalibUnits(c.units);
-    if (c.type >= 0 && c.type <= 2) cal.SetCalibType(c.type);
+    SetSetting(settings::setting::kUseCalibration, *e, c.useCalibration ? 1 : 0);
+    SetSettingFromFile(settings::setting::kCalibUnits, *e, c.units);
+    SetSettingFromFile(settings::setting::kCalibType, *e, c.type);
     cal.SetCalibBarColor(c.barRgb[0], c.barRgb[1], c.barRgb[2]);
     cal.SetCalibBar(c.singleBar[0], c.singleBar[1], c.singleBar[2], c.singleBar[3]);
     cal.SetCalibBarLength(c.singleLength);

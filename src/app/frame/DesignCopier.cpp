@@ -254,8 +254,6 @@ void DesignCopier::CopySourceSettings(int target, int source, bool fileConfigura
     if (!s || !t) return;
     float brightness = 0, contrast = 0;
     DisplayParams display;
-    bool useCalibration = false;
-    int calibType = 0, calibUnits = 0;
     std::array<std::uint8_t, 3> barColor{};
     std::array<int, 4> bar{}, horizontal{}, vertical{};
     double barLength = 0, horizontalLength = 0, verticalLength = 0;
@@ -275,9 +273,6 @@ void DesignCopier::CopySourceSettings(int target, int source, bool fileConfigura
         contrast = s->Files().GetFileContrast();
         display = s->Display().GetDisplayParams();
         const EngineCalibration& c = s->Calibration();
-        useCalibration = c.IsUseCalibration();
-        calibType = c.GetCalibType();
-        calibUnits = c.GetCalibUnits();
         barColor = c.GetCalibBarsColor();
         bar = c.GetCalibBarEnds();
         horizontal = c.GetCalibHorizBarEnds();
@@ -297,9 +292,6 @@ void DesignCopier::CopySourceSettings(int target, int source, bool fileConfigura
     for (const auto& [setting, rgb] : colours) SetSettingColour(*setting, *t, rgb);
     EngineCalibration& c = t->Calibration();
     c.SetCalibrated(false);
-    c.SetUseCalibration(useCalibration);
-    c.SetCalibUnits(calibUnits);
-    c.SetCalibType(calibType);
     c.SetCalibBarColor(barColor[0], barColor[1], barColor[2]);
     c.SetCalibBar(bar[0], bar[1], bar[2], bar[3]);
     c.SetCalibBarLength(barLength);

@@ -38,8 +38,17 @@ using settings::test::SettingsSetup;
 
 const std::vector<int> kRoles{kRoleBehavior, kRoleBehavior};
 
-/// A value of the record's range that no fresh engine holds.
-int OtherValue(const SettingRecord& s) { return s.defaultValue == s.maximum ? s.maximum - 1 : s.maximum; }
+/// A value of the record's range that no fresh engine holds (of a list,
+/// one it offers).
+int OtherValue(const SettingRecord& s)
+{
+    if (s.itemKind == settings::SettingItemKind::kChoice) {
+        const auto last = std::find_if(s.choices.rbegin(), s.choices.rend(), [](const auto& c) { return c.caption; });
+        if (last->value != s.defaultValue) return last->value;
+        return s.choices[0].value;
+    }
+    return s.defaultValue == s.maximum ? s.maximum - 1 : s.maximum;
+}
 
 /// The objects walked: the only one, or the first and the last of an
 /// indexed setting (a wrong stride shows at the last).

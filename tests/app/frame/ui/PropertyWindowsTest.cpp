@@ -470,16 +470,16 @@ TEST(SourceWindow, OneAndTwoBarCalibrationFactors)
     ASSERT_TRUE(grid.UserCommitText(kSrcBarActual, "50"));
     EXPECT_EQ(grid.Find(kSrcGlobalFactor)->ValueText(), "0.10000 cm/pixel");
     EXPECT_TRUE(grid.Find(kSrcHorzFactor)->IsHidden());
-    grid.UserChooseEnum(kSrcCalibType, 2);
+    grid.UserChooseEnum(settings::setting::kCalibType.item, 1);
     EXPECT_TRUE(grid.Find(kSrcGlobalFactor)->IsHidden());
     EXPECT_FALSE(grid.Find(kSrcVertFactor)->IsHidden());
     ASSERT_TRUE(grid.UserCommitText(kSrcHorzActual, "20"));
     ASSERT_TRUE(grid.UserCommitText(kSrcVertActual, "10"));
     EXPECT_EQ(grid.Find(kSrcHorzFactor)->ValueText(), "0.10000 cm/pixel");
     EXPECT_EQ(grid.Find(kSrcVertFactor)->ValueText(), "0.02500 cm/pixel");
-    grid.UserChooseEnum(kSrcUnits, 2);
+    grid.UserChooseEnum(settings::setting::kCalibUnits.item, 1);
     EXPECT_EQ(grid.Find(kSrcHorzActual)->Caption(), "Actual (in.)");
-    grid.UserChooseEnum(kSrcCalibType, 1);
+    grid.UserChooseEnum(settings::setting::kCalibType.item, 0);
     EXPECT_FALSE(grid.Find(kSrcGlobalFactor)->IsHidden());
     EXPECT_TRUE(grid.Find(kSrcHorzFactor)->IsHidden());
 
@@ -784,10 +784,10 @@ TEST(SourceWindow, CalibrationChangesReachTheSessionsCalibrationFiles)
     PropGridModel& grid = pane->Window()->Grid();
     FrameCore& core = rig.window.Core();
 
-    grid.UserSpace(kSrcUseCalibration);
+    grid.UserSpace(settings::setting::kUseCalibration.item);
     ASSERT_TRUE(test::WaitUntil([&] { return !core.Jobs().IsJobRunning() && std::filesystem::exists(file); }, 5000));
     EXPECT_TRUE(StoredCalibration(file).useCalibration);
-    grid.UserChooseEnum(kSrcUnits, 2);  // inches
+    grid.UserChooseEnum(settings::setting::kCalibUnits.item, 1);  // inches
     ASSERT_TRUE(
         test::WaitUntil([&] { return !core.Jobs().IsJobRunning() && StoredCalibration(file).units == 1; }, 5000));
 

@@ -245,23 +245,23 @@ TEST(SettingsKept, TheSourceWindowIsReadOnlyWhileAJobRewritesTheSessions)
     PropGridModel& grid = pane.Window()->Grid();
     EngineCalibration& engine = rig.Engine(0).Calibration();
     ASSERT_FALSE(engine.IsUseCalibration());
-    ClickValue(*pane.Widget(), kSrcUseCalibration, 5);
+    ClickValue(*pane.Widget(), settings::setting::kUseCalibration.item, 5);
     ASSERT_TRUE(core.Jobs().IsJobRunning());
     EXPECT_TRUE(engine.IsUseCalibration());
-    EXPECT_TRUE(grid.Find(kSrcUseCalibration)->IsReadOnly());
-    EXPECT_TRUE(grid.Find(kSrcUnits)->IsReadOnly());
+    EXPECT_TRUE(grid.Find(settings::setting::kUseCalibration.item)->IsReadOnly());
+    EXPECT_TRUE(grid.Find(settings::setting::kCalibUnits.item)->IsReadOnly());
 
     // The user's click does nothing; a change made by the program is
     // refused and said before it reaches the engines.
-    ClickValue(*pane.Widget(), kSrcUseCalibration, 5);
-    grid.UserChooseEnum(kSrcUnits, 2);
+    ClickValue(*pane.Widget(), settings::setting::kUseCalibration.item, 5);
+    grid.UserChooseEnum(settings::setting::kCalibUnits.item, 1);
     EXPECT_TRUE(engine.IsUseCalibration());
     EXPECT_EQ(engine.GetCalibUnits(), 0);
     const int refusals = rig.program.Logged("C272");
-    grid.Find(kSrcUseCalibration)->SetCheck(false);
+    grid.Find(settings::setting::kUseCalibration.item)->SetCheck(false);
     EXPECT_EQ(rig.program.Logged("C272"), refusals + 1);
     EXPECT_TRUE(engine.IsUseCalibration());
-    EXPECT_TRUE(grid.Find(kSrcUseCalibration)->GetCheck());
+    EXPECT_TRUE(grid.Find(settings::setting::kUseCalibration.item)->GetCheck());
 
     {
         std::lock_guard<std::mutex> lock(m);
@@ -269,12 +269,12 @@ TEST(SettingsKept, TheSourceWindowIsReadOnlyWhileAJobRewritesTheSessions)
     }
     cv.notify_all();
     ASSERT_TRUE(test::WaitUntil([&] { return !core.Jobs().IsJobRunning(); }, 10000));
-    EXPECT_FALSE(grid.Find(kSrcUseCalibration)->IsReadOnly());
+    EXPECT_FALSE(grid.Find(settings::setting::kUseCalibration.item)->IsReadOnly());
     std::vector<std::uint8_t> bytes = Bytes(calibration);
     SessionCalibration stored;
     ASSERT_TRUE(SessionCalibration::Decode(bytes, stored));
     EXPECT_TRUE(stored.useCalibration);
-    ClickValue(*pane.Widget(), kSrcUseCalibration, 5);
+    ClickValue(*pane.Widget(), settings::setting::kUseCalibration.item, 5);
     EXPECT_FALSE(engine.IsUseCalibration());
     ASSERT_TRUE(test::WaitUntil([&] { return !core.Jobs().IsJobRunning(); }, 10000));
 }

@@ -291,16 +291,16 @@ const std::vector<Row>& Rows()
              return Locked(s, [](ChannelEngine& e) { return e.Display().GetNthFrameTagLocation() == 2; });
          }},
         // Its calibration.
-        {kSrcUseCalibration,
+        {settings::setting::kUseCalibration.item,
          false,
          Kind::kCheck,
          1,
          {},
          [](Started& s) { return Locked(s, [](ChannelEngine& e) { return e.Calibration().IsUseCalibration(); }); }},
-        {kSrcCalibType,
+        {settings::setting::kCalibType.item,
          false,
          Kind::kEnum,
-         2,
+         1,  // "Two-Bar"
          {},
          [](Started& s) { return Locked(s, [](ChannelEngine& e) { return e.Calibration().GetCalibType() == 1; }); }},
         {kSrcHorzActual, false, Kind::kText, 0, "42.50",
@@ -318,10 +318,10 @@ const std::vector<Row>& Rows()
              return Locked(s,
                            [](ChannelEngine& e) { return std::abs(e.Calibration().GetCalibNumUnits() - 55.0) < 0.01; });
          }},
-        {kSrcUnits,
+        {settings::setting::kCalibUnits.item,
          false,
          Kind::kEnum,
-         2,
+         1,  // "in."
          {},
          [](Started& s) { return Locked(s, [](ChannelEngine& e) { return e.Calibration().GetCalibUnits() == 1; }); }},
     };
