@@ -52,7 +52,7 @@ std::size_t RecorderFrameRing::SlotBytes(int width, int height)
 {
     const auto w = static_cast<std::size_t>(std::max(width, 0));
     const auto h = static_cast<std::size_t>(std::max(height, 0));
-    return std::max(w * h * 2, w * 4 * static_cast<std::size_t>(ColourUpperRows(static_cast<int>(h))));
+    return std::max(w * h * 2, w * 3 * static_cast<std::size_t>(ColourUpperRows(static_cast<int>(h))));
 }
 
 ChannelRecorder::ChannelRecorder(int channel, int width, int height, std::unique_ptr<RecorderVideoSink> sink)
@@ -1237,8 +1237,8 @@ void ChannelRecorder::MakePlanarFrame(const RecorderFrameRing::Slot& slot, const
     const bool grey = slot.kind == RecorderFrameRing::Kind::kGrey;
     const int upperRows = RecorderFrameRing::ColourUpperRows(h);
     if (w < 2 || h < 2) return;
-    if (colour ? slot.frame.size() < width * 4 * static_cast<std::size_t>(upperRows) ||
-                     next.frame.size() < width * 4 * static_cast<std::size_t>(h - upperRows)
+    if (colour ? slot.frame.size() < width * 3 * static_cast<std::size_t>(upperRows) ||
+                     next.frame.size() < width * 3 * static_cast<std::size_t>(h - upperRows)
                : slot.frame.size() < width * static_cast<std::size_t>(h) * 2)
         return;
     std::uint8_t* yPlane = planar_.data();
@@ -1247,8 +1247,8 @@ void ChannelRecorder::MakePlanarFrame(const RecorderFrameRing::Slot& slot, const
     const std::uint8_t* in = slot.frame.data();
     // A colour frame's row y, from the slot that holds it.
     const auto colourRow = [&](int y) {
-        return y < upperRows ? in + width * 4 * static_cast<std::size_t>(y)
-                             : next.frame.data() + width * 4 * static_cast<std::size_t>(y - upperRows);
+        return y < upperRows ? in + width * 3 * static_cast<std::size_t>(y)
+                             : next.frame.data() + width * 3 * static_cast<std::size_t>(y - upperRows);
     };
     std::size_t patch = 0, patchOffset = 0;
     for (int row = 0; row + 1 < h; row += 2) {
@@ -1274,8 +1274,8 @@ void ChannelRecorder::MakePlanarFrame(const RecorderFrameRing::Slot& slot, const
         packedRows_.resize(width * 4);
         std::uint8_t* upper = packedRows_.data();
         if (colour) {
-            PackBgrxRowToUyvy(colourRow(row), upper, w);
-            PackBgrxRowToUyvy(colourRow(row + 1), upper + width * 2, w);
+            PackBgrRowToUyvy(colourRow(row), upper, w);
+            PackBgrRowToUyvy(colourRow(row + 1), upper + width * 2, w);
         } else {
             PackGreyRowToUyvy(greyRow, upper, w);
             PackGreyRowToUyvy(greyRow + width, upper + width * 2, w);

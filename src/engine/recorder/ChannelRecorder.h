@@ -91,8 +91,9 @@ struct GreyRecorderFrame {
     std::span<const std::uint8_t> patchBytes;
 };
 
-/// A colour frame for the recorder: the working frame's B, G, R, x pixels
-/// in rows of width x 4 bytes, its upper ColourUpperRows(height) rows in
+/// A colour frame for the recorder: the working frame's B, G, R pixels (what
+/// the packing reads of them) in rows of width x 3 bytes, its upper
+/// ColourUpperRows(height) rows in
 /// `upper` and the others in `lower`, and the packed pairs drawn over it as
 /// a grey frame's. The recorder takes the two buffers, giving two free
 /// slots' buffers back in exchange, and its writer thread packs them: the

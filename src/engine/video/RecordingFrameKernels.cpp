@@ -3,7 +3,7 @@
 #include <cstring>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <tmmintrin.h>
 #endif
 
 namespace brennot {
@@ -41,11 +41,10 @@ inline __m128i ChromaV(__m128i b, __m128i g, __m128i r)
     return _mm_add_epi16(_mm_srai_epi16(s, 8), _mm_set1_epi16(128));
 }
 
-/// Eight B, G, R, x pixels to sixteen bytes of packed pairs.
-inline __m128i PackEight(const std::uint8_t* px)
+/// Eight B, G, R, x pixels, four in `a` and four in `c`, to sixteen bytes
+/// of packed pairs.
+inline __m128i PackEightPixels(__m128i a, __m128i c)
 {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px));
-    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + 16));
     const __m128i low = _mm_set1_epi32(0xFF);
     // Planar 16-bit b, g, r of the eight pixels.
     const __m128i b = _mm_packs_epi32(_mm_and_si128(a, low), _mm_and_si128(c, low));
@@ -69,6 +68,56 @@ inline __m128i PackEight(const std::uint8_t* px)
     const __m128i luma = _mm_packus_epi16(y, _mm_setzero_si128());
     return _mm_unpacklo_epi8(uv, luma);
 }
+
+inline __m128i PackEight(const std::uint8_t* px)
+{
+    return PackEightPixels(_mm_loadu_si128(reinterpret_cast<const __m128i*>(px)),
+                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + 16)));
+}
+
+// Four B, G, R pixels (the first twelve bytes) to and from B, G, R, 0.
+__attribute__((target("ssse3"))) inline __m128i WidenFour(__m128i bgr)
+{
+    return _mm_shuffle_epi8(bgr, _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1));
+}
+__attribute__((target("ssse3"))) inline __m128i NarrowFour(__m128i bgrx)
+{
+    return _mm_shuffle_epi8(bgrx, _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
+}
+
+/// Sixteen pixels at a time while sixteen more bytes can be read after them;
+/// the number of pixels done.
+__attribute__((target("ssse3"))) int CopyBgrxAsBgrSsse3(const std::uint8_t* bgrx, std::uint8_t* bgr, int width)
+{
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const std::uint8_t* in = bgrx + 4 * x;
+        const __m128i a = NarrowFour(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)));
+        const __m128i b = NarrowFour(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16)));
+        const __m128i c = NarrowFour(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 32)));
+        const __m128i d = NarrowFour(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 48)));
+        auto* out = reinterpret_cast<__m128i*>(bgr + 3 * x);
+        _mm_storeu_si128(out, _mm_or_si128(a, _mm_slli_si128(b, 12)));
+        _mm_storeu_si128(out + 1, _mm_or_si128(_mm_srli_si128(b, 4), _mm_slli_si128(c, 8)));
+        _mm_storeu_si128(out + 2, _mm_or_si128(_mm_srli_si128(c, 8), _mm_slli_si128(d, 4)));
+    }
+    return x;
+}
+
+__attribute__((target("ssse3"))) int PackBgrSsse3(const std::uint8_t* bgr, std::uint8_t* uyvy, int width)
+{
+    int x = 0;
+    // The second load reads four bytes past the eight pixels.
+    for (; x + 10 <= width; x += 8) {
+        const std::uint8_t* in = bgr + 3 * x;
+        const __m128i a = WidenFour(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)));
+        const __m128i c = WidenFour(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 12)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(uyvy + 2 * x), PackEightPixels(a, c));
+    }
+    return x;
+}
+
+const bool g_hasSsse3 = __builtin_cpu_supports("ssse3");
 
 /// Sixteen grey pixels to thirty-two bytes of packed pairs.
 inline void PackSixteenGrey(const std::uint8_t* grey, std::uint8_t* out)
@@ -95,6 +144,24 @@ void PackBgrxRowToUyvy(const std::uint8_t* bgrx, std::uint8_t* uyvy, int width)
     for (; x + 8 <= width; x += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(uyvy + 2 * x), PackEight(bgrx + 4 * x));
 #endif
     for (; x + 1 < width; x += 2) PackUyvyPair(bgrx + 4 * x, bgrx + 4 * x + 4, uyvy + 2 * x);
+}
+
+void PackBgrRowToUyvy(const std::uint8_t* bgr, std::uint8_t* uyvy, int width)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    if (g_hasSsse3) x = PackBgrSsse3(bgr, uyvy, width);
+#endif
+    for (; x + 1 < width; x += 2) PackUyvyPair(bgr + 3 * x, bgr + 3 * x + 3, uyvy + 2 * x);
+}
+
+void CopyBgrxRowAsBgr(const std::uint8_t* bgrx, std::uint8_t* bgr, int width)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    if (g_hasSsse3) x = CopyBgrxAsBgrSsse3(bgrx, bgr, width);
+#endif
+    for (; x < width; ++x) std::memcpy(bgr + 3 * x, bgrx + 4 * x, 3);
 }
 
 void PackGreyRowToUyvy(const std::uint8_t* grey, std::uint8_t* uyvy, int width)

@@ -2,8 +2,8 @@
 // The kernels that make a recording's frames: the working frame (B, G, R, x)
 // or a grey image into packed 4:2:2 (U Y0 V Y1), and packed 4:2:2 or grey
 // into the encoder's planar 4:2:0. SSE2 where the machine has it (every
-// x86-64), the same integer arithmetic one pixel at a time elsewhere; both
-// give the same bytes.
+// x86-64; SSSE3 for the rows of 3-byte pixels, where it has that), the same
+// integer arithmetic one pixel at a time elsewhere; both give the same bytes.
 
 #include <cstddef>
 #include <cstdint>
@@ -35,6 +35,12 @@ inline std::uint8_t GreyToLuma(std::uint8_t g) { return static_cast<std::uint8_t
 /// One row of `width` B, G, R, x pixels (even width; an odd last pixel is
 /// left out) into packed 4:2:2 pairs.
 void PackBgrxRowToUyvy(const std::uint8_t* bgrx, std::uint8_t* uyvy, int width);
+/// The same for a row of B, G, R pixels (3 bytes each): the bytes
+/// PackBgrxRowToUyvy gives for them with any fourth byte.
+void PackBgrRowToUyvy(const std::uint8_t* bgr, std::uint8_t* uyvy, int width);
+/// Copies a row of B, G, R, x pixels as B, G, R: what the packing reads of
+/// them, in three quarters of the bytes.
+void CopyBgrxRowAsBgr(const std::uint8_t* bgrx, std::uint8_t* bgr, int width);
 /// One grey row into packed 4:2:2 pairs: the bytes PackBgrxRowToUyvy gives
 /// for the grey pixels expanded to (g, g, g, 0).
 void PackGreyRowToUyvy(const std::uint8_t* grey, std::uint8_t* uyvy, int width);

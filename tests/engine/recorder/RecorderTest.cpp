@@ -293,8 +293,12 @@ TEST_F(RecorderTest, AColourFrameWithPackedRowsIsPackedByTheWriterAsTheEngineWou
     std::vector<std::uint8_t> bgrx(kW * kH * 4);
     for (auto& b : bgrx) b = static_cast<std::uint8_t>(rng());
     const int upperRows = RecorderFrameRing::ColourUpperRows(kH);
-    std::vector<std::uint8_t> upper(bgrx.begin(), bgrx.begin() + upperRows * kW * 4);
-    std::vector<std::uint8_t> lower(bgrx.begin() + upperRows * kW * 4, bgrx.end());
+    // B, G, R of each pixel, as the engine copies them.
+    std::vector<std::uint8_t> bgr;
+    for (std::size_t i = 0; i < bgrx.size(); ++i)
+        if (i % 4 != 3) bgr.push_back(bgrx[i]);
+    std::vector<std::uint8_t> upper(bgr.begin(), bgr.begin() + upperRows * kW * 3);
+    std::vector<std::uint8_t> lower(bgr.begin() + upperRows * kW * 3, bgr.end());
     const std::vector<RecorderPatchRow> rows{
         {0, 4, 12}, {upperRows - 1, 0, kW}, {upperRows, kW - 2, kW}, {kH - 1, 2, 4}};
     std::vector<std::uint8_t> packed(kFrameBytes);

@@ -41,6 +41,17 @@ TEST(RecordingFrameKernels, RowsPackAsPairByPair)
         PackBgrxRowToUyvy(bgrx.data(), packed.data(), width);
         EXPECT_EQ(packed, PairByPair(bgrx, width));
 
+        // Its B, G, R copied (a byte past the row stays as it was) pack to
+        // the same bytes.
+        std::vector<std::uint8_t> bgr(static_cast<std::size_t>(width) * 3 + 1, 0xA5);
+        CopyBgrxRowAsBgr(bgrx.data(), bgr.data(), width);
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c) ASSERT_EQ(bgr[3 * x + c], bgrx[4 * x + c]) << x;
+        EXPECT_EQ(bgr.back(), 0xA5);
+        std::vector<std::uint8_t> fromBgr(static_cast<std::size_t>(width) * 2);
+        PackBgrRowToUyvy(bgr.data(), fromBgr.data(), width);
+        EXPECT_EQ(fromBgr, packed);
+
         // A grey row packs as its pixels expanded to (g, g, g, 0) do; its
         // luma is those pairs' luma.
         std::vector<std::uint8_t> grey = Random(static_cast<std::size_t>(width), 99u + width);

@@ -707,8 +707,9 @@ void EngineRecording::RecorderPendingRequests()
 
 void EngineRecording::ConvertToRecorderFrame()
 {
-    // The working frame (B, G, R, x) copied for the recorder, whose writer
-    // packs it; what is drawn over it is packed here (PrepareRecorderArea).
+    // The working frame's B, G, R (the x byte is not packed) copied for the
+    // recorder, whose writer packs it; what is drawn over it is packed here
+    // (PrepareRecorderArea).
     auto guard = Guard();
     if (!InProgress()) return;
     frameKind_ = RecorderFrameKind::kPacked;
@@ -725,7 +726,7 @@ void EngineRecording::ConvertToRecorderFrame()
                 engine_.RecorderBuffer()->data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 2, w);
         return;
     }
-    const auto row = static_cast<std::size_t>(w) * 4;
+    const auto row = static_cast<std::size_t>(w) * 3;
     const int upperRows = RecorderFrameRing::ColourUpperRows(h);
     const std::size_t bytes = RecorderFrameRing::SlotBytes(w, h);
     if (colourUpper_.size() < bytes) colourUpper_.resize(bytes);
@@ -733,7 +734,7 @@ void EngineRecording::ConvertToRecorderFrame()
     for (int y = 0; y < h; ++y) {
         std::uint8_t* out = y < upperRows ? colourUpper_.data() + static_cast<std::size_t>(y) * row
                                           : colourLower_.data() + static_cast<std::size_t>(y - upperRows) * row;
-        std::memcpy(out, in + static_cast<std::size_t>(y) * step, row);
+        CopyBgrxRowAsBgr(in + static_cast<std::size_t>(y) * step, out, w);
     }
     greySpans_.assign(static_cast<std::size_t>(h), {0, 0});
     frameKind_ = RecorderFrameKind::kColour;
@@ -775,9 +776,9 @@ void EngineRecording::PackRecorderPixels(int y, int x, int count)
         return;
     }
     const int upperRows = RecorderFrameRing::ColourUpperRows(engine_.GetFrameHeight());
-    const std::uint8_t* row = y < upperRows ? colourUpper_.data() + static_cast<std::size_t>(y) * width * 4
-                                            : colourLower_.data() + static_cast<std::size_t>(y - upperRows) * width * 4;
-    PackBgrxRowToUyvy(row + static_cast<std::size_t>(x) * 4, packed, count);
+    const std::uint8_t* row = y < upperRows ? colourUpper_.data() + static_cast<std::size_t>(y) * width * 3
+                                            : colourLower_.data() + static_cast<std::size_t>(y - upperRows) * width * 3;
+    PackBgrRowToUyvy(row + static_cast<std::size_t>(x) * 3, packed, count);
 }
 
 void EngineRecording::TakeGreyRecorderFrame(const std::uint8_t* grey, std::size_t step)
