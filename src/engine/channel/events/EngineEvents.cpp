@@ -305,17 +305,18 @@ void EngineEvents::DeactivateCombination(HZN_EventComb& comb)
 bool EngineEvents::ObjectPoint(int index, bool led, bool requireSelected, float& x, float& y) const
 {
     x = y = -1.0f;
-    if (!engine_.GetAnimal() || index < 0) return false;
+    const auto animal = engine_.GetAnimal();
+    if (!animal || index < 0) return false;
     const HZN_TrackObject* object = nullptr;
     bool selected = false;
     if (led) {
         if (index >= HZN_OneRat::kLedCount) return false;
-        object = &engine_.GetAnimal()->leds[static_cast<std::size_t>(index)];
-        selected = engine_.GetAnimal()->leds[static_cast<std::size_t>(index)].selected;
+        object = &animal->leds[static_cast<std::size_t>(index)];
+        selected = animal->leds[static_cast<std::size_t>(index)].selected;
     } else {
         if (index >= HZN_OneRat::kMarkerCount) return false;
-        object = &engine_.GetAnimal()->markers[static_cast<std::size_t>(index)];
-        selected = engine_.GetAnimal()->markers[static_cast<std::size_t>(index)].selected;
+        object = &animal->markers[static_cast<std::size_t>(index)];
+        selected = animal->markers[static_cast<std::size_t>(index)].selected;
     }
     if ((requireSelected && !selected) || !object->found) return false;
     x = object->full.x;
@@ -326,28 +327,34 @@ bool EngineEvents::ObjectPoint(int index, bool led, bool requireSelected, float&
 void EngineEvents::GetEventObjectPosition(const HZN_TrackEventMain& event, float& x, float& y, double& speed) const
 {
     auto guard = Guard();
+    ObjectPosition(event, engine_.Source().Values().trackingType, x, y, speed);
+}
 
+void EngineEvents::ObjectPosition(const HZN_TrackEventMain& event, TrackingType tracking, float& x, float& y,
+                                  double& speed) const
+{
     x = y = -1.0f;
     speed = -1.0;
-    if (!engine_.GetAnimal()) return;
+    const auto animal = engine_.GetAnimal();
+    if (!animal) return;
     const HZN_TrackObject* object = nullptr;
-    switch (engine_.Source().Values().trackingType) {
-    case TrackingType::kBody: object = &engine_.GetAnimal()->body; break;
+    switch (tracking) {
+    case TrackingType::kBody: object = &animal->body; break;
     case TrackingType::kLed:
         if (event.useAveragedCentroid) {
-            object = &engine_.GetAnimal()->averagedCentre;
+            object = &animal->averagedCentre;
         } else if (event.activeLed >= 0 && event.activeLed < HZN_OneRat::kLedCount &&
-                   engine_.GetAnimal()->leds[static_cast<std::size_t>(event.activeLed)].selected) {
-            object = &engine_.GetAnimal()->leds[static_cast<std::size_t>(event.activeLed)];
+                   animal->leds[static_cast<std::size_t>(event.activeLed)].selected) {
+            object = &animal->leds[static_cast<std::size_t>(event.activeLed)];
         }
         break;
     case TrackingType::kMarkers:
     case TrackingType::kExtendedMarkers:
         if (event.useAveragedCentroid) {
-            object = &engine_.GetAnimal()->averagedCentre;
+            object = &animal->averagedCentre;
         } else if (event.activeMarker >= 0 && event.activeMarker < HZN_OneRat::kMarkerCount &&
-                   engine_.GetAnimal()->markers[static_cast<std::size_t>(event.activeMarker)].selected) {
-            object = &engine_.GetAnimal()->markers[static_cast<std::size_t>(event.activeMarker)];
+                   animal->markers[static_cast<std::size_t>(event.activeMarker)].selected) {
+            object = &animal->markers[static_cast<std::size_t>(event.activeMarker)];
         }
         break;
     default: break;
@@ -378,8 +385,9 @@ void EngineEvents::RunEventEvaluation()
 void EngineEvents::EvaluateAt(double now)
 {
     eventNow_ = now;
+    frameValues_ = engine_.Source().Values();
     EvaluateEvents();
-    if (IsFullPath(engine_.Source().Values().processingMode)) EvaluateSourceCombinations();
+    if (IsFullPath(frameValues_.processingMode)) EvaluateSourceCombinations();
     if (globalOwner_) EvaluateGlobalCombinations();
 }
 
@@ -433,7 +441,7 @@ static void conditionStep(EngineEvents& engine, HZN_TrackEventMain& e, bool hold
 }
 
 #define BRENNOT_STEP(holds, step, rules) \
-    conditionStep(*this, e, (holds), (step), engine_.Source().Values().trackingFps, (rules), &EngineEvents::StartOutput)
+    conditionStep(*this, e, (holds), (step), frameValues_.trackingFps, (rules), &EngineEvents::StartOutput)
 
 void EngineEvents::EvaluateEvents()
 {
@@ -450,10 +458,10 @@ void EngineEvents::EvaluateEvents()
     }
     if (trackEvents_.empty() && combEvents_.empty() && !(globalCount > 0 && globalOwner_)) return;
 
-    switch (engine_.Source().Values().sourceKind) {
+    switch (frameValues_.sourceKind) {
     case kInputFile: evaluateEvents_ = true; break;
     case kInputCamera:
-        if (IsFullPath(engine_.Source().Values().processingMode))
+        if (IsFullPath(frameValues_.processingMode))
             evaluateEvents_ = !skipEventEvaluation_;
         else
             evaluateEvents_ = !(engine_.Outputs().Armed() && !context_.events.settings.computeWhenArmed.load() &&
@@ -492,9 +500,9 @@ void EngineEvents::EvaluateZoneEvent(HZN_TrackEvent& e, int)
     c.previousActive = c.active;
     float x, y;
     double speed;
-    GetEventObjectPosition(e, x, y, speed);
+    ObjectPosition(e, frameValues_.trackingType, x, y, speed);
     const double now = FrameTimeNow();
-    const FrameStep s = frameStep(c, now, engine_.Source().Values().trackingFps, x, y);
+    const FrameStep s = frameStep(c, now, frameValues_.trackingFps, x, y);
     if (validPoint(x, y)) {
         if (c.lostTime > 0.0) c.lostTime = 0.0;
         const bool inside =
@@ -515,9 +523,9 @@ void EngineEvents::EvaluateSpeedEvent(HZN_TrackEvent& e, int)
     c.previousActive = c.active;
     float x, y;
     double speed;
-    GetEventObjectPosition(e, x, y, speed);
+    ObjectPosition(e, frameValues_.trackingType, x, y, speed);
     const double now = FrameTimeNow();
-    const FrameStep s = frameStep(c, now, engine_.Source().Values().trackingFps, x, y);
+    const FrameStep s = frameStep(c, now, frameValues_.trackingFps, x, y);
     if (speed >= 0.0) {
         if (c.lostTime > 0.0) c.lostTime = 0.0;
         e.currentValue = speed;
@@ -544,8 +552,8 @@ void EngineEvents::EvaluateHeadDirectionEvent(HZN_TrackEvent& e, int, bool evalu
 {
     HZN_TrackEventComputeBasic& c = e.computeBasic;
     c.previousActive = c.active;
-    const bool led = engine_.Source().Values().trackingType == TrackingType::kLed;
-    const bool markers = brennot::IsMarkerTracking(engine_.Source().Values().trackingType);
+    const bool led = frameValues_.trackingType == TrackingType::kLed;
+    const bool markers = brennot::IsMarkerTracking(frameValues_.trackingType);
     float x1 = -1.0f, y1 = -1.0f, x2 = -1.0f, y2 = -1.0f;
     bool points = false;
     if (led)
@@ -554,7 +562,7 @@ void EngineEvents::EvaluateHeadDirectionEvent(HZN_TrackEvent& e, int, bool evalu
         points = ObjectPoint(e.markerVectorStart, false, true, x1, y1) &&
                  ObjectPoint(e.markerVectorEnd, false, true, x2, y2);
     const double now = FrameTimeNow();
-    const FrameStep s = frameStep(c, now, engine_.Source().Values().trackingFps, x1, y1);
+    const FrameStep s = frameStep(c, now, frameValues_.trackingFps, x1, y1);
     if (!points || !validPoint(x1, y1) || !validPoint(x2, y2)) {
         if (evaluate) ApplyLostRule(e, s.delta, kAngleMarker);
         x1 = y1 = -1.0f;
@@ -562,11 +570,12 @@ void EngineEvents::EvaluateHeadDirectionEvent(HZN_TrackEvent& e, int, bool evalu
         // The object the head points at, when one is chosen (found, selection not required).
         bool chosen = false, found = false;
         float ox = -1.0f, oy = -1.0f;
-        if (e.useAveragedCentroid && engine_.GetAnimal() && (led || markers)) {
+        const auto animal = engine_.GetAnimal();
+        if (e.useAveragedCentroid && animal && (led || markers)) {
             chosen = true;
-            found = engine_.GetAnimal()->averagedCentre.found;
-            ox = engine_.GetAnimal()->averagedCentre.full.x;
-            oy = engine_.GetAnimal()->averagedCentre.full.y;
+            found = animal->averagedCentre.found;
+            ox = animal->averagedCentre.full.x;
+            oy = animal->averagedCentre.full.y;
         } else if (led && e.activeLed >= 0) {
             chosen = true;
             found = ObjectPoint(e.activeLed, true, false, ox, oy);
@@ -601,11 +610,11 @@ void EngineEvents::EvaluateConnectionAngleEvent(HZN_TrackEvent& e, int, bool eva
     c.previousActive = c.active;
     float x, y;
     double speed;
-    GetEventObjectPosition(e, x, y, speed);
+    ObjectPosition(e, frameValues_.trackingType, x, y, speed);
     const double now = FrameTimeNow();
-    const FrameStep s = frameStep(c, now, engine_.Source().Values().trackingFps, x, y);
-    const bool led = engine_.Source().Values().trackingType == TrackingType::kLed;
-    const bool markers = brennot::IsMarkerTracking(engine_.Source().Values().trackingType);
+    const FrameStep s = frameStep(c, now, frameValues_.trackingFps, x, y);
+    const bool led = frameValues_.trackingType == TrackingType::kLed;
+    const bool markers = brennot::IsMarkerTracking(frameValues_.trackingType);
     auto listAccess = led ? engine_.Tracking().LedConnections() : engine_.Tracking().MarkerConnections();
     const CMrkConnect& list = *listAccess;
     const int i1 = led ? e.ledConnection1 : e.markerConnection1;
@@ -655,8 +664,8 @@ void EngineEvents::EvaluateHeadToZoneEvent(HZN_TrackEvent& e, int, bool evaluate
 {
     HZN_TrackEventComputeBasic& c = e.computeBasic;
     c.previousActive = c.active;
-    const bool led = engine_.Source().Values().trackingType == TrackingType::kLed;
-    const bool markers = brennot::IsMarkerTracking(engine_.Source().Values().trackingType);
+    const bool led = frameValues_.trackingType == TrackingType::kLed;
+    const bool markers = brennot::IsMarkerTracking(frameValues_.trackingType);
     const EventHeadSet& set = led ? e.ledHead : e.markerHead;
     const int p1 = set.mode == 0 ? set.left : set.neck;
     const int p2 = set.mode == 0 ? set.right : set.nose;
@@ -664,7 +673,7 @@ void EngineEvents::EvaluateHeadToZoneEvent(HZN_TrackEvent& e, int, bool evaluate
     const bool points = (led || markers) && ObjectPoint(p1, led, true, x1, y1) && ObjectPoint(p2, led, true, x2, y2) &&
                         validPoint(x1, y1) && validPoint(x2, y2);
     const double now = FrameTimeNow();
-    const FrameStep s = frameStep(c, now, engine_.Source().Values().trackingFps, x1, y1);
+    const FrameStep s = frameStep(c, now, frameValues_.trackingFps, x1, y1);
     if (!points) {
         if (evaluate) ApplyLostRule(e, s.delta, kNoMarker);
         x1 = y1 = -1.0f;
@@ -692,7 +701,7 @@ void EngineEvents::EvaluatePhotometryEvent(HZN_TrackEvent& e, int)
     const double now = FrameTimeNow();
     const int n = e.zoneIndex;
     if (n >= 0 && (e.dataSource == 0 || e.dataSource == 1)) {
-        const FrameStep s = frameStep(c, now, engine_.Source().Values().trackingFps, -1.0f, -1.0f);
+        const FrameStep s = frameStep(c, now, frameValues_.trackingFps, -1.0f, -1.0f);
         const PhotometryFibreValue* f = n < static_cast<int>(photometryValues_.size())
                                             ? &photometryValues_[static_cast<std::size_t>(n)]
                                             : nullptr;
@@ -733,7 +742,7 @@ void EngineEvents::EvaluateSequenceEvent(HZN_TrackEvent& e, int i)
     c.previousActive = c.active;
     float x, y;
     double speed;
-    GetEventObjectPosition(e, x, y, speed);
+    ObjectPosition(e, frameValues_.trackingType, x, y, speed);
     SequenceStep(seq->StepZone(j), e, i, x, y);
     endEvaluation(c, FrameTimeNow(), x, y);
 }
@@ -795,13 +804,12 @@ bool EngineEvents::SequenceStepInZone(int z, HZN_TrackEvent& e, float x, float y
     HZN_TrackEventComputeBasic& c = e.computeBasic;
     HZN_TrackEventCompute& p = e.compute;
     const auto k = static_cast<std::size_t>(z);
-    const FrameStep s = frameStep(c, FrameTimeNow(), engine_.Source().Values().trackingFps, x, y);
+    const FrameStep s = frameStep(c, FrameTimeNow(), frameValues_.trackingFps, x, y);
     if (p.confirmed[k]) {
         addFrame(c, s);
         return false;
     }
-    if (!reached(p.dwell[k] + s.dt, engine_.Source().Values().trackingFps,
-                 engine_.Arena().Access()->Zone(z)->threshold)) {
+    if (!reached(p.dwell[k] + s.dt, frameValues_.trackingFps, engine_.Arena().Access()->Zone(z)->threshold)) {
         p.dwell[k] += s.dt;
         c.pendingDistance += s.d;
         return false;
@@ -836,7 +844,7 @@ void EngineEvents::SequenceStepOutOfZone(int z, HZN_TrackEvent& e, int i, float 
     HZN_TrackEventCompute& p = e.compute;
     const auto kz = static_cast<std::size_t>(z);
     const int steps = GetZoneSeq(e.zoneIndex)->StepCount();
-    const FrameStep s = frameStep(c, FrameTimeNow(), engine_.Source().Values().trackingFps, x, y);
+    const FrameStep s = frameStep(c, FrameTimeNow(), frameValues_.trackingFps, x, y);
     auto endRun = [&] {
         p.step = -1;
         p.inProgress = false;
@@ -863,8 +871,7 @@ void EngineEvents::SequenceStepOutOfZone(int z, HZN_TrackEvent& e, int i, float 
     } else if (p.dwell[kz] > 0.0) {
         // Left zone z before it was confirmed.
         const bool last = (p.step > 0 && p.step == steps - 1) || (p.step == -1 && steps == 1);
-        if (!reached(p.dwell[kz] + s.dt, engine_.Source().Values().trackingFps,
-                     engine_.Arena().Access()->Zone(z)->threshold)) {
+        if (!reached(p.dwell[kz] + s.dt, frameValues_.trackingFps, engine_.Arena().Access()->Zone(z)->threshold)) {
             dropRunFromTotals(c);
             endRun();
             e.ResetSequenceProgress();
@@ -895,16 +902,14 @@ void EngineEvents::SequenceStepOutOfZone(int z, HZN_TrackEvent& e, int i, float 
         const HZN_BasicZOI* zone = arena->Zone(k);
         if (zone->kind == kZoneDynamic && !e.useAveragedCentroid) {
             const auto* dynamic = static_cast<const HZN_DynamicZOI*>(zone);
-            const bool own = (engine_.Source().Values().trackingType == TrackingType::kLed &&
-                              dynamic->ledIndex == e.activeLed) ||
-                             ((brennot::IsMarkerTracking(engine_.Source().Values().trackingType)) &&
+            const bool own = (frameValues_.trackingType == TrackingType::kLed && dynamic->ledIndex == e.activeLed) ||
+                             ((brennot::IsMarkerTracking(frameValues_.trackingType)) &&
                               dynamic->markerIndex == e.activeMarker);
             if (own) continue;
         }
         const auto kk = static_cast<std::size_t>(k);
         if (zone->ContainsPoint(px, py)) {
-            if (!p.confirmed[kk] &&
-                reached(p.dwell[kk] + s.dt, engine_.Source().Values().trackingFps, zone->threshold)) {
+            if (!p.confirmed[kk] && reached(p.dwell[kk] + s.dt, frameValues_.trackingFps, zone->threshold)) {
                 // A wrong zone entered for its threshold breaks the run.
                 e.ResetSequenceProgress();
                 dropRunFromTotals(c);
@@ -914,8 +919,7 @@ void EngineEvents::SequenceStepOutOfZone(int z, HZN_TrackEvent& e, int i, float 
             }
             p.dwell[kk] += s.dt;
             c.pendingDistance += s.d;
-        } else if (p.dwell[kk] > 0.0 &&
-                   !reached(p.dwell[kk] + s.dt, engine_.Source().Values().trackingFps, zone->threshold)) {
+        } else if (p.dwell[kk] > 0.0 && !reached(p.dwell[kk] + s.dt, frameValues_.trackingFps, zone->threshold)) {
             p.dwell[kk] = 0.0;  // a short visit is forgotten
         }
     }

@@ -13,6 +13,7 @@
 #include "engine/channel/events/EngineEventParams.h"
 #include "engine/channel/events/EngineEventRecord.h"
 #include "engine/channel/events/EngineEventZones.h"
+#include "engine/channel/source/EngineSource.h"
 #include "platform/ScopedAccess.h"
 #include "engine/events/CombinationEvaluation.h"
 #include "engine/events/HZN_EventComb.h"
@@ -170,6 +171,9 @@ private:
     bool CombinationsComputed() const;
     void ApplyLostRule(HZN_TrackEvent& e, double delta, double markerValue);
     bool ObjectPoint(int index, bool led, bool requireSelected, float& x, float& y) const;
+    /// GetEventObjectPosition for the source's tracking type `tracking`.
+    void ObjectPosition(const HZN_TrackEventMain& event, TrackingType tracking, float& x, float& y,
+                        double& speed) const;
     void EndOutputLevel(int line);
     void ResetOwnLine(HZN_TrackEventBasic& e, bool release);
     /// Ends the level an active event or combination holds (before a reset).
@@ -188,6 +192,9 @@ private:
     bool globalOwner_ = false;
     bool skipEventEvaluation_ = false;
     double eventNow_ = 0.0;
+    /// The source's values for the frame being evaluated, taken once by
+    /// EvaluateAt; the evaluation steps read them from here.
+    SourceValues frameValues_;
     std::vector<PhotometryFibreValue> photometryValues_;
     EngineEventParams params_{engine_, context_, lock_};
     EngineEventZones zones_{engine_, context_, lock_};
