@@ -17,6 +17,8 @@
 #include "engine/sources/SourceChannel.h"
 #include "engine/tracking/HZN_VisualizStruct.h"
 #include "experiments/ExperimentFiles.h"
+#include "settings/SettingRecord.h"
+#include "settings/SettingsContext.h"
 #include "zorvui/AppPaths.h"
 
 namespace brennot::frame {
@@ -878,18 +880,21 @@ void FrameSourceModes::ApplyDefaultDesign(int source)
         std::lock_guard<ChannelEngine> guard(e);
         e.Display().SetShowContour(true);
         e.Display().SetShowCentGrav(true);
-        e.Display().SetConnectPoints(true);
-        e.Display().SetShowWholeTrack(false);
-        e.Display().SetTrackPointsToShow(150);
+        settings::SetSetting(settings::setting::kConnectTrackPoints, e, 1);
+        settings::SetSetting(settings::setting::kShowWholeTrack, e, 0);
+        settings::SetSetting(settings::setting::kTrackPointsToShow, e, 150);
         auto arena = e.Arena().CreateArena();
         if (arena) {
             const float w = static_cast<float>(core_.Views().FrameWidth()),
                         h = static_cast<float>(core_.Views().FrameHeight());
             e.Arena().AddArenaRectangle(w / 2, h / 2, w / 2 - 12, h / 2 - 12, 0.0f, kShapeUnion);
         }
-        e.Display().SetSceneTransparency(0.6f);
         e.Source().SetVideoViewOpen(app_.compositor && app_.compositor->IsDeviceReady());
     }
+    // The scene layer's transparency is the program's one value (Global
+    // Config's row): set through its record, so that the row and the next
+    // save show it.
+    settings::SetDecimalSettingOnEverySource(settings::setting::kSceneTransparency, core_.Settings(), 0.6);
     e.Arena().ArenaChanged();
     app_.control.SetTrackingMode(TrackingType::kBody);
     core_.LogBoth("C145", "Tracking switched to Object Contour mode");

@@ -211,6 +211,21 @@ TEST(SettingsKept, SessionsLockTheFrameRateSizeAndAnimalsRows)
     EXPECT_TRUE(Bytes(master) == stored);
 }
 
+// A first start with a camera tracks it by its contour with the embedded
+// default design, whose scene layer is drawn at 0.6: Global Config's row
+// shows that value and a save writes it, so the design comes back as drawn.
+TEST(SettingsKept, TheDefaultDesignsSceneTransparencyIsTheRowsAndTheSavedOne)
+{
+    test::TempDir dir("brennot-kept-default-scene");
+    Rig rig(dir / "config");
+    PropGridModel& grid = rig.Global().Window()->Grid();
+    const PropItemId scenes = settings::setting::kSceneTransparency.item;
+    EXPECT_NEAR(grid.Find(scenes)->GetFloatValue(), 0.6, 1e-6);
+    EXPECT_NEAR(rig.Engine(0).Display().GetSceneTransparency(), 0.6, 1e-6);
+    EXPECT_NE(settings::BuildTextSettings(rig.window.Core().Settings()).find("0.60\t//Arena transpar"),
+              std::string::npos);
+}
+
 // While the job that rewrites the sessions' calibration files runs, the
 // Source window is read-only and a change that reaches it anyway is refused
 // before anything of it is made; the job's end makes it editable again.
