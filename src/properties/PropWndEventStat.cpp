@@ -232,7 +232,7 @@ std::vector<EventStatView::Shown> EventStatView::ReadRows() const
             s.sequenceStarted = t->target == kTargetSequence && t->compute.inProgress;
             float x = -1, y = -1;
             double speed = -1;
-            ev.GetEventObjectPosition(*t, x, y, speed);
+            ev.Evaluation().GetEventObjectPosition(*t, x, y, speed);
             const bool found = x >= 0.0f;
             const double value = t->currentValue;
             switch (t->target) {

@@ -58,8 +58,8 @@ TEST(CombinationCycles, LinksThatCloseACycleAreRefusedOnLoad)
     EXPECT_EQ(global.operand2, e.Events().GetEvent(0).Get());
 
     e.Events().GetEvent(0)->computeBasic.active = true;
-    e.Events().SetEventTime(1.0);
-    e.Events().EvaluateSourceCombinations();
+    e.Events().Evaluation().SetEventTime(1.0);
+    e.Events().Evaluation().EvaluateSourceCombinations();
     EXPECT_FALSE(self.computeBasic.active);  // an operand missing
     EXPECT_FALSE(local.computeBasic.active);
 }

@@ -39,7 +39,7 @@ void RunFrames(benchmark::State& state, OneSource& rig)
         ++frame;
         std::lock_guard<ChannelEngine> guard(*rig.engine);
         rig.leaf->computeBasic.active = frame % 7 < 3;
-        rig.engine->Events().EvaluateEventsAt(static_cast<double>(frame) / 30.0);
+        rig.engine->Events().Evaluation().EvaluateEventsAt(static_cast<double>(frame) / 30.0);
     }
 }
 

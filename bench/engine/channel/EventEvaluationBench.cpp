@@ -87,7 +87,7 @@ void BM_EightSourcesEvaluateEvents(benchmark::State& state)
             body.full.x = x;
             body.full.y = kHeight / 2.0f;
             body.UpdateSpeed();
-            e->Events().EvaluateEventsAt(static_cast<double>(frame) / 30.0);
+            e->Events().Evaluation().EvaluateEventsAt(static_cast<double>(frame) / 30.0);
         }
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kSources);

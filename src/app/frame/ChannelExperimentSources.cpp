@@ -38,7 +38,7 @@ void ChannelExperimentSources::SetSkipEventEvaluation(int source, bool skip)
 {
     ChannelEngine* e = EngineOf(source);
     if (!e) return;
-    e->Events().SetSkipEventEvaluation(skip);
+    e->Events().Evaluation().SetSkipEventEvaluation(skip);
 }
 
 bool ChannelExperimentSources::HasSourceViews(int source) const

@@ -99,7 +99,7 @@ void ChannelEngine::ResetToDefaults(int channelIndex, int width, int height)
 
     stopTimeNoticePosted_ = false;
     recordingFlag_ = false;
-    events_.SetSkipEventEvaluation(false);
+    events_.Evaluation().SetSkipEventEvaluation(false);
     display_.ParamsAccess()->ResetNthFrameTag();
     display_.ParamsAccess()->ResetLabelColors();
     display_.ResetFrameState();
@@ -135,7 +135,7 @@ void ChannelEngine::CreateFrameModel(int channelIndex, int width, int height)
 
     source_.SetFirstFramePending();
     recordingFlag_ = false;
-    events_.SetSkipEventEvaluation(false);
+    events_.Evaluation().SetSkipEventEvaluation(false);
     source_.SetTrackingType(TrackingType::kNone);
 
     channelIndex_ = channelIndex;

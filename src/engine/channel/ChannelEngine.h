@@ -83,8 +83,10 @@ struct EngineFrameStats {
 ///                                       layers into the window, freeze and
 ///                                       magnifier, checkerboard feedback
 ///   Events()        EngineEvents        tracking events, combinations,
-///                                       analysis events, zone sequences,
-///                                       their evaluation; it owns their
+///                                       analysis events, zone sequences
+///                                       and their lists; it owns their
+///                                       per-frame evaluation and the lines
+///                                       it drives (Evaluation()), their
 ///                                       parameters (Params()), the
 ///                                       combination list's operations
 ///                                       (Combinations(): add, look up,

@@ -244,7 +244,7 @@ void ChannelEngine::ProcessPhotometryFrame()
     display_.ComposeRecordingLabels();
     recording_.RecorderPendingRequests();
     photometry_.MeasureFibres();
-    events_.RunEventEvaluation();
+    events_.Evaluation().RunEventEvaluation();
     if (drawFrame_) display_.ComposeDisplayLabels();
     recording_.RecorderWriteFrameData();
 }
@@ -484,7 +484,7 @@ void ChannelEngine::OnFileFrame()
         files_.SetFilePosition(target + 1);
     } else if (target >= count && files_.RecordedData() && count > 0) {
         process(count - 1, true);
-        events_.EndRunningSequenceEvents();
+        events_.Evaluation().EndRunningSequenceEvents();
     }
 }
 

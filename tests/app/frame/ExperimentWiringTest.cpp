@@ -54,7 +54,7 @@ TEST(ChannelExperimentSources, ReadsAndSetsEachSourceUnderItsLock)
     EXPECT_FALSE(src.IsPhotometryRole(0));
     EXPECT_TRUE(src.IsPhotometryRole(1));
     src.SetSkipEventEvaluation(1, true);
-    EXPECT_TRUE(s.engine(1).Events().IsSkipEventEvaluation());
+    EXPECT_TRUE(s.engine(1).Events().Evaluation().IsSkipEventEvaluation());
     EXPECT_EQ(src.FrameHeight(1), 480);
     // The replays measure the source's own sequences with the program's
     // lost-object settings.

@@ -304,13 +304,13 @@ TEST_F(ChannelEngineTest, TheEngineLockIsRankedAndEveryOperationTakesItItself)
     EXPECT_EQ(firstReported([&] { engine->OnCameraFrame(image.data(), 1, CameraTimeStamp{}, 0); }), "");
     EXPECT_EQ(firstReported([&] { engine->ProcessFileFrame(0, true); }), "");
     EXPECT_EQ(firstReported([&] {
-                  engine->Events().RunEventEvaluation();
+                  engine->Events().Evaluation().RunEventEvaluation();
                   engine->Outputs().UpdateFramePacketItems();
                   engine->Photometry().ApplyPhotometryBrightness();
                   (void)engine->Calibration().GetCalibUnitsPerPixel();
                   (void)engine->Events().Params().SetEventOutputLine(0, 3);
                   engine->Events().Params().SetEventName(0, "Entry");
-                  engine->Events().EvaluateEventsAt(1.0);
+                  engine->Events().Evaluation().EvaluateEventsAt(1.0);
                   (void)engine->Events().DeleteTrackEvent(0);
                   engine->Outputs().SetArmed(false);
                   (void)engine->Outputs().CountSentValues();
@@ -392,6 +392,8 @@ TEST_F(ChannelEngineTest, TheEngineLockIsRankedAndEveryOperationTakesItItself)
         {"Record().FillInputStates", [&] { engine->Events().Record().FillInputStates(); }},
         {"Combinations().GetCombEventCount", [&] { (void)engine->Events().Combinations().GetCombEventCount(); }},
         {"Combinations().DeleteComboEvent", [&] { (void)engine->Events().Combinations().DeleteComboEvent(0); }},
+        {"Evaluation().SetEventTime", [&] { engine->Events().Evaluation().SetEventTime(1.0); }},
+        {"Evaluation().IsEventEvaluationFrame", [&] { (void)engine->Events().Evaluation().IsEventEvaluationFrame(); }},
     };
     for (const auto& [name, call] : operations) {
         taken.clear();

@@ -83,17 +83,17 @@ TEST_F(EventEngineTest, SourceCombinationsKeepTimeForwardAndDriveTheirLine)
     // Times: first true frame adds 0; a seek back adds nothing.
     const double times[] = {1.0, 2.0, 1.5, 2.5};
     for (double t : times) {
-        engine->Events().SetEventTime(t);
-        engine->Events().EvaluateSourceCombinations();
+        engine->Events().Evaluation().SetEventTime(t);
+        engine->Events().Evaluation().EvaluateSourceCombinations();
     }
     EXPECT_TRUE(c->computeBasic.active);
     EXPECT_EQ(c->computeBasic.occurrences, 1);
     EXPECT_NEAR(c->computeBasic.totalTime, 2.0, 1e-12);
     b->computeBasic.active = false;
-    engine->Events().SetEventTime(3.0);
-    engine->Events().EvaluateSourceCombinations();
-    engine->Events().SetEventTime(3.5);
-    engine->Events().EvaluateSourceCombinations();  // every false frame holds the level low
+    engine->Events().Evaluation().SetEventTime(3.0);
+    engine->Events().Evaluation().EvaluateSourceCombinations();
+    engine->Events().Evaluation().SetEventTime(3.5);
+    engine->Events().Evaluation().EvaluateSourceCombinations();  // every false frame holds the level low
     EXPECT_FALSE(c->computeBasic.active);
     EXPECT_EQ(box.CallLog(),
               (std::vector<Logged>{{Call::kStart, 8, 0}, {Call::kEndLevel, 8, 0}, {Call::kEndLevel, 8, 0}}));
@@ -101,7 +101,7 @@ TEST_F(EventEngineTest, SourceCombinationsKeepTimeForwardAndDriveTheirLine)
     box.ClearCallLog();
     c->operand2 = nullptr;
     b->computeBasic.active = true;
-    engine->Events().EvaluateSourceCombinations();
+    engine->Events().Evaluation().EvaluateSourceCombinations();
     EXPECT_FALSE(c->computeBasic.active);
     EXPECT_TRUE(box.CallLog().empty());
 }
@@ -170,7 +170,7 @@ TEST_F(EventEngineTest, SourceCombinationsRunOnlyInModesFiveToSeven)
         std::lock_guard<ChannelEngine> guard(*engine);
         c->computeBasic.Reset();
         engine->Source().SetProcessingMode(mode);
-        engine->Events().EvaluateEventsAt(1.0);
+        engine->Events().Evaluation().EvaluateEventsAt(1.0);
         EXPECT_EQ(static_cast<bool>(c->computeBasic.active), mode != ProcessingMode::kBasic) << static_cast<int>(mode);
     }
 }
@@ -228,12 +228,13 @@ TEST_F(GlobalCombinationTest, ExactlyTheOwnerEvaluatesThemOncePerFrame)
         for (int f = 1; f <= 3; ++f) {
             for (ChannelEngine* e : {engine.get(), second.get()}) {
                 std::lock_guard<ChannelEngine> guard(*e);
-                e->Events().EvaluateEventsAt(f / 30.0);
+                e->Events().Evaluation().EvaluateEventsAt(f / 30.0);
             }
         }
         for (ChannelEngine* e : {engine.get(), second.get()}) {
             std::lock_guard<ChannelEngine> guard(*e);
-            EXPECT_EQ(e->Events().IsGlobalCombinationOwner(), e == engine.get() ? c.firstOwns : c.secondOwns)
+            EXPECT_EQ(e->Events().Evaluation().IsGlobalCombinationOwner(),
+                      e == engine.get() ? c.firstOwns : c.secondOwns)
                 << c.owner;
         }
         EXPECT_EQ(comb->computeBasic.occurrences, c.occurrences) << c.owner;

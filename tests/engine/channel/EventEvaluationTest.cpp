@@ -246,7 +246,7 @@ protected:
             led.full.x = x;
             led.full.y = y;
         }
-        engine->Events().EvaluateEventsAt(static_cast<double>(++frame) / kFps);
+        engine->Events().Evaluation().EvaluateEventsAt(static_cast<double>(++frame) / kFps);
     }
     HZN_TrackEvent* AddEvent(int target)
     {
@@ -401,8 +401,8 @@ TEST_F(EventEngineTest, PhotometryEventsFollowTheFibreAndStopAtOnceWithoutIt)
     }
     auto fibre = [&](bool ready, double dff) {
         std::lock_guard<ChannelEngine> guard(*engine);
-        engine->Events().SetPhotometryFibreValues({{true, true, 1.0f, 0.0}, {true, ready, 2.0f, dff}});
-        engine->Events().EvaluateEventsAt(static_cast<double>(++frame) / kFps);
+        engine->Events().Evaluation().SetPhotometryFibreValues({{true, true, 1.0f, 0.0}, {true, ready, 2.0f, dff}});
+        engine->Events().Evaluation().EvaluateEventsAt(static_cast<double>(++frame) / kFps);
     };
     fibre(true, 0.05);
     fibre(true, 0.05);
@@ -470,10 +470,10 @@ TEST_F(EventEngineTest, EvaluationFollowsSourceKindModeAndArmedState)
         engine->Source().SetSourceKind(c.kind);
         engine->Source().SetProcessingMode(c.mode);
         engine->Outputs().SetArmedFlag(c.armed);
-        engine->Events().SetSkipEventEvaluation(c.skip);
+        engine->Events().Evaluation().SetSkipEventEvaluation(c.skip);
         context.events.settings.computeWhenArmed = c.computeWhenArmed;
-        engine->Events().EvaluateEventsAt(1.0);
-        EXPECT_EQ(engine->Events().IsEventEvaluationFrame(), c.evaluates)
+        engine->Events().Evaluation().EvaluateEventsAt(1.0);
+        EXPECT_EQ(engine->Events().Evaluation().IsEventEvaluationFrame(), c.evaluates)
             << c.kind << " " << static_cast<int>(c.mode) << " " << c.armed;
     }
 }

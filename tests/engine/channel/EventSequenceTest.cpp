@@ -147,7 +147,7 @@ TEST_F(SequenceTest, Scenarios)
              t.In(0, 12);
              t.Gap(250.0f, 2);
              std::lock_guard<ChannelEngine> guard(*t.engine);
-             t.engine->Events().EndRunningSequenceEvents();
+             t.engine->Events().Evaluation().EndRunningSequenceEvents();
          },
          0,
          {kBroken},

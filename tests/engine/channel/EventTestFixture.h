@@ -86,7 +86,7 @@ public:
         led.found = found;
         led.full.x = x;
         led.full.y = y;
-        engine->Events().EvaluateEventsAt(static_cast<double>(++frame) / kFps);
+        engine->Events().Evaluation().EvaluateEventsAt(static_cast<double>(++frame) / kFps);
     }
 
     /// Frames moving along y = kY from x0 by dx per frame.

@@ -83,7 +83,7 @@ void EngineEventCombinations::ResetOwnLine(HZN_EventComb& comb, bool release)
     // Without the release an active level still goes low, so that no reset
     // leaves a line up.
     if (!release) {
-        if (comb.computeBasic.active) engine_.Events().DeactivateCombination(comb);
+        if (comb.computeBasic.active) engine_.Events().Evaluation().DeactivateCombination(comb);
         return;
     }
     RestartOutputLine(context_.TriggerBox(), comb);

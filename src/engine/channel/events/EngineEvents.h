@@ -1,7 +1,8 @@
 #pragma once
 // The events concern of a channel engine: the source's tracking events,
-// combinations, analysis events and zone sequences, their parameters, the
-// per-frame evaluation and the trigger-box lines the events drive.
+// combinations, analysis events and zone sequences, and the parts it owns:
+// their per-frame evaluation, parameters, combination list operations, zone
+// references and data-record values.
 
 #include <cstdint>
 #include <memory>
@@ -10,12 +11,11 @@
 
 #include "engine/channel/EngineConcern.h"
 #include "engine/channel/events/EngineEventCombinations.h"
+#include "engine/channel/events/EngineEventEvaluation.h"
 #include "engine/channel/events/EngineEventParams.h"
 #include "engine/channel/events/EngineEventRecord.h"
 #include "engine/channel/events/EngineEventZones.h"
-#include "engine/channel/source/EngineSource.h"
 #include "platform/ScopedAccess.h"
-#include "engine/events/CombinationEvaluation.h"
 #include "engine/events/HZN_EventComb.h"
 #include "engine/events/HZN_TrackEvent.h"
 
@@ -53,6 +53,10 @@ public:
     /// (EngineEventCombinations.h).
     EngineEventCombinations& Combinations() { return combinations_; }
     const EngineEventCombinations& Combinations() const { return combinations_; }
+    /// The per-frame evaluation of the events, sequences and combinations
+    /// and the lines it drives (EngineEventEvaluation.h).
+    EngineEventEvaluation& Evaluation() { return evaluation_; }
+    const EngineEventEvaluation& Evaluation() const { return evaluation_; }
 
     // Counts of the lists.
     int GetEventCount() const;
@@ -86,21 +90,6 @@ public:
     /// Every tracking event inactive with its line stopped and re-programmed.
     void ResetEventOutputs();
 
-    /// The evaluation at a given frame time (seconds); tests and benchmarks.
-    void EvaluateEventsAt(double now);
-    /// The frame time the evaluation steps use (EvaluateEventsAt sets it).
-    void SetEventTime(double seconds);
-    /// Modes 5-7: no event evaluation while set (combinations still run).
-    void SetSkipEventEvaluation(bool skip);
-    bool IsSkipEventEvaluation() const;
-    /// The photometry tracker's latest values per fibre, for the photometry events.
-    struct PhotometryFibreValue {
-        bool exists = false;
-        bool ready = false;  ///< the computed (F - F0)/F0 value is ready
-        float raw = 0.0f;
-        double dff = 0.0;
-    };
-
     /// Position in the LED or marker connection list of the first connection
     /// with this identifier, -1 when none.
     int FindLedConnection(int id) const;
@@ -124,82 +113,28 @@ public:
     Access<std::vector<std::unique_ptr<HZN_ZoneSeq>>> ZoneSeqList();
     Access<const std::vector<std::unique_ptr<HZN_TrackEvent>>> TrackEventList() const;
 
-    /// The per-frame step: the tracking events, then (modes 5-7) the
-    /// source's combinations, then (owner only) the global combinations,
-    /// then the event values of the data record.
-    void RunEventEvaluation();
-    void EvaluateEvents();
-    void EvaluateSourceCombinations();
-    void EvaluateGlobalCombinations();
-    /// Truth of a combination tree from its leaves' active flags (a tracking
-    /// event gives its flag), each combination computed once in the current
-    /// pass over a list. The frame thread's, with the program events lock
-    /// for global combinations.
-    bool EvaluateCombination(const HZN_TrackEventBasic* node);
-    bool IsEventEvaluationFrame() const;
-    bool IsGlobalCombinationOwner() const;
-    /// The event's object: position (full frame) and speed; -1, -1, -1 when
-    /// the object is not chosen or not found in this frame.
-    void GetEventObjectPosition(const HZN_TrackEventMain& event, float& x, float& y, double& speed) const;
-    void InterruptEvent(HZN_TrackEventBasic& event);
-    void DeactivateEvent(HZN_TrackEventBasic& event);
-    void DeactivateCombination(HZN_EventComb& comb);
-    /// Running (not completed) sequence runs end with message 1031: at the
-    /// end of a file when stopped playback passes it.
-    void EndRunningSequenceEvents();
     /// At shutdown: the program's combinations stop pointing into the lists,
     /// which then empty (each element destroyed in turn, last first).
     void ReleaseLists();
     /// The event states reset at a recording's start frame.
     void ResetEventsForRecording();
-    /// The photometry step's values of this frame.
-    void SetPhotometryFibreValues(std::vector<PhotometryFibreValue> values);
 
 private:
-    void StartOutput(int line);
-    void EvaluateZoneEvent(HZN_TrackEvent& e, int i);
-    void EvaluateSpeedEvent(HZN_TrackEvent& e, int i);
-    void EvaluateHeadDirectionEvent(HZN_TrackEvent& e, int i, bool evaluate);
-    void EvaluateConnectionAngleEvent(HZN_TrackEvent& e, int i, bool evaluate);
-    void EvaluateHeadToZoneEvent(HZN_TrackEvent& e, int i, bool evaluate);
-    void EvaluatePhotometryEvent(HZN_TrackEvent& e, int i);
-    void EvaluateSequenceEvent(HZN_TrackEvent& e, int i);
-    void SequenceStep(int z, HZN_TrackEvent& e, int i, float x, float y);
-    bool SequenceStepInZone(int z, HZN_TrackEvent& e, float x, float y);
-    void SequenceStepOutOfZone(int z, HZN_TrackEvent& e, int i, float x, float y);
-    void EvaluateCombinationList(std::vector<std::unique_ptr<HZN_EventComb>>& list);
-    bool CombinationsComputed() const;
-    void ApplyLostRule(HZN_TrackEvent& e, double delta, double markerValue);
-    bool ObjectPoint(int index, bool led, bool requireSelected, float& x, float& y) const;
-    /// GetEventObjectPosition for the source's tracking type `tracking`.
-    void ObjectPosition(const HZN_TrackEventMain& event, TrackingType tracking, float& x, float& y,
-                        double& speed) const;
-    void EndOutputLevel(int line);
     void ResetOwnLine(HZN_TrackEventBasic& e, bool release);
     /// Ends the level an active event or combination holds (before a reset).
     void LowerActiveLine(HZN_TrackEventBasic& e);
     void ResetEvent(HZN_TrackEvent* e, bool releaseOutputs);
-    double FrameTimeNow() const;
-    void EvaluateAt(double now);
     void ResetStates();
 
     std::vector<std::unique_ptr<HZN_TrackEvent>> trackEvents_;
     std::vector<std::unique_ptr<HZN_EventComb>> combEvents_;
     std::vector<std::unique_ptr<HZN_TrackEventAnal>> analEvents_;
     std::vector<std::unique_ptr<HZN_ZoneSeq>> zoneSeqs_;
-    events::CombinationEvaluator combinationEvaluator_;  ///< once per combination and pass
-    bool evaluateEvents_ = false;
-    bool globalOwner_ = false;
-    bool skipEventEvaluation_ = false;
-    double eventNow_ = 0.0;
-    /// The source's values for the frame being evaluated, taken once by
-    /// EvaluateAt; the evaluation steps read them from here.
-    SourceValues frameValues_;
-    std::vector<PhotometryFibreValue> photometryValues_;
     EngineEventParams params_{engine_, context_, lock_};
     EngineEventZones zones_{engine_, context_, lock_};
     EngineEventRecord record_{engine_, context_, lock_};
     EngineEventCombinations combinations_{engine_, context_, lock_};
+    EngineEventEvaluation evaluation_{engine_, context_, lock_};
 };
 
 }  // namespace brennot

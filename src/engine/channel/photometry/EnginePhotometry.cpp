@@ -117,21 +117,21 @@ void EnginePhotometry::MeasureFibres()
         photo.DrawFibres(overlay, zones, VisualizPhotoSettings(channel));
     }
     // The photometry events read each fibre's latest values by zone index.
-    std::vector<EngineEvents::PhotometryFibreValue> eventValues(zones.size());
+    std::vector<EngineEventEvaluation::PhotometryFibreValue> eventValues(zones.size());
     if (!zones.empty() && static_cast<int>(zones.size()) == photo.ChainCount()) {
         for (std::size_t i = 0; i < zones.size(); ++i) {
             if (!zones[i].hasShape) continue;
             const int n = static_cast<int>(i);
             rv.fiberValues.push_back({photo.GetRaw(n), photo.GetBaseline(n), photo.GetNormalised(n)});
             const PhotometryChain* chain = photo.Chain(n);
-            EngineEvents::PhotometryFibreValue& v = eventValues[i];
+            EngineEventEvaluation::PhotometryFibreValue& v = eventValues[i];
             v.exists = true;
             v.ready = chain != nullptr && (chain->recorded || (chain->Complete() && chain->lastSampleValid));
             v.raw = photo.GetRaw(n);
             v.dff = photo.GetNormalised(n);
         }
     }
-    e.Events().SetPhotometryFibreValues(std::move(eventValues));
+    e.Events().Evaluation().SetPhotometryFibreValues(std::move(eventValues));
 }
 
 // ---- The measured image and its display -----------------------------------------

@@ -102,7 +102,7 @@ bool EngineTracking::ProcessColourFrame(bool leds)
     if (!leds && RebuildRecordingFrame()) engine_.Display().ComposeRecordingLabels();
     if (engine_.IsDisplayRefreshFrame()) engine_.Display().ComposeDisplayLabels();
     engine_.Display().ComposeCountdownLabel();
-    engine_.Events().RunEventEvaluation();
+    engine_.Events().Evaluation().RunEventEvaluation();
     engine_.Recording().RecorderWriteFrameData();
     return true;
 }

@@ -288,7 +288,7 @@ bool EngineTracking::ProcessBodyFrame()
     // the frame, so that no text is ever taken for the animal.
     if (engine_.IsDisplayRefreshFrame()) engine_.Display().ComposeDisplayLabels();
     engine_.Display().ComposeCountdownLabel();
-    engine_.Events().RunEventEvaluation();
+    engine_.Events().Evaluation().RunEventEvaluation();
     engine_.Recording().RecorderWriteFrameData();
     engine_.GetTrackOverlay()->trackImages.AttachGreyFrame(nullptr, 0, nullptr);
     engine_.GetTrackOverlay()->trackImages.AttachColourAreaSource({});
