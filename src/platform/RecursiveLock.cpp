@@ -93,26 +93,15 @@ void RecursiveLock::CheckOrder() const
     }
 }
 
-// Taken again by the thread that holds it: only the depth counts up, with
-// no order check and no second acquisition of the mutex. The frame path
-// re-enters the engine lock in nearly every step, so this is its common case.
-void RecursiveLock::lock()
+void RecursiveLock::LockFirst()
 {
-    if (HeldByCurrentThread()) {
-        ++depth_;
-        return;
-    }
     CheckOrder();
     mutex_.lock();
     Enter();
 }
 
-bool RecursiveLock::try_lock()
+bool RecursiveLock::TryLockFirst()
 {
-    if (HeldByCurrentThread()) {
-        ++depth_;
-        return true;
-    }
     if (!mutex_.try_lock()) return false;
     Enter();
     return true;
@@ -131,12 +120,8 @@ void RecursiveLock::Enter()
     }
 }
 
-void RecursiveLock::unlock()
+void RecursiveLock::UnlockLast()
 {
-    if (depth_ > 1) {  // an inner unlock of a re-entered lock
-        --depth_;
-        return;
-    }
     if (--depth_ == 0) {
         owner_.store(std::thread::id(), std::memory_order_relaxed);
         if (rank_ != LockRank::kNone) {

@@ -58,9 +58,33 @@ public:
     RecursiveLock(const RecursiveLock&) = delete;
     RecursiveLock& operator=(const RecursiveLock&) = delete;
 
-    void lock();
-    bool try_lock();
-    void unlock();
+    // Taken again by the thread that holds it, only the depth counts (no
+    // order check, no second acquisition of the mutex): the frame path
+    // re-enters the engine lock in nearly every step, so this stays inline.
+    void lock()
+    {
+        if (HeldByCurrentThread()) {
+            ++depth_;
+            return;
+        }
+        LockFirst();
+    }
+    bool try_lock()
+    {
+        if (HeldByCurrentThread()) {
+            ++depth_;
+            return true;
+        }
+        return TryLockFirst();
+    }
+    void unlock()
+    {
+        if (depth_ > 1) {  // an inner unlock of a re-entered lock
+            --depth_;
+            return;
+        }
+        UnlockLast();
+    }
 
     /// True when the calling thread holds the lock (for assertions).
     bool HeldByCurrentThread() const { return owner_.load(std::memory_order_relaxed) == std::this_thread::get_id(); }
@@ -81,6 +105,9 @@ public:
     void AssertHeld(const char* where) const;
 
 private:
+    void LockFirst();
+    bool TryLockFirst();
+    void UnlockLast();
     void Enter();
     void CheckOrder() const;
 
