@@ -69,9 +69,6 @@ std::array<bool, 12> MarkerSendButtonsEnabled(const std::array<bool, 12>& sendin
 std::string HsvIntersectionText(int marker, const std::array<bool, 12>& selected,
                                 const std::function<bool(int, int)>& intersect);
 
-/// A slider value as the engine takes it: truncated toward zero.
-inline int SliderInteger(double value) { return static_cast<int>(value); }
-
 /// The object sizes kept min <= max: the other limit follows the one set.
 struct SizeLimits {
     int minimum = 0;

@@ -182,7 +182,6 @@ TEST(TrackerRules, SizesKeepTheMinimumBelowTheMaximum)
     EXPECT_EQ(KeepMinBelowMax(300, 200, true).maximum, 300);
     EXPECT_EQ(KeepMinBelowMax(300, 200, false).minimum, 200);
     EXPECT_EQ(KeepMinBelowMax(10, 200, true).maximum, 200);
-    EXPECT_EQ(SliderInteger(10.7), 10);
 }
 
 }  // namespace
