@@ -19,6 +19,7 @@
 #include "engine/video/RecordingFrameKernels.h"
 #include "platform/PostedMessages.h"
 #include "platform/Volume.h"
+#include "support/StubVideoSink.h"
 #include "support/TempDir.h"
 
 namespace brennot {
@@ -348,33 +349,17 @@ TEST(CameraFrameConversionTest, GreyImagesTwiceTheFrameAreSampled)
 }
 
 /// A writer that keeps the frames it is given.
-class FrameKeepingSink : public RecorderVideoSink {
+class FrameKeepingSink : public test::StubVideoSink {
 public:
     explicit FrameKeepingSink(std::vector<std::vector<std::uint8_t>>& frames) : frames_(frames) {}
-    video::AviWriteStatus Open(const std::filesystem::path& path, const video::AviWriterSettings&,
-                               std::span<const std::uint8_t>, std::span<const std::uint8_t>, std::uint32_t) override
-    {
-        std::ofstream(path).put('x');
-        open_ = true;
-        return video::AviWriteStatus::kOk;
-    }
     video::AviWriteStatus WriteFrame(std::span<const std::uint8_t> frame, std::span<const std::uint8_t>) override
     {
         frames_.emplace_back(frame.begin(), frame.end());
         return video::AviWriteStatus::kOk;
     }
-    video::AviWriteStatus Close() override
-    {
-        open_ = false;
-        return video::AviWriteStatus::kOk;
-    }
-    bool IsOpen() const override { return open_; }
-    std::uint64_t MovieDataSize() const override { return 0; }
-    std::string LastError() const override { return {}; }
 
 private:
     std::vector<std::vector<std::uint8_t>>& frames_;
-    bool open_ = false;
 };
 
 // A grey camera's frames go to the recorder as grey pixels with only the

@@ -13,6 +13,7 @@
 #include "engine/frames/CameraTimeStamp.h"
 #include "engine/tracking/CMrkConnect.h"
 #include "engine/tracking/HZN_OneRat.h"
+#include "support/StubVideoSink.h"
 #include "support/TempDir.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/tracking/TrackOverlay.h"
@@ -36,38 +37,22 @@ constexpr int kH = 120;
 constexpr std::uint32_t kRecorderMessage = platform::kUserMessage + 1;
 
 /// A video writer that keeps the frames the recorder's writer makes.
-class FrameKeepingSink : public RecorderVideoSink {
+class FrameKeepingSink : public test::StubVideoSink {
 public:
     struct Frames {
         std::mutex m;
         std::vector<std::vector<std::uint8_t>> frames;
     };
     explicit FrameKeepingSink(std::shared_ptr<Frames> frames) : frames_(std::move(frames)) {}
-    video::AviWriteStatus Open(const std::filesystem::path& path, const video::AviWriterSettings&,
-                               std::span<const std::uint8_t>, std::span<const std::uint8_t>, std::uint32_t) override
-    {
-        std::ofstream(path).put('x');
-        open_ = true;
-        return video::AviWriteStatus::kOk;
-    }
     video::AviWriteStatus WriteFrame(std::span<const std::uint8_t> frame, std::span<const std::uint8_t>) override
     {
         std::lock_guard<std::mutex> l(frames_->m);
         frames_->frames.emplace_back(frame.begin(), frame.end());
         return video::AviWriteStatus::kOk;
     }
-    video::AviWriteStatus Close() override
-    {
-        open_ = false;
-        return video::AviWriteStatus::kOk;
-    }
-    bool IsOpen() const override { return open_; }
-    std::uint64_t MovieDataSize() const override { return 0; }
-    std::string LastError() const override { return {}; }
 
 private:
     std::shared_ptr<Frames> frames_;
-    bool open_ = false;
 };
 
 class RecordingEndToEnd : public ::testing::Test {

@@ -23,6 +23,7 @@
 #include "engine/video/DynValuesHeader.h"
 #include "support/CameraSources.h"
 #include "support/RecordingVolume.h"
+#include "support/StubVideoSink.h"
 #include "support/TempDir.h"
 #include "support/WaitUntil.h"
 
@@ -33,33 +34,17 @@ using namespace std::chrono_literals;
 
 /// A slow disk: the video's frames are written only while the test lets
 /// them through.
-class HeldVideoSink : public RecorderVideoSink {
+class HeldVideoSink : public test::StubVideoSink {
 public:
     explicit HeldVideoSink(std::shared_ptr<std::atomic<bool>> held) : held_(std::move(held)) {}
-    video::AviWriteStatus Open(const std::filesystem::path& path, const video::AviWriterSettings&,
-                               std::span<const std::uint8_t>, std::span<const std::uint8_t>, std::uint32_t) override
-    {
-        std::ofstream(path).put('x');
-        open_ = true;
-        return video::AviWriteStatus::kOk;
-    }
     video::AviWriteStatus WriteFrame(std::span<const std::uint8_t>, std::span<const std::uint8_t>) override
     {
         while (held_->load()) std::this_thread::sleep_for(1ms);
         return video::AviWriteStatus::kOk;
     }
-    video::AviWriteStatus Close() override
-    {
-        open_ = false;
-        return video::AviWriteStatus::kOk;
-    }
-    bool IsOpen() const override { return open_; }
-    std::uint64_t MovieDataSize() const override { return 0; }
-    std::string LastError() const override { return {}; }
 
 private:
     std::shared_ptr<std::atomic<bool>> held_;
-    std::atomic<bool> open_{false};
 };
 
 class RecordingLiveCamera : public ::testing::Test {
