@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <mutex>
 
 #include "engine/channel/ChannelEngine.h"
@@ -73,6 +74,12 @@ bool SettingsTextReader::NextValueLine(std::string& line)
 }
 
 int SettingsTextReader::Int() { return NextValueLine(value_) ? ParseInt(value_) : 0; }
+
+int SettingsTextReader::Member()
+{
+    const int n = Int();
+    return n == std::numeric_limits<int>::min() ? n : n - 1;
+}
 
 float SettingsTextReader::Float() { return NextValueLine(value_) ? ParseFloat(value_) : 0.0f; }
 
@@ -518,8 +525,8 @@ bool SettingsTextReader::ReadCommonSection(int id)
         } else if (id == section::kConnection3DOld) {
             c.index = Int();
         }
-        c.first = Int() - 1;
-        c.second = Int() - 1;
+        c.first = Member();
+        c.second = Member();
         c.color = Colour();
         if (apply && rec.threeD.rigExists) {
             rec.threeD.connections.push_back(c);

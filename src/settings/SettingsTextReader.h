@@ -83,6 +83,9 @@ private:
     // (or empty text) and mark the file as cut inside the section.
     bool NextValueLine(std::string& line);
     int Int();
+    /// A 1-based object number made 0-based (the smallest int stays as it
+    /// is: no overflow; the range checks that follow refuse it).
+    int Member();
     bool Flag() { return Int() > 0; }
     float Float();
     double Double();

@@ -244,8 +244,8 @@ void SettingsTextReader::ReadConnection(int id)
     ConnectionRecord c;
     if (numbered) c.id = Int();
     if (named) c.name = Name();
-    c.first = Int() - 1;
-    c.second = Int() - 1;
+    c.first = Member();
+    c.second = Member();
     c.color = Colour();
     SourceRecords* r = TargetRecords();
     if (!r || !damage_.empty()) return;
