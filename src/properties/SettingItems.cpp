@@ -33,6 +33,19 @@ PropItem& AddSettingItem(PropGridModel& grid, PropItem* parent, PropItemId id, c
         if (setting.description) slider.SetDescription(SettingDescription(setting, index));
         return slider;
     }
+    if (setting.itemKind == SettingItemKind::kDecimalField) {
+        const settings::SettingDecimal& d = setting.decimal;
+        PropItem& field = grid.AddEditFloat(parent, id, SettingCaption(setting, index), d.fieldMinimum, d.sliderMaximum,
+                                            d.fieldWidth, d.shownDecimals);
+        if (setting.description) field.SetDescription(SettingDescription(setting, index));
+        return field;
+    }
+    if (setting.itemKind == SettingItemKind::kColour) {
+        PropItem& swatch = grid.AddColorCheckBox(parent, id, SettingCaption(setting, index));
+        swatch.SetShowCheckBox(false);
+        if (setting.description) swatch.SetDescription(SettingDescription(setting, index));
+        return swatch;
+    }
     PropItem& item = setting.itemKind == SettingItemKind::kCheckBox
                          ? grid.AddCheckBox(parent, id, SettingCaption(setting, index))
                      : setting.itemKind == SettingItemKind::kColorCheck
@@ -64,6 +77,19 @@ void ShowSettingValue(PropItem& item, const settings::SettingRecord& setting, in
         if (const char* description = SettingValueDescription(setting, value)) item.SetDescription(description);
     } else
         item.SetFloatValue(std::clamp(value, setting.minimum, setting.maximum));
+}
+
+double DecimalSettingValueOf(const PropItem& item, const settings::SettingRecord& setting)
+{
+    return setting.itemKind == settings::SettingItemKind::kDecimalField ? item.GetDouble() : item.GetFloatValue();
+}
+
+void ShowDecimalSettingValue(PropItem& item, const settings::SettingRecord& setting, double value)
+{
+    if (setting.itemKind == settings::SettingItemKind::kDecimalField)
+        item.SetDouble(value);
+    else
+        item.SetFloatValue(value);
 }
 
 }  // namespace brennot::properties

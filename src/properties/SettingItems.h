@@ -13,7 +13,9 @@ PropItem& AddSettingSlider(PropGridModel& grid, PropItem* parent, PropItemId id,
                            int index = 0);
 
 /// A declared setting's item as `id` by its kind: the slider above, a check
-/// box or the list of its choices, with the record's caption and description.
+/// box, the list of its choices, a decimal slider or number field, or a
+/// colour swatch (with or without its check box), with the record's caption
+/// and description.
 PropItem& AddSettingItem(PropGridModel& grid, PropItem* parent, PropItemId id, const settings::SettingRecord& setting,
                          int index = 0);
 
@@ -26,5 +28,8 @@ enum class SliderValue : std::uint8_t { kTruncated, kRounded };
 int SettingValueOf(const PropItem& item, const settings::SettingRecord& setting,
                    SliderValue slider = SliderValue::kTruncated);
 void ShowSettingValue(PropItem& item, const settings::SettingRecord& setting, int value);
+/// The same for a decimal setting's slider or number field.
+double DecimalSettingValueOf(const PropItem& item, const settings::SettingRecord& setting);
+void ShowDecimalSettingValue(PropItem& item, const settings::SettingRecord& setting, double value);
 
 }  // namespace brennot::properties

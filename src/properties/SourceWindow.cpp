@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <mutex>
+#include <span>
 
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineConstants.h"
@@ -21,8 +22,12 @@ namespace brennot::properties {
 namespace {
 
 using settings::SettingRecord;
+using settings::setting::kCalibBarColour;
+using settings::setting::kCalibBarLength;
+using settings::setting::kCalibHorzBarLength;
 using settings::setting::kCalibType;
 using settings::setting::kCalibUnits;
+using settings::setting::kCalibVertBarLength;
 using settings::setting::kCoordsFileType;
 using settings::setting::kFileNameCorner;
 using settings::setting::kFileNameShown;
@@ -38,10 +43,10 @@ using settings::setting::kTimecodeFormat;
 using settings::setting::kTimecodeShown;
 using settings::setting::kUseCalibration;
 
-/// The declared setting whose row is `id`, or null.
-const SettingRecord* SourceSetting(PropItemId id)
+/// The declared setting of `list` whose row is `id`, or null.
+const SettingRecord* SourceSetting(PropItemId id, std::span<const SettingRecord* const> list = settings::AllSettings())
 {
-    for (const SettingRecord* s : settings::AllSettings())
+    for (const SettingRecord* s : list)
         if (s->window == settings::SettingWindow::kSource && s->item == id) return s;
     return nullptr;
 }
@@ -358,26 +363,22 @@ void SourceWindow::BuildCalibrationCategory()
     Category(cat);
     for (const SettingRecord* s : {&kUseCalibration, &kCalibUnits, &kCalibType})
         AddSettingItem(grid_, &cat, s->item, *s);
-    PropItem& colour = grid_.AddColorCheckBox(&cat, kSrcBarColor, "Color");
-    colour.SetShowCheckBox(false);
-    colour.SetDescription("Color for the reference bar(s).");
+    AddSettingItem(grid_, &cat, kCalibBarColour.item, kCalibBarColour);
     struct Bar {
-        PropItemId factor, size, pixels, actual;
-        const char *factorCaption, *factorText, *sizeText, *pixelText, *actualText;
+        PropItemId factor, size, pixels;
+        const SettingRecord* actual;
+        const char *factorCaption, *factorText, *sizeText, *pixelText;
     };
     const Bar bars[] = {
-        {kSrcGlobalFactor, kSrcBarSize, kSrcBarPixels, kSrcBarActual, "Global Factor", "Factor of global calibration.",
-         "Size of the reference bar.",
-         "Size of the reference bar in pixels. Use right mouse click to exit adjustment mode.",
-         "Adjusts actual size of the reference bar in selected units (centimeters or inches)."},
-        {kSrcHorzFactor, kSrcHorzSize, kSrcHorzPixels, kSrcHorzActual, "Horizontal Factor",
+        {kSrcGlobalFactor, kSrcBarSize, kSrcBarPixels, &kCalibBarLength, "Global Factor",
+         "Factor of global calibration.", "Size of the reference bar.",
+         "Size of the reference bar in pixels. Use right mouse click to exit adjustment mode."},
+        {kSrcHorzFactor, kSrcHorzSize, kSrcHorzPixels, &kCalibHorzBarLength, "Horizontal Factor",
          "Horizontal calibration value.", "Size of the horizontal reference bar.",
-         "Size of the horizontal reference bar in pixels. Use right mouse click to exit adjustment mode.",
-         "Adjusts actual length of the horizontal reference bar in selected units (centimeters or inches)."},
-        {kSrcVertFactor, kSrcVertSize, kSrcVertPixels, kSrcVertActual, "Vertical Factor", "Vertical calibration value.",
-         "Size of the vertical reference bar.",
-         "Size of the vertical reference bar in pixels. Use right mouse click to exit adjustment mode.",
-         "Adjusts actual length of the vertical reference bar in selected units (centimeters or inches)."},
+         "Size of the horizontal reference bar in pixels. Use right mouse click to exit adjustment mode."},
+        {kSrcVertFactor, kSrcVertSize, kSrcVertPixels, &kCalibVertBarLength, "Vertical Factor",
+         "Vertical calibration value.", "Size of the vertical reference bar.",
+         "Size of the vertical reference bar in pixels. Use right mouse click to exit adjustment mode."},
     };
     for (const Bar& b : bars) {
         PropItem& factor = grid_.AddPlain(&cat, b.factor, b.factorCaption);
@@ -393,7 +394,7 @@ void SourceWindow::BuildCalibrationCategory()
         pixels.SetButtonIcon("transform-move");
         pixels.SetSendButtonTooltip("Adjust");
         pixels.SetDescription(b.pixelText);
-        grid_.AddEditFloat(&size, b.actual, "Actual (cm)", 1.0, 1000.0, 7, 2).SetDescription(b.actualText);
+        AddSettingItem(grid_, &size, b.actual->item, *b.actual);
     }
 }
 
@@ -576,8 +577,8 @@ void SourceWindow::UpdateCalibrationItems()
     grid_.Find(kSrcCalibration)->SetCaption(use ? "Calibrated" : "Calibration");
     for (const SettingRecord* s : {&kUseCalibration, &kCalibUnits, &kCalibType})
         ShowSettingValue(*grid_.Find(s->item), *s, GetSetting(*s, *engine));
-    const auto colour = c.GetCalibBarsColor();
-    grid_.Find(kSrcBarColor)->SetColor(colour[0], colour[1], colour[2]);
+    const settings::SettingRgb colour = GetSettingColour(kCalibBarColour, *engine);
+    grid_.Find(kCalibBarColour.item)->SetColor(colour[0], colour[1], colour[2]);
     const char* actual = units == 1 ? "Actual (in.)" : "Actual (cm)";
     grid_.Find(kSrcGlobalFactor)->SetValueText(FormatCalibrationFactor(c.GetCalibUnitsPerPixel(), units));
     grid_.Find(kSrcHorzFactor)->SetValueText(FormatCalibrationFactor(c.GetCalibUnitsPerPixelX(), units));
@@ -585,12 +586,10 @@ void SourceWindow::UpdateCalibrationItems()
     grid_.Find(kSrcBarPixels)->SetValueText(std::to_string(static_cast<int>(c.GetCalibBarPixelLength())));
     grid_.Find(kSrcHorzPixels)->SetValueText(std::to_string(c.GetCalibHorizBarPixelLength()));
     grid_.Find(kSrcVertPixels)->SetValueText(std::to_string(c.GetCalibVertBarPixelLength()));
-    for (auto [id, value] :
-         {std::pair{kSrcBarActual, c.GetCalibNumUnits()}, std::pair{kSrcHorzActual, c.GetCalibNumHorizUnits()},
-          std::pair{kSrcVertActual, c.GetCalibNumVertUnits()}}) {
-        PropItem* item = grid_.Find(id);
+    for (const SettingRecord* s : {&kCalibBarLength, &kCalibHorzBarLength, &kCalibVertBarLength}) {
+        PropItem* item = grid_.Find(s->item);
         item->SetCaption(actual);
-        item->SetDouble(value);
+        ShowDecimalSettingValue(*item, *s, GetDecimalSetting(*s, *engine));
     }
     const bool one = type == 0;
     SetVisible(kSrcGlobalFactor, one);
@@ -635,8 +634,9 @@ void SourceWindow::SetItemsLocked(bool locked)
     SetEnabled(kShowFrameNumber.item, enable && timecode != nullptr && timecode->GetCheck());
     if (grid_.Find(kSrcCalibration) != nullptr) {
         for (PropItemId id : std::initializer_list<PropItemId>{
-                 kUseCalibration.item, kCalibUnits.item, kCalibType.item, kSrcBarColor, kSrcBarPixels, kSrcBarActual,
-                 kSrcHorzPixels, kSrcHorzActual, kSrcVertPixels, kSrcVertActual})
+                 kUseCalibration.item, kCalibUnits.item, kCalibType.item, kCalibBarColour.item, kSrcBarPixels,
+                 kCalibBarLength.item, kSrcHorzPixels, kCalibHorzBarLength.item, kSrcVertPixels,
+                 kCalibVertBarLength.item})
             SetEnabled(id, enable);
         for (PropItemId id :
              {kSrcGlobalFactor, kSrcBarSize, kSrcHorzFactor, kSrcHorzSize, kSrcVertFactor, kSrcVertSize})
@@ -863,30 +863,21 @@ void SourceWindow::OnCalibrationItem(PropItem& item)
     EngineCalibration& c = engine->Calibration();
     const PropItemId id = item.Id();
     if (const SettingRecord* setting = SourceSetting(id)) ApplyCalibrationSetting(item, *setting);
-    switch (id) {
-    case kSrcBarColor: {
-        if (!item.IsColorClicked()) break;
-        std::array<std::uint8_t, 3> rgb = c.GetCalibBarsColor();
-        if (!ports_.ChooseColor(rgb)) break;
-        c.SetCalibBarColor(rgb[0], rgb[1], rgb[2]);
-        ports_.SaveRecord(kRecordCalibration, source_);
-        break;
+    if (const SettingRecord* setting = SourceSetting(id, settings::AllColourSettings())) {
+        // A swatch click: the colour dialog starts at the bars' colour.
+        settings::SettingRgb rgb = GetSettingColour(*setting, *engine);
+        if (item.IsColorClicked() && ports_.ChooseColor(rgb)) {
+            SetSettingColour(*setting, *engine, rgb);
+            ports_.SaveRecord(setting->binaryRecord, source_);
+        }
     }
-    case kSrcBarActual:
-    case kSrcHorzActual:
-    case kSrcVertActual: {
-        const double length = item.GetDouble();
-        if (id == kSrcBarActual)
-            c.SetCalibBarLength(length);
-        else if (id == kSrcHorzActual)
-            c.SetCalibHorzBarLength(length);
-        else
-            c.SetCalibVertBarLength(length);
-        c.RecomputeCalibration();
-        ports_.SaveRecord(id == kSrcBarActual ? kRecordBar : kRecordBars, source_);
+    if (const SettingRecord* setting = SourceSetting(id, settings::AllDecimalSettings())) {
+        // The engine recomputes the factors the window shows below.
+        SetDecimalSetting(*setting, *engine, DecimalSettingValueOf(item, *setting));
+        ports_.SaveRecord(setting->binaryRecord, source_);
         if (ports_.FileConfiguration()) ports_.SaveSessionCalibration(source_);
-        break;
     }
+    switch (id) {
     case kSrcBarPixels:
     case kSrcHorzPixels:
     case kSrcVertPixels:

@@ -129,19 +129,18 @@ enum SourceRow : PropItemId {
     kSrcCalibration = 700,
     // The use, units and type rows (701-703) are declared as
     // settings::setting::kUseCalibration, kCalibUnits and kCalibType.
-    kSrcBarColor = 704,
+    // The bars' colour (704) is declared as settings::setting::kCalibBarColour.
     kSrcGlobalFactor = 705,
     kSrcBarSize = 706,
     kSrcBarPixels = 707,
-    kSrcBarActual = 708,
+    // The bars' actual lengths (708, 712, 716) are declared as settings::setting::kCalibBarLength,
+    // kCalibHorzBarLength and kCalibVertBarLength.
     kSrcHorzFactor = 709,
     kSrcHorzSize = 710,
     kSrcHorzPixels = 711,
-    kSrcHorzActual = 712,
     kSrcVertFactor = 713,
     kSrcVertSize = 714,
     kSrcVertPixels = 715,
-    kSrcVertActual = 716,
 };
 
 /// The LED of a photometry source: source 1 LED 0 (465 nm), source 3 LED 1

@@ -179,24 +179,22 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
         p.Int(GetSetting(setting::kSyncTagShown, *e)).Int(GetSetting(setting::kSyncTagCorner, *e));
         p.Colour(ColourOf(setting::kSyncTagShown, *e));
         break;
-    case 10010: {
-        const auto c = e->Calibration().GetCalibBarsColor();
+    case 10010:
         p.Int(GetSetting(setting::kUseCalibration, *e))
             .Int(GetSetting(setting::kCalibUnits, *e))
             .Int(GetSetting(setting::kCalibType, *e))
-            .Colour(c[0], c[1], c[2]);
+            .Colour(ColourOf(setting::kCalibBarColour, *e));
         break;
-    }
     case 10011: {
         const auto v = e->Calibration().GetCalibBarEnds();
-        p.Quad(v[0], v[1], v[2], v[3]).Real(e->Calibration().GetCalibNumUnits());
+        p.Quad(v[0], v[1], v[2], v[3]).Real(GetDecimalSetting(setting::kCalibBarLength, *e));
         break;
     }
     case 10012: {
         const auto h = e->Calibration().GetCalibHorizBarEnds();
         const auto v = e->Calibration().GetCalibVertBarEnds();
-        p.Quad(h[0], h[1], h[2], h[3]).Real(e->Calibration().GetCalibNumHorizUnits());
-        p.Quad(v[0], v[1], v[2], v[3]).Real(e->Calibration().GetCalibNumVertUnits());
+        p.Quad(h[0], h[1], h[2], h[3]).Real(GetDecimalSetting(setting::kCalibHorzBarLength, *e));
+        p.Quad(v[0], v[1], v[2], v[3]).Real(GetDecimalSetting(setting::kCalibVertBarLength, *e));
         break;
     }
     case 10087: p.Int(Flag(e->Outputs().IsUseJitterDetection())); break;

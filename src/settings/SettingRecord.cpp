@@ -1396,12 +1396,123 @@ constinit const SettingRecord kObjectTransparency{
                          double v) { c.records.contourTransparency = static_cast<float>(v); }},
 };
 
+// The Source window's calibration bars: their colour, and their actual
+// lengths in the calibration's units. The number fields take 1 to 1000; the
+// engine and the files keep what a change of units makes of them (1000
+// inches are 2540 cm). Each length's setter recomputes the factors.
+constinit const SettingRecord kCalibBarColour{
+    .name = "calibration bar colour",
+    .window = SettingWindow::kSource,
+    .itemKind = SettingItemKind::kColour,
+    .item = 704,
+    .caption = "Color",
+    .description = "Color for the reference bar(s).",
+    .text = {{{section::kCalib, -1, 3}}},
+    .binaryRecord = 10010,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kSource,
+    .colour = {.textKey = "//Calib bars color",
+               .binaryOffset = 12,
+               .defaultValue = {0, 255, 0},
+               .get = [](const ChannelEngine& e) { return e.Calibration().GetCalibBarsColor(); },
+               .set = [](ChannelEngine& e, SettingRgb c) { e.Calibration().SetCalibBarColor(c[0], c[1], c[2]); }},
+};
+
+namespace {
+constexpr SettingDecimal kBarLength{
+    .minimum = 0.0,
+    .maximum = 2540.0,
+    .defaultValue = 100.0,
+    .sliderMaximum = 1000.0,
+    .fieldMinimum = 1.0,
+    .fieldWidth = 7,
+    .shownDecimals = 2,
+    .textDecimals = 2,
+};
+
+constexpr SettingDecimal BarLength(double (*get)(const ChannelEngine&), void (*set)(ChannelEngine&, double))
+{
+    SettingDecimal d = kBarLength;
+    d.get = get;
+    d.set = set;
+    return d;
+}
+}  // namespace
+
+constinit const SettingRecord kCalibBarLength{
+    .name = "calibration bar length",
+    .window = SettingWindow::kSource,
+    .itemKind = SettingItemKind::kDecimalField,
+    .item = 708,
+    .caption = "Actual (cm)",
+    .description = "Adjusts actual size of the reference bar in selected units (centimeters or inches).",
+    .textKey = "//Num units",
+    .text = {{{section::kCalibOneBar, 1}}},
+    .binaryRecord = 10011,
+    .binaryOffset = 16,
+    .binaryBytes = 8,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kSource,
+    .decimal = BarLength([](const ChannelEngine& e) { return e.Calibration().GetCalibNumUnits(); },
+                         [](ChannelEngine& e, double v) { e.Calibration().SetCalibBarLength(v); }),
+};
+
+constinit const SettingRecord kCalibHorzBarLength{
+    .name = "calibration horizontal bar length",
+    .window = SettingWindow::kSource,
+    .itemKind = SettingItemKind::kDecimalField,
+    .item = 712,
+    .caption = "Actual (cm)",
+    .description = "Adjusts actual length of the horizontal reference bar in selected units (centimeters or inches).",
+    .textKey = "//Num horiz units",
+    .text = {{{section::kCalibTwoBars, 1}}},
+    .binaryRecord = 10012,
+    .binaryOffset = 32,
+    .binaryBytes = 8,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kSource,
+    .decimal = BarLength([](const ChannelEngine& e) { return e.Calibration().GetCalibNumHorizUnits(); },
+                         [](ChannelEngine& e, double v) { e.Calibration().SetCalibHorzBarLength(v); }),
+};
+
+constinit const SettingRecord kCalibVertBarLength{
+    .name = "calibration vertical bar length",
+    .window = SettingWindow::kSource,
+    .itemKind = SettingItemKind::kDecimalField,
+    .item = 716,
+    .caption = "Actual (cm)",
+    .description = "Adjusts actual length of the vertical reference bar in selected units (centimeters or inches).",
+    .textKey = "//Num vert units",
+    .text = {{{section::kCalibTwoBars, 3}}},
+    .binaryRecord = 10012,
+    .binaryOffset = 40,
+    .binaryBytes = 8,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kSource,
+    .decimal = BarLength([](const ChannelEngine& e) { return e.Calibration().GetCalibNumVertUnits(); },
+                         [](ChannelEngine& e, double v) { e.Calibration().SetCalibVertBarLength(v); }),
+};
+
+// End of the Source window's calibration bars.
+
 }  // namespace setting
 
 std::span<const SettingRecord* const> AllDecimalSettings()
 {
     static const SettingRecord* const kAll[] = {&setting::kSpeedAveraging, &setting::kSceneTransparency,
-                                                &setting::kTrajectoryTransparency, &setting::kObjectTransparency};
+                                                &setting::kTrajectoryTransparency, &setting::kObjectTransparency,
+                                                // The Source window's calibration bars.
+                                                &setting::kCalibBarLength, &setting::kCalibHorzBarLength,
+                                                &setting::kCalibVertBarLength};
+    return kAll;
+}
+
+std::span<const SettingRecord* const> AllColourSettings()
+{
+    static const SettingRecord* const kAll[] = {
+        // The Source window's calibration bars.
+        &setting::kCalibBarColour,
+    };
     return kAll;
 }
 

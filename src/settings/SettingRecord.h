@@ -42,6 +42,14 @@
 //   `colour` and each text place's `colourLine`; the writers write the
 //   colour with `out_.SettingColour(setting::kName, e)` and
 //   GetSettingColour, the readers call SetSettingColour.
+//   A colour with no check box (kColour) is the colour alone: it fills
+//   `colour` and the text places' `colourLine` and leaves the whole-number
+//   parts; it is listed by AllColourSettings() rather than AllSettings().
+//   A decimal number field (kDecimalField) is a decimal value typed in an
+//   edit box with a range of its own (`fieldMinimum` to `sliderMaximum`,
+//   `shownDecimals` decimals, `fieldWidth` characters), the engine's and
+//   the files' range being the record's `decimal` range.
+//   A decimal value the binary record keeps in tenths has `binaryBytes` 1.
 //   A value the program keeps rather than an engine (scope kProgram, such
 //   as the event options) has `getProgram` and `setProgram` on the settings
 //   context; its file lines and record are file-wide, and GetSetting and
@@ -97,8 +105,10 @@ enum class SettingItemKind : std::uint8_t {
     kSlider,
     kCheckBox,
     kChoice,
-    kDecimal,     ///< a slider over the record's `decimal` range (see SettingDecimal)
-    kColorCheck,  ///< a check box with a colour swatch: the flag, and the record's `colour`
+    kDecimal,       ///< a slider over the record's `decimal` range (see SettingDecimal)
+    kColorCheck,    ///< a check box with a colour swatch: the flag, and the record's `colour`
+    kColour,        ///< a colour swatch with no check box: the record's `colour` alone
+    kDecimalField,  ///< a number field over the `decimal` field range (see SettingDecimal)
 };
 
 /// One entry of a choice item's list: its caption and the value it stands
@@ -153,12 +163,14 @@ struct SettingColour {
 /// and a file may hold, the window slider's end and steps, how many decimals
 /// the window and the text line show (-1: six, "%f"), and the engine's getter
 /// and setter. The binary file keeps it as a little-endian double (8 bytes)
-/// or float (4), by the record's `binaryBytes`.
+/// or float (4), or as a byte of tenths (1), by the record's `binaryBytes`.
 struct SettingDecimal {
     double minimum = 0;
     double maximum = 0;
     double defaultValue = 0;
-    double sliderMaximum = 0;  ///< the slider's end (the file's range may be wider)
+    double sliderMaximum = 0;  ///< the slider's or field's end (the file's range may be wider)
+    double fieldMinimum = 0;   ///< a number field's lower end (a slider starts at `minimum`)
+    int fieldWidth = 0;        ///< a number field's characters
     int stepsPerUnit = 10;
     int shownDecimals = 1;
     int textDecimals = -1;
@@ -295,8 +307,10 @@ void SetSettingColour(const SettingRecord& setting, ChannelEngine& engine, Setti
 
 /// Every declared whole-number setting, in declaration order.
 std::span<const SettingRecord* const> AllSettings();
-/// Every declared decimal setting (`itemKind` kDecimal).
+/// Every declared decimal setting (`itemKind` kDecimal or kDecimalField).
 std::span<const SettingRecord* const> AllDecimalSettings();
+/// Every declared colour with no check box (`itemKind` kColour).
+std::span<const SettingRecord* const> AllColourSettings();
 
 namespace setting {
 /// Whole-body tracker: the grey level that separates the animal from the background.
@@ -398,6 +412,15 @@ extern const SettingRecord kSpeedAveraging;
 extern const SettingRecord kSceneTransparency;
 extern const SettingRecord kTrajectoryTransparency;
 extern const SettingRecord kObjectTransparency;
+
+// The Source window's calibration bars.
+/// The colour the bars are drawn in (a colour with no check box).
+extern const SettingRecord kCalibBarColour;
+/// The actual lengths, in the calibration's units, of the single bar and of
+/// the horizontal and vertical bars (the engine recomputes its factors).
+extern const SettingRecord kCalibBarLength;
+extern const SettingRecord kCalibHorzBarLength;
+extern const SettingRecord kCalibVertBarLength;
 }  // namespace setting
 
 }  // namespace brennot::settings

@@ -396,7 +396,7 @@ bool SettingsTextReader::ReadCommonSection(int id)
             SetSetting(setting::kUseCalibration, *e, use ? 1 : 0);
             SetSettingFromFile(setting::kCalibUnits, *e, units);
             SetSettingFromFile(setting::kCalibType, *e, type);
-            e->Calibration().SetCalibBarColor(c.red, c.green, c.blue);
+            SetSettingColour(setting::kCalibBarColour, *e, {c.red, c.green, c.blue});
         }
         return true;
     }
@@ -406,7 +406,7 @@ bool SettingsTextReader::ReadCommonSection(int id)
         const double units = Double();
         if (e) {
             e->Calibration().SetCalibBar(a, b, c, d);
-            e->Calibration().SetCalibBarLength(units);
+            SetDecimalSetting(setting::kCalibBarLength, *e, units);
             if (e->Calibration().GetCalibType() == 0) {
                 for (TrackingEventRecord& ev : rec.sources[currentSource_].events)
                     if (ev.target == 2) ev.speedThreshold = ev.value * CalibrationFactor(*e);
@@ -423,9 +423,9 @@ bool SettingsTextReader::ReadCommonSection(int id)
         const double vu = Double();
         if (e) {
             e->Calibration().SetCalibHorzBar(h[0], h[1], h[2], h[3]);
-            e->Calibration().SetCalibHorzBarLength(hu);
+            SetDecimalSetting(setting::kCalibHorzBarLength, *e, hu);
             e->Calibration().SetCalibVertBar(v[0], v[1], v[2], v[3]);
-            e->Calibration().SetCalibVertBarLength(vu);
+            SetDecimalSetting(setting::kCalibVertBarLength, *e, vu);
             if (e->Calibration().GetCalibType() == 1) {
                 for (TrackingEventRecord& ev : rec.sources[currentSource_].events)
                     if (ev.target == 2) ev.speedThreshold = ev.value * CalibrationFactor(*e);

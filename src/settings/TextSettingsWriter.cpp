@@ -362,15 +362,14 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
         out_.Setting(setting::kUseCalibration, e);
         out_.Setting(setting::kCalibUnits, e);
         out_.Setting(setting::kCalibType, e);
-        const auto c = e->Calibration().GetCalibBarsColor();
-        out_.Colour(c[0], c[1], c[2], "//Calib bars color");
+        out_.SettingColour(setting::kCalibBarColour, e);
         return;
     }
     case section::kCalibOneBar: {
         const auto b = e->Calibration().GetCalibBarEnds();
         out_.Section(id, "//One-bar calib");
         out_.Quad(b[0], b[1], b[2], b[3], "//Bar ends");
-        out_.Real(e->Calibration().GetCalibNumUnits(), "//Num units", 2);
+        out_.DecimalSetting(setting::kCalibBarLength, e);
         return;
     }
     case section::kCalibTwoBars: {
@@ -378,9 +377,9 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
         const auto v = e->Calibration().GetCalibVertBarEnds();
         out_.Section(id, "//Two-bar calib (horiz and vert)");
         out_.Quad(h[0], h[1], h[2], h[3], "//Horiz bar ends");
-        out_.Real(e->Calibration().GetCalibNumHorizUnits(), "//Num horiz units", 2);
+        out_.DecimalSetting(setting::kCalibHorzBarLength, e);
         out_.Quad(v[0], v[1], v[2], v[3], "//Vert bar ends");
-        out_.Real(e->Calibration().GetCalibNumVertUnits(), "//Num vert units", 2);
+        out_.DecimalSetting(setting::kCalibVertBarLength, e);
         return;
     }
     case section::kJitter:

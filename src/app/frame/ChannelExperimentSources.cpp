@@ -65,13 +65,13 @@ bool ChannelExperimentSources::GetCalibration(int source, SessionCalibration& ou
     out.useCalibration = cal.IsUseCalibration();
     out.units = cal.GetCalibUnits();
     out.type = cal.GetCalibType();
-    out.barRgb = cal.GetCalibBarsColor();
+    out.barRgb = GetSettingColour(settings::setting::kCalibBarColour, *e);
     out.singleBar = cal.GetCalibBarEnds();
-    out.singleLength = cal.GetCalibNumUnits();
+    out.singleLength = GetDecimalSetting(settings::setting::kCalibBarLength, *e);
     out.horizontalBar = cal.GetCalibHorizBarEnds();
-    out.horizontalLength = cal.GetCalibNumHorizUnits();
+    out.horizontalLength = GetDecimalSetting(settings::setting::kCalibHorzBarLength, *e);
     out.verticalBar = cal.GetCalibVertBarEnds();
-    out.verticalLength = cal.GetCalibNumVertUnits();
+    out.verticalLength = GetDecimalSetting(settings::setting::kCalibVertBarLength, *e);
     return true;
 }
 
@@ -85,13 +85,13 @@ void ChannelExperimentSources::SetCalibration(int source, const SessionCalibrati
     SetSetting(settings::setting::kUseCalibration, *e, c.useCalibration ? 1 : 0);
     SetSettingFromFile(settings::setting::kCalibUnits, *e, c.units);
     SetSettingFromFile(settings::setting::kCalibType, *e, c.type);
-    cal.SetCalibBarColor(c.barRgb[0], c.barRgb[1], c.barRgb[2]);
+    SetSettingColour(settings::setting::kCalibBarColour, *e, c.barRgb);
     cal.SetCalibBar(c.singleBar[0], c.singleBar[1], c.singleBar[2], c.singleBar[3]);
-    cal.SetCalibBarLength(c.singleLength);
+    SetDecimalSetting(settings::setting::kCalibBarLength, *e, c.singleLength);
     cal.SetCalibHorzBar(c.horizontalBar[0], c.horizontalBar[1], c.horizontalBar[2], c.horizontalBar[3]);
-    cal.SetCalibHorzBarLength(c.horizontalLength);
+    SetDecimalSetting(settings::setting::kCalibHorzBarLength, *e, c.horizontalLength);
     cal.SetCalibVertBar(c.verticalBar[0], c.verticalBar[1], c.verticalBar[2], c.verticalBar[3]);
-    cal.SetCalibVertBarLength(c.verticalLength);
+    SetDecimalSetting(settings::setting::kCalibVertBarLength, *e, c.verticalLength);
     cal.SetCalibrated(true);
 }
 

@@ -254,9 +254,7 @@ void DesignCopier::CopySourceSettings(int target, int source, bool fileConfigura
     if (!s || !t) return;
     float brightness = 0, contrast = 0;
     DisplayParams display;
-    std::array<std::uint8_t, 3> barColor{};
     std::array<int, 4> bar{}, horizontal{}, vertical{};
-    double barLength = 0, horizontalLength = 0, verticalLength = 0;
     std::vector<std::pair<const settings::SettingRecord*, int>> declared;
     DecimalCopy decimals;
     std::vector<std::pair<const settings::SettingRecord*, settings::SettingRgb>> colours;
@@ -268,18 +266,17 @@ void DesignCopier::CopySourceSettings(int target, int source, bool fileConfigura
             if (setting->itemKind == settings::SettingItemKind::kColorCheck)
                 colours.emplace_back(setting, GetSettingColour(*setting, *s));
         }
+        for (const settings::SettingRecord* setting : settings::AllColourSettings())
+            if (setting->copy == settings::SettingCopy::kSource)
+                colours.emplace_back(setting, GetSettingColour(*setting, *s));
         decimals = DecimalSettingsToCopy(*s, settings::SettingCopy::kSource);
         brightness = s->Files().GetFileBrightness();
         contrast = s->Files().GetFileContrast();
         display = s->Display().GetDisplayParams();
         const EngineCalibration& c = s->Calibration();
-        barColor = c.GetCalibBarsColor();
         bar = c.GetCalibBarEnds();
         horizontal = c.GetCalibHorizBarEnds();
         vertical = c.GetCalibVertBarEnds();
-        barLength = c.GetCalibNumUnits();
-        horizontalLength = c.GetCalibNumHorizUnits();
-        verticalLength = c.GetCalibNumVertUnits();
     }
     std::lock_guard<ChannelEngine> lock(*t);
     if (fileConfiguration && !t->Files().GetVideoFileName().empty()) {
@@ -287,18 +284,16 @@ void DesignCopier::CopySourceSettings(int target, int source, bool fileConfigura
         t->Files().SetFileContrast(contrast);
     }
     *t->Display().ParamsAccess() = display;
+    // The units first (a change converts the target's bar lengths), then
+    // the source's lengths in them.
     for (const auto& [setting, value] : declared) SetSetting(*setting, *t, value);
     SetDecimalSettings(*t, decimals);
     for (const auto& [setting, rgb] : colours) SetSettingColour(*setting, *t, rgb);
     EngineCalibration& c = t->Calibration();
     c.SetCalibrated(false);
-    c.SetCalibBarColor(barColor[0], barColor[1], barColor[2]);
     c.SetCalibBar(bar[0], bar[1], bar[2], bar[3]);
-    c.SetCalibBarLength(barLength);
     c.SetCalibHorzBar(horizontal[0], horizontal[1], horizontal[2], horizontal[3]);
-    c.SetCalibHorzBarLength(horizontalLength);
     c.SetCalibVertBar(vertical[0], vertical[1], vertical[2], vertical[3]);
-    c.SetCalibVertBarLength(verticalLength);
     c.SetCalibrated(true);
 }
 

@@ -220,11 +220,17 @@ TEST(SettingRecord, EveryRecordIsCompleteAndAFreshEngineHoldsItsDefault)
             EXPECT_GE(s->binaryFixed, s->minimum);  // what a binary load sets
             EXPECT_LE(s->binaryFixed, s->maximum);
         }
-        if (s->window != SettingWindow::kNone) {
-            EXPECT_NE(s->caption, nullptr);
-            for (const SettingRecord* other : settings::AllSettings())
-                EXPECT_FALSE(other != s && other->window == s->window && other->item == s->item) << other->name;
-        }
+    }
+    // Each window item is one record's, of every kind.
+    std::vector<const SettingRecord*> all;
+    for (auto list : {settings::AllSettings(), settings::AllDecimalSettings(), settings::AllColourSettings()})
+        all.insert(all.end(), list.begin(), list.end());
+    for (const SettingRecord* s : all) {
+        if (s->window == SettingWindow::kNone) continue;
+        SCOPED_TRACE(s->name);
+        EXPECT_NE(s->caption, nullptr);
+        for (const SettingRecord* other : all)
+            EXPECT_FALSE(other != s && other->window == s->window && other->item == s->item) << other->name;
     }
 }
 
@@ -456,38 +462,95 @@ std::string DecimalText(const settings::SettingDecimal& d, double value)
     return shown;
 }
 
-// A decimal record: Global Config's slider steps over its window range and
-// saves the record (each source's, for a value the sources' records repeat),
-// and the value goes through the text line (with the record's decimals) and
-// the binary value to the program and both engines; a file's value out of
-// the range is passed over or clamped, as the record says; Duplicate All
-// Settings copies an engine's value when the record marks it.
+/// The window that shows a decimal record (Global Config or the Source
+/// window of source 0): its item, its refill and the records it saved.
+struct DecimalWindow {
+    DecimalWindow(SettingsSetup& setup, const SettingRecord& s) : globalPorts(setup), sourcePorts(setup)
+    {
+        if (s.window == SettingWindow::kGlobalConfig) {
+            global = std::make_unique<properties::GlobalConfigWindow>(globalPorts);
+            global->Create(1);
+            grid = &global->Grid();
+            saved = &globalPorts.saved;
+        } else {
+            source = std::make_unique<properties::SourceWindow>(sourcePorts, 0);
+            source->BuildCategories();
+            grid = &source->Grid();
+            saved = &sourcePorts.saved;
+        }
+        item = grid->Find(s.item);
+    }
+    void Refill()
+    {
+        if (global)
+            global->Update();
+        else
+            source->UpdateSourceProperties();
+    }
+
+    GlobalPortsFake globalPorts;
+    SourcePortsFake sourcePorts;
+    std::unique_ptr<properties::GlobalConfigWindow> global;
+    std::unique_ptr<properties::SourceWindow> source;
+    properties::PropGridModel* grid = nullptr;
+    std::vector<std::pair<int, int>>* saved = nullptr;
+    properties::PropItem* item = nullptr;
+};
+
+// A decimal record: its window's slider steps over its window range, or its
+// number field keeps its own range (a value typed beyond it is its end), and the change
+// is saved (each source's record, for a value the sources' records repeat);
+// the value goes through the text line (with the record's decimals) and the
+// binary value to the program and both engines; a file's value out of the
+// range is passed over or clamped, as the record says; Duplicate All Settings
+// copies an engine's value when the record marks it.
 TEST(SettingRecord, EachDecimalRecordGoesThroughTheWindowAndBothFiles)
 {
     for (const SettingRecord* s : settings::AllDecimalSettings()) {
         SCOPED_TRACE(s->name);
         const settings::SettingDecimal& d = s->decimal;
-        ASSERT_EQ(s->window, SettingWindow::kGlobalConfig);
+        ASSERT_TRUE(s->window == SettingWindow::kGlobalConfig || s->window == SettingWindow::kSource);
         ASSERT_TRUE(d.getProgram || d.get);
+        const bool field = s->itemKind == settings::SettingItemKind::kDecimalField;
         const double value = d.sliderMaximum / 2 + 1.0 / d.stepsPerUnit;  // not the default, on a step
         SettingsSetup setup(kRoles);
-        GlobalPortsFake ports(setup);
-        properties::GlobalConfigWindow global(ports);
-        global.Create(1);
-        properties::PropItem* item = global.Grid().Find(s->item);
+        DecimalWindow window(setup, *s);
+        properties::PropItem* item = window.item;
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(item->Caption(), s->caption);
-        EXPECT_EQ(item->SliderMax(), static_cast<int>(std::lround(d.sliderMaximum * d.stepsPerUnit)));
+        if (field) {
+            EXPECT_EQ(item->Minimum(), d.fieldMinimum);
+            EXPECT_EQ(item->Maximum(), d.sliderMaximum);
+        } else {
+            EXPECT_EQ(item->SliderMax(), static_cast<int>(std::lround(d.sliderMaximum * d.stepsPerUnit)));
+        }
         SetDecimalSettingOnEverySource(*s, setup.ctx(), value);
-        global.Update();
-        EXPECT_NEAR(item->GetFloatValue(), value, 1e-6);
-        EXPECT_TRUE(ports.saved.empty());
-        global.Grid().UserMoveSlider(s->item, 1);
-        ExpectDecimalHeld(setup, *s, 1.0 / d.stepsPerUnit);
-        for (int view : d.eachSource ? std::vector<int>{0, 1} : std::vector<int>{-1})
-            EXPECT_NE(std::find(ports.saved.begin(), ports.saved.end(),
+        window.Refill();
+        EXPECT_NEAR(properties::DecimalSettingValueOf(*item, *s), value, 1e-6);
+        EXPECT_TRUE(window.saved->empty());
+        double changed = 1.0 / d.stepsPerUnit;
+        if (field) {
+            // The field keeps its own range, narrower than the file's.
+            ASSERT_TRUE(window.grid->UserCommitText(s->item, DecimalText(d, d.fieldMinimum / 2)));
+            EXPECT_NEAR(GetDecimalSetting(*s, setup.engine(0)), d.fieldMinimum, 1e-6);
+            changed = d.fieldMinimum + 1.5;
+            ASSERT_TRUE(window.grid->UserCommitText(s->item, DecimalText(d, changed)));
+        } else {
+            window.grid->UserMoveSlider(s->item, 1);
+        }
+        if (s->window == SettingWindow::kSource) {
+            EXPECT_NEAR(GetDecimalSetting(*s, setup.engine(0)), changed, 1e-6);
+            EXPECT_NEAR(GetDecimalSetting(*s, setup.engine(1)), value, 1e-6) << "the other source keeps its own";
+        } else {
+            ExpectDecimalHeld(setup, *s, changed);
+        }
+        const bool eachSource = d.eachSource || s->scope == settings::SettingScope::kSource;
+        for (int view : s->window == SettingWindow::kSource ? std::vector<int>{0}
+                        : d.eachSource                      ? std::vector<int>{0, 1}
+                                                            : std::vector<int>{-1})
+            EXPECT_NE(std::find(window.saved->begin(), window.saved->end(),
                                 std::make_pair(static_cast<int>(s->binaryRecord), view)),
-                      ports.saved.end())
+                      window.saved->end())
                 << view;
 
         SetDecimalSettingOnEverySource(*s, setup.ctx(), value);
@@ -502,11 +565,12 @@ TEST(SettingRecord, EachDecimalRecordGoesThroughTheWindowAndBothFiles)
         ExpectDecimalHeld(fromText, *s, value);
 
         const std::vector<std::uint8_t> payload =
-            settings::BinarySettingsWriter(setup.ctx()).Payload(s->binaryRecord, d.eachSource ? 0 : -1, -1, -1);
+            settings::BinarySettingsWriter(setup.ctx()).Payload(s->binaryRecord, eachSource ? 0 : -1, -1, -1);
         ASSERT_GE(payload.size(), static_cast<std::size_t>(s->binaryOffset + s->binaryBytes));
         platform::ByteReader r(
             std::span<const std::uint8_t>(payload).subspan(static_cast<std::size_t>(s->binaryOffset)));
-        EXPECT_NEAR(s->binaryBytes == 4 ? r.F32() : r.F64(), value, 1e-6);
+        const double stored = s->binaryBytes == 1 ? r.U8() / 10.0 : s->binaryBytes == 4 ? r.F32() : r.F64();
+        EXPECT_NEAR(stored, value, 1e-6);
         SettingsSetup fromBinary(kRoles);
         ASSERT_TRUE(settings::LoadBinarySettings(settings::BuildBinarySettings(setup.ctx()), fromBinary.ctx()).ok);
         ExpectDecimalHeld(fromBinary, *s, value);
@@ -537,16 +601,22 @@ TEST(SettingRecord, EachDecimalRecordGoesThroughTheWindowAndBothFiles)
     }
 }
 
-// A colour check box's colour: the swatch's dialog sets it on this source
-// and the other tracking source and the refill shows it; the text line at
-// each place's colour line, the three bytes at the record's colour offset
-// and Duplicate All Settings carry it.
+// A colour's record (a colour check box's or a colour alone): the swatch's
+// dialog sets it on this source (and the other tracking source, when the
+// record copies it there) and the refill shows it; the text line at each
+// place's colour line, the three bytes at the record's colour offset and
+// Duplicate All Settings carry it.
 TEST(SettingRecord, EachColourCheckCarriesItsColourThroughTheWindowBothFilesAndTheCopier)
 {
     const settings::SettingRgb colour{10, 20, 30};
-    for (const SettingRecord* s : settings::AllSettings()) {
-        if (s->itemKind != settings::SettingItemKind::kColorCheck) continue;
+    std::vector<const SettingRecord*> colours(settings::AllColourSettings().begin(),
+                                              settings::AllColourSettings().end());
+    for (const SettingRecord* s : settings::AllSettings())
+        if (s->itemKind == settings::SettingItemKind::kColorCheck) colours.push_back(s);
+    for (const SettingRecord* s : colours) {
         SCOPED_TRACE(s->name);
+        const bool alone = s->itemKind == settings::SettingItemKind::kColour;
+        EXPECT_EQ(alone, !s->get) << "a colour alone has no flag";
         ASSERT_NE(s->colour.textKey, nullptr);
         SettingsSetup setup(kRoles);
         EXPECT_EQ(GetSettingColour(*s, setup.engine(0)), s->colour.defaultValue);
@@ -564,8 +634,14 @@ TEST(SettingRecord, EachColourCheckCarriesItsColourThroughTheWindowBothFilesAndT
         EXPECT_EQ(GetSettingColour(*s, setup.engine(0)), s->colour.defaultValue);
         ports.chosen = colour;
         window.OnGridNotify(properties::kNotifyValueChanged, s->item);
-        for (int k : {0, 1}) EXPECT_EQ(GetSettingColour(*s, setup.engine(k)), colour) << "source " << k;
-        EXPECT_EQ(GetSetting(*s, setup.engine(0)), 0);  // the check stays
+        EXPECT_EQ(GetSettingColour(*s, setup.engine(0)), colour);
+        EXPECT_EQ(GetSettingColour(*s, setup.engine(1)), s->copiedToTrackingSources ? colour : s->colour.defaultValue);
+        if (!alone) {
+            EXPECT_EQ(GetSetting(*s, setup.engine(0)), 0);  // the check stays
+        }
+        EXPECT_NE(
+            std::find(ports.saved.begin(), ports.saved.end(), std::make_pair(static_cast<int>(s->binaryRecord), 0)),
+            ports.saved.end());
         SetSettingColour(*s, setup.engine(0), s->colour.defaultValue);
         window.UpdateSourceProperties();
         EXPECT_EQ((settings::SettingRgb{item->GetRed(), item->GetGreen(), item->GetBlue()}), s->colour.defaultValue);

@@ -467,18 +467,18 @@ TEST(SourceWindow, OneAndTwoBarCalibrationFactors)
     e.Calibration().SetCalibBar(100, 100, 400, 500);    // 500 pixels
     e.Calibration().SetCalibHorzBar(100, 50, 300, 50);  // 200 pixels
     e.Calibration().SetCalibVertBar(20, 40, 20, 440);   // 400 pixels
-    ASSERT_TRUE(grid.UserCommitText(kSrcBarActual, "50"));
+    ASSERT_TRUE(grid.UserCommitText(settings::setting::kCalibBarLength.item, "50"));
     EXPECT_EQ(grid.Find(kSrcGlobalFactor)->ValueText(), "0.10000 cm/pixel");
     EXPECT_TRUE(grid.Find(kSrcHorzFactor)->IsHidden());
     grid.UserChooseEnum(settings::setting::kCalibType.item, 1);
     EXPECT_TRUE(grid.Find(kSrcGlobalFactor)->IsHidden());
     EXPECT_FALSE(grid.Find(kSrcVertFactor)->IsHidden());
-    ASSERT_TRUE(grid.UserCommitText(kSrcHorzActual, "20"));
-    ASSERT_TRUE(grid.UserCommitText(kSrcVertActual, "10"));
+    ASSERT_TRUE(grid.UserCommitText(settings::setting::kCalibHorzBarLength.item, "20"));
+    ASSERT_TRUE(grid.UserCommitText(settings::setting::kCalibVertBarLength.item, "10"));
     EXPECT_EQ(grid.Find(kSrcHorzFactor)->ValueText(), "0.10000 cm/pixel");
     EXPECT_EQ(grid.Find(kSrcVertFactor)->ValueText(), "0.02500 cm/pixel");
     grid.UserChooseEnum(settings::setting::kCalibUnits.item, 1);
-    EXPECT_EQ(grid.Find(kSrcHorzActual)->Caption(), "Actual (in.)");
+    EXPECT_EQ(grid.Find(settings::setting::kCalibHorzBarLength.item)->Caption(), "Actual (in.)");
     grid.UserChooseEnum(settings::setting::kCalibType.item, 0);
     EXPECT_FALSE(grid.Find(kSrcGlobalFactor)->IsHidden());
     EXPECT_TRUE(grid.Find(kSrcHorzFactor)->IsHidden());
@@ -793,10 +793,10 @@ TEST(SourceWindow, CalibrationChangesReachTheSessionsCalibrationFiles)
 
     list.SetSessionMode(kAnalyzeSessionData);
     list.SetCurrentSession(0);
-    ASSERT_TRUE(grid.UserCommitText(kSrcBarActual, "50"));
+    ASSERT_TRUE(grid.UserCommitText(settings::setting::kCalibBarLength.item, "50"));
     EXPECT_DOUBLE_EQ(StoredCalibration(file).singleLength, 50.0);
     list.SetSessionMode(kViewSessionsAsRecorded);
-    ASSERT_TRUE(grid.UserCommitText(kSrcBarActual, "60"));
+    ASSERT_TRUE(grid.UserCommitText(settings::setting::kCalibBarLength.item, "60"));
     EXPECT_DOUBLE_EQ(StoredCalibration(file).singleLength, 50.0);
 }
 

@@ -303,17 +303,17 @@ const std::vector<Row>& Rows()
          1,  // "Two-Bar"
          {},
          [](Started& s) { return Locked(s, [](ChannelEngine& e) { return e.Calibration().GetCalibType() == 1; }); }},
-        {kSrcHorzActual, false, Kind::kText, 0, "42.50",
+        {settings::setting::kCalibHorzBarLength.item, false, Kind::kText, 0, "42.50",
          [](Started& s) {
              return Locked(
                  s, [](ChannelEngine& e) { return std::abs(e.Calibration().GetCalibNumHorizUnits() - 42.5) < 0.01; });
          }},
-        {kSrcVertActual, false, Kind::kText, 0, "31.25",
+        {settings::setting::kCalibVertBarLength.item, false, Kind::kText, 0, "31.25",
          [](Started& s) {
              return Locked(
                  s, [](ChannelEngine& e) { return std::abs(e.Calibration().GetCalibNumVertUnits() - 31.25) < 0.01; });
          }},
-        {kSrcBarActual, false, Kind::kText, 0, "55.00",
+        {settings::setting::kCalibBarLength.item, false, Kind::kText, 0, "55.00",
          [](Started& s) {
              return Locked(s,
                            [](ChannelEngine& e) { return std::abs(e.Calibration().GetCalibNumUnits() - 55.0) < 0.01; });
