@@ -74,6 +74,14 @@ FrameStep frameStep(const HZN_TrackEventComputeBasic& c, double now, int fps, fl
     return s;
 }
 
+// What a deactivation clears: the time and distance towards a run, the lost-object clock.
+void clearPending(HZN_TrackEventComputeBasic& c)
+{
+    c.pendingTime = 0.0;
+    c.pendingDistance = 0.0;
+    c.lostTime = 0.0;
+}
+
 // The end of an evaluation: its time and position are the next frame's last ones.
 void endEvaluation(HZN_TrackEventComputeBasic& c, double now, float x, float y)
 {
@@ -141,6 +149,24 @@ void EngineEventEvaluation::EndOutputLevel(int line)
 void EngineEventEvaluation::InterruptEvent(HZN_TrackEventBasic& event)
 {
     auto guard = Guard();
+    Interrupt(event);
+}
+
+void EngineEventEvaluation::DeactivateEvent(HZN_TrackEventBasic& event)
+{
+    auto guard = Guard();
+    Deactivate(event);
+}
+
+void EngineEventEvaluation::DeactivateCombination(HZN_EventComb& comb)
+{
+    auto guard = Guard();
+    DeactivateCombinationLine(comb);
+}
+
+void EngineEventEvaluation::Interrupt(HZN_TrackEventBasic& event)
+{
+    BRENNOT_ASSERT_HELD(lock_);
 
     HZN_TrackEventComputeBasic& c = event.computeBasic;
     c.active = false;
@@ -150,28 +176,24 @@ void EngineEventEvaluation::InterruptEvent(HZN_TrackEventBasic& event)
         box.StopDigitalOutput(event.outputLine);
         box.SetDigitalOutputDuration(event.outputLine, event.pulseDuration);
     }
-    c.pendingTime = 0.0;
-    c.pendingDistance = 0.0;
-    c.lostTime = 0.0;
+    clearPending(c);
 }
 
-void EngineEventEvaluation::DeactivateEvent(HZN_TrackEventBasic& event)
+void EngineEventEvaluation::Deactivate(HZN_TrackEventBasic& event)
 {
-    auto guard = Guard();
+    BRENNOT_ASSERT_HELD(lock_);
 
     HZN_TrackEventComputeBasic& c = event.computeBasic;
     if (c.active) {
         c.active = false;
         EndOutputLevel(event.outputLine);
     }
-    c.pendingTime = 0.0;
-    c.pendingDistance = 0.0;
-    c.lostTime = 0.0;
+    clearPending(c);
 }
 
-void EngineEventEvaluation::DeactivateCombination(HZN_EventComb& comb)
+void EngineEventEvaluation::DeactivateCombinationLine(HZN_EventComb& comb)
 {
-    auto guard = Guard();
+    BRENNOT_ASSERT_HELD(lock_);
 
     HZN_TrackEventComputeBasic& c = comb.computeBasic;
     // A level line goes low on every false frame, whatever raised it: a
@@ -182,18 +204,16 @@ void EngineEventEvaluation::DeactivateCombination(HZN_EventComb& comb)
         if (box.GetDigitalOutputMode(comb.outputLine) == kSignalLevel) box.EndDigitalOutputLevel(comb.outputLine);
     }
     c.active = false;
-    c.pendingTime = 0.0;
-    c.pendingDistance = 0.0;
-    c.lostTime = 0.0;
+    clearPending(c);
 }
 
 // ---- objects ------------------------------------------------------------------------------
 
-bool EngineEventEvaluation::ObjectPoint(int index, bool led, bool requireSelected, float& x, float& y) const
+bool EngineEventEvaluation::ObjectPoint(const HZN_OneRat* animal, int index, bool led, bool requireSelected, float& x,
+                                        float& y)
 {
     x = y = -1.0f;
-    const auto animal = engine_.GetAnimal();
-    if (!animal || index < 0) return false;
+    if (animal == nullptr || index < 0) return false;
     const HZN_TrackObject* object = nullptr;
     bool selected = false;
     if (led) {
@@ -215,16 +235,16 @@ void EngineEventEvaluation::GetEventObjectPosition(const HZN_TrackEventMain& eve
                                                    double& speed) const
 {
     auto guard = Guard();
-    ObjectPosition(event, engine_.Source().Values().trackingType, x, y, speed);
+    const auto animal = engine_.GetAnimal();
+    ObjectPosition(animal.Get(), event, engine_.Source().Values().trackingType, x, y, speed);
 }
 
-void EngineEventEvaluation::ObjectPosition(const HZN_TrackEventMain& event, TrackingType tracking, float& x, float& y,
-                                           double& speed) const
+void EngineEventEvaluation::ObjectPosition(const HZN_OneRat* animal, const HZN_TrackEventMain& event,
+                                           TrackingType tracking, float& x, float& y, double& speed)
 {
     x = y = -1.0f;
     speed = -1.0;
-    const auto animal = engine_.GetAnimal();
-    if (!animal) return;
+    if (animal == nullptr) return;
     const HZN_TrackObject* object = nullptr;
     switch (tracking) {
     case TrackingType::kBody: object = &animal->body; break;
@@ -272,11 +292,13 @@ void EngineEventEvaluation::RunEventEvaluation()
 
 void EngineEventEvaluation::EvaluateAt(double now)
 {
+    BRENNOT_ASSERT_HELD(lock_);
+
     eventNow_ = now;
     frameValues_ = engine_.Source().Values();
-    EvaluateEvents();
-    if (IsFullPath(frameValues_.processingMode)) EvaluateSourceCombinations();
-    if (globalOwner_) EvaluateGlobalCombinations();
+    EvaluateTrackEvents();
+    if (IsFullPath(frameValues_.processingMode)) EvaluateCombinationsOfSource();
+    if (globalOwner_) EvaluateCombinationsOfProgram();
 }
 
 void EngineEventEvaluation::ApplyLostRule(HZN_TrackEvent& e, double delta, double markerValue)
@@ -287,7 +309,7 @@ void EngineEventEvaluation::ApplyLostRule(HZN_TrackEvent& e, double delta, doubl
     c.lostTime += delta;
     if (c.lostTime >= std::max(settings.interruptDelay.load(), 0.0)) {
         if (!std::isnan(markerValue)) e.currentValue = markerValue;
-        InterruptEvent(e);
+        Interrupt(e);
     }
 }
 
@@ -295,13 +317,12 @@ namespace {
 constexpr double kNoMarker = std::numeric_limits<double>::quiet_NaN();
 }
 
-// One condition step: the statistics and the output of a frame whose inputs are valid.
-static void conditionStep(EngineEventEvaluation& engine, HZN_TrackEventMain& e, bool holds, const FrameStep& s, int fps,
-                          const StepRules& rules, void (EngineEventEvaluation::*start)(int))
+template <typename Step, typename Rules>
+void EngineEventEvaluation::ConditionStep(HZN_TrackEventMain& e, bool holds, const Step& s, const Rules& rules)
 {
     HZN_TrackEventComputeBasic& c = e.computeBasic;
     if (!holds) {
-        engine.DeactivateEvent(e);
+        Deactivate(e);
         return;
     }
     if (c.active) {
@@ -311,9 +332,9 @@ static void conditionStep(EngineEventEvaluation& engine, HZN_TrackEventMain& e, 
             c.episodeDistance += s.d;
             c.totalDistance += s.d;
         }
-    } else if (reached(c.pendingTime + s.dt, fps, e.timeThreshold)) {
+    } else if (reached(c.pendingTime + s.dt, frameValues_.trackingFps, e.timeThreshold)) {
         c.active = true;
-        (engine.*start)(e.outputLine);
+        StartOutput(e.outputLine);
         ++c.occurrences;
         c.episodeTime = c.pendingTime + s.dt;
         c.totalTime += c.pendingTime + s.dt;
@@ -328,12 +349,18 @@ static void conditionStep(EngineEventEvaluation& engine, HZN_TrackEventMain& e, 
     }
 }
 
-#define BRENNOT_STEP(holds, step, rules) \
-    conditionStep(*this, e, (holds), (step), frameValues_.trackingFps, (rules), &EngineEventEvaluation::StartOutput)
+#define BRENNOT_STEP(holds, step, rules) ConditionStep(e, (holds), (step), (rules))
 
 void EngineEventEvaluation::EvaluateEvents()
 {
     auto guard = Guard();
+    frameValues_ = engine_.Source().Values();
+    EvaluateTrackEvents();
+}
+
+void EngineEventEvaluation::EvaluateTrackEvents()
+{
+    BRENNOT_ASSERT_HELD(lock_);
 
     evaluateEvents_ = false;
     globalOwner_ = false;
@@ -359,37 +386,41 @@ void EngineEventEvaluation::EvaluateEvents()
     default: break;
     }
 
+    // The steps read these through `f`, held for the whole evaluation.
+    const auto arena = engine_.Arena().Access();
+    const auto animal = engine_.GetAnimal();
+    const auto calibration = engine_.Calibration().Access();
+    const auto sequences = engine_.Events().ZoneSeqList();
+    const FrameObjects f{arena.Get(), animal.Get(), calibration.Get(), sequences.Get()};
     if (!evaluateEvents_) {
-        for (std::size_t i = 0; i < trackEvents->size(); ++i)
-            if ((*trackEvents)[i]->target == kTargetHeadDirection)
-                EvaluateHeadDirectionEvent(*(*trackEvents)[i], static_cast<int>(i), false);
+        for (const auto& e : *trackEvents)
+            if (e->target == kTargetHeadDirection) EvaluateHeadDirectionEvent(*e, f, false);
         return;
     }
     for (std::size_t k = 0; k < trackEvents->size(); ++k) {
         HZN_TrackEvent& e = *(*trackEvents)[k];
-        const int i = static_cast<int>(k);
         switch (e.target) {
-        case kTargetZone: EvaluateZoneEvent(e, i); break;
-        case kTargetSequence: EvaluateSequenceEvent(e, i); break;
-        case kTargetSpeed: EvaluateSpeedEvent(e, i); break;
-        case kTargetHeadDirection: EvaluateHeadDirectionEvent(e, i, true); break;
-        case kTargetConnectionAngle: EvaluateConnectionAngleEvent(e, i, true); break;
-        case kTargetHeadToZone: EvaluateHeadToZoneEvent(e, i, true); break;
-        case kTargetPhotometry: EvaluatePhotometryEvent(e, i); break;
+        case kTargetZone: EvaluateZoneEvent(e, f); break;
+        case kTargetSequence: EvaluateSequenceEvent(e, static_cast<int>(k), f); break;
+        case kTargetSpeed: EvaluateSpeedEvent(e, f); break;
+        case kTargetHeadDirection: EvaluateHeadDirectionEvent(e, f, true); break;
+        case kTargetConnectionAngle: EvaluateConnectionAngleEvent(e, f, true); break;
+        case kTargetHeadToZone: EvaluateHeadToZoneEvent(e, f, true); break;
+        case kTargetPhotometry: EvaluatePhotometryEvent(e); break;
         default: break;
         }
     }
 }
 
-void EngineEventEvaluation::EvaluateZoneEvent(HZN_TrackEvent& e, int)
+void EngineEventEvaluation::EvaluateZoneEvent(HZN_TrackEvent& e, const FrameObjects& f)
 {
-    const auto arena = engine_.Arena().Access();
-    if (!arena || e.zoneIndex < 0 || e.zoneIndex >= arena->ZoneCount()) return;
+    const HZN_Arena* arena = f.arena;
+    if (arena == nullptr || e.zoneIndex < 0 || e.zoneIndex >= arena->ZoneCount()) return;
     HZN_TrackEventComputeBasic& c = e.computeBasic;
     c.previousActive = c.active;
     float x, y;
     double speed;
-    ObjectPosition(e, frameValues_.trackingType, x, y, speed);
+    ObjectPosition(f.animal, e, frameValues_.trackingType, x, y, speed);
     const double now = FrameTimeNow();
     const FrameStep s = frameStep(c, now, frameValues_.trackingFps, x, y);
     if (validPoint(x, y)) {
@@ -406,20 +437,20 @@ void EngineEventEvaluation::EvaluateZoneEvent(HZN_TrackEvent& e, int)
     endEvaluation(c, now, x, y);
 }
 
-void EngineEventEvaluation::EvaluateSpeedEvent(HZN_TrackEvent& e, int)
+void EngineEventEvaluation::EvaluateSpeedEvent(HZN_TrackEvent& e, const FrameObjects& f)
 {
     HZN_TrackEventComputeBasic& c = e.computeBasic;
     c.previousActive = c.active;
     float x, y;
     double speed;
-    ObjectPosition(e, frameValues_.trackingType, x, y, speed);
+    ObjectPosition(f.animal, e, frameValues_.trackingType, x, y, speed);
     const double now = FrameTimeNow();
     const FrameStep s = frameStep(c, now, frameValues_.trackingFps, x, y);
     if (speed >= 0.0) {
         if (c.lostTime > 0.0) c.lostTime = 0.0;
         e.currentValue = speed;
         double value, threshold;
-        const auto calibration = engine_.Calibration().Access();
+        const HZN_CalibrDirectView* calibration = f.calibration;
         if (calibration->useCalibration) {
             value = round2(speed * (calibration->unitsPerPixelX + calibration->unitsPerPixelY) * 0.5);
             threshold = e.calibratedValue;
@@ -437,7 +468,7 @@ void EngineEventEvaluation::EvaluateSpeedEvent(HZN_TrackEvent& e, int)
     endEvaluation(c, now, x, y);
 }
 
-void EngineEventEvaluation::EvaluateHeadDirectionEvent(HZN_TrackEvent& e, int, bool evaluate)
+void EngineEventEvaluation::EvaluateHeadDirectionEvent(HZN_TrackEvent& e, const FrameObjects& f, bool evaluate)
 {
     HZN_TrackEventComputeBasic& c = e.computeBasic;
     c.previousActive = c.active;
@@ -446,10 +477,11 @@ void EngineEventEvaluation::EvaluateHeadDirectionEvent(HZN_TrackEvent& e, int, b
     float x1 = -1.0f, y1 = -1.0f, x2 = -1.0f, y2 = -1.0f;
     bool points = false;
     if (led)
-        points = ObjectPoint(e.ledVectorStart, true, true, x1, y1) && ObjectPoint(e.ledVectorEnd, true, true, x2, y2);
+        points = ObjectPoint(f.animal, e.ledVectorStart, true, true, x1, y1) &&
+                 ObjectPoint(f.animal, e.ledVectorEnd, true, true, x2, y2);
     else if (markers)
-        points = ObjectPoint(e.markerVectorStart, false, true, x1, y1) &&
-                 ObjectPoint(e.markerVectorEnd, false, true, x2, y2);
+        points = ObjectPoint(f.animal, e.markerVectorStart, false, true, x1, y1) &&
+                 ObjectPoint(f.animal, e.markerVectorEnd, false, true, x2, y2);
     const double now = FrameTimeNow();
     const FrameStep s = frameStep(c, now, frameValues_.trackingFps, x1, y1);
     if (!points || !validPoint(x1, y1) || !validPoint(x2, y2)) {
@@ -459,18 +491,18 @@ void EngineEventEvaluation::EvaluateHeadDirectionEvent(HZN_TrackEvent& e, int, b
         // The object the head points at, when one is chosen (found, selection not required).
         bool chosen = false, found = false;
         float ox = -1.0f, oy = -1.0f;
-        const auto animal = engine_.GetAnimal();
-        if (e.useAveragedCentroid && animal && (led || markers)) {
+        const HZN_OneRat* animal = f.animal;
+        if (e.useAveragedCentroid && animal != nullptr && (led || markers)) {
             chosen = true;
             found = animal->averagedCentre.found;
             ox = animal->averagedCentre.full.x;
             oy = animal->averagedCentre.full.y;
         } else if (led && e.activeLed >= 0) {
             chosen = true;
-            found = ObjectPoint(e.activeLed, true, false, ox, oy);
+            found = ObjectPoint(animal, e.activeLed, true, false, ox, oy);
         } else if (markers && e.activeMarker >= 0) {
             chosen = true;
-            found = ObjectPoint(e.activeMarker, false, false, ox, oy);
+            found = ObjectPoint(animal, e.activeMarker, false, false, ox, oy);
         }
         const float a1 = events::VectorAngle(x1, y1, x2, y2);
         if (chosen) {
@@ -492,14 +524,14 @@ void EngineEventEvaluation::EvaluateHeadDirectionEvent(HZN_TrackEvent& e, int, b
     endEvaluation(c, now, x1, y1);
 }
 
-void EngineEventEvaluation::EvaluateConnectionAngleEvent(HZN_TrackEvent& e, int, bool evaluate)
+void EngineEventEvaluation::EvaluateConnectionAngleEvent(HZN_TrackEvent& e, const FrameObjects& f, bool evaluate)
 {
     // Evaluated whatever the colour flag says: the flag governs drawing only.
     HZN_TrackEventComputeBasic& c = e.computeBasic;
     c.previousActive = c.active;
     float x, y;
     double speed;
-    ObjectPosition(e, frameValues_.trackingType, x, y, speed);
+    ObjectPosition(f.animal, e, frameValues_.trackingType, x, y, speed);
     const double now = FrameTimeNow();
     const FrameStep s = frameStep(c, now, frameValues_.trackingFps, x, y);
     const bool led = frameValues_.trackingType == TrackingType::kLed;
@@ -514,8 +546,8 @@ void EngineEventEvaluation::EvaluateConnectionAngleEvent(HZN_TrackEvent& e, int,
         const int pa = list.GetFirstMarker(i1), pb = list.GetSecondMarker(i1);
         const int qc = list.GetFirstMarker(i2), qd = list.GetSecondMarker(i2);
         float ax, ay, bx, by, cx, cy, dx, dy;
-        valid = ObjectPoint(pa, led, true, ax, ay) && ObjectPoint(pb, led, true, bx, by) &&
-                ObjectPoint(qc, led, true, cx, cy) && ObjectPoint(qd, led, true, dx, dy);
+        valid = ObjectPoint(f.animal, pa, led, true, ax, ay) && ObjectPoint(f.animal, pb, led, true, bx, by) &&
+                ObjectPoint(f.animal, qc, led, true, cx, cy) && ObjectPoint(f.animal, qd, led, true, dx, dy);
         if (valid) {
             float vax, vay, vbx, vby;
             if (pa == qd) {
@@ -549,7 +581,7 @@ void EngineEventEvaluation::EvaluateConnectionAngleEvent(HZN_TrackEvent& e, int,
     endEvaluation(c, now, x, y);
 }
 
-void EngineEventEvaluation::EvaluateHeadToZoneEvent(HZN_TrackEvent& e, int, bool evaluate)
+void EngineEventEvaluation::EvaluateHeadToZoneEvent(HZN_TrackEvent& e, const FrameObjects& f, bool evaluate)
 {
     HZN_TrackEventComputeBasic& c = e.computeBasic;
     c.previousActive = c.active;
@@ -559,8 +591,8 @@ void EngineEventEvaluation::EvaluateHeadToZoneEvent(HZN_TrackEvent& e, int, bool
     const int p1 = set.mode == 0 ? set.left : set.neck;
     const int p2 = set.mode == 0 ? set.right : set.nose;
     float x1 = -1.0f, y1 = -1.0f, x2 = -1.0f, y2 = -1.0f;
-    const bool points = (led || markers) && ObjectPoint(p1, led, true, x1, y1) && ObjectPoint(p2, led, true, x2, y2) &&
-                        validPoint(x1, y1) && validPoint(x2, y2);
+    const bool points = (led || markers) && ObjectPoint(f.animal, p1, led, true, x1, y1) &&
+                        ObjectPoint(f.animal, p2, led, true, x2, y2) && validPoint(x1, y1) && validPoint(x2, y2);
     const double now = FrameTimeNow();
     const FrameStep s = frameStep(c, now, frameValues_.trackingFps, x1, y1);
     if (!points) {
@@ -568,8 +600,8 @@ void EngineEventEvaluation::EvaluateHeadToZoneEvent(HZN_TrackEvent& e, int, bool
         x1 = y1 = -1.0f;
     } else if (evaluate) {
         bool hit = false;
-        const auto arena = engine_.Arena().Access();
-        if (arena && set.zone >= 0 && set.zone < arena->ZoneCount())
+        const HZN_Arena* arena = f.arena;
+        if (arena != nullptr && set.zone >= 0 && set.zone < arena->ZoneCount())
             hit = events::HeadRayHitsZone(*arena->Zone(set.zone), set.mode, x1, y1, x2, y2, set.correction);
         BRENNOT_STEP(hit, s, kHeadToZoneRules);
     }
@@ -583,7 +615,7 @@ void EngineEventEvaluation::SetPhotometryFibreValues(std::vector<PhotometryFibre
     photometryValues_ = std::move(values);
 }
 
-void EngineEventEvaluation::EvaluatePhotometryEvent(HZN_TrackEvent& e, int)
+void EngineEventEvaluation::EvaluatePhotometryEvent(HZN_TrackEvent& e)
 {
     HZN_TrackEventComputeBasic& c = e.computeBasic;
     c.previousActive = c.active;
@@ -613,7 +645,7 @@ void EngineEventEvaluation::EvaluatePhotometryEvent(HZN_TrackEvent& e, int)
                 BRENNOT_STEP(value < threshold, s, kPhotometryRules);
         } else if (c.active) {
             e.currentValue = kPhotometryMarker;
-            InterruptEvent(e);
+            Interrupt(e);
         }
     }
     c.lastEvaluationTime = now;
@@ -621,18 +653,21 @@ void EngineEventEvaluation::EvaluatePhotometryEvent(HZN_TrackEvent& e, int)
 
 // ---- zone sequences -----------------------------------------------------------------------
 
-void EngineEventEvaluation::EvaluateSequenceEvent(HZN_TrackEvent& e, int i)
+void EngineEventEvaluation::EvaluateSequenceEvent(HZN_TrackEvent& e, int i, const FrameObjects& f)
 {
-    auto seq = engine_.Events().GetZoneSeq(e.zoneIndex);
+    const auto& sequences = *f.sequences;
+    if (e.zoneIndex < 0 || e.zoneIndex >= static_cast<int>(sequences.size())) return;
+    const HZN_ZoneSeq* seq = sequences[static_cast<std::size_t>(e.zoneIndex)].get();
     if (seq == nullptr) return;
+    const int steps = seq->StepCount();
     const int j = e.compute.step < 0 ? 0 : e.compute.step;
-    if (seq->StepCount() == 0 || j >= seq->StepCount()) return;
+    if (steps == 0 || j >= steps) return;
     HZN_TrackEventComputeBasic& c = e.computeBasic;
     c.previousActive = c.active;
     float x, y;
     double speed;
-    ObjectPosition(e, frameValues_.trackingType, x, y, speed);
-    SequenceStep(seq->StepZone(j), e, i, x, y);
+    ObjectPosition(f.animal, e, frameValues_.trackingType, x, y, speed);
+    SequenceStep(seq->StepZone(j), steps, e, i, f, x, y);
     endEvaluation(c, FrameTimeNow(), x, y);
 }
 
@@ -660,18 +695,19 @@ void dropRunFromTotals(HZN_TrackEventComputeBasic& c)
 }
 }  // namespace
 
-void EngineEventEvaluation::SequenceStep(int z, HZN_TrackEvent& e, int i, float x, float y)
+void EngineEventEvaluation::SequenceStep(int z, int steps, HZN_TrackEvent& e, int i, const FrameObjects& f, float x,
+                                         float y)
 {
     HZN_TrackEventComputeBasic& c = e.computeBasic;
     HZN_TrackEventCompute& p = e.compute;
     if (validPoint(x, y)) {
         if (c.lostTime > 0.0) c.lostTime = 0.0;
-        const auto arena = engine_.Arena().Access();
-        if (!sequenceZoneValid(arena.Get(), e, z)) return;
+        const HZN_Arena* arena = f.arena;
+        if (!sequenceZoneValid(arena, e, z)) return;
         if (arena->Zone(z)->ContainsPoint(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)))
-            SequenceStepInZone(z, e, x, y);
+            SequenceStepInZone(z, steps, e, *arena, x, y);
         else if (p.inProgress)
-            SequenceStepOutOfZone(z, e, i, x, y);
+            SequenceStepOutOfZone(z, steps, e, i, *arena, x, y);
         return;
     }
     const HZN_EventGlobal& settings = context_.events.settings;
@@ -685,10 +721,11 @@ void EngineEventEvaluation::SequenceStep(int z, HZN_TrackEvent& e, int i, float 
     // A completed run stays counted and ends without a message.
     c.pendingDistance = 0.0;
     e.ResetSequenceProgress();
-    InterruptEvent(e);
+    Interrupt(e);
 }
 
-bool EngineEventEvaluation::SequenceStepInZone(int z, HZN_TrackEvent& e, float x, float y)
+void EngineEventEvaluation::SequenceStepInZone(int z, int steps, HZN_TrackEvent& e, const HZN_Arena& arena, float x,
+                                               float y)
 {
     HZN_TrackEventComputeBasic& c = e.computeBasic;
     HZN_TrackEventCompute& p = e.compute;
@@ -696,15 +733,14 @@ bool EngineEventEvaluation::SequenceStepInZone(int z, HZN_TrackEvent& e, float x
     const FrameStep s = frameStep(c, FrameTimeNow(), frameValues_.trackingFps, x, y);
     if (p.confirmed[k]) {
         addFrame(c, s);
-        return false;
+        return;
     }
-    if (!reached(p.dwell[k] + s.dt, frameValues_.trackingFps, engine_.Arena().Access()->Zone(z)->threshold)) {
+    if (!reached(p.dwell[k] + s.dt, frameValues_.trackingFps, arena.Zone(z)->threshold)) {
         p.dwell[k] += s.dt;
         c.pendingDistance += s.d;
-        return false;
+        return;
     }
     p.confirmed[k] = 1;
-    const int steps = engine_.Events().GetZoneSeq(e.zoneIndex)->StepCount();
     bool complete = false;
     if (p.step == -1) {
         c.episodeTime = 0.0;
@@ -724,15 +760,14 @@ bool EngineEventEvaluation::SequenceStepInZone(int z, HZN_TrackEvent& e, float x
     c.totalTime += p.dwell[k] + s.dt;
     c.episodeDistance += c.pendingDistance + s.d;
     c.totalDistance += c.pendingDistance + s.d;
-    return complete;
 }
 
-void EngineEventEvaluation::SequenceStepOutOfZone(int z, HZN_TrackEvent& e, int i, float x, float y)
+void EngineEventEvaluation::SequenceStepOutOfZone(int z, int steps, HZN_TrackEvent& e, int i, const HZN_Arena& arena,
+                                                  float x, float y)
 {
     HZN_TrackEventComputeBasic& c = e.computeBasic;
     HZN_TrackEventCompute& p = e.compute;
     const auto kz = static_cast<std::size_t>(z);
-    const int steps = engine_.Events().GetZoneSeq(e.zoneIndex)->StepCount();
     const FrameStep s = frameStep(c, FrameTimeNow(), frameValues_.trackingFps, x, y);
     auto endRun = [&] {
         p.step = -1;
@@ -752,7 +787,7 @@ void EngineEventEvaluation::SequenceStepOutOfZone(int z, HZN_TrackEvent& e, int 
         if (p.step >= steps) {
             endRun();  // left the last zone: the output stops, the run stays counted
             e.ResetSequenceProgress();
-            InterruptEvent(e);
+            Interrupt(e);
             ended = true;
         } else {
             p.dwell[kz] = 0.0;
@@ -760,7 +795,7 @@ void EngineEventEvaluation::SequenceStepOutOfZone(int z, HZN_TrackEvent& e, int 
     } else if (p.dwell[kz] > 0.0) {
         // Left zone z before it was confirmed.
         const bool last = (p.step > 0 && p.step == steps - 1) || (p.step == -1 && steps == 1);
-        if (!reached(p.dwell[kz] + s.dt, frameValues_.trackingFps, engine_.Arena().Access()->Zone(z)->threshold)) {
+        if (!reached(p.dwell[kz] + s.dt, frameValues_.trackingFps, arena.Zone(z)->threshold)) {
             dropRunFromTotals(c);
             endRun();
             e.ResetSequenceProgress();
@@ -770,7 +805,7 @@ void EngineEventEvaluation::SequenceStepOutOfZone(int z, HZN_TrackEvent& e, int 
             // This frame's time completes the last zone's dwell as the animal leaves it.
             endRun();
             e.ResetSequenceProgress();
-            InterruptEvent(e);
+            Interrupt(e);
             ++c.occurrences;
             context_.Post(engine_message::kSequenceCompletedAtExit, static_cast<std::uint64_t>(i),
                           engine_.GetChannelIndex());
@@ -784,11 +819,10 @@ void EngineEventEvaluation::SequenceStepOutOfZone(int z, HZN_TrackEvent& e, int 
     }
 
     const std::int32_t px = static_cast<std::int32_t>(x), py = static_cast<std::int32_t>(y);
-    const auto arena = engine_.Arena().Access();
-    const int zones = std::min(arena->ZoneCount(), p.SlotCount());
+    const int zones = std::min(arena.ZoneCount(), p.SlotCount());
     for (int k = 0; k < zones; ++k) {
         if (k == z) continue;
-        const HZN_BasicZOI* zone = arena->Zone(k);
+        const HZN_BasicZOI* zone = arena.Zone(k);
         if (zone->kind == kZoneDynamic && !e.useAveragedCentroid) {
             const auto* dynamic = static_cast<const HZN_DynamicZOI*>(zone);
             const bool own = (frameValues_.trackingType == TrackingType::kLed && dynamic->ledIndex == e.activeLed) ||
@@ -826,10 +860,10 @@ bool EngineEventEvaluation::EvaluateCombination(const HZN_TrackEventBasic* node)
 
 bool EngineEventEvaluation::CombinationsComputed() const
 {
-    if (engine_.Source().Values().sourceKind != kInputFile && engine_.Source().Values().sourceKind != kInputCamera)
-        return false;
-    return !(engine_.Source().Values().sourceKind == kInputCamera && engine_.Outputs().Armed() &&
-             !context_.events.settings.computeWhenArmed.load() && !engine_.Recording().Writing());
+    const int kind = frameValues_.sourceKind;
+    if (kind != kInputFile && kind != kInputCamera) return false;
+    return !(kind == kInputCamera && engine_.Outputs().Armed() && !context_.events.settings.computeWhenArmed.load() &&
+             !engine_.Recording().Writing());
 }
 
 void EngineEventEvaluation::EvaluateCombinationList(std::vector<std::unique_ptr<HZN_EventComb>>& list)
@@ -844,7 +878,7 @@ void EngineEventEvaluation::EvaluateCombinationList(std::vector<std::unique_ptr<
             c.active = false;
             continue;
         }
-        const bool r = EvaluateCombination(comb.get());
+        const bool r = combinationEvaluator_.Evaluate(comb.get());
         // Never negative: a seek back or a reprocessed frame adds nothing.
         const double delta = c.lastEvaluationTime > 0.0 ? std::max(0.0, now - c.lastEvaluationTime) : 0.0;
         if (r && !c.active) {
@@ -856,7 +890,7 @@ void EngineEventEvaluation::EvaluateCombinationList(std::vector<std::unique_ptr<
             c.episodeTime += delta;
             c.totalTime += delta;
         } else {
-            DeactivateCombination(*comb);
+            DeactivateCombinationLine(*comb);
         }
         c.lastEvaluationTime = now;
         c.active = r;
@@ -866,12 +900,26 @@ void EngineEventEvaluation::EvaluateCombinationList(std::vector<std::unique_ptr<
 void EngineEventEvaluation::EvaluateSourceCombinations()
 {
     auto guard = Guard();
-    EvaluateCombinationList(*engine_.Events().CombEventList());
+    frameValues_ = engine_.Source().Values();
+    EvaluateCombinationsOfSource();
 }
 
 void EngineEventEvaluation::EvaluateGlobalCombinations()
 {
-    auto engineGuard = Guard();
+    auto guard = Guard();
+    frameValues_ = engine_.Source().Values();
+    EvaluateCombinationsOfProgram();
+}
+
+void EngineEventEvaluation::EvaluateCombinationsOfSource()
+{
+    BRENNOT_ASSERT_HELD(lock_);
+    EvaluateCombinationList(*engine_.Events().CombEventList());
+}
+
+void EngineEventEvaluation::EvaluateCombinationsOfProgram()
+{
+    BRENNOT_ASSERT_HELD(lock_);
 
     ProgramEvents& program = context_.events;
     std::lock_guard<platform::RecursiveLock> guard(program.Lock());
@@ -890,7 +938,7 @@ void EngineEventEvaluation::EndRunningSequenceEvents()
         dropRunFromTotals(e.computeBasic);
         e.computeBasic.pendingDistance = 0.0;
         context_.Post(engine_message::kEventEnded, static_cast<std::uint64_t>(k), engine_.GetChannelIndex());
-        InterruptEvent(e);
+        Interrupt(e);
         e.ResetSequenceProgress();
     }
 }

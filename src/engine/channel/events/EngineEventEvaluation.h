@@ -11,10 +11,14 @@
 
 namespace brennot {
 
+class HZN_Arena;
+class HZN_CalibrDirectView;
 class HZN_EventComb;
+class HZN_OneRat;
 class HZN_TrackEvent;
 class HZN_TrackEventBasic;
 class HZN_TrackEventMain;
+class HZN_ZoneSeq;
 
 /// The events' frame step (`engine.Events().Evaluation()`): each frame the
 /// tracking events, then (modes 5-7) the source's combinations, then (owner
@@ -71,26 +75,49 @@ public:
     void EndRunningSequenceEvents();
 
 private:
+    /// What the steps of one evaluation read: the arena, the animal, the
+    /// calibration and the zone sequences, from the scoped accesses the
+    /// evaluation holds while it runs (the arena and the animal null when
+    /// there is none).
+    struct FrameObjects {
+        const HZN_Arena* arena = nullptr;
+        const HZN_OneRat* animal = nullptr;
+        const HZN_CalibrDirectView* calibration = nullptr;
+        const std::vector<std::unique_ptr<HZN_ZoneSeq>>* sequences = nullptr;
+    };
+
+    // The steps, with the engine lock held by the operation that runs them.
+    void EvaluateAt(double now);
+    void EvaluateTrackEvents();
+    void EvaluateCombinationsOfSource();
+    void EvaluateCombinationsOfProgram();
     void StartOutput(int line);
     void EndOutputLevel(int line);
-    void EvaluateAt(double now);
-    void EvaluateZoneEvent(HZN_TrackEvent& e, int i);
-    void EvaluateSpeedEvent(HZN_TrackEvent& e, int i);
-    void EvaluateHeadDirectionEvent(HZN_TrackEvent& e, int i, bool evaluate);
-    void EvaluateConnectionAngleEvent(HZN_TrackEvent& e, int i, bool evaluate);
-    void EvaluateHeadToZoneEvent(HZN_TrackEvent& e, int i, bool evaluate);
-    void EvaluatePhotometryEvent(HZN_TrackEvent& e, int i);
-    void EvaluateSequenceEvent(HZN_TrackEvent& e, int i);
-    void SequenceStep(int z, HZN_TrackEvent& e, int i, float x, float y);
-    bool SequenceStepInZone(int z, HZN_TrackEvent& e, float x, float y);
-    void SequenceStepOutOfZone(int z, HZN_TrackEvent& e, int i, float x, float y);
+    void Interrupt(HZN_TrackEventBasic& event);
+    void Deactivate(HZN_TrackEventBasic& event);
+    void DeactivateCombinationLine(HZN_EventComb& comb);
+    /// One frame of a condition event whose inputs are valid: its run
+    /// statistics and its line, as `holds` says (instantiated in the .cpp only,
+    /// with its frame step and rules).
+    template <typename Step, typename Rules>
+    void ConditionStep(HZN_TrackEventMain& e, bool holds, const Step& s, const Rules& rules);
+    void EvaluateZoneEvent(HZN_TrackEvent& e, const FrameObjects& f);
+    void EvaluateSpeedEvent(HZN_TrackEvent& e, const FrameObjects& f);
+    void EvaluateHeadDirectionEvent(HZN_TrackEvent& e, const FrameObjects& f, bool evaluate);
+    void EvaluateConnectionAngleEvent(HZN_TrackEvent& e, const FrameObjects& f, bool evaluate);
+    void EvaluateHeadToZoneEvent(HZN_TrackEvent& e, const FrameObjects& f, bool evaluate);
+    void EvaluatePhotometryEvent(HZN_TrackEvent& e);
+    void EvaluateSequenceEvent(HZN_TrackEvent& e, int i, const FrameObjects& f);
+    void SequenceStep(int z, int steps, HZN_TrackEvent& e, int i, const FrameObjects& f, float x, float y);
+    void SequenceStepInZone(int z, int steps, HZN_TrackEvent& e, const HZN_Arena& arena, float x, float y);
+    void SequenceStepOutOfZone(int z, int steps, HZN_TrackEvent& e, int i, const HZN_Arena& arena, float x, float y);
     void EvaluateCombinationList(std::vector<std::unique_ptr<HZN_EventComb>>& list);
     bool CombinationsComputed() const;
     void ApplyLostRule(HZN_TrackEvent& e, double delta, double markerValue);
-    bool ObjectPoint(int index, bool led, bool requireSelected, float& x, float& y) const;
+    static bool ObjectPoint(const HZN_OneRat* animal, int index, bool led, bool requireSelected, float& x, float& y);
     /// GetEventObjectPosition for the source's tracking type `tracking`.
-    void ObjectPosition(const HZN_TrackEventMain& event, TrackingType tracking, float& x, float& y,
-                        double& speed) const;
+    static void ObjectPosition(const HZN_OneRat* animal, const HZN_TrackEventMain& event, TrackingType tracking,
+                               float& x, float& y, double& speed);
     double FrameTimeNow() const;
 
     events::CombinationEvaluator combinationEvaluator_;  ///< once per combination and pass
