@@ -11,6 +11,7 @@
 #include "engine/design/HZN_FreehandShape.h"
 #include "engine/events/HZN_TrackEvent.h"
 #include "platform/CLocale.h"
+#include "properties/OwnedCategories.h"
 #include "properties/PropWndZoneSeq.h"
 #include "properties/SceneZones.h"
 #include "views/ArenaEditController.h"
@@ -375,11 +376,7 @@ void PropWndScene::OnGridNotify(int code, PropItemId id)
 
 void PropWndScene::OnTextEdited(PropItemId id)
 {
-    if (SceneItemIdField(id) != kSfName) return;
-    PropItem* item = grid_.Find(id);
-    if (!item || static_cast<int>(item->EditText().size()) <= kMaxNameLength) return;
-    host_.Beep();
-    item->SetEditText(item->EditText().substr(0, kMaxNameLength));
+    if (SceneItemIdField(id) == kSfName && CutLongName(grid_.Find(id))) host_.Beep();
 }
 
 void PropWndScene::OnSelectionChanged(PropItemId id)

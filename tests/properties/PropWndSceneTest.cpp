@@ -57,6 +57,7 @@ struct FakeHost : SceneHost {
     void Log(const char* code, const std::string& text) override { logs.push_back(std::string(code) + " " + text); }
     void Warn(const std::string& text) override { warnings.push_back(text); }
     void NamesChanged(int s) override { renamed.push_back(s); }
+    void Beep() override { ++beeps; }
     bool AskYesNo(const std::string& text) override
     {
         questions.push_back(text);
@@ -133,7 +134,7 @@ struct FakeHost : SceneHost {
     bool photometry = false;
     int mode = 1;
     SceneEditInputs inputs;
-    int holds = 0, heldSaves = 0, experimentSaves = 0, arenaSaves = 0, zoneSaves = 0;
+    int holds = 0, heldSaves = 0, experimentSaves = 0, arenaSaves = 0, zoneSaves = 0, beeps = 0;
     std::vector<int> renamed;  ///< the sources whose zone or sequence names changed
     std::vector<Save> saves;
     std::vector<std::pair<int, int>> jobs;
@@ -325,6 +326,23 @@ TEST(PropWndScene, ZoneNamesAreUniqueAcrossBehaviourSourcesAndOutlineIsSaved)
     EXPECT_EQ(host.saves[0].type, kRecordStaticZone);
     w.Grid().Find(ZoneItem(0, kSfHidden))->SetCheck(true);
     EXPECT_EQ(host.saves.size(), 2u);
+}
+
+TEST(PropWndScene, ANameTypedPastFiftyCharactersBeepsAndIsCut)
+{
+    FakeHost host(1);
+    PropWndScene& w = host.Scene(0);
+    w.AddArena();
+    ASSERT_TRUE(w.AddStaticZone());
+    const std::string fifty(50, 'n');
+    for (const zorvui::PropItemId id : {ArenaItem(kSfName), ZoneItem(0, kSfName)}) {
+        host.beeps = 0;
+        w.Grid().UserTypeText(id, fifty);
+        EXPECT_EQ(host.beeps, 0) << std::hex << id;
+        w.Grid().UserTypeText(id, fifty + "x");
+        EXPECT_EQ(host.beeps, 1) << std::hex << id;
+        EXPECT_EQ(w.Grid().Find(id)->EditText(), fifty) << std::hex << id;
+    }
 }
 
 TEST(PropWndScene, FibresTakeTheFirstFreeNumberAndTheirDefaultCircles)
