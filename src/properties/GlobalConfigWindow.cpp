@@ -23,6 +23,7 @@ constexpr const char* kEquipmentName = "TDT";
 
 // The records a change rewrites.
 constexpr std::uint16_t kRecordSender = 10060;
+constexpr std::uint16_t kRecordView = 10103;
 
 std::string Format(const char* format, int a, int b)
 {
@@ -113,7 +114,7 @@ void GlobalConfigWindow::Build()
     file.SetDescription("File global parameters");
     Category(file);
     if (cameras) {
-        grid_.AddEnum(&file, kGlobalCameraRate, "Frame Rate, fps", 0).SetDescription("Set camera frame rate.");
+        AddSettingItem(grid_, &file, setting::kCameraFrameRate.item, setting::kCameraFrameRate);
         grid_.AddEnum(&file, kGlobalResolution, "Frame Resolution", 0).SetDescription("Frame Resolution");
     } else {
         grid_.AddPlain(&file, kGlobalFileRate, "Frame Rate, fps").SetDescription("File frame rate");
@@ -222,17 +223,17 @@ void GlobalConfigWindow::Update()
         std::lock_guard<ChannelEngine> lock(*first);
         frameWidth = first->GetFrameWidth();
         frameHeight = first->GetFrameHeight();
-        cameraRate = first->Source().GetCameraFrameRate();
+        cameraRate = GetSetting(setting::kCameraFrameRate, *first);
     }
     const bool was = updating_;
     updating_ = true;
     grid_.BeginUpdate();
-    if (PropItem* rate = grid_.Find(kGlobalCameraRate)) {
+    // The rates the cameras offer, before the declared settings show theirs.
+    if (PropItem* rate = grid_.Find(setting::kCameraFrameRate.item)) {
         rate->ClearOptions();
         for (int fps : ports_.CameraFrameRates()) {
             rate->AddOption(std::to_string(fps), fps);
         }
-        rate->SetEnum(cameraRate);
     }
     if (PropItem* res = grid_.Find(kGlobalResolution)) {
         sizes_ = ports_.FrameSizes();
@@ -329,7 +330,7 @@ namespace {
 /// The rows of what the current experiment's sessions were recorded with.
 std::span<const PropItemId> ExperimentBoundRows()
 {
-    static const PropItemId kRows[] = {kGlobalCameraRate, kGlobalResolution, setting::kSingleAnimal.item};
+    static const PropItemId kRows[] = {setting::kCameraFrameRate.item, kGlobalResolution, setting::kSingleAnimal.item};
     return kRows;
 }
 
@@ -344,9 +345,9 @@ void GlobalConfigWindow::SetRecordingLock(bool locked)
     recordingLocked_ = locked;
     grid_.BeginUpdate();
     for (PropItemId id : std::initializer_list<PropItemId>{
-             kGlobalCameraRate, kGlobalRestartOption, kGlobalResolution, kGlobalRecFolder, kGlobalRecordingRate,
-             setting::kMpeg4Quality.item, setting::kSpeedAveraging.item, setting::kSingleAnimal.item,
-             setting::kInterruptEventsWhenLost.item, setting::kInterruptWait.item}) {
+             setting::kCameraFrameRate.item, kGlobalRestartOption, kGlobalResolution, kGlobalRecFolder,
+             kGlobalRecordingRate, setting::kMpeg4Quality.item, setting::kSpeedAveraging.item,
+             setting::kSingleAnimal.item, setting::kInterruptEventsWhenLost.item, setting::kInterruptWait.item}) {
         if (PropItem* item = grid_.Find(id)) {
             item->SetEnabled(!locked);
         }
@@ -435,22 +436,6 @@ void GlobalConfigWindow::OnGridNotify(int code, PropItemId id)
         return;
     }
     switch (id) {
-    case kGlobalCameraRate: {
-        ports_.ApplyCameraFrameRate(item->GetEnum());
-        ShowSpeedAveraging();  // at least one period of the new rate
-        ChannelEngine* first = ctx.Engine(0);
-        const int rate = first != nullptr ? first->Source().GetCameraFrameRate() : item->GetEnum();
-        char text[64];
-        std::snprintf(text, sizeof text, "Camera framerate changed to %d fps", rate);
-        ports_.LogBoth("C162", text);
-        // The rows show the rates now in force: the camera's (at most its
-        // highest) and the recording's, which follows it.
-        if (first != nullptr) {
-            item->SetEnum(rate);
-            ShowRecordingRate(first->Recording().GetRecordingRate());
-        }
-        break;
-    }
     case kGlobalResolution: {
         const int option = item->GetEnum();
         if (option >= 1 && option <= static_cast<int>(sizes_.size())) {
@@ -543,6 +528,16 @@ void GlobalConfigWindow::ApplySetting(const SettingRecord& s, PropItem& item)
         SetSetting(s, ctx, value);
     else
         SetSettingOnEverySource(s, ctx, value);
+    if (&s == &setting::kCameraFrameRate) {
+        // Each source's view record keeps its rate too; the file's common
+        // record carries the rate a load gives the box first: the rate now
+        // in force, or a restart would bring the old pulse rate back.
+        SaveForEverySource(kRecordView);
+        ports_.SaveRecord(s.binaryRecord);
+        ports_.CameraFrameRateApplied();
+        FrameRateApplied(item);
+        return;
+    }
     if (&s == &setting::kInterruptEventsWhenLost) {
         // The delay shows while events are interrupted.
         if (PropItem* delay = grid_.Find(setting::kInterruptWait.item)) {
@@ -554,6 +549,25 @@ void GlobalConfigWindow::ApplySetting(const SettingRecord& s, PropItem& item)
         }
     }
     ports_.SaveRecord(s.binaryRecord);
+}
+
+void GlobalConfigWindow::FrameRateApplied(PropItem& item)
+{
+    ShowSpeedAveraging();  // at least one period of the new rate
+    ChannelEngine* first = ports_.Settings().Engine(0);
+    const int rate = first != nullptr ? GetSetting(setting::kCameraFrameRate, *first) : item.GetEnum();
+    char text[64];
+    std::snprintf(text, sizeof text, "Camera framerate changed to %d fps", rate);
+    ports_.LogBoth("C162", text);
+    // The rows show the rates now in force: the camera's (at most its
+    // highest) and the recording's, which follows it.
+    if (first != nullptr) {
+        const bool was = updating_;
+        updating_ = true;
+        item.SetEnum(rate);
+        updating_ = was;
+        ShowRecordingRate(first->Recording().GetRecordingRate());
+    }
 }
 
 void GlobalConfigWindow::ApplyDecimalSetting(const SettingRecord& s, PropItem& item)

@@ -49,8 +49,9 @@ public:
     /// Stores the folder, gives it to every engine and reloads the experiment list.
     virtual void SetRecordingFolder(const std::string& folder) = 0;
     virtual std::vector<int> CameraFrameRates() = 0;
-    /// The rate to every camera source, their records saved.
-    virtual void ApplyCameraFrameRate(int fps) = 0;
+    /// The sources took a new frame rate: the camera sources' Source windows
+    /// read their cameras' limits again.
+    virtual void CameraFrameRateApplied() = 0;
     virtual std::vector<std::pair<int, int>> FrameSizes() = 0;
     virtual void ApplyFrameResolution(int width, int height) = 0;
     /// The drawn layers' transparency: 0 arenas and zones, 1 trajectories, 2 objects.
@@ -71,7 +72,7 @@ public:
 /// Row ids of the window.
 enum GlobalRow : PropItemId {
     kGlobalFile = 750,
-    kGlobalCameraRate = 751,
+    // The camera frame rate row (751) is declared as settings::setting::kCameraFrameRate.
     kGlobalResolution = 752,
     kGlobalRecFolder = 753,
     kGlobalFileRate = 754,
@@ -144,6 +145,9 @@ private:
     void ApplyDecimalSetting(const settings::SettingRecord& s, PropItem& item);
     /// The speed averaging interval the engines use, into its item.
     void ShowSpeedAveraging();
+    /// The frame rate row's change, applied: the speed window, the log line
+    /// and the rates in force shown.
+    void FrameRateApplied(PropItem& item);
 
     GlobalConfigPorts& ports_;
     PropGridModel grid_;

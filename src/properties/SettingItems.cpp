@@ -62,7 +62,9 @@ int SettingValueOf(const PropItem& item, const settings::SettingRecord& setting,
     if (setting.itemKind == settings::SettingItemKind::kCheckBox ||
         setting.itemKind == settings::SettingItemKind::kColorCheck)
         return item.GetCheck() ? 1 : 0;
-    if (setting.itemKind == settings::SettingItemKind::kChoice) return item.GetEnum();
+    if (setting.itemKind == settings::SettingItemKind::kChoice ||
+        setting.itemKind == settings::SettingItemKind::kOfferedChoice)
+        return item.GetEnum();
     const double value = item.GetFloatValue();
     return static_cast<int>(slider == SliderValue::kRounded ? std::lround(value) : value);
 }
@@ -75,7 +77,9 @@ void ShowSettingValue(PropItem& item, const settings::SettingRecord& setting, in
     else if (setting.itemKind == settings::SettingItemKind::kChoice) {
         item.SetEnum(value);
         if (const char* description = SettingValueDescription(setting, value)) item.SetDescription(description);
-    } else
+    } else if (setting.itemKind == settings::SettingItemKind::kOfferedChoice)
+        item.SetEnum(value);
+    else
         item.SetFloatValue(std::clamp(value, setting.minimum, setting.maximum));
 }
 

@@ -13,9 +13,10 @@ PropItem& AddSettingSlider(PropGridModel& grid, PropItem* parent, PropItemId id,
                            int index = 0);
 
 /// A declared setting's item as `id` by its kind: the slider above, a check
-/// box, the list of its choices, a decimal slider or number field, or a
-/// colour swatch (with or without its check box), with the record's caption
-/// and description.
+/// box, the list of its choices (empty for a list of offered values, which
+/// its window fills), a decimal slider or number field, or a colour swatch
+/// (with or without its check box), with the record's caption and
+/// description.
 PropItem& AddSettingItem(PropGridModel& grid, PropItem* parent, PropItemId id, const settings::SettingRecord& setting,
                          int index = 0);
 

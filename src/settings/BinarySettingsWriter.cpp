@@ -146,7 +146,7 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
     case 10103:
         p.Int(s)
             .Int(slot->GetInputKind())
-            .Int(e->Source().GetCameraFrameRate())
+            .Int(GetSetting(setting::kCameraFrameRate, *e))
             .Int(arena ? 1 : 0)
             .Real(GetDecimalSetting(setting::kSceneTransparency, ctx_));
         p.Int(static_cast<int>(sr.sequences.size())).Int(static_cast<int>(sr.events.size()));
@@ -159,7 +159,7 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
         CameraSettingsRecord c = sr.camera;
         if (CameraDevice* cam = slot->Camera(); cam && cam->HasConnection()) {
             c = cam->ReadSettings();
-            c.frameRate = e->Source().GetCameraFrameRate();
+            c.frameRate = GetSetting(setting::kCameraFrameRate, *e);
         }
         p.Int(c.frameRate).Int(e->GetFrameWidth()).Int(e->GetFrameHeight()).Int(c.gain).Int(Flag(c.autoBrightness));
         p.Int(c.brightness);
@@ -327,7 +327,7 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
     case 10000:
         w.I32(kBinaryVersion);
         w.I32(ctx_.SourceCount());
-        w.I32(first ? first->Source().GetCameraFrameRate() : 0);
+        w.I32(first ? GetSetting(setting::kCameraFrameRate, *first) : 0);
         w.I32(ctx_.sources.Context().playbackSpeed.load());
         w.I32(first ? StoredValue(first->Source().GetTrackingType()) : 0);
         return true;

@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/sources/SourceChannel.h"
 #include "engine/tracking/HZN_VisualizStruct.h"
 #include "settings/SettingsContext.h"
 #include "settings/SettingsRecords.h"
 #include "settings/SettingsSections.h"
+#include "settings/SettingsTextReader.h"
 
 namespace brennot::settings {
 
@@ -29,10 +31,29 @@ void SetSetting(const SettingRecord& setting, ChannelEngine& engine, int index, 
         setting.set(engine, clamped);
 }
 
+void SetSetting(const SettingRecord& setting, SourceChannel& channel, int value)
+{
+    if (setting.setChannel)
+        setting.setChannel(channel, std::clamp(value, setting.minimum, setting.maximum));
+    else if (ChannelEngine* e = channel.Engine())
+        SetSetting(setting, *e, value);
+}
+
+namespace {
+bool PassedOverFromFile(const SettingRecord& setting, int value)
+{
+    return setting.fileOutOfRangePassedOver && (value < setting.minimum || value > setting.maximum);
+}
+}  // namespace
+
 void SetSettingFromFile(const SettingRecord& setting, ChannelEngine& engine, int value)
 {
-    if (setting.fileOutOfRangePassedOver && (value < setting.minimum || value > setting.maximum)) return;
-    SetSetting(setting, engine, value);
+    if (!PassedOverFromFile(setting, value)) SetSetting(setting, engine, value);
+}
+
+void SetSettingFromFile(const SettingRecord& setting, SourceChannel& channel, int value)
+{
+    if (!PassedOverFromFile(setting, value)) SetSetting(setting, channel, value);
 }
 
 namespace {
@@ -70,8 +91,14 @@ void SetSetting(const SettingRecord& setting, const SettingsContext& context, in
 void SetSettingOnEverySource(const SettingRecord& setting, const SettingsContext& context, int value, int sources)
 {
     const int count = sources < 0 ? kMaxSources : std::min(sources, kMaxSources);
-    for (int s = 0; s < count; ++s)
-        if (ChannelEngine* e = context.Engine(s)) SetSetting(setting, *e, value);
+    for (int s = 0; s < count; ++s) {
+        if (ChannelEngine* e = context.Engine(s)) {
+            if (SourceChannel* channel = setting.setChannel ? context.Slot(s) : nullptr)
+                SetSetting(setting, *channel, value);
+            else
+                SetSetting(setting, *e, value);
+        }
+    }
 }
 
 double GetDecimalSetting(const SettingRecord& setting, const ChannelEngine& engine)
@@ -1495,6 +1522,29 @@ constinit const SettingRecord kCalibVertBarLength{
 
 // End of the Source window's calibration bars.
 
+// Global Config's camera rows.
+
+constinit const SettingRecord kCameraFrameRate{
+    .name = "camera frame rate",
+    .window = SettingWindow::kGlobalConfig,
+    .itemKind = SettingItemKind::kOfferedChoice,
+    .item = 751,
+    .caption = "Frame Rate, fps",
+    .description = "Set camera frame rate.",
+    .minimum = 1,
+    .maximum = kMaxSettingsFrameRate,
+    .defaultValue = 30,
+    .textKey = "//Camera framerate",
+    .text = {{{section::kCommon, 2}, {section::kViewInfo, 2}}},
+    // A rate of 0 (an older file's) or beyond the range leaves the rates as they are.
+    .fileOutOfRangePassedOver = true,
+    .binaryRecord = 10000,
+    .binaryOffset = 8,
+    .scope = SettingScope::kFileWide,
+    .get = [](const ChannelEngine& e) { return e.Source().GetCameraFrameRate(); },
+    .setChannel = [](SourceChannel& c, int v) { c.ApplyFrameRateSetting(v); },
+};
+
 }  // namespace setting
 
 std::span<const SettingRecord* const> AllDecimalSettings()
@@ -1567,6 +1617,8 @@ std::span<const SettingRecord* const> AllSettings()
         &setting::kMarkerValueTolerance,
         &setting::kMarkerMinSize,
         &setting::kMarkerMaxSize,
+        // Global Config's camera rows.
+        &setting::kCameraFrameRate,
     };
     return kAll;
 }

@@ -11,8 +11,9 @@
 //
 // One set path: a window change, a load and a copy all call SetSetting. It
 // clamps the value to the range declared here and calls the record's setter
-// once; that setter is the engine's own, which takes the engine lock. No
-// caller locks or clamps for it. (The engine setters whose own clamp to the
+// once; that setter is the engine's own, which takes the engine lock (a
+// channel's setter takes it for the engine's values and reprograms the
+// camera outside it). No caller locks or clamps for it. (The engine setters whose own clamp to the
 // same range the engine promises its direct callers keep it: the body
 // threshold, the body detail filter and close-contour levels and the MPEG-4
 // quality; the others leave the range to the set path. The record test
@@ -38,6 +39,13 @@
 //      `decimal.getProgram` and `setProgram`. Duplicate All Settings copies
 //      a decimal setting's engine value by its `copy`; a value only the
 //      program keeps is one for every source, with nothing to copy.
+//   A list of the values the program offers when the window refills (the
+//   cameras' frame rates; kOfferedChoice) has no `choices`: the window
+//   fills it, each value shown as its number, before it shows the setting.
+//   A value a source's channel applies as well as its engine (the frame
+//   rate, which reprograms the camera) has `setChannel` in place of `set`:
+//   SetSetting and SetSettingFromFile take the source's channel, and
+//   SetSettingOnEverySource hands every source's channel the value.
 //   A colour check box (kColorCheck) is a flag with its colour: fill
 //   `colour` and each text place's `colourLine`; the writers write the
 //   colour with `out_.SettingColour(setting::kName, e)` and
@@ -84,7 +92,8 @@
 
 namespace brennot {
 class ChannelEngine;
-}
+class SourceChannel;
+}  // namespace brennot
 
 namespace brennot::settings {
 
@@ -105,10 +114,11 @@ enum class SettingItemKind : std::uint8_t {
     kSlider,
     kCheckBox,
     kChoice,
-    kDecimal,       ///< a slider over the record's `decimal` range (see SettingDecimal)
-    kColorCheck,    ///< a check box with a colour swatch: the flag, and the record's `colour`
-    kColour,        ///< a colour swatch with no check box: the record's `colour` alone
-    kDecimalField,  ///< a number field over the `decimal` field range (see SettingDecimal)
+    kDecimal,        ///< a slider over the record's `decimal` range (see SettingDecimal)
+    kColorCheck,     ///< a check box with a colour swatch: the flag, and the record's `colour`
+    kColour,         ///< a colour swatch with no check box: the record's `colour` alone
+    kDecimalField,   ///< a number field over the `decimal` field range (see SettingDecimal)
+    kOfferedChoice,  ///< a list of the values the program offers at the refill, no `choices`
 };
 
 /// One entry of a choice item's list: its caption and the value it stands
@@ -229,6 +239,9 @@ struct SettingRecord {
     int (*get)(const ChannelEngine&) = nullptr;
     /// Null: a fixed value the files carry (a count) that nothing sets.
     void (*set)(ChannelEngine&, int) = nullptr;
+    /// A value the source's channel applies (its engine reached through it),
+    /// in place of `set`.
+    void (*setChannel)(SourceChannel&, int) = nullptr;
 
     // An indexed setting (one value for each of `count` objects, such as the
     // twelve markers) has `getAt` and `setAt` in place of `get` and `set`.
@@ -264,9 +277,14 @@ void SetSetting(const SettingRecord& setting, ChannelEngine& engine, int value);
 /// The same for object `index` of an indexed setting.
 void SetSetting(const SettingRecord& setting, ChannelEngine& engine, int index, int value);
 
+/// The set path of a value the source's channel applies (`setChannel`;
+/// another record's value goes to the channel's engine, when it has one).
+void SetSetting(const SettingRecord& setting, SourceChannel& channel, int value);
+
 /// A value read from a settings file: out of the record's range it is
 /// passed over when the record says so, else it takes the set path.
 void SetSettingFromFile(const SettingRecord& setting, ChannelEngine& engine, int value);
+void SetSettingFromFile(const SettingRecord& setting, SourceChannel& channel, int value);
 /// The key of the text line that holds `value` (a choice's own key or the record's).
 const char* SettingValueKey(const SettingRecord& setting, int value);
 /// The description of the item while it shows `value` (a choice's own or the record's).
@@ -421,6 +439,12 @@ extern const SettingRecord kCalibBarColour;
 extern const SettingRecord kCalibBarLength;
 extern const SettingRecord kCalibHorzBarLength;
 extern const SettingRecord kCalibVertBarLength;
+
+// Global Config's camera rows.
+/// The sources' frame rate (Global Config's "Frame Rate, fps", a list of the
+/// rates the cameras offer): each source's engine, its camera (at most the
+/// camera's highest rate) and its recording take it.
+extern const SettingRecord kCameraFrameRate;
 }  // namespace setting
 
 }  // namespace brennot::settings

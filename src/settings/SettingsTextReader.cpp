@@ -139,17 +139,15 @@ void SettingsTextReader::ApplyFrameRate(int source, int& rate)
     if (!e) return;
     if (e->Files().IsFileOpen()) e->Files().SetFilePlayState(0);
     if (rate <= 0) return;
-    if (rate > kMaxSettingsFrameRate) {
+    if (rate > setting::kCameraFrameRate.maximum) {
         Note(formatC("the frame rate %d is out of range and was passed over", rate));
         rate = 0;
         return;
     }
-    std::lock_guard<ChannelEngine> lock(*e);
+    // A camera's highest rate holds for the sources after it as well.
     if (slot->GetInputKind() == kInputCamera && slot->Camera() && slot->Camera()->GetMaxFrameRate() > 0)
         rate = std::min(rate, slot->Camera()->GetMaxFrameRate());
-    e->Source().SetFrameRate(rate);
-    slot->ApplyFrameRate(rate);
-    e->Recording().SetRecordingRate(rate);
+    SetSettingFromFile(setting::kCameraFrameRate, *slot, rate);
 }
 
 void SettingsTextReader::ReadHeader(TextLineSource& in, int& sourceCount, TrackingType& trackingType)

@@ -82,17 +82,9 @@ void SettingsTextReader::ReadViewInfo(int id)
     arenaZoneCount_ = 0;
     ChannelEngine* e = Target();
     if (!e) return;
-    SourceChannel* slot = ctx_.Slot(currentSource_);
-    if (rate > kMaxSettingsFrameRate) Note(formatC("the frame rate %d is out of range and was passed over", rate));
-    if (rate > 0 && rate <= kMaxSettingsFrameRate) {
-        int r = rate;
-        std::lock_guard<ChannelEngine> lock(*e);
-        if (slot->GetInputKind() == kInputCamera && slot->Camera() && slot->Camera()->GetMaxFrameRate() > 0)
-            r = std::min(r, slot->Camera()->GetMaxFrameRate());
-        e->Source().SetFrameRate(r);
-        slot->ApplyFrameRate(r);
-        e->Recording().SetRecordingRate(r);
-    }
+    if (rate > setting::kCameraFrameRate.maximum)
+        Note(formatC("the frame rate %d is out of range and was passed over", rate));
+    SetSettingFromFile(setting::kCameraFrameRate, *ctx_.Slot(currentSource_), rate);
     {
         std::lock_guard<ChannelEngine> lock(*e);
         // The arena, zone and shape sections that follow need an arena.

@@ -143,7 +143,8 @@ void AddCommon(SettingsContext ctx, StructSetWriter& set)
     StructSetRecordBuilder common(kCommonRecord);
     common.I32(4, kCommonVersion).I32(8, ctx.SourceCount());
     if (first)
-        common.I32(12, first->Source().GetCameraFrameRate()).I32(20, StoredValue(first->Source().GetTrackingType()));
+        common.I32(12, GetSetting(setting::kCameraFrameRate, *first))
+            .I32(20, StoredValue(first->Source().GetTrackingType()));
     common.I32(16, ctx.sources.Context().playbackSpeed.load());
     set.Add(common);
 }
@@ -172,7 +173,7 @@ void AddView(SettingsContext ctx, StructSetWriter& set, int source)
     StructSetRecordBuilder view(kViewRecord);
     view.I32(4, source)
         .I32(8, slot ? slot->GetInputKind() : kInputNone)
-        .I32(12, e->Source().GetCameraFrameRate())
+        .I32(12, GetSetting(setting::kCameraFrameRate, *e))
         .I32(16, e->Arena().Access() ? 1 : 0)
         .F32(20, static_cast<float>(GetDecimalSetting(setting::kSceneTransparency, *e)))
         .I32(24, static_cast<std::int32_t>(r.sequences.size()))

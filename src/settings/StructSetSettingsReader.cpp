@@ -388,20 +388,12 @@ StructSetApplyResult StructSetSettingsReader::ApplyToSource(SettingsContext ctx,
     zoneSequences_ = std::clamp(view.zoneSequences, 0, kMaxElements);
     trackingEvents_ = std::clamp(view.trackingEvents, 0, kMaxElements);
 
-    // 2. The view: frame rate, an empty scene, the transparency.
+    // 2. The view: frame rate, an empty scene, the transparency. As from a
+    // settings file: the source, the capture and the recording take the
+    // rate (a camera's at most its own highest).
+    if (SourceChannel* slot = ctx.Slot(source)) SetSettingFromFile(setting::kCameraFrameRate, *slot, view.frameRate);
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        if (view.frameRate > 0 && view.frameRate <= kMaxSettingsFrameRate) {
-            // As from a settings file: the source, the capture and the
-            // recording take the rate (a camera's at most its own highest).
-            int rate = view.frameRate;
-            SourceChannel* slot = ctx.Slot(source);
-            if (slot && slot->GetInputKind() == kInputCamera && slot->Camera() && slot->Camera()->GetMaxFrameRate() > 0)
-                rate = std::min(rate, slot->Camera()->GetMaxFrameRate());
-            engine->Source().SetFrameRate(rate);
-            if (slot) slot->ApplyFrameRate(rate);
-            engine->Recording().SetRecordingRate(rate);
-        }
         engine->Events().Combinations().DeleteAllComboEvents();
         engine->Events().DeleteAllTrackEvents();
         engine->Events().DeleteAllZoneSequences();

@@ -175,7 +175,7 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
         out_.Section(id, "//Common settings");
         out_.Int(kTextVersion, "//Version number");
         out_.Int(ctx_.SourceCount(), "//Number of sources");
-        out_.Int(first ? first->Source().GetCameraFrameRate() : 0, "//Camera framerate");
+        out_.Setting(setting::kCameraFrameRate, first);
         out_.Int(ctx_.sources.Context().playbackSpeed.load(), "// File play speed");
         out_.Int(first ? StoredValue(first->Source().GetTrackingType()) : 0, "//Tracking mode");
         out_.Int(0, "//Independent 3D");
@@ -291,7 +291,7 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
         out_.Section(id, "//View info");
         out_.Int(source, "//View num");
         out_.Int(slot->GetInputKind(), "//Src type");
-        out_.Int(e->Source().GetCameraFrameRate(), "//Camera framerate");
+        out_.Setting(setting::kCameraFrameRate, e);
         out_.Int(arena ? 1 : 0, "//Num arenas");
         out_.DecimalSetting(setting::kSceneTransparency, ctx_);
         out_.Int(static_cast<int>(srec->sequences.size()), "//Num zone sequences");
@@ -308,7 +308,7 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
         CameraSettingsRecord c = srec->camera;
         if (cam->HasConnection()) {
             c = cam->ReadSettings();
-            c.frameRate = e->Source().GetCameraFrameRate();
+            c.frameRate = GetSetting(setting::kCameraFrameRate, *e);
         }
         static const char* const kTitles[] = {"//PGR FireFly color camera", "//PGR FireFly monochrome camera",
                                               "//PGR Grasshopper GS3-23S6M monochrome camera"};

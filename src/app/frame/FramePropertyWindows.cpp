@@ -92,25 +92,12 @@ std::vector<int> FrameWindowPorts::CameraFrameRates()
     return rates;
 }
 
-void FrameWindowPorts::ApplyCameraFrameRate(int fps)
+void FrameWindowPorts::CameraFrameRateApplied()
 {
+    if (!refreshSourceWindow) return;
     const settings::SettingsContext ctx = core_.Settings();
-    for (int s = 0; s < FrameCore::kSourceCount; ++s) {
-        SourceChannel* slot = ctx.Slot(s);
-        if (!slot || !slot->Camera()) continue;
-        slot->SetChannelFrameRate(fps, false);
-        // As a settings load gives it: the source records at its new rate.
-        if (ChannelEngine* e = slot->Engine()) {
-            std::lock_guard<ChannelEngine> guard(*e);
-            e->Recording().SetRecordingRate(e->Source().GetFrameRate());
-        }
-        core_.SettingsFiles().SaveSettingsRecord(10103, s);
-        if (refreshSourceWindow) refreshSourceWindow(s);
-    }
-    // The file's common record carries the rate that a load gives the box
-    // first: it is the rate now in force, or a restart would bring the old
-    // pulse rate back.
-    core_.SettingsFiles().SaveSettingsRecord(10000);
+    for (int s = 0; s < FrameCore::kSourceCount; ++s)
+        if (SourceChannel* slot = ctx.Slot(s); slot && slot->Camera()) refreshSourceWindow(s);
 }
 
 std::vector<std::pair<int, int>> FrameWindowPorts::FrameSizes() { return {{320, 240}, {640, 480}, {1280, 960}}; }

@@ -36,7 +36,7 @@ public:
     std::string RecordingFolder() const override;
     void SetRecordingFolder(const std::string& folder) override;
     std::vector<int> CameraFrameRates() override;
-    void ApplyCameraFrameRate(int fps) override;
+    void CameraFrameRateApplied() override;
     std::vector<std::pair<int, int>> FrameSizes() override;
     void ApplyFrameResolution(int width, int height) override;
     void SetLayerTransparency(int layer, float transparency) override;

@@ -302,6 +302,21 @@ void SourceChannel::ApplyFrameRate(int fps)
     if (fps > 30 && camera_->IsFireflyMv()) SetChannelFrameRate(fps, true);
 }
 
+void SourceChannel::ApplyFrameRateSetting(int fps)
+{
+    if (!engine_) return;
+    if (GetInputKind() == kInputCamera && camera_ && camera_->GetMaxFrameRate() > 0)
+        fps = std::min(fps, camera_->GetMaxFrameRate());
+    {
+        std::lock_guard<ChannelEngine> guard(*engine_);
+        engine_->Source().SetFrameRate(fps);
+    }
+    ApplyFrameRate(fps);
+    // The recording rate is held to the capture rate the camera was given.
+    std::lock_guard<ChannelEngine> guard(*engine_);
+    engine_->Recording().SetRecordingRate(fps);
+}
+
 bool SourceChannel::PacesTriggerBox() const
 {
     const int first = owner_ ? owner_->FirstCameraSourceIndex() : -1;

@@ -83,6 +83,10 @@ public:
     bool HasWindows() const { return mainWindow_ != nullptr && viewWindow_ != nullptr; }
     /// A file source sets the engine's rate; a camera source its camera's.
     void ApplyFrameRate(int fps);
+    /// The frame rate a settings window or file gives the source: the
+    /// engine's rate (a camera's at most its highest), then the camera's
+    /// (programmed outside the engine lock), then the recording's.
+    void ApplyFrameRateSetting(int fps);
     /// Sets the camera's frame rate (not while recording); for source 0
     /// also the capture time-out. The source that paces the trigger box
     /// (see PacesTriggerBox) programs the box's pulses with the camera's

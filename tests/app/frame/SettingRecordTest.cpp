@@ -38,10 +38,15 @@ using settings::test::SettingsSetup;
 
 const std::vector<int> kRoles{kRoleBehavior, kRoleBehavior};
 
+/// The values Global Config's lists of offered values offer (the cameras' frame rates).
+const std::vector<int> kOffered{15, 30};
+
 /// A value of the record's range that no fresh engine holds (of a list,
 /// one it offers).
 int OtherValue(const SettingRecord& s)
 {
+    if (s.itemKind == settings::SettingItemKind::kOfferedChoice)
+        return *std::find_if(kOffered.begin(), kOffered.end(), [&](int v) { return v != s.defaultValue; });
     if (s.itemKind == settings::SettingItemKind::kChoice) {
         const auto last = std::find_if(s.choices.rbegin(), s.choices.rend(), [](const auto& c) { return c.caption; });
         if (last->value != s.defaultValue) return last->value;
@@ -87,7 +92,7 @@ struct GlobalPortsFake : properties::GlobalConfigPorts {
     settings::SettingsContext Settings() override { return setup.ctx(); }
     bool Ready() const override { return true; }
     bool PhotometryMode() const override { return false; }
-    bool CameraConfiguration() const override { return false; }
+    bool CameraConfiguration() const override { return true; }
     void SaveRecord(std::uint16_t type, int view, int) override { saved.push_back({type, view}); }
     void SaveMpegQualityRecord() override { saved.push_back({0, -1}); }
     void LogBoth(const char*, const std::string&) override {}
@@ -98,8 +103,8 @@ struct GlobalPortsFake : properties::GlobalConfigPorts {
     std::string ChooseFolder(const std::string&, const std::string&) override { return {}; }
     std::string RecordingFolder() const override { return {}; }
     void SetRecordingFolder(const std::string&) override {}
-    std::vector<int> CameraFrameRates() override { return {30}; }
-    void ApplyCameraFrameRate(int) override {}
+    std::vector<int> CameraFrameRates() override { return kOffered; }
+    void CameraFrameRateApplied() override {}
     std::vector<std::pair<int, int>> FrameSizes() override { return {{640, 480}}; }
     void ApplyFrameResolution(int, int) override {}
     void SetLayerTransparency(int, float) override {}
@@ -164,6 +169,9 @@ std::vector<int> SourcesOf(const SettingRecord& s)
 
 bool ProgramOwn(const SettingRecord& s) { return s.scope == settings::SettingScope::kProgram; }
 
+/// Something sets the record's value (else it is a fixed value the files carry).
+bool Settable(const SettingRecord& s) { return s.set || s.setAt || s.setProgram || s.setChannel; }
+
 /// The value source `k` holds (the program's own for a setting of the program).
 int ValueOf(SettingsSetup& setup, const SettingRecord& s, int k, int index)
 {
@@ -174,6 +182,8 @@ void SetOn(SettingsSetup& setup, const SettingRecord& s, int k, int index, int v
 {
     if (ProgramOwn(s))
         SetSetting(s, setup.ctx(), value);
+    else if (s.setChannel)
+        SetSetting(s, *setup.channels.Slot(k), value);
     else
         SetSetting(s, setup.engine(k), index, value);
 }
@@ -239,7 +249,7 @@ TEST(SettingRecord, TheSetPathKeepsTheRecordsRange)
     SettingsSetup setup(kRoles);
     for (const SettingRecord* s : settings::AllSettings()) {
         SCOPED_TRACE(s->name);
-        if (!s->set && !s->setAt && !s->setProgram) {
+        if (!Settable(*s)) {
             SetSetting(*s, setup.engine(0), s->maximum + 1);  // a fixed value: nothing sets it
             EXPECT_EQ(GetSetting(*s, setup.engine(0)), s->defaultValue);
             continue;
@@ -301,7 +311,8 @@ TEST(SettingRecord, TheWindowShowsAndSetsEachRecord)
             EXPECT_EQ(item->Caption(), settings::SettingCaption(*s, i));
             const bool check = s->itemKind == settings::SettingItemKind::kCheckBox ||
                                s->itemKind == settings::SettingItemKind::kColorCheck;
-            const bool choice = s->itemKind == settings::SettingItemKind::kChoice;
+            const bool choice = s->itemKind == settings::SettingItemKind::kChoice ||
+                                s->itemKind == settings::SettingItemKind::kOfferedChoice;
             if (!check && !choice) {
                 EXPECT_EQ(item->SliderMin(), s->minimum);
                 EXPECT_EQ(item->SliderMax(), s->maximum);
@@ -343,7 +354,7 @@ TEST(SettingRecord, TheTextFileCarriesEachRecordUnderItsKey)
         for (int i : ObjectsOf(*s)) {
             SCOPED_TRACE(std::string(s->name) + " " + std::to_string(i));
             SettingsSetup a(kRoles);
-            const int value = s->set || s->setAt || s->setProgram ? OtherValue(*s) : s->defaultValue;
+            const int value = Settable(*s) ? OtherValue(*s) : s->defaultValue;
             SetEverywhere(a, *s, i, value);
             const std::string text = BuildTextSettings(a.ctx());
             const std::string key = s->count > 0 ? settings::SettingTextKey(*s, i)
@@ -368,15 +379,17 @@ TEST(SettingRecord, TheTextFileCarriesEachRecordUnderItsKey)
             for (int k : SourcesOf(*s)) EXPECT_EQ(ValueOf(b, *s, k, i), value) << "source " << k;
 
             if (s->fileOutOfRangePassedOver) {
-                // A value beyond the range is passed over: the engine keeps its own.
+                // A value beyond the range is passed over, at every place: the engine keeps its own.
                 std::string bad = text;
-                bad.replace(bad.find(line), line.size(), std::to_string(s->maximum + 1) + "\t" + s->textKey);
+                const std::string over = std::to_string(s->maximum + 1) + "\t" + s->textKey;
+                for (std::size_t at = bad.find(line); at != std::string::npos; at = bad.find(line, at + over.size()))
+                    bad.replace(at, line.size(), over);
                 SettingsSetup c(kRoles);
                 ASSERT_TRUE(settings::LoadTextSettings(bad, c.ctx()).ok);
                 for (int k : SourcesOf(*s)) EXPECT_EQ(ValueOf(c, *s, k, i), s->defaultValue) << "source " << k;
             }
 
-            if (!s->set && !s->setAt && !s->setProgram) {
+            if (!Settable(*s)) {
                 // A count beyond the record's range is refused by name.
                 std::string bad = text;
                 const std::string over = std::to_string(s->maximum + 1) + "\t" + s->textKey;
@@ -396,7 +409,7 @@ TEST(SettingRecord, TheBinaryFileCarriesEachRecordAtItsOffset)
         for (int i : ObjectsOf(*s)) {
             SCOPED_TRACE(std::string(s->name) + " " + std::to_string(i));
             SettingsSetup a(kRoles);
-            const int value = s->set || s->setAt || s->setProgram ? OtherValue(*s) : s->defaultValue;
+            const int value = Settable(*s) ? OtherValue(*s) : s->defaultValue;
             SetEverywhere(a, *s, i, value);
             const int view = s->scope != settings::SettingScope::kSource ? -1 : 0;
             const std::vector<std::uint8_t> payload = settings::BinarySettingsWriter(a.ctx()).Payload(s->binaryRecord,

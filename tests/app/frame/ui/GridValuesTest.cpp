@@ -22,6 +22,7 @@
 #include "properties/SourceWindow.h"
 #include "properties/ui/PropGridWidget.h"
 #include "properties/ui/PropPaneTracker.h"
+#include "settings/SettingRecord.h"
 #include "support/AssembledProgram.h"
 #include "support/FirstExperiment.h"
 #include "support/TempDir.h"
@@ -114,7 +115,7 @@ TEST(GridValues, SpeedAveragingShowsTheIntervalTheEnginesUse)
     expectShown("0.5 s chosen");
     grid.UserMoveSlider(settings::setting::kSpeedAveraging.item, 0);
     expectShown("0 chosen");
-    grid.UserChooseEnum(properties::kGlobalCameraRate, 15);
+    grid.UserChooseEnum(settings::setting::kCameraFrameRate.item, 15);
     expectShown("15 fps");
 }
 

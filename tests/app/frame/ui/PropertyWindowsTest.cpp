@@ -193,12 +193,12 @@ TEST(GlobalConfig, CameraRateReachesTheCameraTheBoxAndItsSourceWindow)
     ASSERT_NE(pane, nullptr);
     ASSERT_NE(source, nullptr);
     PropGridModel& grid = pane->Window()->Grid();
-    PropItem* rate = grid.Find(kGlobalCameraRate);
+    PropItem* rate = grid.Find(settings::setting::kCameraFrameRate.item);
     ASSERT_NE(rate, nullptr);
     bool offered = false;
     for (const auto& [text, value] : rate->Options()) offered = offered || value == 15;
     ASSERT_TRUE(offered);
-    grid.UserChooseEnum(kGlobalCameraRate, 15);
+    grid.UserChooseEnum(settings::setting::kCameraFrameRate.item, 15);
     EXPECT_EQ(rig.app.channels.Slot(0)->Camera()->GetFrameRate(), 15);
     EXPECT_EQ(rig.app.log.GetRecordCode(rig.app.log.Newest()), "C162");
     EXPECT_EQ(rig.app.log.GetRecordMessage(rig.app.log.Newest()), "Camera framerate changed to 15 fps");
@@ -238,8 +238,10 @@ TEST(GlobalConfig, RecordingRateShowsTheRateInForce)
     // Frame rates give the recording theirs; a recording rate of its own is
     // kept to at most the frame rate.
     for (const Step& step :
-         {Step{kGlobalCameraRate, 15, 15}, Step{kGlobalRecordingRate, 1, 15}, Step{kGlobalCameraRate, 30, 30},
-          Step{kGlobalRecordingRate, 3, 10}, Step{kGlobalCameraRate, 25, 25}, Step{kGlobalCameraRate, 60, 60},
+         {Step{settings::setting::kCameraFrameRate.item, 15, 15}, Step{kGlobalRecordingRate, 1, 15},
+          Step{settings::setting::kCameraFrameRate.item, 30, 30}, Step{kGlobalRecordingRate, 3, 10},
+          Step{settings::setting::kCameraFrameRate.item, 25, 25},
+          Step{settings::setting::kCameraFrameRate.item, 60, 60},
           Step{kGlobalRecordingRate, kRecordingRateOfSource, 60}, Step{kGlobalRecordingRate, 2, 15}}) {
         SCOPED_TRACE(testing::Message() << step.row << " " << step.value);
         grid.UserChooseEnum(step.row, step.value);
@@ -247,7 +249,7 @@ TEST(GlobalConfig, RecordingRateShowsTheRateInForce)
         EXPECT_EQ(shown(), std::to_string(step.inForce));
     }
     // A load gives the recording the loaded frame rate, and the row shows it.
-    grid.UserChooseEnum(kGlobalCameraRate, 15);
+    grid.UserChooseEnum(settings::setting::kCameraFrameRate.item, 15);
     grid.UserChooseEnum(kGlobalRecordingRate, 6);
     EXPECT_EQ(shown(), "1");
     ASSERT_TRUE(rig.window.Core().SettingsFiles().LoadExperimentSettings());

@@ -180,7 +180,7 @@ TEST(SettingsKept, SessionsLockTheFrameRateSizeAndAnimalsRows)
     GlobalConfigPane& pane = rig.Global();
     PropGridModel& grid = pane.Window()->Grid();
     const PropItemId animals = settings::setting::kSingleAnimal.item;
-    const PropItemId bound[] = {kGlobalCameraRate, kGlobalResolution, animals};
+    const PropItemId bound[] = {settings::setting::kCameraFrameRate.item, kGlobalResolution, animals};
 
     ASSERT_TRUE(core.Experiments().SelectExperiment(0));
     for (PropItemId id : bound) EXPECT_FALSE(grid.Find(id)->IsReadOnly()) << id;

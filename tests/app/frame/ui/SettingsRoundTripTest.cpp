@@ -92,7 +92,7 @@ const std::vector<Row>& Rows()
 {
     static const std::vector<Row> rows{
         // Global Config.
-        {kGlobalCameraRate,
+        {settings::setting::kCameraFrameRate.item,
          true,
          Kind::kEnum,
          15,

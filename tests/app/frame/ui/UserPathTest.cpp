@@ -37,6 +37,7 @@
 #include "platform/FileOps.h"
 #include "properties/ui/PropPaneTracker.h"
 #include "settings/BinarySettingsWriter.h"
+#include "settings/SettingRecord.h"
 #include "support/AssembledProgram.h"
 #include "support/FirstExperiment.h"
 #include "support/QtWait.h"
@@ -209,8 +210,9 @@ TEST(UserPath, RecordingsAtTheChosenFrameRateKeepTheClock)
         // rate records into an experiment of its own.
         if (fps != 15) test::MakeFirstExperiment(u.app, u.window, u.dir.path() / "data", "Rate" + std::to_string(fps));
         // The window gives the settings back once the last recording is through.
-        ASSERT_TRUE(WaitFor([&] { return !grid.Find(properties::kGlobalCameraRate)->IsReadOnly(); })) << u.Dump();
-        grid.UserChooseEnum(properties::kGlobalCameraRate, fps);
+        ASSERT_TRUE(WaitFor([&] { return !grid.Find(settings::setting::kCameraFrameRate.item)->IsReadOnly(); }))
+            << u.Dump();
+        grid.UserChooseEnum(settings::setting::kCameraFrameRate.item, fps);
         ASSERT_EQ(u.Engine().Source().GetCameraFrameRate(), fps) << u.Dump();
         // A second at the new rate before the recording.
         const std::uint64_t processed = u.Engine().FrameStats().cameraFramesProcessed;
