@@ -29,6 +29,8 @@ using settings::setting::kCalibType;
 using settings::setting::kCalibUnits;
 using settings::setting::kCalibVertBarLength;
 using settings::setting::kCoordsFileType;
+using settings::setting::kFileBrightness;
+using settings::setting::kFileContrast;
 using settings::setting::kFileNameCorner;
 using settings::setting::kFileNameShown;
 using settings::setting::kRecordAviFile;
@@ -57,7 +59,6 @@ constexpr std::uint16_t kRecordCameraColour = 10079;
 constexpr std::uint16_t kRecordCameraMono = 10081;
 constexpr std::uint16_t kRecordCameraPhotometry = 10108;
 constexpr std::uint16_t kRecordLed = 10106;
-constexpr std::uint16_t kRecordFileImage = 10008;
 constexpr std::uint16_t kRecordOutputs = 10111;
 constexpr std::uint16_t kRecordCalibration = 10010;
 constexpr std::uint16_t kRecordBar = 10011;
@@ -305,16 +306,9 @@ void SourceWindow::BuildFileCategory()
     name.SetDescription(
         "Open/close file for the current view. Switch from \"View Existing Sessions\" or \"Analyze "
         "Existing Session Data\" to \"Add New Sessions\" to open new files.");
-    for (auto [id, cap, desc] :
-         {std::tuple{kSrcFileBrightness, "Brightness", "Adjusts brightness of the frames in file."},
-          std::tuple{kSrcFileContrast, "Contrast", "Adjusts contrast of the frames in file."}}) {
-        PropItem& s = grid_.AddSlider(&cat, id, cap, 0.1, 5.0, false);
-        s.SetSliderRange(1, 50);
-        s.SetPageSize(1);
-        s.SetIntegerDisplay(false);
-        s.SetDescription(desc);
-        s.SetHidden(true);
-    }
+    // Shown while a file is open.
+    for (const SettingRecord* s : {&kFileBrightness, &kFileContrast})
+        AddSettingItem(grid_, &cat, s->item, *s).SetHidden(true);
     if (photometry && nm != 0) {
         const int led = LedOfPhotometrySource(source_);
         const double most = ports_.LedMaximum(led);
@@ -528,19 +522,13 @@ void SourceWindow::UpdateFileProperties()
     PropItem* name = grid_.Find(kSrcFileName);
     if (engine == nullptr || name == nullptr) return;
     const Refilling refilling(updating_);
-    std::string path;
-    bool open = false;
-    float brightness = 1, contrast = 1;
-    open = engine->Files().IsFileOpen();
-    path = open ? engine->Files().GetVideoFileName() : std::string();
-    brightness = engine->Files().GetFileBrightness();
-    contrast = engine->Files().GetFileContrast();
-    name->SetValueText(path);
+    const bool open = engine->Files().IsFileOpen();
+    name->SetValueText(open ? engine->Files().GetVideoFileName() : std::string());
     name->EnableButton(2, open);
-    SetVisible(kSrcFileBrightness, open);
-    SetVisible(kSrcFileContrast, open);
-    if (PropItem* b = grid_.Find(kSrcFileBrightness)) b->SetFloatValue(brightness);
-    if (PropItem* c = grid_.Find(kSrcFileContrast)) c->SetFloatValue(contrast);
+    for (const SettingRecord* s : {&kFileBrightness, &kFileContrast}) {
+        SetVisible(s->item, open);
+        if (PropItem* item = grid_.Find(s->item)) ShowDecimalSettingValue(*item, *s, GetDecimalSetting(*s, *engine));
+    }
     if (const int led = LedOfPhotometrySource(source_); led >= 0 && IsPhotometrySource()) {
         if (PropItem* c = grid_.Find(kSrcFileLed)) c->SetDouble(ports_.LedCurrent(led));
         ShowStimulation(ports_.IsLedOn(led));
@@ -620,7 +608,9 @@ void SourceWindow::SetItemsLocked(bool locked)
              std::initializer_list<PropItemId>{kSyncPulseInterval.item, kSyncTagShown.item, kSyncTagCorner.item})
             SetEnabled(id, enable);
     } else {
-        for (PropItemId id : {kSrcFileBrightness, kSrcFileContrast, kSrcResultsInImage}) SetEnabled(id, enable);
+        for (PropItemId id :
+             std::initializer_list<PropItemId>{kFileBrightness.item, kFileContrast.item, kSrcResultsInImage})
+            SetEnabled(id, enable);
         for (PropItemId id :
              std::initializer_list<PropItemId>{kSyncPulseInterval.item, kSyncTagShown.item, kSyncTagCorner.item})
             SetEnabled(id, false);
@@ -739,16 +729,13 @@ void SourceWindow::OnFileItem(PropItem& item)
             }
         }
         break;
-    case kSrcFileBrightness:
-    case kSrcFileContrast:
-        if (engine == nullptr) return;
-        if (item.Id() == kSrcFileBrightness)
-            engine->Files().SetFileBrightness(static_cast<float>(item.GetFloatValue()));
-        else
-            engine->Files().SetFileContrast(static_cast<float>(item.GetFloatValue()));
-        ports_.SaveRecord(kRecordFileImage, source_);
+    default:
+        if (const SettingRecord* setting = SourceSetting(item.Id(), settings::AllDecimalSettings());
+            setting != nullptr && engine != nullptr) {
+            SetDecimalSetting(*setting, *engine, DecimalSettingValueOf(item, *setting));
+            ports_.SaveRecord(setting->binaryRecord, source_);
+        }
         break;
-    default: break;
     }
 }
 

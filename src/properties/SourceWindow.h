@@ -103,8 +103,8 @@ enum SourceRow : PropItemId {
     kSrcDeviceShutterView = 522,
     kSrcFile = 530,
     kSrcFileName = 531,
-    kSrcFileBrightness = 533,
-    kSrcFileContrast = 534,
+    // The file's brightness and contrast (533, 534) are declared as
+    // settings::setting::kFileBrightness and kFileContrast.
     kSrcFileLed = 535,
     kSrcFileStimulation = 536,
     kSrcDvr = 600,

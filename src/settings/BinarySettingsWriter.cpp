@@ -167,7 +167,9 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
         p.Real(c.shutterMs);
         break;
     }
-    case 10008: p.Real(e->Files().GetFileBrightness()).Real(e->Files().GetFileContrast()); break;
+    case 10008:
+        p.Real(GetDecimalSetting(setting::kFileBrightness, *e)).Real(GetDecimalSetting(setting::kFileContrast, *e));
+        break;
     case 10041: p.Int(GetSetting(setting::kSyncPulseInterval, *e)); break;
     case 10111:
         p.Int(GetSetting(setting::kRecordTrackingCoords, *e)).Int(GetSetting(setting::kCoordsFileType, *e));

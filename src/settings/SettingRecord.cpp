@@ -1423,7 +1423,10 @@ constinit const SettingRecord kObjectTransparency{
                          double v) { c.records.contourTransparency = static_cast<float>(v); }},
 };
 
-// The Source window's calibration bars: their colour, and their actual
+// The Source window's rows (its calibration bars, a video file's
+// brightness and contrast).
+//
+// The calibration bars: their colour, and their actual
 // lengths in the calibration's units. The number fields take 1 to 1000; the
 // engine and the files keep what a change of units makes of them (1000
 // inches are 2540 cm). Each length's setter recomputes the factors.
@@ -1520,7 +1523,63 @@ constinit const SettingRecord kCalibVertBarLength{
                          [](ChannelEngine& e, double v) { e.Calibration().SetCalibVertBarLength(v); }),
 };
 
-// End of the Source window's calibration bars.
+// A video file's brightness and contrast: the Source window's sliders step
+// by tenths from 0.1 to 5.0 (the tone tables' rows), the text lines keep two
+// decimals and record 10008 keeps tenths in a byte each. A file's value out
+// of the range is clamped. Duplicate All Settings copies them onto a source
+// that has a video file.
+constinit const SettingRecord kFileBrightness{
+    .name = "file brightness",
+    .window = SettingWindow::kSource,
+    .itemKind = SettingItemKind::kDecimal,
+    .item = 533,
+    .caption = "Brightness",
+    .description = "Adjusts brightness of the frames in file.",
+    .page = 1,
+    .textKey = "//Brightness",
+    .text = {{{section::kFileSettings, 1}}},
+    .binaryRecord = 10008,
+    .binaryOffset = 4,
+    .binaryBytes = 1,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kSourceFile,
+    .decimal = {.minimum = 0.1,
+                .maximum = 5.0,
+                .defaultValue = 1.0,
+                .sliderMaximum = 5.0,
+                .stepsPerUnit = 10,
+                .shownDecimals = 1,
+                .textDecimals = 2,
+                .get = [](const ChannelEngine& e) { return static_cast<double>(e.Files().GetFileBrightness()); },
+                .set = [](ChannelEngine& e, double v) { e.Files().SetFileBrightness(static_cast<float>(v)); }},
+};
+
+constinit const SettingRecord kFileContrast{
+    .name = "file contrast",
+    .window = SettingWindow::kSource,
+    .itemKind = SettingItemKind::kDecimal,
+    .item = 534,
+    .caption = "Contrast",
+    .description = "Adjusts contrast of the frames in file.",
+    .page = 1,
+    .textKey = "//Contrast",
+    .text = {{{section::kFileSettings, 2}}},
+    .binaryRecord = 10008,
+    .binaryOffset = 5,
+    .binaryBytes = 1,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kSourceFile,
+    .decimal = {.minimum = 0.1,
+                .maximum = 5.0,
+                .defaultValue = 1.0,
+                .sliderMaximum = 5.0,
+                .stepsPerUnit = 10,
+                .shownDecimals = 1,
+                .textDecimals = 2,
+                .get = [](const ChannelEngine& e) { return static_cast<double>(e.Files().GetFileContrast()); },
+                .set = [](ChannelEngine& e, double v) { e.Files().SetFileContrast(static_cast<float>(v)); }},
+};
+// End of the Source window's rows.
 
 // Global Config's camera rows.
 
@@ -1551,16 +1610,17 @@ std::span<const SettingRecord* const> AllDecimalSettings()
 {
     static const SettingRecord* const kAll[] = {&setting::kSpeedAveraging, &setting::kSceneTransparency,
                                                 &setting::kTrajectoryTransparency, &setting::kObjectTransparency,
-                                                // The Source window's calibration bars.
+                                                // The Source window's rows.
                                                 &setting::kCalibBarLength, &setting::kCalibHorzBarLength,
-                                                &setting::kCalibVertBarLength};
+                                                &setting::kCalibVertBarLength, &setting::kFileBrightness,
+                                                &setting::kFileContrast};
     return kAll;
 }
 
 std::span<const SettingRecord* const> AllColourSettings()
 {
     static const SettingRecord* const kAll[] = {
-        // The Source window's calibration bars.
+        // The Source window's rows.
         &setting::kCalibBarColour,
     };
     return kAll;

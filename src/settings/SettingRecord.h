@@ -142,8 +142,9 @@ enum class SettingScope : std::uint8_t {
 /// Which step of Duplicate All Settings copies a setting to the other sources.
 enum class SettingCopy : std::uint8_t {
     kNone,
-    kTracking,  ///< with the tracker settings (DesignCopier::CopyTrackingSettings)
-    kSource,    ///< with the output, file and calibration settings (CopySourceSettings)
+    kTracking,    ///< with the tracker settings (DesignCopier::CopyTrackingSettings)
+    kSource,      ///< with the output, file and calibration settings (CopySourceSettings)
+    kSourceFile,  ///< the same, in file configuration onto a source with a video file
 };
 
 /// One form of a text section that holds the setting, and the index of the
@@ -431,7 +432,7 @@ extern const SettingRecord kSceneTransparency;
 extern const SettingRecord kTrajectoryTransparency;
 extern const SettingRecord kObjectTransparency;
 
-// The Source window's calibration bars.
+// The Source window's rows: the calibration bars, a video file's tones.
 /// The colour the bars are drawn in (a colour with no check box).
 extern const SettingRecord kCalibBarColour;
 /// The actual lengths, in the calibration's units, of the single bar and of
@@ -439,6 +440,10 @@ extern const SettingRecord kCalibBarColour;
 extern const SettingRecord kCalibBarLength;
 extern const SettingRecord kCalibHorzBarLength;
 extern const SettingRecord kCalibVertBarLength;
+/// The brightness and contrast a video file's frames are shown with (the
+/// tone tables' rows; 1 leaves the frames as they are).
+extern const SettingRecord kFileBrightness;
+extern const SettingRecord kFileContrast;
 
 // Global Config's camera rows.
 /// The sources' frame rate (Global Config's "Frame Rate, fps", a list of the

@@ -100,7 +100,7 @@ const std::vector<DumpSection>& Sections()
          "//PGR Grasshopper GS3-23S6M monochrome camera",
          {"//Framerate", "//Frame width", "//Frame height", "//Gain", "//Auto brightness", "//Brightness",
           "//Shutter"}},
-        {1008, "//File settings", {"//File name", "//Brightness", "//Contrast"}},
+        {1008, "//File settings", {"//File name", setting::kFileBrightness.textKey, setting::kFileContrast.textKey}},
         {1009,
          "//DVR settings",
          {setting::kRecordAviFile.textKey, setting::kRecordDvtFile.textKey, setting::kTimecodeShown.textKey,

@@ -39,8 +39,8 @@ bool SettingsTextReader::ReadSourceSection(int id)
         const float brightness = Float();
         const float contrast = Float();
         if (e) {
-            e->Files().SetFileBrightness(brightness);
-            e->Files().SetFileContrast(contrast);
+            SetDecimalSetting(setting::kFileBrightness, *e, brightness);
+            SetDecimalSetting(setting::kFileContrast, *e, contrast);
         }
         return true;
     }

@@ -204,13 +204,13 @@ void AddCamera(SettingsContext ctx, StructSetWriter& set, int source)
 void AddFileSettings(SettingsContext ctx, StructSetWriter& set, int source)
 {
     ChannelEngine* e = ctx.Engine(source);
-    auto tenths = [](float v) {
+    auto tenths = [](double v) {
         return static_cast<std::uint8_t>(std::clamp<long long>(std::llround(v * 10.0), 0, 255));
     };
     StructSetRecordBuilder b(section::kFileSettings);
     b.Text(4, e->Files().GetVideoFileName(), kFileNameWidth);
-    b.U8(4 + kFileNameWidth, tenths(e->Files().GetFileBrightness()))
-        .U8(5 + kFileNameWidth, tenths(e->Files().GetFileContrast()));
+    b.U8(4 + kFileNameWidth, tenths(GetDecimalSetting(setting::kFileBrightness, *e)))
+        .U8(5 + kFileNameWidth, tenths(GetDecimalSetting(setting::kFileContrast, *e)));
     set.Add(b);
 }
 

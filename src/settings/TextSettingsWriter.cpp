@@ -329,8 +329,8 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
     case section::kFileSettings:
         out_.Section(id, "//File settings");
         out_.Text("NA", "//File name");
-        out_.Real(e->Files().GetFileBrightness(), "//Brightness", 2);
-        out_.Real(e->Files().GetFileContrast(), "//Contrast", 2);
+        out_.DecimalSetting(setting::kFileBrightness, e);
+        out_.DecimalSetting(setting::kFileContrast, e);
         return;
     case section::kDvr: {
         out_.Section(id, "//DVR settings");

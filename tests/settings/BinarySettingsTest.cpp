@@ -418,7 +418,7 @@ TEST(BinarySettingsReader, QualityAndFileValuesFollowTheirRules)
     const Case cases[] = {
         {"a quality", 420, 6, 6, 10, 8'000'000, 1.3f},
         {"an older file's bit rate", 420, 4'000'000, 8, 8, 4'000'000, 1.3f},
-        {"values kept whole", 410, 6, 6, 10, 8'000'000, 13.0f},
+        {"values kept whole (13, beyond the range: its end)", 410, 6, 6, 10, 8'000'000, 5.0f},
         {"an unknown version's values", 400, 6, 6, 10, 8'000'000, 1.0f},
     };
     for (const Case& c : cases) {

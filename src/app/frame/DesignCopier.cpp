@@ -252,11 +252,10 @@ void DesignCopier::CopySourceSettings(int target, int source, bool fileConfigura
     ChannelEngine* s = engines_(source);
     ChannelEngine* t = engines_(target);
     if (!s || !t) return;
-    float brightness = 0, contrast = 0;
     DisplayParams display;
     std::array<int, 4> bar{}, horizontal{}, vertical{};
     std::vector<std::pair<const settings::SettingRecord*, int>> declared;
-    DecimalCopy decimals;
+    DecimalCopy decimals, fileDecimals;
     std::vector<std::pair<const settings::SettingRecord*, settings::SettingRgb>> colours;
     {
         std::lock_guard<ChannelEngine> lock(*s);
@@ -270,8 +269,7 @@ void DesignCopier::CopySourceSettings(int target, int source, bool fileConfigura
             if (setting->copy == settings::SettingCopy::kSource)
                 colours.emplace_back(setting, GetSettingColour(*setting, *s));
         decimals = DecimalSettingsToCopy(*s, settings::SettingCopy::kSource);
-        brightness = s->Files().GetFileBrightness();
-        contrast = s->Files().GetFileContrast();
+        fileDecimals = DecimalSettingsToCopy(*s, settings::SettingCopy::kSourceFile);
         display = s->Display().GetDisplayParams();
         const EngineCalibration& c = s->Calibration();
         bar = c.GetCalibBarEnds();
@@ -279,10 +277,7 @@ void DesignCopier::CopySourceSettings(int target, int source, bool fileConfigura
         vertical = c.GetCalibVertBarEnds();
     }
     std::lock_guard<ChannelEngine> lock(*t);
-    if (fileConfiguration && !t->Files().GetVideoFileName().empty()) {
-        t->Files().SetFileBrightness(brightness);
-        t->Files().SetFileContrast(contrast);
-    }
+    if (fileConfiguration && !t->Files().GetVideoFileName().empty()) SetDecimalSettings(*t, fileDecimals);
     *t->Display().ParamsAccess() = display;
     // The units first (a change converts the target's bar lengths), then
     // the source's lengths in them.

@@ -486,6 +486,7 @@ struct DecimalWindow {
             grid = &global->Grid();
             saved = &globalPorts.saved;
         } else {
+            setup.channels.Slot(0)->SetSourceKind(kInputFile);  // the file rows are a file's
             source = std::make_unique<properties::SourceWindow>(sourcePorts, 0);
             source->BuildCategories();
             grid = &source->Grid();
@@ -607,6 +608,14 @@ TEST(SettingRecord, EachDecimalRecordGoesThroughTheWindowAndBothFiles)
         SetDecimalSetting(*s, copied.engine(0), value);
         SetDecimalSetting(*s, copied.engine(1), d.sliderMaximum);
         DesignCopier copier([&](int k) { return k < 2 ? &copied.engine(k) : nullptr; });
+        if (s->copy == settings::SettingCopy::kSourceFile) {
+            // Only onto a source with a video file, in file configuration.
+            copier.CopySourceSettings(1, 0, true);
+            EXPECT_NEAR(GetDecimalSetting(*s, copied.engine(1)), d.sliderMaximum, 1e-6);
+            copied.engine(1).Files().SetVideoFileName("video.avi");
+            copier.CopySourceSettings(1, 0, false);
+            EXPECT_NEAR(GetDecimalSetting(*s, copied.engine(1)), d.sliderMaximum, 1e-6);
+        }
         copier.CopySourceSettings(1, 0, true);
         copier.CopyTrackingSettings(1, 0);
         EXPECT_NEAR(GetDecimalSetting(*s, copied.engine(1)),
