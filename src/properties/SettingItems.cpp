@@ -20,7 +20,28 @@ PropItem& AddSettingItem(PropGridModel& grid, PropItem* parent, PropItemId id, c
                          int index)
 {
     using settings::SettingItemKind;
+    if (setting.itemKind == SettingItemKind::kSlider && setting.camera.get) {
+        // A camera's slider starts at the window's range until the camera gives its own.
+        const settings::SettingCamera& c = setting.camera;
+        PropItem& slider = grid.AddSlider(parent, id, SettingCaption(setting, index), c.sliderMinimum, c.sliderMaximum,
+                                          false);
+        slider.SetSliderRange(c.sliderMinimum, c.sliderMaximum);
+        slider.SetPageSize(setting.page);
+        if (setting.description) slider.SetDescription(SettingDescription(setting, index));
+        return slider;
+    }
     if (setting.itemKind == SettingItemKind::kSlider) return AddSettingSlider(grid, parent, id, setting, index);
+    if (setting.itemKind == SettingItemKind::kShutterTable || setting.itemKind == SettingItemKind::kTenths) {
+        const settings::SettingDecimal& d = setting.decimal;
+        PropItem& slider = setting.itemKind == SettingItemKind::kShutterTable
+                               ? grid.AddShutterSlider(parent, id, SettingCaption(setting, index), 0)
+                               : grid.AddDecimalSlider(parent, id, SettingCaption(setting, index), d.minimum,
+                                                       d.sliderMaximum);
+        if (setting.itemKind == SettingItemKind::kTenths)
+            slider.SetSliderRange(0, static_cast<int>(std::lround((d.sliderMaximum - d.minimum) * 10)));
+        if (setting.description) slider.SetDescription(SettingDescription(setting, index));
+        return slider;
+    }
     if (setting.itemKind == SettingItemKind::kDecimal) {
         const settings::SettingDecimal& d = setting.decimal;
         PropItem& slider = grid.AddSlider(parent, id, SettingCaption(setting, index), d.minimum, d.sliderMaximum,

@@ -28,7 +28,14 @@ using settings::setting::kCalibHorzBarLength;
 using settings::setting::kCalibType;
 using settings::setting::kCalibUnits;
 using settings::setting::kCalibVertBarLength;
+using settings::setting::kCameraAutoBrightness;
+using settings::setting::kCameraBrightness;
+using settings::setting::kCameraGain;
+using settings::setting::kCameraShutter;
+using settings::setting::kCameraWhiteBlue;
+using settings::setting::kCameraWhiteRed;
 using settings::setting::kCoordsFileType;
+using settings::setting::kDeviceShutter;
 using settings::setting::kFileBrightness;
 using settings::setting::kFileContrast;
 using settings::setting::kFileNameCorner;
@@ -51,6 +58,21 @@ const SettingRecord* SourceSetting(PropItemId id, std::span<const SettingRecord*
     for (const SettingRecord* s : list)
         if (s->window == settings::SettingWindow::kSource && s->item == id) return s;
     return nullptr;
+}
+
+/// The camera setting whose row is `id`, or null.
+const SettingRecord* CameraSetting(PropItemId id)
+{
+    for (const SettingRecord* s : settings::AllCameraSettings())
+        if (s->item == id) return s;
+    return nullptr;
+}
+
+/// The value a camera row shows (a check box: 0 or 1).
+double CameraValueOf(const PropItem& item, const SettingRecord& setting)
+{
+    if (setting.itemKind == settings::SettingItemKind::kCheckBox) return item.GetCheck() ? 1.0 : 0.0;
+    return item.GetFloatValue();
 }
 
 constexpr std::uint32_t kPhotoCaptionRgb = 0xC6EEFF;  // 198, 238, 255
@@ -222,29 +244,9 @@ void SourceWindow::BuildCameraCategory()
     PropItem& cat = grid_.AddCategory(kSrcCamera, "Camera");
     cat.SetDescription("Camera settings");
     Category(cat);
-    PropItem& gain = grid_.AddSlider(&cat, kSrcGain, "Gain", 0, 12, false);
-    gain.SetSliderRange(0, 12);
-    gain.SetPageSize(1);
-    gain.SetDescription("Adjusts camera gain from 0 up to 12.");
-    PropItem& autoB = grid_.AddCheckBox(&cat, kSrcAutoBrightness, "Auto Brightness");
-    autoB.SetDescription(
-        "If selected, brightness is automatically adjusted by the camera, and the manual brightness "
-        "control is disabled.");
-    autoB.SetHidden(true);
-    PropItem& bright = grid_.AddSlider(&cat, kSrcBrightness, "Brightness", 0, 255, false);
-    bright.SetSliderRange(0, 255);
-    bright.SetPageSize(5);
-    bright.SetDescription("Adjusts camera brightness from 1 up to 255.");
-    PropItem& red = grid_.AddSlider(&cat, kSrcWhiteRed, "W.B.(Red)", 0, 1023, false);
-    red.SetSliderRange(0, 1023);
-    red.SetPageSize(10);
-    red.SetDescription("Adjusts camera white balance red value from 0 up to 1023.");
-    PropItem& blue = grid_.AddSlider(&cat, kSrcWhiteBlue, "W.B. (Blue)", 0, 1023, false);
-    blue.SetSliderRange(0, 1023);
-    blue.SetPageSize(10);
-    blue.SetDescription("Adjusts camera white balance blue value from 0 up to 1023.");
-    grid_.AddShutterSlider(&cat, kSrcShutter, "Shutter (ms)", 0)
-        .SetDescription("Adjusts camera shutter speed (milliseconds).");
+    for (const SettingRecord* s : settings::AllCameraSettings())
+        if (s != &kDeviceShutter) AddSettingItem(grid_, &cat, s->item, *s);
+    SetVisible(kCameraAutoBrightness.item, false);
 }
 
 void SourceWindow::BuildDeviceCategory()
@@ -268,9 +270,7 @@ void SourceWindow::BuildDeviceCategory()
     stim.SetWideButtons(true);
     stim.SetDescription("Start or stop stimulation.");
     if (nm == 560) {
-        PropItem& sh = grid_.AddDecimalSlider(&cat, kSrcDeviceShutter, "Shutter (ms)", 15.9, 33.1);
-        sh.SetSliderRange(0, 172);
-        sh.SetDescription("Adjusts shutter speed from 15.9 up to 33.1 milliseconds.");
+        AddSettingItem(grid_, &cat, kDeviceShutter.item, kDeviceShutter);
     } else {
         grid_.AddPlain(&cat, kSrcDeviceShutterView, "Shutter (ms)").SetDescription("Shutter speed(milliseconds).");
     }
@@ -438,41 +438,31 @@ void SourceWindow::UpdateCameraItems()
                       ")");
         cat->SetCaption(text);
     }
-    if (PropItem* gain = grid_.Find(kSrcGain)) {
-        const int lo = cam->GetGainMin(), hi = cam->GetGainMax();
-        gain->SetValueRange(lo, hi);
-        gain->SetSliderRange(lo, hi);
-        gain->SetFloatValue(cam->GetGain());
-        gain->SetDescription(Printf2("Adjusts camera gain from %d up to %d.", lo, hi));
-    }
-    const bool autoBrightness = cam->IsAutoBrightness();
-    if (PropItem* a = grid_.Find(kSrcAutoBrightness)) a->SetCheck(autoBrightness);
-    SetVisible(kSrcBrightness, !autoBrightness);
-    if (PropItem* b = grid_.Find(kSrcBrightness)) {
-        const int lo = cam->GetBrightnessMin(), hi = cam->GetBrightnessMax();
-        b->SetValueRange(lo, hi);
-        b->SetSliderRange(lo, hi);
-        b->SetFloatValue(cam->GetBrightness());
-        b->SetDescription(Printf2("Adjusts camera brightness from %d up to %d.", lo, hi));
-    }
+    // Each slider takes the camera's range and value; the white balance is
+    // the colour camera's only.
+    const auto showInCameraRange = [&](const SettingRecord& s) {
+        PropItem* item = grid_.Find(s.item);
+        if (item == nullptr) return;
+        const std::array<double, 2> range = settings::CameraSettingRange(s, *cam, true);
+        const int lo = static_cast<int>(range[0]), hi = static_cast<int>(range[1]);
+        item->SetValueRange(lo, hi);
+        item->SetSliderRange(lo, hi);
+        item->SetFloatValue(settings::GetCameraSetting(s, *cam));
+        item->SetDescription(Printf2(s.camera.rangeDescription, lo, hi));
+    };
+    showInCameraRange(kCameraGain);
+    const bool autoBrightness = settings::GetCameraSetting(kCameraAutoBrightness, *cam) != 0;
+    if (PropItem* a = grid_.Find(kCameraAutoBrightness.item)) a->SetCheck(autoBrightness);
+    SetVisible(kCameraBrightness.item, !autoBrightness);
+    showInCameraRange(kCameraBrightness);
     if (cam->IsFireflyMvColor()) {
-        const int lo = cam->GetWhiteBalanceMin(), hi = cam->GetWhiteBalanceMax();
-        for (auto [id, format, value] :
-             {std::tuple{kSrcWhiteRed, "Adjusts camera white balance red value from %d up to %d.",
-                         cam->GetWhiteBalanceRed()},
-              std::tuple{kSrcWhiteBlue, "Adjusts camera white balance blue value from %d up to %d.",
-                         cam->GetWhiteBalanceBlue()}}) {
-            if (PropItem* wb = grid_.Find(id)) {
-                wb->SetHidden(false);
-                wb->SetValueRange(lo, hi);
-                wb->SetSliderRange(lo, hi);
-                wb->SetFloatValue(value);
-                wb->SetDescription(Printf2(format, lo, hi));
-            }
+        for (const SettingRecord* s : {&kCameraWhiteRed, &kCameraWhiteBlue}) {
+            SetVisible(s->item, true);
+            showInCameraRange(*s);
         }
     } else if (cam->IsFireflyMvMono()) {
-        SetVisible(kSrcWhiteRed, false);
-        SetVisible(kSrcWhiteBlue, false);
+        SetVisible(kCameraWhiteRed.item, false);
+        SetVisible(kCameraWhiteBlue.item, false);
     }
     UpdateShutterLimits();
 }
@@ -480,18 +470,20 @@ void SourceWindow::UpdateCameraItems()
 void SourceWindow::UpdateShutterLimits()
 {
     CameraDevice* cam = Camera();
-    PropItem* sh = grid_.Find(kSrcShutter);
+    PropItem* sh = grid_.Find(kCameraShutter.item);
     if (cam == nullptr || sh == nullptr) return;
     const Refilling refilling(updating_);
-    const double lo = cam->GetShutterMin();
-    const double hi = cam->GetShutterLimit();
-    sh->SetMaxValue(hi);
+    const std::array<double, 2> range = settings::CameraSettingRange(kCameraShutter, *cam, true);
+    sh->SetMaxValue(range[1]);
     char text[120];
-    std::snprintf(text, sizeof text, "Adjusts camera shutter speed from %.3f up to %.0f milliseconds.", lo, hi);
+    std::snprintf(text, sizeof text, kCameraShutter.camera.rangeDescription, range[0], range[1]);
     sh->SetDescription(text);
-    if (cam->GetShutter() > hi) cam->SetShutter(static_cast<float>(hi));
-    sh->SetValue(cam->GetShutter());
-    sh->SetValueText(ShutterText(cam->GetShutter()));
+    // A shutter beyond the camera's limit (a lower frame rate) is brought to it.
+    if (settings::GetCameraSetting(kCameraShutter, *cam) > range[1])
+        settings::SetCameraSetting(kCameraShutter, *cam, range[1]);
+    const double shutter = settings::GetCameraSetting(kCameraShutter, *cam);
+    sh->SetValue(shutter);
+    sh->SetValueText(ShutterText(shutter));
 }
 
 void SourceWindow::UpdatePhotometryDeviceItems()
@@ -501,7 +493,8 @@ void SourceWindow::UpdatePhotometryDeviceItems()
     if (PropItem* c = grid_.Find(kSrcLedCurrent)) c->SetDouble(ports_.LedCurrent(led));
     if (CameraDevice* cam = Camera()) {
         if (PropItem* v = grid_.Find(kSrcDeviceShutterView)) v->SetValueText(Printf("%.1f", cam->GetShutter()));
-        if (PropItem* s = grid_.Find(kSrcDeviceShutter)) s->SetValue(cam->GetShutter());
+        if (PropItem* s = grid_.Find(kDeviceShutter.item))
+            s->SetValue(settings::GetCameraSetting(kDeviceShutter, *cam));
     }
     ShowStimulation(ports_.IsLedOn(led));
 }
@@ -595,13 +588,12 @@ void SourceWindow::SetItemsLocked(bool locked)
     const bool file = slot->GetInputKind() == kInputFile;
     if (!file) {
         if (behaviour) {
-            for (PropItemId id :
-                 {kSrcShutter, kSrcGain, kSrcAutoBrightness, kSrcBrightness, kSrcWhiteRed, kSrcWhiteBlue})
-                SetEnabled(id, enable);
+            for (const SettingRecord* s : settings::AllCameraSettings())
+                if (s != &kDeviceShutter) SetEnabled(s->item, enable);
         } else {
             SetEnabled(kSrcLedCurrent, enable);
             SetEnabled(kSrcStimulation, enable);
-            SetReadOnly(kSrcDeviceShutter, locked);
+            SetReadOnly(kDeviceShutter.item, locked);
             SetReadOnly(kSrcDeviceShutterView, true);
         }
         for (PropItemId id :
@@ -669,21 +661,12 @@ void SourceWindow::OnGridNotify(int code, PropItemId id)
 void SourceWindow::OnCameraItem(PropItem& item)
 {
     CameraDevice* cam = Camera();
-    if (cam == nullptr) return;
-    switch (item.Id()) {
-    case kSrcShutter: cam->SetShutter(static_cast<float>(item.GetFloatValue())); break;
-    case kSrcGain: cam->SetGain(static_cast<int>(std::lround(item.GetFloatValue()))); break;
-    case kSrcAutoBrightness:
-        cam->SetAutoBrightness(item.GetCheck());
-        SetVisible(kSrcBrightness, !item.GetCheck());
-        break;
-    case kSrcBrightness:
-        if (!cam->IsAutoBrightness()) cam->SetBrightness(static_cast<int>(std::lround(item.GetFloatValue())));
-        break;
-    case kSrcWhiteRed: cam->SetWhiteBalanceRed(static_cast<int>(std::lround(item.GetFloatValue()))); break;
-    case kSrcWhiteBlue: cam->SetWhiteBalanceBlue(static_cast<int>(std::lround(item.GetFloatValue()))); break;
-    default: return;
-    }
+    const SettingRecord* setting = CameraSetting(item.Id());
+    if (cam == nullptr || setting == nullptr) return;
+    // A brightness change while the camera adjusts its own is not sent.
+    if (setting != &kCameraBrightness || settings::GetCameraSetting(kCameraAutoBrightness, *cam) == 0)
+        settings::SetCameraSetting(*setting, *cam, CameraValueOf(item, *setting));
+    if (setting == &kCameraAutoBrightness) SetVisible(kCameraBrightness.item, !item.GetCheck());
     // The record of the camera's own model, the photometry camera's too.
     const std::uint16_t record = CameraRecordOfModel(cam->GetModelName(), cam->IsVirtualGrasshopper3());
     ports_.SaveRecord(record, source_);
@@ -692,11 +675,12 @@ void SourceWindow::OnCameraItem(PropItem& item)
 void SourceWindow::OnDeviceItem(PropItem& item)
 {
     const int led = LedOfPhotometrySource(source_);
-    switch (item.Id()) {
-    case kSrcDeviceShutter:
-        if (CameraDevice* cam = Camera()) cam->SetShutter(static_cast<float>(item.GetFloatValue()));
+    if (item.Id() == kDeviceShutter.item) {
+        if (CameraDevice* cam = Camera()) settings::SetCameraSetting(kDeviceShutter, *cam, item.GetFloatValue());
         ports_.SaveRecord(kRecordCameraPhotometry, source_);
-        break;
+        return;
+    }
+    switch (item.Id()) {
     case kSrcLedCurrent:
         if (led >= 0) ports_.SetLedPower(led, item.GetDouble());
         ports_.SaveRecord(kRecordLed, -1, LedRecordNumber(source_));
@@ -964,8 +948,9 @@ void SourceWindow::CopySettingsToAllSources()
             CameraDevice* other = slot->Camera();
             const bool capturing = other->IsCapturing();
             if (capturing) slot->StopCameraCapture();
-            other->SetGain(mine->GetGain());
-            other->SetShutter(mine->GetShutter());
+            for (const SettingRecord* setting : settings::AllCameraSettings())
+                if (setting->camera.copiedToAllCameras)
+                    settings::SetCameraSetting(*setting, *other, settings::GetCameraSetting(*setting, *mine));
             if (capturing) ports_.RestartCameraCapture(s);
             ports_.RefreshSourceWindow(s);
         }

@@ -91,15 +91,13 @@ public:
 /// Row ids of the source window.
 enum SourceRow : PropItemId {
     kSrcCamera = 512,
-    kSrcShutter = 513,
-    kSrcGain = 514,
-    kSrcAutoBrightness = 515,
-    kSrcBrightness = 516,
-    kSrcWhiteRed = 517,
-    kSrcWhiteBlue = 518,
+    // The camera's shutter, gain, auto brightness, brightness and white
+    // balance rows (513-518) are declared as settings::setting::kCameraShutter,
+    // kCameraGain, kCameraAutoBrightness, kCameraBrightness, kCameraWhiteRed
+    // and kCameraWhiteBlue.
     kSrcLedCurrent = 519,
     kSrcStimulation = 520,
-    kSrcDeviceShutter = 521,
+    // The 560 nm device's shutter (521) is declared as settings::setting::kDeviceShutter.
     kSrcDeviceShutterView = 522,
     kSrcFile = 530,
     kSrcFileName = 531,
@@ -184,9 +182,9 @@ public:
     void EnableCloseButton(bool enabled);
     void ClearGridSelection() { grid_.ClearSelection(); }
     void OnGridNotify(int code, PropItemId id);
-    /// Copy Settings to All Sources: gain and shutter to every other camera (C199).
-    /// Copy Settings to All Sources: this camera's gain and shutter to every
-    /// other camera in use; nothing while it may not run.
+    /// Copy Settings to All Sources: this camera's settings the records mark
+    /// (its gain and shutter) to every other camera in use, each in that
+    /// camera's range; nothing while it may not run (C199).
     void CopySettingsToAllSources();
     /// The context menu offers it with two cameras or more in use, and it
     /// may run while the cameras are neither armed, started nor recording.

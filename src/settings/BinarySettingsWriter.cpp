@@ -161,10 +161,12 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
             c = cam->ReadSettings();
             c.frameRate = GetSetting(setting::kCameraFrameRate, *e);
         }
-        p.Int(c.frameRate).Int(e->GetFrameWidth()).Int(e->GetFrameHeight()).Int(c.gain).Int(Flag(c.autoBrightness));
-        p.Int(c.brightness);
-        if (type == 10079) p.Int(c.whiteBalanceRed).Int(c.whiteBalanceBlue);
-        p.Real(c.shutterMs);
+        p.Int(c.frameRate).Int(e->GetFrameWidth()).Int(e->GetFrameHeight());
+        const auto value = [&c](const SettingRecord& s) { return static_cast<int>(GetCameraSetting(s, c)); };
+        p.Int(value(setting::kCameraGain)).Int(value(setting::kCameraAutoBrightness));
+        p.Int(value(setting::kCameraBrightness));
+        if (type == 10079) p.Int(value(setting::kCameraWhiteRed)).Int(value(setting::kCameraWhiteBlue));
+        p.Real(GetCameraSetting(setting::kCameraShutter, c));
         break;
     }
     case 10008:

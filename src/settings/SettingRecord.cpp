@@ -1,9 +1,11 @@
 #include "settings/SettingRecord.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/channel/ChannelEngine.h"
 #include "engine/sources/SourceChannel.h"
+#include "engine/sources/CameraDevice.h"
 #include "engine/tracking/HZN_VisualizStruct.h"
 #include "settings/SettingsContext.h"
 #include "settings/SettingsRecords.h"
@@ -145,6 +147,62 @@ SettingRgb GetSettingColour(const SettingRecord& setting, const ChannelEngine& e
 void SetSettingColour(const SettingRecord& setting, ChannelEngine& engine, SettingRgb rgb)
 {
     if (setting.colour.set) setting.colour.set(engine, rgb);
+}
+
+bool IsDecimalCameraSetting(const SettingRecord& setting)
+{
+    return setting.itemKind == SettingItemKind::kShutterTable || setting.itemKind == SettingItemKind::kTenths;
+}
+
+double ClampCameraSetting(const SettingRecord& setting, double value)
+{
+    if (IsDecimalCameraSetting(setting)) return ClampDecimalSetting(setting, value);
+    if (!(value >= setting.minimum)) return setting.minimum;  // NaN fails the test
+    return std::round(std::min(value, static_cast<double>(setting.maximum)));
+}
+
+std::array<double, 2> CameraSettingRange(const SettingRecord& setting, CameraDevice& camera, bool slider)
+{
+    const SettingCamera& c = setting.camera;
+    if (c.minimum && c.maximum) {
+        const double lo = c.minimum(camera), hi = c.maximum(camera);
+        // A camera that cannot be read gives no range of its own.
+        if (hi > lo) return {lo, hi};
+    }
+    if (IsDecimalCameraSetting(setting))
+        return {setting.decimal.minimum, slider ? setting.decimal.sliderMaximum : setting.decimal.maximum};
+    if (slider) return {static_cast<double>(c.sliderMinimum), static_cast<double>(c.sliderMaximum)};
+    return {static_cast<double>(setting.minimum), static_cast<double>(setting.maximum)};
+}
+
+double GetCameraSetting(const SettingRecord& setting, CameraDevice& camera)
+{
+    return setting.camera.get ? setting.camera.get(camera) : 0.0;
+}
+
+double SetCameraSetting(const SettingRecord& setting, CameraDevice& camera, double value)
+{
+    const std::array<double, 2> range = CameraSettingRange(setting, camera);
+    double clamped = value >= range[0] ? std::min(value, range[1]) : range[0];
+    if (!IsDecimalCameraSetting(setting)) clamped = std::round(clamped);
+    if (setting.camera.set) setting.camera.set(camera, clamped);
+    return clamped;
+}
+
+double GetCameraSetting(const SettingRecord& setting, const CameraSettingsRecord& kept)
+{
+    return setting.camera.getKept ? setting.camera.getKept(kept) : 0.0;
+}
+
+void SetCameraSetting(const SettingRecord& setting, CameraSettingsRecord& kept, double value)
+{
+    if (setting.camera.setKept) setting.camera.setKept(kept, ClampCameraSetting(setting, value));
+}
+
+bool CameraSettingInSection(const SettingRecord& setting, int section)
+{
+    return std::any_of(setting.text.begin(), setting.text.end(),
+                       [section](const SettingTextPlace& p) { return p.section == section; });
 }
 
 int SettingObjects(const SettingRecord& setting) { return setting.count > 0 ? setting.count : 1; }
@@ -1603,6 +1661,188 @@ constinit const SettingRecord kCameraFrameRate{
     .get = [](const ChannelEngine& e) { return e.Source().GetCameraFrameRate(); },
     .setChannel = [](SourceChannel& c, int v) { c.ApplyFrameRateSetting(v); },
 };
+// End of the Source window's calibration bars.
+// The Source window's camera rows. A camera's properties may be raw register
+// values or absolute ones, so a file may hold any 12-bit value; the sliders
+// start at the ranges the window shows before a camera gives its own.
+constexpr int kCameraRegisterMaximum = 4095;
+constexpr std::array<SettingTextPlace, 6> kEveryCameraSection(int line, int colourLine)
+{
+    return {{{section::kCameraFireflyColor, colourLine},
+             {section::kCameraFireflyMono, line},
+             {section::kCameraGrasshopper, line}}};
+}
+
+constinit const SettingRecord kCameraGain{
+    .name = "camera gain",
+    .window = SettingWindow::kSource,
+    .item = 514,
+    .caption = "Gain",
+    .description = "Adjusts camera gain from 0 up to 12.",
+    .page = 1,
+    .minimum = 0,
+    .maximum = kCameraRegisterMaximum,
+    .defaultValue = 0,
+    .textKey = "//Gain",
+    .text = kEveryCameraSection(3, 3),
+    .binaryBytes = 4,
+    .camera = {.get = [](CameraDevice& c) { return static_cast<double>(c.GetGain()); },
+               .set = [](CameraDevice& c, double v) { c.SetGain(static_cast<int>(v)); },
+               .minimum = [](CameraDevice& c) { return static_cast<double>(c.GetGainMin()); },
+               .maximum = [](CameraDevice& c) { return static_cast<double>(c.GetGainMax()); },
+               .getKept = [](const CameraSettingsRecord& k) { return static_cast<double>(k.gain); },
+               .setKept = [](CameraSettingsRecord& k, double v) { k.gain = static_cast<int>(v); },
+               .sliderMinimum = 0,
+               .sliderMaximum = 12,
+               .rangeDescription = "Adjusts camera gain from %d up to %d.",
+               .binary = {{{10079, 16}, {10081, 16}, {10108, 16}}},
+               .copiedToAllCameras = true},
+};
+
+constinit const SettingRecord kCameraAutoBrightness{
+    .name = "camera auto brightness",
+    .window = SettingWindow::kSource,
+    .itemKind = SettingItemKind::kCheckBox,
+    .item = 515,
+    .caption = "Auto Brightness",
+    .description =
+        "If selected, brightness is automatically adjusted by the camera, and the manual brightness "
+        "control is disabled.",
+    .minimum = 0,
+    .maximum = 1,
+    .defaultValue = 0,
+    .textKey = "//Auto brightness",
+    .text = kEveryCameraSection(4, 4),
+    .binaryBytes = 1,
+    .camera = {.get = [](CameraDevice& c) { return c.IsAutoBrightness() ? 1.0 : 0.0; },
+               .set = [](CameraDevice& c, double v) { c.SetAutoBrightness(v != 0); },
+               .getKept = [](const CameraSettingsRecord& k) { return k.autoBrightness ? 1.0 : 0.0; },
+               .setKept = [](CameraSettingsRecord& k, double v) { k.autoBrightness = v != 0; },
+               .sliderMaximum = 1,
+               .binary = {{{10079, 36}, {10081, 28}, {10108, 28}}}},
+};
+
+constinit const SettingRecord kCameraBrightness{
+    .name = "camera brightness",
+    .window = SettingWindow::kSource,
+    .item = 516,
+    .caption = "Brightness",
+    .description = "Adjusts camera brightness from 1 up to 255.",
+    .page = 5,
+    .minimum = 0,
+    .maximum = kCameraRegisterMaximum,
+    .defaultValue = 0,
+    .textKey = "//Brightness",
+    .text = kEveryCameraSection(5, 5),
+    .binaryBytes = 4,
+    .camera = {.get = [](CameraDevice& c) { return static_cast<double>(c.GetBrightness()); },
+               .set = [](CameraDevice& c, double v) { c.SetBrightness(static_cast<int>(v)); },
+               .minimum = [](CameraDevice& c) { return static_cast<double>(c.GetBrightnessMin()); },
+               .maximum = [](CameraDevice& c) { return static_cast<double>(c.GetBrightnessMax()); },
+               .getKept = [](const CameraSettingsRecord& k) { return static_cast<double>(k.brightness); },
+               .setKept = [](CameraSettingsRecord& k, double v) { k.brightness = static_cast<int>(v); },
+               .sliderMinimum = 0,
+               .sliderMaximum = 255,
+               .rangeDescription = "Adjusts camera brightness from %d up to %d.",
+               .binary = {{{10079, 20}, {10081, 20}, {10108, 20}}}},
+};
+
+constinit const SettingRecord kCameraWhiteRed{
+    .name = "camera white balance red",
+    .window = SettingWindow::kSource,
+    .item = 517,
+    .caption = "W.B.(Red)",
+    .description = "Adjusts camera white balance red value from 0 up to 1023.",
+    .page = 10,
+    .minimum = 0,
+    .maximum = kCameraRegisterMaximum,
+    .defaultValue = 0,
+    .textKey = "//White balance red value",
+    .text = {{{section::kCameraFireflyColor, 6}}},
+    .binaryBytes = 4,
+    .camera = {.get = [](CameraDevice& c) { return static_cast<double>(c.GetWhiteBalanceRed()); },
+               .set = [](CameraDevice& c, double v) { c.SetWhiteBalanceRed(static_cast<int>(v)); },
+               .minimum = [](CameraDevice& c) { return static_cast<double>(c.GetWhiteBalanceMin()); },
+               .maximum = [](CameraDevice& c) { return static_cast<double>(c.GetWhiteBalanceMax()); },
+               .getKept = [](const CameraSettingsRecord& k) { return static_cast<double>(k.whiteBalanceRed); },
+               .setKept = [](CameraSettingsRecord& k, double v) { k.whiteBalanceRed = static_cast<int>(v); },
+               .sliderMinimum = 0,
+               .sliderMaximum = 1023,
+               .rangeDescription = "Adjusts camera white balance red value from %d up to %d.",
+               .binary = {{{10079, 24}}}},
+};
+
+constinit const SettingRecord kCameraWhiteBlue{
+    .name = "camera white balance blue",
+    .window = SettingWindow::kSource,
+    .item = 518,
+    .caption = "W.B. (Blue)",
+    .description = "Adjusts camera white balance blue value from 0 up to 1023.",
+    .page = 10,
+    .minimum = 0,
+    .maximum = kCameraRegisterMaximum,
+    .defaultValue = 0,
+    .textKey = "//White balance blue value",
+    .text = {{{section::kCameraFireflyColor, 7}}},
+    .binaryBytes = 4,
+    .camera = {.get = [](CameraDevice& c) { return static_cast<double>(c.GetWhiteBalanceBlue()); },
+               .set = [](CameraDevice& c, double v) { c.SetWhiteBalanceBlue(static_cast<int>(v)); },
+               .minimum = [](CameraDevice& c) { return static_cast<double>(c.GetWhiteBalanceMin()); },
+               .maximum = [](CameraDevice& c) { return static_cast<double>(c.GetWhiteBalanceMax()); },
+               .getKept = [](const CameraSettingsRecord& k) { return static_cast<double>(k.whiteBalanceBlue); },
+               .setKept = [](CameraSettingsRecord& k, double v) { k.whiteBalanceBlue = static_cast<int>(v); },
+               .sliderMinimum = 0,
+               .sliderMaximum = 1023,
+               .rangeDescription = "Adjusts camera white balance blue value from %d up to %d.",
+               .binary = {{{10079, 28}}}},
+};
+
+// The shutter in milliseconds: a file may hold up to the slider table's
+// longest time; the camera's own range is its shortest and its limit.
+constinit const SettingRecord kCameraShutter{
+    .name = "camera shutter",
+    .window = SettingWindow::kSource,
+    .itemKind = SettingItemKind::kShutterTable,
+    .item = 513,
+    .caption = "Shutter (ms)",
+    .description = "Adjusts camera shutter speed (milliseconds).",
+    .textKey = "//Shutter",
+    .text = kEveryCameraSection(6, 8),
+    .binaryBytes = 4,
+    .decimal = {.minimum = 0.0, .maximum = 20000.0, .defaultValue = 0.0, .sliderMaximum = 20000.0, .textDecimals = 3},
+    .camera = {.get = [](CameraDevice& c) { return static_cast<double>(c.GetShutter()); },
+               .set = [](CameraDevice& c, double v) { c.SetShutter(static_cast<float>(v)); },
+               .minimum = [](CameraDevice& c) { return static_cast<double>(c.GetShutterMin()); },
+               .maximum = [](CameraDevice& c) { return static_cast<double>(c.GetShutterLimit()); },
+               .getKept = [](const CameraSettingsRecord& k) { return static_cast<double>(k.shutterMs); },
+               .setKept = [](CameraSettingsRecord& k, double v) { k.shutterMs = static_cast<float>(v); },
+               .rangeDescription = "Adjusts camera shutter speed from %.3f up to %.0f milliseconds.",
+               .binary = {{{10079, 32}, {10081, 24}, {10108, 24}}},
+               .copiedToAllCameras = true},
+};
+
+// The 560 nm device's shutter: the same camera value in tenths of a
+// millisecond between the device's own ends; the files keep it on the
+// photometry camera's shutter line.
+constinit const SettingRecord kDeviceShutter{
+    .name = "photometry device shutter",
+    .window = SettingWindow::kSource,
+    .itemKind = SettingItemKind::kTenths,
+    .item = 521,
+    .caption = "Shutter (ms)",
+    .description = "Adjusts shutter speed from 15.9 up to 33.1 milliseconds.",
+    .textKey = "//Shutter",
+    .text = {{{section::kCameraGrasshopper, 6}}},
+    .binaryBytes = 4,
+    .decimal = {.minimum = 15.9, .maximum = 33.1, .defaultValue = 15.9, .sliderMaximum = 33.1, .textDecimals = 3},
+    .camera = {.get = [](CameraDevice& c) { return static_cast<double>(c.GetShutter()); },
+               .set = [](CameraDevice& c, double v) { c.SetShutter(static_cast<float>(v)); },
+               .getKept = [](const CameraSettingsRecord& k) { return static_cast<double>(k.shutterMs); },
+               .setKept = [](CameraSettingsRecord& k, double v) { k.shutterMs = static_cast<float>(v); },
+               .binary = {{{10108, 24}}}},
+};
+
+// End of the Source window's camera rows.
 
 }  // namespace setting
 
@@ -1622,6 +1862,16 @@ std::span<const SettingRecord* const> AllColourSettings()
     static const SettingRecord* const kAll[] = {
         // The Source window's rows.
         &setting::kCalibBarColour,
+    };
+    return kAll;
+}
+
+std::span<const SettingRecord* const> AllCameraSettings()
+{
+    static const SettingRecord* const kAll[] = {
+        &setting::kCameraGain,     &setting::kCameraAutoBrightness, &setting::kCameraBrightness,
+        &setting::kCameraWhiteRed, &setting::kCameraWhiteBlue,      &setting::kCameraShutter,
+        &setting::kDeviceShutter,
     };
     return kAll;
 }

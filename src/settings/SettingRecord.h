@@ -58,6 +58,20 @@
 //   `shownDecimals` decimals, `fieldWidth` characters), the engine's and
 //   the files' range being the record's `decimal` range.
 //   A decimal value the binary record keeps in tenths has `binaryBytes` 1.
+//   A property of a source's camera (the Source window's camera rows) fills
+//   `camera` (see SettingCamera): the camera's getter, setter and range,
+//   the value in a file's camera settings (`getKept`, `setKept`), the
+//   slider's range until a camera gives its own and each model's binary
+//   place; it is listed by AllCameraSettings(). The window builds it with
+//   AddSettingItem (a slider, a check box, the shutter table kShutterTable or
+//   a slider of tenths kTenths) and sets it with SetCameraSetting on the
+//   camera, which clamps to the camera's range once; no engine lock is
+//   taken (the camera's connection keeps its own). The writers write
+//   `out_.CameraSetting(setting::kName, c)` and GetCameraSetting(
+//   setting::kName, c) of the camera settings written; the text reader
+//   passes each value read to SetCameraSetting(setting::kName, c, value),
+//   clamped to the record's range, before the camera is programmed. Copy
+//   Settings to All Sources copies it by `camera.copiedToAllCameras`.
 //   A value the program keeps rather than an engine (scope kProgram, such
 //   as the event options) has `getProgram` and `setProgram` on the settings
 //   context; its file lines and record are file-wide, and GetSetting and
@@ -91,8 +105,10 @@
 #include <string>
 
 namespace brennot {
+class CameraDevice;
 class ChannelEngine;
 class SourceChannel;
+struct CameraSettingsRecord;
 }  // namespace brennot
 
 namespace brennot::settings {
@@ -119,6 +135,8 @@ enum class SettingItemKind : std::uint8_t {
     kColour,         ///< a colour swatch with no check box: the record's `colour` alone
     kDecimalField,   ///< a number field over the `decimal` field range (see SettingDecimal)
     kOfferedChoice,  ///< a list of the values the program offers at the refill, no `choices`
+    kShutterTable,   ///< the shutter slider: a table of times from 0.032 ms, its top the camera's limit
+    kTenths,         ///< a slider of tenths over the record's `decimal` range, positions from 0
 };
 
 /// One entry of a choice item's list: its caption and the value it stands
@@ -198,6 +216,39 @@ struct SettingDecimal {
     void (*setProgram)(const SettingsContext&, double) = nullptr;
 };
 
+/// Where a binary record keeps a camera setting.
+struct SettingCameraPlace {
+    std::uint16_t binaryRecord = 0;
+    int binaryOffset = -1;
+};
+
+/// A property of a source's camera (a row of the Source window's camera or
+/// photometry device). The camera keeps the value while it is connected; a
+/// file's value for a camera not connected is kept in the source's camera
+/// settings (programmed into a camera of the model when it opens). The
+/// record's range (`decimal`'s for a decimal one) is what a file may hold
+/// and what is clamped when no camera gives its own; the camera's range,
+/// where `minimum` and `maximum` read one, bounds the slider and the set
+/// path. The slider shows `sliderMinimum` to `sliderMaximum` until a camera
+/// gives its range, and then `rangeDescription` with the camera's ends. The
+/// text places are a section of each camera model that has the value (the
+/// white balance is the colour camera's only); `binary[i]` is the record of
+/// text place i's model.
+struct SettingCamera {
+    double (*get)(CameraDevice&) = nullptr;
+    void (*set)(CameraDevice&, double) = nullptr;
+    double (*minimum)(CameraDevice&) = nullptr;
+    double (*maximum)(CameraDevice&) = nullptr;
+    double (*getKept)(const CameraSettingsRecord&) = nullptr;
+    void (*setKept)(CameraSettingsRecord&, double) = nullptr;
+    int sliderMinimum = 0;
+    int sliderMaximum = 0;
+    const char* rangeDescription = nullptr;
+    std::array<SettingCameraPlace, 3> binary{};
+    /// Copy Settings to All Sources gives it to every other camera.
+    bool copiedToAllCameras = false;
+};
+
 struct SettingRecord {
     const char* name = "";  ///< for messages and the record test
 
@@ -268,6 +319,9 @@ struct SettingRecord {
 
     /// The colour of a colour check box (`itemKind` kColorCheck).
     SettingColour colour{};
+
+    /// A camera property (see SettingCamera): `camera.get` set.
+    SettingCamera camera{};
 };
 
 /// The value `engine` holds (object `index`'s of an indexed setting).
@@ -324,12 +378,35 @@ double SetDecimalSettingOnEverySource(const SettingRecord& setting, const Settin
 SettingRgb GetSettingColour(const SettingRecord& setting, const ChannelEngine& engine);
 void SetSettingColour(const SettingRecord& setting, ChannelEngine& engine, SettingRgb rgb);
 
+/// A camera setting holds a decimal value (the shutter's milliseconds).
+bool IsDecimalCameraSetting(const SettingRecord& setting);
+/// A camera setting's value clamped to the record's range (a file's, or
+/// without a camera's own range).
+double ClampCameraSetting(const SettingRecord& setting, double value);
+/// The range of a camera setting on `camera`: the camera's own where the
+/// record reads one, else the record's (the slider's, for a `slider`).
+std::array<double, 2> CameraSettingRange(const SettingRecord& setting, CameraDevice& camera, bool slider = false);
+/// The value the camera holds, and the one set path of a window change and
+/// a copy: the value clamped to the camera's range and written to the
+/// camera (the camera keeps its own lock; no engine lock is taken).
+/// Returns the value set.
+double GetCameraSetting(const SettingRecord& setting, CameraDevice& camera);
+double SetCameraSetting(const SettingRecord& setting, CameraDevice& camera, double value);
+/// The value of a file's camera settings, and the set path of a reader:
+/// clamped to the record's range.
+double GetCameraSetting(const SettingRecord& setting, const CameraSettingsRecord& kept);
+void SetCameraSetting(const SettingRecord& setting, CameraSettingsRecord& kept, double value);
+/// Whether text section `section`'s camera model has the setting.
+bool CameraSettingInSection(const SettingRecord& setting, int section);
+
 /// Every declared whole-number setting, in declaration order.
 std::span<const SettingRecord* const> AllSettings();
 /// Every declared decimal setting (`itemKind` kDecimal or kDecimalField).
 std::span<const SettingRecord* const> AllDecimalSettings();
 /// Every declared colour with no check box (`itemKind` kColour).
 std::span<const SettingRecord* const> AllColourSettings();
+/// Every declared camera setting, in the order of the camera's rows.
+std::span<const SettingRecord* const> AllCameraSettings();
 
 namespace setting {
 /// Whole-body tracker: the grey level that separates the animal from the background.
@@ -450,6 +527,19 @@ extern const SettingRecord kFileContrast;
 /// rates the cameras offer): each source's engine, its camera (at most the
 /// camera's highest rate) and its recording take it.
 extern const SettingRecord kCameraFrameRate;
+
+// The Source window's camera rows: the camera's gain, automatic brightness,
+// brightness, white balance (red and blue values, the colour camera's only)
+// and shutter in milliseconds (the longest the camera's limit), each in the
+// camera's own range; the 560 nm photometry device's shutter is its camera's
+// shutter between 15.9 and 33.1 ms (its file lines are the shutter's).
+extern const SettingRecord kCameraGain;
+extern const SettingRecord kCameraAutoBrightness;
+extern const SettingRecord kCameraBrightness;
+extern const SettingRecord kCameraWhiteRed;
+extern const SettingRecord kCameraWhiteBlue;
+extern const SettingRecord kCameraShutter;
+extern const SettingRecord kDeviceShutter;
 }  // namespace setting
 
 }  // namespace brennot::settings

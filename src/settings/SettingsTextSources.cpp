@@ -67,14 +67,14 @@ void SettingsTextReader::ReadCamera(int id)
     CameraSettingsRecord c;
     c.frameRate = Int();
     Skip(2);  // frame width and height have no effect
-    c.gain = Int();
-    c.autoBrightness = Flag();
-    c.brightness = Int();
+    SetCameraSetting(setting::kCameraGain, c, Int());
+    SetCameraSetting(setting::kCameraAutoBrightness, c, Flag() ? 1 : 0);
+    SetCameraSetting(setting::kCameraBrightness, c, Int());
     if (id == section::kCameraFireflyColor) {
-        c.whiteBalanceRed = Int();
-        c.whiteBalanceBlue = Int();
+        SetCameraSetting(setting::kCameraWhiteRed, c, Int());
+        SetCameraSetting(setting::kCameraWhiteBlue, c, Int());
     }
-    c.shutterMs = Float();
+    SetCameraSetting(setting::kCameraShutter, c, Float());
     ChannelEngine* e = Target();
     SourceRecords* r = TargetRecords();
     if (!e || !damage_.empty()) return;

@@ -316,14 +316,10 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
         out_.Int(c.frameRate, "//Framerate");
         out_.Int(e->GetFrameWidth(), "//Frame width");
         out_.Int(e->GetFrameHeight(), "//Frame height");
-        out_.Int(c.gain, "//Gain");
-        out_.Flag(c.autoBrightness, "//Auto brightness");
-        out_.Int(c.brightness, "//Brightness");
-        if (id == section::kCameraFireflyColor) {
-            out_.Int(c.whiteBalanceRed, "//White balance red value");
-            out_.Int(c.whiteBalanceBlue, "//White balance blue value");
-        }
-        out_.Real(c.shutterMs, "//Shutter", 3);
+        for (const SettingRecord* s :
+             {&setting::kCameraGain, &setting::kCameraAutoBrightness, &setting::kCameraBrightness,
+              &setting::kCameraWhiteRed, &setting::kCameraWhiteBlue, &setting::kCameraShutter})
+            if (CameraSettingInSection(*s, id)) out_.CameraSetting(*s, c);
         return;
     }
     case section::kFileSettings:

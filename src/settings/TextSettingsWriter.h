@@ -72,6 +72,16 @@ public:
     {
         Int(engine ? GetSetting(setting, *engine, index) : 0, SettingTextKey(setting, index));
     }
+    /// A camera setting's line from the camera settings written (a decimal
+    /// one with the record's decimals).
+    void CameraSetting(const SettingRecord& setting, const CameraSettingsRecord& camera)
+    {
+        const double value = GetCameraSetting(setting, camera);
+        if (IsDecimalCameraSetting(setting))
+            Real(value, setting.textKey, setting.decimal.textDecimals);
+        else
+            Int(static_cast<int>(value), setting.textKey);
+    }
     /// Text as it is (special lines).
     void Raw(std::string_view text) { text_ += text; }
     /// printf-formatted text in the C locale, as it is (special lines).

@@ -16,6 +16,9 @@
 
 #include "app/frame/DesignCopier.h"
 #include "engine/channel/ChannelEngine.h"
+#include "engine/sources/CameraDevice.h"
+#include "engine/sources/CameraModels.h"
+#include "engine/sources/SimulatedCameraBackend.h"
 #include "engine/sources/SourceChannel.h"
 #include "platform/BinaryIO.h"
 #include "properties/GlobalConfigWindow.h"
@@ -26,8 +29,10 @@
 #include "settings/BinarySettingsWriter.h"
 #include "settings/SettingRecord.h"
 #include "settings/SettingsFixture.h"
+#include "settings/SettingsSections.h"
 #include "settings/TextSettingsLoader.h"
 #include "settings/TextSettingsWriter.h"
+#include "support/CameraSources.h"
 
 namespace brennot::frame {
 namespace {
@@ -121,10 +126,11 @@ struct GlobalPortsFake : properties::GlobalConfigPorts {
 };
 
 struct SourcePortsFake : properties::SourceWindowPorts {
-    explicit SourcePortsFake(SettingsSetup& s) : setup(s) {}
-    settings::SettingsContext Settings() override { return setup.ctx(); }
+    explicit SourcePortsFake(SettingsSetup& s) : context([&s] { return s.ctx(); }) {}
+    explicit SourcePortsFake(std::function<settings::SettingsContext()> c) : context(std::move(c)) {}
+    settings::SettingsContext Settings() override { return context(); }
     bool Ready() const override { return true; }
-    bool PhotometryMode() const override { return false; }
+    bool PhotometryMode() const override { return photometry; }
     bool CameraConfiguration() const override { return true; }
     void SaveRecord(std::uint16_t type, int view, int) override { saved.push_back({type, view}); }
     void SaveMpegQualityRecord() override {}
@@ -156,7 +162,8 @@ struct SourcePortsFake : properties::SourceWindowPorts {
     bool StartBarAdjustment(int, int) override { return false; }
     void StopBarAdjustment(int) override {}
 
-    SettingsSetup& setup;
+    std::function<settings::SettingsContext()> context;
+    bool photometry = false;
     std::vector<std::pair<int, int>> saved;
     std::optional<std::array<std::uint8_t, 3>> chosen;  ///< what the colour dialog gives
 };
@@ -700,6 +707,163 @@ TEST(SettingRecord, EachColourCheckCarriesItsColourThroughTheWindowBothFilesAndT
         SetSettingColour(*s, setup.engine(1), s->colour.defaultValue);
         DesignCopier([&](int k) { return k < 2 ? &setup.engine(k) : nullptr; }).CopySourceSettings(1, 0, true);
         EXPECT_EQ(GetSettingColour(*s, setup.engine(1)), colour);
+    }
+}
+
+/// Sources with a simulated camera each, of one model, opened as the
+/// program opens them; a camera's values go through their records.
+struct CameraSetup {
+    CameraSetup(const std::string& model, int count)
+    {
+        for (int i = 0; i < count; ++i) rig.bus.AddCamera({model, 7 + i});
+        if (!rig.SetUpCameras(count)) return;
+        for (int i = 0; i < count; ++i)
+            opened = rig.channels.Slot(i)->OpenCamera(rig.bus, rig.cameras, rig.handOff) && opened;
+    }
+    CameraDevice& camera(int i) { return *rig.channels.Slot(i)->Camera(); }
+    settings::SettingsContext ctx() { return settings::SettingsContext{rig.channels, records}; }
+
+    test::CameraSourceRig<SimulatedCameraBackend> rig;
+    settings::ProgramRecords records;
+    bool opened = true;
+};
+
+std::string ModelOfSection(int section)
+{
+    if (section == settings::section::kCameraFireflyColor) return std::string(kFireflyMvColor);
+    if (section == settings::section::kCameraFireflyMono) return std::string(kFireflyMvMono);
+    return std::string(kGrasshopper3);
+}
+
+/// A value of the camera's range that it does not hold now: its top (the
+/// shutter: the table time at or below its limit), else its bottom.
+double OtherCameraValue(const SettingRecord& s, CameraDevice& cam)
+{
+    const std::array<double, 2> range = settings::CameraSettingRange(s, cam);
+    if (s.itemKind == settings::SettingItemKind::kShutterTable) return range[1] >= 10.0 ? 10.0 : range[0];
+    if (s.itemKind == settings::SettingItemKind::kTenths) return 20.5;
+    const double now = settings::GetCameraSetting(s, cam);
+    return now == range[1] ? range[0] : range[1];
+}
+
+// Each camera row, on each camera model that has it: the window builds it
+// from the record and shows the camera's range and value, the user's change
+// reaches the camera and saves the model's record; the text line under the
+// record's key at its place and the binary value at the model's offset carry
+// the camera's value, and a load programs it back; a file's value beyond the
+// record's range is clamped; Copy Settings to All Sources gives the other
+// camera the values the records mark.
+TEST(SettingRecord, EachCameraRecordGoesThroughTheWindowBothFilesAndTheCopy)
+{
+    for (const SettingRecord* s : settings::AllCameraSettings()) {
+        ASSERT_NE(s->camera.get, nullptr);
+        ASSERT_NE(s->camera.getKept, nullptr);
+        for (std::size_t place = 0; place < s->text.size() && s->text[place].section != 0; ++place) {
+            const int section = s->text[place].section;
+            const settings::SettingCameraPlace binary = s->camera.binary[place];
+            SCOPED_TRACE(std::string(s->name) + " " + std::to_string(section));
+            const bool device = s->itemKind == settings::SettingItemKind::kTenths;  // the 560 nm device's
+            const int source = device ? 2 : 0;
+            CameraSetup setup(ModelOfSection(section), device ? 3 : 2);
+            ASSERT_TRUE(setup.opened);
+            CameraDevice& cam = setup.camera(source);
+            // The cameras start adjusting their own brightness: the manual one is not sent then.
+            settings::SetCameraSetting(settings::setting::kCameraAutoBrightness, cam, 0);
+            const bool decimal = settings::IsDecimalCameraSetting(*s);
+            const double value = OtherCameraValue(*s, cam);
+            const double tolerance = decimal ? 1e-3 : 0.0;
+
+            // The window.
+            SourcePortsFake ports([&setup] { return setup.ctx(); });
+            if (device) {
+                ports.photometry = true;
+                setup.rig.channels.Slot(source)->SetSourceRole(kRolePhotometry);
+            }
+            properties::SourceWindow window(ports, source);
+            window.BuildCategories();
+            window.UpdateSourceProperties();
+            properties::PropItem* item = window.Grid().Find(s->item);
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->Caption(), s->caption);
+            if (s->itemKind == settings::SettingItemKind::kSlider) {
+                const std::array<double, 2> range = settings::CameraSettingRange(*s, cam);
+                EXPECT_EQ(item->SliderMin(), range[0]);
+                EXPECT_EQ(item->SliderMax(), range[1]);
+            }
+            const double shown = s->itemKind == settings::SettingItemKind::kCheckBox ? (item->GetCheck() ? 1 : 0)
+                                                                                     : item->GetFloatValue();
+            EXPECT_NEAR(shown, settings::GetCameraSetting(*s, cam), decimal ? 0.05 : 0.0);
+            EXPECT_TRUE(ports.saved.empty());
+            if (s->itemKind == settings::SettingItemKind::kCheckBox)
+                window.Grid().UserPress(s->item, 5, 5, properties::PropRect{0, 0, 200, 16});
+            else if (s->itemKind == settings::SettingItemKind::kShutterTable)
+                window.Grid().UserMoveSlider(s->item, value == 10.0 ? 9 : 0);  // the table's 10 ms, or its first
+            else if (s->itemKind == settings::SettingItemKind::kTenths)
+                window.Grid().UserMoveSlider(s->item, static_cast<int>(std::lround((value - s->decimal.minimum) * 10)));
+            else
+                window.Grid().UserMoveSlider(s->item, static_cast<int>(value));
+            const double set = settings::GetCameraSetting(*s, cam);
+            if (s->itemKind == settings::SettingItemKind::kShutterTable && value != 10.0)
+                EXPECT_NEAR(set, item->GetFloatValue(), 1e-3);
+            else
+                EXPECT_NEAR(set, value, decimal ? 0.05 : 0.0);
+            EXPECT_EQ(ports.saved, (std::vector<std::pair<int, int>>{{binary.binaryRecord, source}}));
+
+            // The text file.
+            const std::string text = BuildTextSettings(setup.ctx());
+            const auto sections = SectionLines(text, section);
+            ASSERT_FALSE(sections.empty());
+            char shownValue[64];
+            if (decimal)
+                std::snprintf(shownValue, sizeof shownValue, "%.3f", set);
+            else
+                std::snprintf(shownValue, sizeof shownValue, "%d", static_cast<int>(set));
+            const std::string line = std::string(shownValue) + "\t" + s->textKey;
+            ASSERT_GT(sections[static_cast<std::size_t>(source)].size(), static_cast<std::size_t>(s->text[place].line));
+            EXPECT_EQ(sections[static_cast<std::size_t>(source)][static_cast<std::size_t>(s->text[place].line)], line);
+            const std::vector<std::uint8_t> bytes = settings::BuildBinarySettings(setup.ctx());
+            const std::vector<std::uint8_t> payload =
+                settings::BinarySettingsWriter(setup.ctx()).Payload(binary.binaryRecord, source, -1, -1);
+
+            const double before = decimal ? settings::CameraSettingRange(*s, cam)[0] : set == 0 ? 1 : 0;
+            settings::SetCameraSetting(*s, cam, before);
+            ASSERT_TRUE(settings::LoadTextSettings(text, setup.ctx()).ok);
+            EXPECT_NEAR(settings::GetCameraSetting(*s, cam), set, tolerance) << "from the text file";
+
+            // The binary file.
+            ASSERT_GE(payload.size(), static_cast<std::size_t>(binary.binaryOffset + s->binaryBytes));
+            platform::ByteReader r(
+                std::span<const std::uint8_t>(payload).subspan(static_cast<std::size_t>(binary.binaryOffset)));
+            if (decimal)
+                EXPECT_FLOAT_EQ(r.F32(), static_cast<float>(set));
+            else
+                EXPECT_EQ(s->binaryBytes == 1 ? r.U8() : r.I32(), static_cast<int>(set));
+            settings::SetCameraSetting(*s, cam, before);
+            const settings::BinaryLoadResult loaded = settings::LoadBinarySettings(bytes, setup.ctx());
+            ASSERT_TRUE(loaded.ok) << loaded.message;
+            EXPECT_NEAR(settings::GetCameraSetting(*s, cam), set, tolerance) << "from the binary file";
+
+            // A file's value beyond the record's range is clamped to it.
+            if (!device) {
+                const double most = decimal ? s->decimal.maximum : s->maximum;
+                std::string bad = text;
+                const std::size_t at = bad.find(line);
+                ASSERT_NE(at, std::string::npos);
+                bad.replace(at, line.size(), std::to_string(static_cast<int>(most) + 1) + "\t" + s->textKey);
+                ASSERT_TRUE(settings::LoadTextSettings(bad, setup.ctx()).ok);
+                EXPECT_NEAR(settings::GetCameraSetting(*s, cam), most, tolerance) << "clamped";
+                settings::SetCameraSetting(*s, cam, set);
+            }
+
+            // Copy Settings to All Sources.
+            CameraDevice& other = setup.camera(1);
+            settings::SetCameraSetting(*s, other, before);
+            const double otherBefore = settings::GetCameraSetting(*s, other);
+            window.CopySettingsToAllSources();
+            EXPECT_NEAR(settings::GetCameraSetting(*s, other), s->camera.copiedToAllCameras ? set : otherBefore,
+                        tolerance)
+                << "copied";
+        }
     }
 }
 

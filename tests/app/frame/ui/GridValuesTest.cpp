@@ -153,11 +153,11 @@ TEST(GridValues, NumbersTypedIntoSlidersTakeClampedToTheirRange)
     ASSERT_NE(source->Widget(), nullptr);
     CameraDevice* camera = rig.program.App().channels.Slot(0)->Camera();
     ASSERT_NE(camera, nullptr);
-    const PropItem* gain = source->Window()->Grid().Find(properties::kSrcGain);
+    const PropItem* gain = source->Window()->Grid().Find(settings::setting::kCameraGain.item);
     ASSERT_NE(gain, nullptr);
-    TypeOverSlider(*source->Widget(), properties::kSrcGain, "3", true);
+    TypeOverSlider(*source->Widget(), settings::setting::kCameraGain.item, "3", true);
     EXPECT_EQ(camera->GetGain(), 3);
-    TypeOverSlider(*source->Widget(), properties::kSrcGain, "99", false);
+    TypeOverSlider(*source->Widget(), settings::setting::kCameraGain.item, "99", false);
     EXPECT_EQ(camera->GetGain(), gain->SliderMax());
     EXPECT_EQ(gain->ValueText(), std::to_string(camera->GetGain()));
 }

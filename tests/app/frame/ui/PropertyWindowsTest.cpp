@@ -205,7 +205,9 @@ TEST(GlobalConfig, CameraRateReachesTheCameraTheBoxAndItsSourceWindow)
     // The box's pulses, which trigger the camera, come at the new rate.
     EXPECT_EQ(CameraPulsePeriod(rig.app), 66667u);
     // The source window read its camera's limits again.
-    EXPECT_NE(source->Window()->Grid().Find(kSrcShutter)->Description().find("milliseconds."), std::string::npos);
+    EXPECT_NE(
+        source->Window()->Grid().Find(settings::setting::kCameraShutter.item)->Description().find("milliseconds."),
+        std::string::npos);
 
     // The overlay keeps the rate in its common record too, which a load
     // gives the box first: loaded again (as at the next start), the camera
@@ -357,10 +359,10 @@ TEST(SourceWindow, CameraRowsFollowTheCameraModelAndItsLimits)
         ASSERT_NE(cam, nullptr);
         EXPECT_EQ(grid.Find(kSrcCamera)->Caption(),
                   cam->GetModelName() + " (SN " + std::to_string(cam->GetSerialNumber()) + ")");
-        EXPECT_EQ(grid.Find(kSrcWhiteRed)->IsHidden(), !colour);
-        EXPECT_EQ(grid.Find(kSrcWhiteBlue)->IsHidden(), !colour);
+        EXPECT_EQ(grid.Find(settings::setting::kCameraWhiteRed.item)->IsHidden(), !colour);
+        EXPECT_EQ(grid.Find(settings::setting::kCameraWhiteBlue.item)->IsHidden(), !colour);
         if (colour) {
-            EXPECT_EQ(grid.Find(kSrcWhiteRed)->Description(),
+            EXPECT_EQ(grid.Find(settings::setting::kCameraWhiteRed.item)->Description(),
                       "Adjusts camera white balance red value from " + std::to_string(cam->GetWhiteBalanceMin()) +
                           " up to " + std::to_string(cam->GetWhiteBalanceMax()) + ".");
         }
@@ -368,17 +370,17 @@ TEST(SourceWindow, CameraRowsFollowTheCameraModelAndItsLimits)
         EXPECT_TRUE(grid.Find(kSrcFile)->IsHidden());
 
         // Automatic brightness hides the brightness and is sent to the camera.
-        grid.Find(kSrcAutoBrightness)->SetCheck(true);
+        grid.Find(settings::setting::kCameraAutoBrightness.item)->SetCheck(true);
         EXPECT_TRUE(cam->IsAutoBrightness());
-        EXPECT_TRUE(grid.Find(kSrcBrightness)->IsHidden());
+        EXPECT_TRUE(grid.Find(settings::setting::kCameraBrightness.item)->IsHidden());
         const int brightness = cam->GetBrightness();
-        grid.Find(kSrcBrightness)->SetFloatValue(brightness == 100 ? 101 : 100);
+        grid.Find(settings::setting::kCameraBrightness.item)->SetFloatValue(brightness == 100 ? 101 : 100);
         EXPECT_EQ(cam->GetBrightness(), brightness);  // not sent in automatic mode
-        grid.Find(kSrcAutoBrightness)->SetCheck(false);
-        EXPECT_FALSE(grid.Find(kSrcBrightness)->IsHidden());
+        grid.Find(settings::setting::kCameraAutoBrightness.item)->SetCheck(false);
+        EXPECT_FALSE(grid.Find(settings::setting::kCameraBrightness.item)->IsHidden());
 
         // A gain change goes to the camera.
-        grid.UserMoveSlider(kSrcGain, 5);
+        grid.UserMoveSlider(settings::setting::kCameraGain.item, 5);
         EXPECT_EQ(cam->GetGain(), 5);
     }
 }
@@ -392,13 +394,14 @@ TEST(SourceWindow, AShorterFramePeriodClampsTheShutter)
     CameraDevice* cam = rig.app.channels.Slot(0)->Camera();
     cam->SetShutter(15.0f);
     pane->Window()->UpdateShutterLimits();
-    EXPECT_EQ(grid.Find(kSrcShutter)->ValueText(), "15");
+    EXPECT_EQ(grid.Find(settings::setting::kCameraShutter.item)->ValueText(), "15");
     cam->SetFrameRate(100);  // a 10 ms period leaves 9.5 ms
     pane->Window()->UpdateShutterLimits();
     EXPECT_NEAR(cam->GetShutter(), 9.5, 0.01);
-    EXPECT_EQ(grid.Find(kSrcShutter)->ValueText(), "10");
-    EXPECT_NE(grid.Find(kSrcShutter)->Description().find("up to 10 milliseconds."), std::string::npos)
-        << grid.Find(kSrcShutter)->Description();
+    EXPECT_EQ(grid.Find(settings::setting::kCameraShutter.item)->ValueText(), "10");
+    EXPECT_NE(grid.Find(settings::setting::kCameraShutter.item)->Description().find("up to 10 milliseconds."),
+              std::string::npos)
+        << grid.Find(settings::setting::kCameraShutter.item)->Description();
     cam->SetFrameRate(30);
 
     // Copy Settings to All Sources is not offered with one camera.
@@ -693,8 +696,8 @@ TEST(SourceWindow, PhotometryDeviceDrivesItsLed)
     pane->Window()->UpdateSourceProperties();
     ASSERT_NE(grid.Find(kSrcLedCurrent), nullptr);
     EXPECT_EQ(grid.Find(kSrcCamera)->Caption(), "Vantor 560nm Device");
-    ASSERT_NE(grid.Find(kSrcDeviceShutter), nullptr);
-    EXPECT_EQ(grid.Find(kSrcDeviceShutter)->SliderMax(), 172);
+    ASSERT_NE(grid.Find(settings::setting::kDeviceShutter.item), nullptr);
+    EXPECT_EQ(grid.Find(settings::setting::kDeviceShutter.item)->SliderMax(), 172);
     grid.UserClickButton(kSrcStimulation, 1);
     EXPECT_TRUE(rig.app.triggerBox.LedRecord(2).on);
     EXPECT_EQ(grid.Find(kSrcStimulation)->ValueText(), "Started");

@@ -24,6 +24,7 @@
 #include "app/frame/ui/RecordingDialogs.h"
 #include "engine/channel/ChannelEngine.h"
 #include "properties/PropWndEvents.h"
+#include "settings/SettingRecord.h"
 #include "properties/ui/PropPaneScene.h"
 #include "engine/events/HZN_InputEvent.h"
 #include "support/RecordingWindowRig.h"
@@ -236,7 +237,7 @@ TEST(RecordingWindow, SettingsWindowsAreLockedFromTheStartToTheStop)
     };
     auto locked = [&] {
         const properties::PropItem* folder = global->Window()->Grid().Find(properties::kGlobalRecFolder);
-        const properties::PropItem* gain = source->Window()->Grid().Find(properties::kSrcGain);
+        const properties::PropItem* gain = source->Window()->Grid().Find(settings::setting::kCameraGain.item);
         return std::pair(folder && folder->IsReadOnly(), gain && gain->IsReadOnly());
     };
     EXPECT_EQ(locked(), std::pair(false, false));
