@@ -714,11 +714,19 @@ TEST(SettingRecord, EachColourCheckCarriesItsColourThroughTheWindowBothFilesAndT
 /// program opens them; a camera's values go through their records.
 struct CameraSetup {
     CameraSetup(const std::string& model, int count)
+        : CameraSetup(std::vector<SimulatedCamera::Description>(static_cast<std::size_t>(count), {model, 0}))
     {
-        for (int i = 0; i < count; ++i) rig.bus.AddCamera({model, 7 + i});
-        if (!rig.SetUpCameras(count)) return;
-        for (int i = 0; i < count; ++i)
-            opened = rig.channels.Slot(i)->OpenCamera(rig.bus, rig.cameras, rig.handOff) && opened;
+    }
+    explicit CameraSetup(std::vector<SimulatedCamera::Description> cameras)
+    {
+        const int count = static_cast<int>(cameras.size());
+        for (int i = 0; i < count; ++i) {
+            cameras[static_cast<std::size_t>(i)].serialNumber = 7 + i;
+            rig.bus.AddCamera(cameras[static_cast<std::size_t>(i)]);
+        }
+        opened = rig.SetUpCameras(count);
+        for (int i = 0; opened && i < count; ++i)
+            opened = rig.channels.Slot(i)->OpenCamera(rig.bus, rig.cameras, rig.handOff);
     }
     CameraDevice& camera(int i) { return *rig.channels.Slot(i)->Camera(); }
     settings::SettingsContext ctx() { return settings::SettingsContext{rig.channels, records}; }
@@ -865,6 +873,25 @@ TEST(SettingRecord, EachCameraRecordGoesThroughTheWindowBothFilesAndTheCopy)
                 << "copied";
         }
     }
+}
+
+// Copy Settings to All Sources gives each other camera the values in its own
+// range: a camera of raw register values (gain 16-64) passes its largest gain
+// to one of absolute values (0-24 dB) as that camera's largest.
+TEST(SettingRecord, ACopiedCameraValueTakesTheOtherCamerasRange)
+{
+    SimulatedCamera::Description raw{std::string(kFireflyMvMono), 0};
+    raw.absoluteValues = false;
+    CameraSetup setup({raw, {std::string(kFireflyMvMono), 0}});
+    ASSERT_TRUE(setup.opened);
+    const SettingRecord& gain = settings::setting::kCameraGain;
+    ASSERT_EQ(settings::CameraSettingRange(gain, setup.camera(0)), (std::array<double, 2>{16, 64}));
+    ASSERT_EQ(settings::CameraSettingRange(gain, setup.camera(1)), (std::array<double, 2>{0, 24}));
+    settings::SetCameraSetting(gain, setup.camera(0), 64);
+    SourcePortsFake ports([&setup] { return setup.ctx(); });
+    properties::SourceWindow window(ports, 0);
+    window.CopySettingsToAllSources();
+    EXPECT_EQ(settings::GetCameraSetting(gain, setup.camera(1)), 24);
 }
 
 }  // namespace
