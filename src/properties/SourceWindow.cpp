@@ -831,7 +831,6 @@ void SourceWindow::OnCalibrationItem(PropItem& item)
         UpdateCalibrationItems();
         return;
     }
-    EngineCalibration& c = engine->Calibration();
     const PropItemId id = item.Id();
     if (const SettingRecord* setting = SourceSetting(id)) ApplyCalibrationSetting(item, *setting);
     if (const SettingRecord* setting = SourceSetting(id, settings::AllColourSettings())) {
@@ -858,7 +857,7 @@ void SourceWindow::OnCalibrationItem(PropItem& item)
             const bool fileOpen = engine->Files().IsFileOpen();
             if ((ports_.CameraConfiguration() || fileOpen) && slot != nullptr &&
                 ports_.StartBarAdjustment(source_, bar)) {
-                const auto colour = c.GetCalibBarsColor();
+                const settings::SettingRgb colour = GetSettingColour(kCalibBarColour, *engine);
                 item.SetColor(colour[0], colour[1], colour[2]);
             } else {
                 item.SetButtonPushed(false);
