@@ -111,6 +111,24 @@ TEST_F(StructSetApply, MatchingSetReplacesTheScene)
     EXPECT_EQ(e.Arena().Access().Get(), nullptr);
 }
 
+// The recording's frame rate takes the source's set path: the source and its
+// recording take a rate of the range; 0 (not recorded) and one beyond it
+// leave the source's own.
+TEST_F(StructSetApply, TheRecordedFrameRateIsTheSourcesWithinItsRange)
+{
+    const struct {
+        int recorded, held;
+    } cases[] = {{25, 25}, {0, 30}, {setting::kCameraFrameRate.maximum + 1, 30}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.recorded);
+        SetSetting(setting::kCameraFrameRate, *setup.channels.Slot(1), 30);
+        ASSERT_EQ(Apply({{1101, 1, c.recorded, true, 0.5f}}), StructSetApplyResult::kApplied);
+        ChannelEngine& e = setup.engine(1);
+        EXPECT_EQ(GetSetting(setting::kCameraFrameRate, e), c.held);
+        EXPECT_EQ(e.Recording().GetRecordingRate(), c.held);
+    }
+}
+
 // The recording's scene transparency is the program's one value (Global
 // Config's row and what a save writes) and every source's, clamped once.
 TEST_F(StructSetApply, TheSceneTransparencyIsTheProgramsAndEverySources)
