@@ -222,6 +222,23 @@ TEST(GlobalConfig, CameraRateReachesTheCameraTheBoxAndItsSourceWindow)
     EXPECT_EQ(CameraPulsePeriod(rig.app), 66667u);
 }
 
+// The row's rate goes to the camera as a load gives it: above 30 fps a
+// Firefly MV's shutter is set to the model's limit, which keeps the
+// exposure within the frame period.
+TEST(GlobalConfig, AFrameRateAboveThirtySetsAFireflysShutterAsALoadDoes)
+{
+    ExperimentRig rig;
+    GlobalConfigPane* pane = rig.Global();
+    ASSERT_NE(pane, nullptr);
+    CameraDevice* camera = rig.app.channels.Slot(0)->Camera();
+    ASSERT_NE(camera, nullptr);
+    ASSERT_TRUE(camera->IsFireflyMv());
+    camera->SetShutter(5.0f);
+    pane->Window()->Grid().UserChooseEnum(settings::setting::kCameraFrameRate.item, 60);
+    EXPECT_EQ(camera->GetFrameRate(), 60);
+    EXPECT_FLOAT_EQ(camera->GetShutter(), camera->GetShutterLimit());
+}
+
 // The recording rate row shows the rate the first source records at, after
 // a frame rate change, its own choice and a load.
 TEST(GlobalConfig, RecordingRateShowsTheRateInForce)
