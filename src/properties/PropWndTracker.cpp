@@ -46,10 +46,6 @@ constexpr const char* kMarkerDrawDescriptions[4] = {
     "Select color to draw track of Marker %d", "Select color to draw center of gravity of Marker %d",
     "Select color to show contour of Marker %d tracked.", "Select color to fill contour of Marker %d tracked."};
 
-const char* const kDarkOnBright =
-    "Selects relative color of the tracked object vs. background. Currently it is set for tracking a dark target "
-    "object on a bright background.";
-
 }  // namespace
 
 PropWndTracker::PropWndTracker(int source, TrackerHost& host) : source_(source), host_(host)
@@ -90,10 +86,7 @@ void PropWndTracker::BuildContourCategory()
     cat.SetDescription("Tracker settings");
     auto id = [](std::uint32_t p) { return TrackerId(kTrkContour, 0, p); };
 
-    PropItem& polarity = grid_.AddEnum(&cat, id(802), "Object vs. Background", 1);
-    polarity.AddOption("Dark on Bright", 1);
-    polarity.AddOption("Bright on Dark", 2);
-    polarity.SetDescription(kDarkOnBright);
+    AddSettingItem(&cat, kTrkContour, settings::setting::kObjectVsBackground);
 
     PropItem& bg = grid_.AddThreeButton(&cat, id(801), "Background Image");
     bg.SetDescription("Capture, show or delete background image.");
@@ -109,25 +102,14 @@ void PropWndTracker::BuildContourCategory()
     }
     bg.SetValueText("No image");
 
-    PropItem& use = grid_.AddCheckBox(&cat, id(803), "Use Background");
-    use.SetDescription(
-        "When selected, a previously saved background image is subtracted from each frame.  Define and use a "
-        "background image when parts of the arena have color similar to the target.");
-    use.SetReadOnly(true);
+    AddSettingItem(&cat, kTrkContour, settings::setting::kUseBackground).SetReadOnly(true);
 
     AddSettingItem(&cat, kTrkContour, settings::setting::kBodyThreshold);
-    PropItem& treatment = grid_.AddEnum(&cat, id(805), "Contour Treatment", 1);
-    const char* treatments[4] = {"None", "Close Contour", "Detail Filter", "Advanced Filter"};
-    for (int v = 1; v <= 4; ++v) treatment.AddOption(treatments[v - 1], v);
-    treatment.SetDescription("Select contour treatment procedure");
+    AddSettingItem(&cat, kTrkContour, settings::setting::kContourTreatment);
     AddSettingItem(&cat, kTrkContour, settings::setting::kBodyCloseContour).SetHidden(true);
     AddSettingItem(&cat, kTrkContour, settings::setting::kBodyDetailFilter).SetHidden(true);
     AddSettingItem(&cat, kTrkContour, settings::setting::kBodyMinArea);
-    PropItem& motion = grid_.AddColorCheckButton(&cat, id(810), "Motion Measure");
-    motion.SetShowSwatch(false);
-    motion.SetDescription(
-        "When selected, a measure of frame-to-frame dissimilarity is written to the Ruvo and the DVT file for each "
-        "video frame.");
+    PropItem& motion = AddSettingItem(&cat, kTrkContour, settings::setting::kMotionMeasure);
     if (source_ == 0) PrepareSendButton(motion, "Press to send motion measure values to ZVR file");
 }
 
@@ -529,7 +511,7 @@ void PropWndTracker::ApplyEditState(TrackerEditState state)
                 bg->EnableButton(3, false);
             }
     } else {
-        if (PropItem* use = Item(kTrkContour, 0, 803)) use->SetReadOnly(!ready);
+        if (PropItem* use = SettingItem(settings::setting::kUseBackground)) use->SetReadOnly(!ready);
         if (PropItem* bg = Item(kTrkContour, 0, 801)) {
             bg->EnableButton(1, true);
             bg->EnableButton(2, ready);
@@ -539,7 +521,7 @@ void PropWndTracker::ApplyEditState(TrackerEditState state)
             if (PropItem* text = Item(MarkerKind(m), m, 921)) text->SetReadOnly(true);
         RefreshSendButtons();
         if (state == TrackerEditState::kSessions) {
-            if (PropItem* motion = Item(kTrkContour, 0, 810)) motion->SetCheckBoxActive(false);
+            if (PropItem* motion = SettingItem(settings::setting::kMotionMeasure)) motion->SetCheckBoxActive(false);
             for (int i = 0; i < kTrackerLeds; ++i)
                 if (PropItem* led = Item(kTrkLedColors, i, 857)) led->SetCheckBoxActive(false);
             for (int m = 0; m < kTrackerMarkers; ++m)
@@ -693,33 +675,33 @@ void PropWndTracker::RefreshContourItems()
 {
     ChannelEngine* e = Engine();
     if (!e) return;
-    int treatment = 0;
-    const int polarity = e->Tracking().BodySettings().GetObjectVsBackground();
-    if (polarity == 0 || polarity == 1) Item(kTrkContour, 0, 802)->SetEnum(polarity + 1);
-    treatment = e->Tracking().BodySettings().GetBodyContourTreatment();
-    Item(kTrkContour, 0, 810)->SetCheck(e->Tracking().BodySettings().IsMotionMeasureOn());
+    namespace setting = settings::setting;
     const bool ready = e->Background().IsBackgroundReady();
-    PropItem* use = Item(kTrkContour, 0, 803);
-    use->SetReadOnly(!ready);
-    use->SetCheck(e->Tracking().BodySettings().IsUseBackground());
-    Item(kTrkContour, 0, 802)->SetHidden(e->Tracking().BodySettings().IsUseBackground() || mode_ != 1);
+    SettingItem(setting::kUseBackground)->SetReadOnly(!ready);
+    ShowObjectVsBackground(GetSetting(setting::kUseBackground, *e) != 0);
     PropItem* bg = Item(kTrkContour, 0, 801);
     bg->EnableButton(2, ready);
     bg->EnableButton(3, ready);
     bg->SetValueText(ready ? "Ready" : "No image");
-    RefreshContourTreatment(treatment);
+    RefreshContourTreatment(GetSetting(setting::kContourTreatment, *e));
     RefreshSendButtons();
+}
+
+void PropWndTracker::ShowObjectVsBackground(bool useBackground)
+{
+    // The background subtracted leaves no object and background to compare.
+    if (PropItem* polarity = SettingItem(settings::setting::kObjectVsBackground))
+        polarity->SetHidden(useBackground || mode_ != 1);
 }
 
 void PropWndTracker::RefreshContourTreatment(int treatment)
 {
     const std::optional<TreatmentView> view = TreatmentViewOf(treatment);
     if (!view) return;  // a value the engine should not hold: the items stay
-    Item(kTrkContour, 0, 805)->SetEnum(treatment + 1);
-    PropItem* level = Item(kTrkContour, 0, 806);
+    PropItem* level = SettingItem(settings::setting::kBodyCloseContour);
     level->SetHidden(!view->show806);
     if (view->caption806) level->SetCaption(view->caption806);
-    Item(kTrkContour, 0, 807)->SetHidden(!view->show807);
+    SettingItem(settings::setting::kBodyDetailFilter)->SetHidden(!view->show807);
 }
 
 void PropWndTracker::RefreshSendButtons()
@@ -735,7 +717,7 @@ void PropWndTracker::RefreshSendButtons()
         item->SetButtonVisible(shown);
         item->SetButtonPushed(pushed);
     };
-    set(Item(kTrkContour, 0, 810), e->Outputs().IsSendMotionMeasure());
+    set(SettingItem(settings::setting::kMotionMeasure), e->Outputs().IsSendMotionMeasure());
     set(Item(kTrkVisualizations, 0, 1012), e->Outputs().IsSendCentGravCoords());
     for (int i = 0; i < kTrackerLeds; ++i) {
         set(Item(kTrkLedColors, i, 857), e->Outputs().IsLedSendCoords(i));
@@ -800,7 +782,7 @@ void PropWndTracker::BackgroundReady()
     if (!built_) return;
     Quiet quiet(*this);
     const bool locked = editState_ == TrackerEditState::kLocked;
-    if (PropItem* use = Item(kTrkContour, 0, 803)) use->SetReadOnly(locked);
+    if (PropItem* use = SettingItem(settings::setting::kUseBackground)) use->SetReadOnly(locked);
     if (PropItem* bg = Item(kTrkContour, 0, 801)) {
         bg->EnableButton(2, true);
         bg->EnableButton(3, !locked && editState_ != TrackerEditState::kReview);
@@ -809,10 +791,13 @@ void PropWndTracker::BackgroundReady()
     grid_.RedrawGrid();
 }
 
-void PropWndTracker::ShowMotionMeasure(bool on)
+void PropWndTracker::ShowSetting(const settings::SettingRecord& setting)
 {
+    ChannelEngine* e = Engine();
+    PropItem* item = SettingItem(setting);
+    if (!e || !item) return;
     Quiet quiet(*this);
-    if (PropItem* motion = Item(kTrkContour, 0, 810)) motion->SetCheck(on);
+    ShowSettingValue(*item, setting, GetSetting(setting, *e));
 }
 
 void PropWndTracker::ShowObjectSelected(bool led, int object, bool selected)

@@ -83,7 +83,9 @@ public:
     void BackgroundReady();
 
     // What another source's window changes here (no handler runs).
-    void ShowMotionMeasure(bool on);
+    /// A declared setting's item showing the engine's value (another source's
+    /// window changed a setting every tracking source shares), quietly.
+    void ShowSetting(const settings::SettingRecord& setting);
     /// "Static Zone Color" shown while the source's arena has zones.
     void ShowStaticZoneColor(bool shown);
     void ShowObjectSelected(bool led, int object, bool selected);
@@ -118,7 +120,10 @@ private:
     void RefreshMarkerItems();
     void RefreshMarkerItem(int marker);
     void RefreshContourItems();
+    /// The close-contour and detail-filter rows the treatment shows.
     void RefreshContourTreatment(int treatment);
+    /// Object vs. Background hidden while the background is subtracted.
+    void ShowObjectVsBackground(bool useBackground);
     void RefreshVisualizations();
     void RefreshConnectionBlocks(bool leds);
     void RefreshSendButtons();
@@ -134,8 +139,9 @@ private:
     bool OnSettingItemChanged(zorvui::PropItemId id);
     void OnContourValueChanged(std::uint32_t property);
     void OnBackgroundButton(int button);
-    void OnUseBackgroundChanged();
-    void OnMotionMeasureChanged();
+    /// A setting every tracking source shares: `value` set on the others
+    /// (their windows show it) and saved once every one carries it.
+    void ShareWithTrackingSources(const settings::SettingRecord& setting, int value);
     void OnLedPropertiesValueChanged(std::uint32_t property);
     void OnMarkerPropertiesValueChanged(std::uint32_t property);
     void OnLedItemsValueChanged(int led, std::uint32_t property);

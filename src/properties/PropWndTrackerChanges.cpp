@@ -25,12 +25,6 @@ constexpr int kRecordMarkerSend = 10033;
 
 Rgb SwatchOf(const PropItem& item) { return {item.GetRed(), item.GetGreen(), item.GetBlue()}; }
 
-const char* const kPolarityDescriptions[2] = {
-    "Selects relative color of the tracked object vs. background. Currently it is set for tracking a dark target "
-    "object on a bright background.",
-    "Selects relative color of the tracked object vs. background. Currently it is set for tracking a bright target "
-    "object on a dark background."};
-
 platform::ScopedAccess<CMrkConnect> Connections(ChannelEngine& e, bool leds)
 {
     return leds ? e.Tracking().LedConnections() : e.Tracking().MarkerConnections();
@@ -111,6 +105,8 @@ bool PropWndTracker::OnSettingItemChanged(zorvui::PropItemId id)
         if (b.id != id) continue;
         PropItem* item = grid_.Find(id);
         if (!item) return true;
+        // A send button beside the check box is the window's own.
+        if (b.setting->itemKind == settings::SettingItemKind::kCheckButton && item->IsButtonClicked()) return false;
         ChannelEngine& e = *Engine();
         const int value = SettingValueOf(*item, *b.setting);
         const int index = b.index;
@@ -138,6 +134,20 @@ bool PropWndTracker::OnSettingItemChanged(zorvui::PropItemId id)
                     ShowSettingValue(*shown, *size, GetSetting(*size, e, index));
         } else {
             SetSetting(*b.setting, e, index, value);
+        }
+        // A list's description tells what its value does.
+        if (b.setting->itemKind == settings::SettingItemKind::kChoice)
+            if (const char* description = SettingValueDescription(*b.setting, GetSetting(*b.setting, e, index)))
+                item->SetDescription(description);
+        // The contour rows that these show or hide.
+        if (b.setting == &setting::kUseBackground) ShowObjectVsBackground(value != 0);
+        if (b.setting == &setting::kContourTreatment) {
+            Quiet quiet(*this);
+            RefreshContourTreatment(GetSetting(setting::kContourTreatment, e));
+        }
+        if (b.setting->copiedToTrackingSources) {
+            ShareWithTrackingSources(*b.setting, GetSetting(*b.setting, e, index));
+            return true;
         }
         // The whole track has no number of points to show.
         if (b.setting == &setting::kShowWholeTrack)
@@ -175,44 +185,13 @@ void PropWndTracker::OnContourValueChanged(std::uint32_t property)
     ChannelEngine& e = *Engine();
     PropItem* item = Item(kTrkContour, 0, property);
     if (!item) return;
-    switch (property) {
-    case 802: {
-        const int polarity = item->GetEnum() == 2 ? 1 : 0;
-        e.Tracking().BodySettings().SetObjectVsBackground(polarity);
-        item->SetDescription(kPolarityDescriptions[polarity]);
-        break;
+    if (property == kTrackerBackgroundImage) OnBackgroundButton(item->GetPressedButton());
+    // The motion measure's send button (its check box is the record's).
+    if (property == settings::setting::kMotionMeasure.item && item->IsButtonClicked()) {
+        e.Tracking().BodySettings().SetSendMotionMeasure(item->IsButtonPushed());
+        e.Tracking().RecountSentValues();
+        host_.SaveRecord(kRecordBodySend, source_);
     }
-    case 803: OnUseBackgroundChanged(); return;
-    case 805: {
-        const int treatment = TreatmentOfChoice(item->GetEnum());
-        e.Tracking().BodySettings().SetBodyContourTreatment(treatment);
-        Quiet quiet(*this);
-        RefreshContourTreatment(treatment);
-        break;
-    }
-    case 801: OnBackgroundButton(item->GetPressedButton()); return;
-    case 810:
-        if (item->IsButtonClicked()) {
-            e.Tracking().BodySettings().SetSendMotionMeasure(item->IsButtonPushed());
-            e.Tracking().RecountSentValues();
-            host_.SaveRecord(kRecordBodySend, source_);
-        } else {
-            OnMotionMeasureChanged();
-        }
-        return;
-    default: return;
-    }
-    host_.SaveRecord(kRecordContour, source_);
-}
-
-void PropWndTracker::OnUseBackgroundChanged()
-{
-    ChannelEngine& e = *Engine();
-    PropItem* use = Item(kTrkContour, 0, 803);
-    const bool on = use->GetCheck();
-    e.Tracking().BodySettings().SetUseBackground(on);
-    Item(kTrkContour, 0, 802)->SetHidden(on);
-    host_.SaveRecord(kRecordContour, source_);
 }
 
 void PropWndTracker::OnBackgroundButton(int button)
@@ -229,51 +208,43 @@ void PropWndTracker::OnBackgroundButton(int button)
     case 2: host_.ShowBackgroundImage(source_); break;
     case 3: {
         e.Background().SetBackgroundReady(false);
-        e.Tracking().BodySettings().SetUseBackground(false);
         bg->EnableButton(2, false);
         bg->EnableButton(3, false);
         bg->SetValueText("No Image");
-        PropItem* use = Item(kTrkContour, 0, 803);
+        PropItem* use = SettingItem(settings::setting::kUseBackground);
         {
             Quiet quiet(*this);
-            use->SetCheck(false);
             use->SetReadOnly(true);
         }
-        OnUseBackgroundChanged();  // its unchecking is a change of its own
+        use->SetCheck(false);  // its unchecking is a change of its own
         break;
     }
     default: break;
     }
 }
 
-void PropWndTracker::OnMotionMeasureChanged()
+void PropWndTracker::ShareWithTrackingSources(const settings::SettingRecord& setting, int value)
 {
-    const bool on = Item(kTrkContour, 0, 810)->GetCheck();
-    {
-        ChannelEngine& e = *Engine();
-        e.Tracking().BodySettings().SetMotionMeasure(on);
-    }
     if (!host_.SourceSupportsTracking(source_)) {
-        host_.SaveRecord(kRecordContour, source_);
+        host_.SaveRecord(setting.binaryRecord, source_);
         return;
     }
     for (int k = 0; k < kSourceSlots; ++k) {
         if (k == source_ || !host_.SourceSupportsTracking(k)) continue;
         ChannelEngine* other = host_.Engine(k);
-        if (!other) continue;
-        if (other->Tracking().BodySettings().IsMotionMeasureOn() == on) continue;
-        other->Tracking().BodySettings().SetMotionMeasure(on);
-        if (PropWndTracker* w = host_.TrackerWindow(k)) w->ShowMotionMeasure(on);
+        if (!other || GetSetting(setting, *other) == value) continue;
+        SetSetting(setting, *other, value);
+        if (PropWndTracker* w = host_.TrackerWindow(k)) w->ShowSetting(setting);
     }
-    // Saved once every source that tracks carries the flag.
+    // Saved once every source that tracks carries the value.
     std::vector<int> tracking;
     for (int k = 0; k < kSourceSlots; ++k) {
         ChannelEngine* other = host_.Engine(k);
         if (!other || !host_.SourceSupportsTracking(k)) continue;
-        if (other->Tracking().BodySettings().IsMotionMeasureOn() != on) return;
+        if (GetSetting(setting, *other) != value) return;
         tracking.push_back(k);
     }
-    for (int k : tracking) host_.SaveRecord(kRecordContour, k);
+    for (int k : tracking) host_.SaveRecord(setting.binaryRecord, k);
 }
 
 // ---- LED and marker properties ------------------------------------------------------------

@@ -5,6 +5,15 @@
 
 namespace brennot::properties {
 
+namespace {
+bool IsCheck(const settings::SettingRecord& setting)
+{
+    using settings::SettingItemKind;
+    return setting.itemKind == SettingItemKind::kCheckBox || setting.itemKind == SettingItemKind::kColorCheck ||
+           setting.itemKind == SettingItemKind::kCheckButton;
+}
+}  // namespace
+
 PropItem& AddSettingSlider(PropGridModel& grid, PropItem* parent, PropItemId id, const settings::SettingRecord& setting,
                            int index)
 {
@@ -71,7 +80,10 @@ PropItem& AddSettingItem(PropGridModel& grid, PropItem* parent, PropItemId id, c
                          ? grid.AddCheckBox(parent, id, SettingCaption(setting, index))
                      : setting.itemKind == SettingItemKind::kColorCheck
                          ? grid.AddColorCheckBox(parent, id, SettingCaption(setting, index))
+                     : setting.itemKind == SettingItemKind::kCheckButton
+                         ? grid.AddColorCheckButton(parent, id, SettingCaption(setting, index))
                          : grid.AddEnum(parent, id, SettingCaption(setting, index), setting.defaultValue);
+    if (setting.itemKind == SettingItemKind::kCheckButton) item.SetShowSwatch(false);
     for (const settings::SettingChoice& choice : setting.choices)
         if (choice.caption) item.AddOption(choice.caption, choice.value);
     if (setting.description) item.SetDescription(SettingDescription(setting, index));
@@ -80,9 +92,7 @@ PropItem& AddSettingItem(PropGridModel& grid, PropItem* parent, PropItemId id, c
 
 int SettingValueOf(const PropItem& item, const settings::SettingRecord& setting, SliderValue slider)
 {
-    if (setting.itemKind == settings::SettingItemKind::kCheckBox ||
-        setting.itemKind == settings::SettingItemKind::kColorCheck)
-        return item.GetCheck() ? 1 : 0;
+    if (IsCheck(setting)) return item.GetCheck() ? 1 : 0;
     if (setting.itemKind == settings::SettingItemKind::kChoice ||
         setting.itemKind == settings::SettingItemKind::kOfferedChoice)
         return item.GetEnum();
@@ -92,8 +102,7 @@ int SettingValueOf(const PropItem& item, const settings::SettingRecord& setting,
 
 void ShowSettingValue(PropItem& item, const settings::SettingRecord& setting, int value)
 {
-    if (setting.itemKind == settings::SettingItemKind::kCheckBox ||
-        setting.itemKind == settings::SettingItemKind::kColorCheck)
+    if (IsCheck(setting))
         item.SetCheck(value != 0);
     else if (setting.itemKind == settings::SettingItemKind::kChoice) {
         item.SetEnum(value);

@@ -32,9 +32,6 @@ enum TrackerKind : std::uint32_t {
 /// settings/SettingRecord.h).
 enum TrackerProperty : std::uint32_t {
     kTrackerBackgroundImage = 801,
-    kTrackerUseBackground = 803,
-    kTrackerContourTreatment = 805,
-    kTrackerMotionMeasure = 810,
     kTrackerMarkerDefaultColors = 901,
     kTrackerMarkerAdjustHsv = 914,
     kTrackerMarkerHsvIntersects = 921,

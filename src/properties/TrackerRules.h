@@ -41,8 +41,6 @@ struct TreatmentView {
 };
 /// None for a treatment outside 0-3 (the items stay as they are).
 std::optional<TreatmentView> TreatmentViewOf(int treatment);
-/// The treatment of choice value v (1-4) is v - 1.
-inline int TreatmentOfChoice(int value) { return value - 1; }
 
 struct Rgb {
     std::uint8_t r = 0, g = 0, b = 0;

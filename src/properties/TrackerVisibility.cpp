@@ -101,11 +101,11 @@ TrackerVisibilityPlan PlanTrackerVisibility(const TrackerVisibilityInputs& in)
     put(TrackerId(kTrkVisualizations, 0, setting::kStaticZoneColor.item), in.arenaHasZones);
     put(TrackerId(kTrkVisualizations, 0, setting::kTrackPointsToShow.item), in.hasEngine && !in.wholeTrackShown);
     if (in.mode == 1) {
-        for (std::uint32_t p : {static_cast<std::uint32_t>(kTrackerBackgroundImage),
-                                static_cast<std::uint32_t>(kTrackerUseBackground), setting::kBodyThreshold.item,
-                                static_cast<std::uint32_t>(kTrackerContourTreatment), setting::kBodyMinArea.item})
+        for (std::uint32_t p :
+             {static_cast<std::uint32_t>(kTrackerBackgroundImage), setting::kUseBackground.item,
+              setting::kBodyThreshold.item, setting::kContourTreatment.item, setting::kBodyMinArea.item})
             put(TrackerId(kTrkContour, 0, p), true);
-        put(TrackerId(kTrkContour, 0, kTrackerMotionMeasure), !in.commonSettings);
+        put(TrackerId(kTrkContour, 0, setting::kMotionMeasure.item), !in.commonSettings);
     }
     plan.visualizationsCaption = kVisualizationCaptions[m];
     plan.trackingWindowCheckShown = in.mode == 1 ? 1 : 0;

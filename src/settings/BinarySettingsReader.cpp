@@ -769,10 +769,10 @@ int CheckBinaryTrackingSettings(std::span<const std::uint8_t> bytes, const Setti
     const int source = r.I32();
     ChannelEngine* e = ctx.Engine(source);
     if (mode == TrackingType::kBody) {
-        r.Seek(38);
-        const bool motion = r.U8() != 0;
+        r.Seek(static_cast<std::size_t>(setting::kMotionMeasure.binaryOffset));
+        const int motion = r.U8() != 0 ? 1 : 0;
         if (!e) return 2;
-        return motion == e->Tracking().BodySettings().IsMotionMeasureOn() ? 0 : 3;
+        return motion == GetSetting(setting::kMotionMeasure, *e) ? 0 : 3;
     }
     const bool leds = mode == TrackingType::kLed;
     const int n = r.I32();

@@ -203,15 +203,15 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
     }
     case 10087: p.Int(Flag(e->Outputs().IsUseJitterDetection())); break;
     case 10072:
-        p.Int(e->Tracking().BodySettings().GetObjectVsBackground())
+        p.Int(GetSetting(setting::kObjectVsBackground, *e))
             .Int(GetSetting(setting::kBodyThreshold, *e))
-            .Int(e->Tracking().BodySettings().GetBodyContourTreatment());
+            .Int(GetSetting(setting::kContourTreatment, *e));
         p.Int(GetSetting(setting::kBodyDetailFilter, *e))
             .Int(GetSetting(setting::kBodyCloseContour, *e))
             .Int(GetSetting(setting::kBodyMinArea, *e));
         p.Int(e->Tracking().BodySettings().GetBodyMaxArea())
-            .Int(Flag(e->Tracking().BodySettings().IsMotionMeasureOn()))
-            .Int(Flag(e->Tracking().BodySettings().IsUseBackground()));
+            .Int(GetSetting(setting::kMotionMeasure, *e))
+            .Int(GetSetting(setting::kUseBackground, *e));
         p.Colour(Rgb([&](auto& r, auto& g, auto& b) { e->Display().GetBodyTrackColor(r, g, b); }));
         p.Colour(Rgb([&](auto& r, auto& g, auto& b) { e->Display().GetBodyCentGravColor(r, g, b); }));
         p.Colour(Rgb([&](auto& r, auto& g, auto& b) { e->Display().GetBodyContourColor(r, g, b); }));

@@ -205,6 +205,13 @@ bool CameraSettingInSection(const SettingRecord& setting, int section)
                        [section](const SettingTextPlace& p) { return p.section == section; });
 }
 
+int SettingTextLine(const SettingRecord& setting, int section)
+{
+    for (const SettingTextPlace& place : setting.text)
+        if (place.section != 0 && place.section == section) return place.line;
+    return -1;
+}
+
 int SettingObjects(const SettingRecord& setting) { return setting.count > 0 ? setting.count : 1; }
 
 namespace {
@@ -322,6 +329,108 @@ constinit const SettingRecord kBodyMinArea{
     .copy = SettingCopy::kTracking,
     .get = [](const ChannelEngine& e) { return e.Tracking().BodySettings().GetBodyMinArea(); },
     .set = [](ChannelEngine& e, int v) { e.Tracking().BodySettings().SetBodyMinArea(v); },
+};
+
+// ---- Whole-body tracker rows with side effects in the tracker window ----
+
+namespace {
+constexpr const char* kDarkOnBright =
+    "Selects relative color of the tracked object vs. background. Currently it is set for tracking a dark target "
+    "object on a bright background.";
+constexpr const char* kBrightOnDark =
+    "Selects relative color of the tracked object vs. background. Currently it is set for tracking a bright target "
+    "object on a dark background.";
+}  // namespace
+
+constinit const SettingRecord kObjectVsBackground{
+    .name = "object vs. background",
+    .window = SettingWindow::kTracker,
+    .itemKind = SettingItemKind::kChoice,
+    .item = 802,
+    .caption = "Object vs. Background",
+    .description = kDarkOnBright,
+    .choices = {{{"Dark on Bright", 0, nullptr, kDarkOnBright}, {"Bright on Dark", 1, nullptr, kBrightOnDark}}},
+    .minimum = 0,
+    .maximum = 1,
+    .defaultValue = 0,
+    .textKey = "//Object background type",
+    .text = {{{section::kBody, 0}, {section::kBodyOld, 0}, {section::kBodyOldest, 0}}},
+    .fileOutOfRangePassedOver = true,
+    .binaryRecord = 10072,
+    .binaryOffset = 4,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kTracking,
+    .get = [](const ChannelEngine& e) { return e.Tracking().BodySettings().GetObjectVsBackground(); },
+    .set = [](ChannelEngine& e, int v) { e.Tracking().BodySettings().SetObjectVsBackground(v); },
+};
+
+constinit const SettingRecord kUseBackground{
+    .name = "use background",
+    .window = SettingWindow::kTracker,
+    .itemKind = SettingItemKind::kCheckBox,
+    .item = 803,
+    .caption = "Use Background",
+    .description =
+        "When selected, a previously saved background image is subtracted from each frame.  Define and "
+        "use a background image when parts of the arena have color similar to the target.",
+    .minimum = 0,
+    .maximum = 1,
+    .defaultValue = 0,
+    .textKey = "//Use background",
+    .text = {{{section::kBody, 8}, {section::kBodyOld, 7}, {section::kBodyOldest, 6}}},
+    .binaryRecord = 10072,
+    .binaryOffset = 39,
+    .binaryBytes = 1,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kTracking,
+    .get = [](const ChannelEngine& e) { return e.Tracking().BodySettings().IsUseBackground() ? 1 : 0; },
+    .set = [](ChannelEngine& e, int v) { e.Tracking().BodySettings().SetUseBackground(v != 0); },
+};
+
+constinit const SettingRecord kContourTreatment{
+    .name = "contour treatment",
+    .window = SettingWindow::kTracker,
+    .itemKind = SettingItemKind::kChoice,
+    .item = 805,
+    .caption = "Contour Treatment",
+    .description = "Select contour treatment procedure",
+    .choices = {{{"None", 0}, {"Close Contour", 1}, {"Detail Filter", 2}, {"Advanced Filter", 3}}},
+    .minimum = 0,
+    .maximum = 3,
+    .defaultValue = 0,
+    .textKey = "//Cont treatment",
+    .text = {{{section::kBody, 2}, {section::kBodyOld, 2}}},
+    .fileOutOfRangePassedOver = true,
+    .binaryRecord = 10072,
+    .binaryOffset = 8,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kTracking,
+    .get = [](const ChannelEngine& e) { return e.Tracking().BodySettings().GetBodyContourTreatment(); },
+    .set = [](ChannelEngine& e, int v) { e.Tracking().BodySettings().SetBodyContourTreatment(v); },
+};
+
+constinit const SettingRecord kMotionMeasure{
+    .name = "motion measure",
+    .window = SettingWindow::kTracker,
+    .itemKind = SettingItemKind::kCheckButton,
+    .item = 810,
+    .caption = "Motion Measure",
+    .description =
+        "When selected, a measure of frame-to-frame dissimilarity is written to the Ruvo and the DVT file "
+        "for each video frame.",
+    .minimum = 0,
+    .maximum = 1,
+    .defaultValue = 0,
+    .textKey = "//Motion measure",
+    .text = {{{section::kBody, 7}, {section::kBodyOld, 6}, {section::kBodyOldest, 5}}},
+    .binaryRecord = 10072,
+    .binaryOffset = 38,
+    .binaryBytes = 1,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kTracking,
+    .copiedToTrackingSources = true,
+    .get = [](const ChannelEngine& e) { return e.Tracking().BodySettings().IsMotionMeasureOn() ? 1 : 0; },
+    .set = [](ChannelEngine& e, int v) { e.Tracking().BodySettings().SetMotionMeasure(v != 0); },
 };
 
 constinit const SettingRecord kLedThreshold{
@@ -1883,6 +1992,10 @@ std::span<const SettingRecord* const> AllSettings()
         &setting::kBodyCloseContour,
         &setting::kBodyDetailFilter,
         &setting::kBodyMinArea,
+        &setting::kObjectVsBackground,
+        &setting::kUseBackground,
+        &setting::kContourTreatment,
+        &setting::kMotionMeasure,
         &setting::kLedThreshold,
         &setting::kLedMinArea,
         &setting::kLedMaxArea,

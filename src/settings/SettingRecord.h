@@ -72,6 +72,8 @@
 //   passes each value read to SetCameraSetting(setting::kName, c, value),
 //   clamped to the record's range, before the camera is programmed. Copy
 //   Settings to All Sources copies it by `camera.copiedToAllCameras`.
+//   A flag whose item carries a send button (kCheckButton) is a check box
+//   to the record; the window prepares the button and handles its clicks.
 //   A value the program keeps rather than an engine (scope kProgram, such
 //   as the event options) has `getProgram` and `setProgram` on the settings
 //   context; its file lines and record are file-wide, and GetSetting and
@@ -137,6 +139,8 @@ enum class SettingItemKind : std::uint8_t {
     kOfferedChoice,  ///< a list of the values the program offers at the refill, no `choices`
     kShutterTable,   ///< the shutter slider: a table of times from 0.032 ms, its top the camera's limit
     kTenths,         ///< a slider of tenths over the record's `decimal` range, positions from 0
+    /// A check box for a flag with a send button beside it (the button is the window's own).
+    kCheckButton,
 };
 
 /// One entry of a choice item's list: its caption and the value it stands
@@ -284,8 +288,9 @@ struct SettingRecord {
 
     SettingScope scope = SettingScope::kSource;
     SettingCopy copy = SettingCopy::kNone;
-    /// A change in the Source window is copied to every other source that
-    /// tracks (the photometry sources keep their own).
+    /// A change in its window (the Source window or the tracker window) is
+    /// copied to every other source that tracks (the photometry sources keep
+    /// their own).
     bool copiedToTrackingSources = false;
 
     int (*get)(const ChannelEngine&) = nullptr;
@@ -352,6 +357,10 @@ void SetSetting(const SettingRecord& setting, const SettingsContext& context, in
 /// the engines of the first `sources` sources in use (-1: all of them).
 void SetSettingOnEverySource(const SettingRecord& setting, const SettingsContext& context, int value, int sources = -1);
 
+/// The index of the setting's line among the value lines of text section
+/// `section` (-1: the section has none).
+int SettingTextLine(const SettingRecord& setting, int section);
+
 /// The objects a setting has values for: its count, 1 for a single value.
 int SettingObjects(const SettingRecord& setting);
 /// Object `index`'s window caption and description, and its text key.
@@ -417,6 +426,21 @@ extern const SettingRecord kBodyCloseContour;
 extern const SettingRecord kBodyDetailFilter;
 /// Whole-body tracker: the smallest object, in pixels.
 extern const SettingRecord kBodyMinArea;
+// Whole-body tracker rows whose change shows or hides other rows or changes
+// what the tracker does.
+/// The object against its background: 0 dark on bright, 1 bright on dark
+/// (hidden while the background is subtracted; older sections know only 0).
+extern const SettingRecord kObjectVsBackground;
+/// The saved background image is subtracted from each frame (a flag; the
+/// row is read-only until a background is ready).
+extern const SettingRecord kUseBackground;
+/// The contour treatment: 0 none, 1 close contour, 2 detail filter, 3
+/// advanced filter; it shows the close-contour level (1, 3) or the detail
+/// filter (2). The oldest section has no line for it.
+extern const SettingRecord kContourTreatment;
+/// The frame-to-frame motion measure is computed (a flag every tracking
+/// source shares).
+extern const SettingRecord kMotionMeasure;
 /// LED tracker: the brightness threshold of every LED.
 extern const SettingRecord kLedThreshold;
 /// LED tracker: the smallest and the largest object, in pixels (the tracker

@@ -267,13 +267,12 @@ int SettingsTextReader::CheckTrackingSettings(TextLineSource& in, TrackingType t
         const int id = raw;
         sectionId_ = id;
         // 1090: a whole-body section of older files the check alone reads
-        // (its motion measure is the eighth value, as in 1072).
+        // (its motion measure is where 1072 has it).
         if (trackingType == TrackingType::kBody &&
             (id == section::kBodyOldest || id == section::kBodyOld || id == section::kBody || id == kBodyCheckOnly)) {
-            const int values = id == section::kBodyOldest ? 6 : (id == section::kBodyOld ? 7 : 8);
-            Skip(values - 1);
-            const bool motion = Int() != 0;
-            result = e && motion == e->Tracking().BodySettings().IsMotionMeasureOn() ? 0 : 1;
+            Skip(SettingTextLine(setting::kMotionMeasure, id == kBodyCheckOnly ? section::kBody : id));
+            const int motion = Int() != 0 ? 1 : 0;
+            result = e && motion == GetSetting(setting::kMotionMeasure, *e) ? 0 : 1;
             break;
         }
         if ((trackingType == TrackingType::kLed && id == section::kLedSingle) ||

@@ -165,17 +165,19 @@ void SettingsTextReader::ReadBody(int id)
     const RgbValue track = Colour(), centre = Colour(), contour = Colour(), fill = Colour();
     ChannelEngine* e = Target();
     if (!e) return;
-    const int maxBackground = id == section::kBody ? 1 : 0;
-    if (background >= 0 && background <= maxBackground) e->Tracking().BodySettings().SetObjectVsBackground(background);
+    // The older sections know only a dark object and no advanced filter (the
+    // oldest no treatment: -1); a value a section does not know is passed over.
+    const int maxBackground = id == section::kBody ? setting::kObjectVsBackground.maximum : 0;
+    if (background <= maxBackground) SetSettingFromFile(setting::kObjectVsBackground, *e, background);
     SetSetting(setting::kBodyThreshold, *e, threshold);
-    const int maxTreatment = id == section::kBody ? 3 : 2;
-    if (treatment >= 0 && treatment <= maxTreatment) e->Tracking().BodySettings().SetBodyContourTreatment(treatment);
+    const int maxTreatment = id == section::kBody ? setting::kContourTreatment.maximum : 2;
+    if (treatment <= maxTreatment) SetSettingFromFile(setting::kContourTreatment, *e, treatment);
     SetSetting(setting::kBodyDetailFilter, *e, detail);
     SetSetting(setting::kBodyCloseContour, *e, close);
     SetSetting(setting::kBodyMinArea, *e, minArea);
     if (id == section::kBody) e->Tracking().BodySettings().SetBodyMaxArea(maxArea);
-    e->Tracking().BodySettings().SetMotionMeasure(motion != 0);
-    e->Tracking().BodySettings().SetUseBackground(useBackground);
+    SetSetting(setting::kMotionMeasure, *e, motion != 0 ? 1 : 0);
+    SetSetting(setting::kUseBackground, *e, useBackground ? 1 : 0);
     e->Display().SetTrackColor(track.red, track.green, track.blue);
     e->Display().SetBodyCentGravColor(centre.red, centre.green, centre.blue);
     e->Display().SetBodyContourColor(contour.red, contour.green, contour.blue);

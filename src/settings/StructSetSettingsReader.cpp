@@ -537,7 +537,7 @@ bool StructSetSettingsReader::ApplyBackground(SettingsContext ctx, int source, c
     if (!engine || !r) return false;
     if (!engine->Background().SetBackgroundFromRecord(*r)) return false;
     engine->Background().SetBackgroundReady(true);
-    engine->Tracking().BodySettings().SetUseBackground(true);
+    SetSetting(setting::kUseBackground, *engine, 1);
     return true;
 }
 

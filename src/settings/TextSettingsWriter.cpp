@@ -386,18 +386,17 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
     case section::kBodyOld:
     case section::kBodyOldest: {
         out_.Section(id, "//Whole body tracker");
-        out_.Int(e->Tracking().BodySettings().GetObjectVsBackground(), "//Object background type");
+        out_.Setting(setting::kObjectVsBackground, e);
         out_.Setting(setting::kBodyThreshold, e);
         // The treatment line is always written, whatever its value; the
         // reader always reads it.
-        if (id != section::kBodyOldest)
-            out_.Int(e->Tracking().BodySettings().GetBodyContourTreatment(), "//Cont treatment");
+        if (id != section::kBodyOldest) out_.Setting(setting::kContourTreatment, e);
         out_.Setting(setting::kBodyDetailFilter, e);
         out_.Setting(setting::kBodyCloseContour, e);
         out_.Setting(setting::kBodyMinArea, e);
         if (id == section::kBody) out_.Int(e->Tracking().BodySettings().GetBodyMaxArea(), "//Body max area");
-        out_.Flag(e->Tracking().BodySettings().IsMotionMeasureOn(), "//Motion measure");
-        out_.Flag(e->Tracking().BodySettings().IsUseBackground(), "//Use background");
+        out_.Setting(setting::kMotionMeasure, e);
+        out_.Setting(setting::kUseBackground, e);
         out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetBodyTrackColor(r, g, b); }),
                     "//Body track color");
         out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetBodyCentGravColor(r, g, b); }),

@@ -254,13 +254,13 @@ TEST(PropWndTracker, ContourTreatmentSlidersAndTruncatedValues)
 {
     FakeHost host;
     PropWndTracker& w = host.Open(0);
-    w.Grid().UserChooseEnum(TrackerId(kTrkContour, 0, 805), 4);
+    w.Grid().UserChooseEnum(TrackerId(kTrkContour, 0, settings::setting::kContourTreatment.item), 3);
     EXPECT_EQ(host.engines[0]->Tracking().BodySettings().GetBodyContourTreatment(), 3);
     PropItem& level = ItemOf(w, kTrkContour, 0, 806);
     EXPECT_FALSE(level.IsHidden());
     EXPECT_EQ(level.Caption(), "\t     Advanced Filter");
     EXPECT_TRUE(ItemOf(w, kTrkContour, 0, 807).IsHidden());
-    w.Grid().UserChooseEnum(TrackerId(kTrkContour, 0, 805), 1);
+    w.Grid().UserChooseEnum(TrackerId(kTrkContour, 0, settings::setting::kContourTreatment.item), 0);
     EXPECT_TRUE(level.IsHidden());
     EXPECT_EQ(level.Caption(), "\t     Advanced Filter");
     ItemOf(w, kTrkContour, 0, 804).SetFloatValue(10.7);
@@ -294,6 +294,18 @@ TEST(PropWndTracker, BackgroundReadyThenDeletedAndUseBackground)
     EXPECT_FALSE(host.engines[0]->Background().IsBackgroundReady());
     EXPECT_FALSE(ItemOf(w, kTrkContour, 0, 802).IsHidden());
     EXPECT_EQ(host.Saved(kRecordContour, 0), 2);
+}
+
+// A file's bright object on a dark background: the refilled row's
+// description says so (it kept the dark object's of the window's build).
+TEST(PropWndTracker, ARefillDescribesTheObjectAgainstTheBackgroundItShows)
+{
+    FakeHost host;
+    SetSetting(settings::setting::kObjectVsBackground, *host.engines[0], 1);
+    PropWndTracker& w = host.Open(0);
+    const PropItem& polarity = ItemOf(w, kTrkContour, 0, settings::setting::kObjectVsBackground.item);
+    EXPECT_EQ(polarity.GetEnum(), 1);
+    EXPECT_NE(polarity.Description().find("bright target object on a dark background"), std::string::npos);
 }
 
 TEST(PropWndTracker, RemovingTheSelectedConnectionRenumbersItsBlocks)

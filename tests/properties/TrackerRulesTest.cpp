@@ -15,7 +15,7 @@ TEST(TrackerVisibility, EachModeShowsItsCategoriesAndItems)
     const auto cat = [](std::uint32_t k) { return TrackerCategoryId(k); };
     const zorvui::PropItemId mrk7Threshold = MarkerItemId(6, 912), mrk7Hsv = MarkerItemId(6, 914),
                              mrk1Tolerance = MarkerItemId(0, 918), led3Average = TrackerId(kTrkVisualizations, 2, 1015),
-                             motion = TrackerId(kTrkContour, 0, 810),
+                             motion = TrackerId(kTrkContour, 0, settings::setting::kMotionMeasure.item),
                              defaults = TrackerId(kTrkMarkerProperties, 0, 901),
                              bodyTrack = TrackerId(kTrkVisualizations, 0, 1002);
     // 1 shown, 0 hidden, -1 left as it was.
@@ -112,7 +112,6 @@ TEST(TrackerRules, ContourTreatmentShowsItsSliderWithItsCaption)
     }
     EXPECT_FALSE(TreatmentViewOf(4));
     EXPECT_FALSE(TreatmentViewOf(-1));
-    EXPECT_EQ(TreatmentOfChoice(4), 3);
 }
 
 TEST(TrackerRules, PureAndDefaultColours)

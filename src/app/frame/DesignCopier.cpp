@@ -303,8 +303,7 @@ struct TrackerCopy {
     };
     std::vector<Declared> declared;
     DecimalCopy decimals;
-    int bodyMax = 0, treatment = 0, objectVsBackground = 0;
-    bool useBackground = false, motion = false;
+    int bodyMax = 0;
     bool ledPure = false;
     std::array<bool, 3> ledSelected{}, ledAveraged{};
     std::array<std::array<std::uint8_t, 3>, 3> ledColor{};
@@ -347,10 +346,6 @@ void DesignCopier::CopyTrackingSettings(int target, int source)
                     c.declared.push_back({setting, i, GetSetting(*setting, *s, i)});
         c.decimals = DecimalSettingsToCopy(*s, settings::SettingCopy::kTracking);
         c.bodyMax = s->Tracking().BodySettings().GetBodyMaxArea();
-        c.treatment = s->Tracking().BodySettings().GetBodyContourTreatment();
-        c.objectVsBackground = s->Tracking().BodySettings().GetObjectVsBackground();
-        c.useBackground = s->Tracking().BodySettings().IsUseBackground();
-        c.motion = s->Tracking().BodySettings().IsMotionMeasureOn();
         c.ledPure = s->Tracking().LedSettings().IsLedPureColors();
         for (int i = 0; i < 3; ++i) {
             c.ledSelected[i] = s->Tracking().LedSettings().IsLedSelected(i);
@@ -389,10 +384,6 @@ void DesignCopier::CopyTrackingSettings(int target, int source)
         if (d.setting->count == 0) SetSetting(*d.setting, *t, d.value);
     SetDecimalSettings(*t, c.decimals);
     t->Tracking().BodySettings().SetBodyMaxArea(c.bodyMax);
-    t->Tracking().BodySettings().SetBodyContourTreatment(c.treatment);
-    t->Tracking().BodySettings().SetObjectVsBackground(c.objectVsBackground);
-    t->Tracking().BodySettings().SetUseBackground(c.useBackground);
-    t->Tracking().BodySettings().SetMotionMeasure(c.motion);
     t->Tracking().LedSettings().SetLedPureColors(c.ledPure);
     for (int i = 0; i < 3; ++i) {
         t->Tracking().LedSettings().SetLedSelected(i, c.ledSelected[i]);

@@ -16,6 +16,7 @@
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineConstants.h"
 #include "engine/sources/SourceChannel.h"
+#include "settings/SettingRecord.h"
 #include "settings/StructSetSettingsBuilder.h"
 #include "settings/StructSetSettingsReader.h"
 
@@ -43,7 +44,8 @@ bool FramePlayback::OpenFileOnSource(int source, const std::string& path)
     int backgroundWidth = 0, backgroundHeight = 0;
     {
         std::lock_guard<ChannelEngine> guard(*engine);
-        background = engine->Tracking().BodySettings().IsUseBackground() && engine->Background().Ready();
+        background = settings::GetSetting(settings::setting::kUseBackground, *engine) != 0 &&
+                     engine->Background().Ready();
         backgroundWidth = engine->GetFrameWidth();
         backgroundHeight = engine->GetFrameHeight();
     }

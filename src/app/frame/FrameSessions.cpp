@@ -15,6 +15,7 @@
 #include "experiments/HZN_ExperimentList.h"
 #include "experiments/StoreNames.h"
 #include "platform/CLocale.h"
+#include "settings/SettingRecord.h"
 
 namespace brennot::frame {
 
@@ -190,7 +191,7 @@ void FrameSessions::LoadSessionBackground(int session)
     std::lock_guard<ChannelEngine> guard(*engine);
     if (!engine->Background().Ready()) return;
     const bool read = path && engine->Background().LoadExperimentBackgroundFile(path->string());
-    if (!read) engine->Tracking().BodySettings().SetUseBackground(false);
+    if (!read) settings::SetSetting(settings::setting::kUseBackground, *engine, 0);
 }
 
 void FrameSessions::LoadSessionVideos()

@@ -19,6 +19,7 @@
 #include "platform/CLocale.h"
 #include "settings/BinarySettingsReader.h"
 #include "settings/BinarySettingsWriter.h"
+#include "settings/SettingRecord.h"
 #include "settings/TextSettingsLoader.h"
 #include "settings/TextSettingsWriter.h"
 
@@ -118,7 +119,7 @@ int FrameSettingsFiles::LoadBackgroundImages(const std::filesystem::path& settin
         } else if (i < sources) {
             // No background to track against.
             e->Background().SetBackgroundReady(false);
-            e->Tracking().BodySettings().SetUseBackground(false);
+            settings::SetSetting(settings::setting::kUseBackground, *e, 0);
         }
     }
     return loaded;

@@ -290,6 +290,7 @@ TEST(SettingRecord, TheWindowShowsAndSetsEachRecord)
             std::unique_ptr<properties::SourceWindow> source;
             properties::PropGridModel* grid = nullptr;
             if (s->window == SettingWindow::kTracker) {
+                setup.engine(0).Background().SetBackgroundReady(true);  // the background is used only when taken
                 tracker = std::make_unique<properties::PropWndTracker>(0, trackerHost);
                 tracker->Create();
                 item = tracker->SettingItem(*s, i);
@@ -317,7 +318,8 @@ TEST(SettingRecord, TheWindowShowsAndSetsEachRecord)
             ASSERT_NE(item, nullptr);
             EXPECT_EQ(item->Caption(), settings::SettingCaption(*s, i));
             const bool check = s->itemKind == settings::SettingItemKind::kCheckBox ||
-                               s->itemKind == settings::SettingItemKind::kColorCheck;
+                               s->itemKind == settings::SettingItemKind::kColorCheck ||
+                               s->itemKind == settings::SettingItemKind::kCheckButton;
             const bool choice = s->itemKind == settings::SettingItemKind::kChoice ||
                                 s->itemKind == settings::SettingItemKind::kOfferedChoice;
             if (!check && !choice) {
@@ -348,8 +350,8 @@ TEST(SettingRecord, TheWindowShowsAndSetsEachRecord)
                           saved->end());
             }
             if (s->window == SettingWindow::kTracker) {
-                EXPECT_EQ(GetSetting(*s, setup.engine(1), i),
-                          s->minimum);  // not common: the other source keeps its own
+                // Not common: the other source keeps its own, unless every tracking source shares it.
+                EXPECT_EQ(GetSetting(*s, setup.engine(1), i), s->copiedToTrackingSources ? value : s->minimum);
             }
         }
     }

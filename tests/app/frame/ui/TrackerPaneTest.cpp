@@ -18,6 +18,8 @@
 #include "properties/ui/PropGridWidget.h"
 #include "properties/ui/PropPaneTracker.h"
 #include "engine/tracking/CMrkConnect.h"
+#include "engine/tracking/HZN_TrackingFunctionBody.h"
+#include "settings/SettingRecord.h"
 #include "support/AssembledProgram.h"
 #include "support/QtWait.h"
 #include "support/TempDir.h"
@@ -140,6 +142,82 @@ TEST(TrackerPane, ShowsTheContourItemsCapturesABackgroundAndFollowsTheLedCommand
     EXPECT_TRUE(pane->grab().toImage().save(ScreenshotPath("tracker_pane_led.png")));
     const std::uint64_t later = engine->FrameStats().cameraFramesProcessed;
     EXPECT_TRUE(WaitFor([&] { return engine->FrameStats().cameraFramesProcessed > later + 5; }));
+    window.close();
+}
+
+// The whole-body rows the user changes in the program's tracker pane show
+// and hide the rows they decide: the contour treatment its level or its
+// filter, the background in use the object's colour against it; the
+// object's colour tells in its description what is tracked, and the motion
+// measure reaches the tracker.
+TEST(TrackerPane, TheContourRowsShowWhatTheTreatmentAndTheBackgroundChoose)
+{
+    namespace setting = settings::setting;
+    test::TempDir dir{"brennot-tracker-contour"};
+    test::AssembledProgram program(test::UserOptions(dir.path()));
+    ASSERT_TRUE(program.Assembled()) << program.BoxMessages();
+    AppContext& app = program.App();
+    MainWindow& window = program.Window();
+    window.Core().Experiments().experimentSelected = true;  // the settings may be edited
+    window.ClosePane(kTrackingPanes[0]);
+    ASSERT_TRUE(window.RouteCommand(kTrackingPanes[0]));
+    auto* pane = qobject_cast<properties::PropPaneTracker*>(window.FindPane(kTrackingPanes[0]));
+    ASSERT_TRUE(pane && pane->Window());
+    ASSERT_EQ(app.control.GetTrackingMode(), TrackingType::kBody);
+    properties::PropGridModel& grid = pane->Window()->Grid();
+    ChannelEngine& engine = *app.channels.Slot(0)->Engine();
+    auto row = [&](const settings::SettingRecord& s) {
+        properties::PropItem* item = grid.Find(TrackerId(properties::kTrkContour, 0, s.item));
+        EXPECT_NE(item, nullptr) << s.name;
+        return item;
+    };
+
+    struct Treatment {
+        int value;
+        bool level, filter;
+        const char* levelCaption;
+    };
+    for (const Treatment& t :
+         {Treatment{2, false, true, nullptr}, Treatment{1, true, false, "\t     Close Contour"},
+          Treatment{3, true, false, "\t     Advanced Filter"}, Treatment{0, false, false, nullptr}}) {
+        SCOPED_TRACE(t.value);
+        grid.UserChooseEnum(row(setting::kContourTreatment)->Id(), t.value);
+        EXPECT_EQ(GetSetting(setting::kContourTreatment, engine), t.value);
+        EXPECT_EQ(row(setting::kBodyCloseContour)->IsHidden(), !t.level);
+        EXPECT_EQ(row(setting::kBodyDetailFilter)->IsHidden(), !t.filter);
+        if (t.levelCaption) {
+            EXPECT_EQ(row(setting::kBodyCloseContour)->Caption(), t.levelCaption);
+        }
+    }
+
+    properties::PropItem* polarity = row(setting::kObjectVsBackground);
+    grid.UserChooseEnum(polarity->Id(), 1);
+    EXPECT_EQ(GetSetting(setting::kObjectVsBackground, engine), 1);
+    EXPECT_NE(polarity->Description().find("bright target object on a dark background"), std::string::npos);
+
+    // A background taken and used hides the object's colour against it;
+    // the background deleted shows it again.
+    properties::PropItem* bg = grid.Find(TrackerId(properties::kTrkContour, 0, 801));
+    properties::PropItem* use = row(setting::kUseBackground);
+    ASSERT_TRUE(bg && use);
+    grid.UserClickButton(bg->Id(), 1);
+    ASSERT_TRUE(WaitFor([&] { return bg->ValueText() == "Ready"; }));
+    const properties::PropRect cell{0, 0, 200, 16};
+    grid.UserPress(use->Id(), 5, 5, cell);
+    EXPECT_EQ(GetSetting(setting::kUseBackground, engine), 1);
+    EXPECT_TRUE(polarity->IsHidden());
+    grid.UserClickButton(bg->Id(), 3);
+    EXPECT_EQ(GetSetting(setting::kUseBackground, engine), 0);
+    EXPECT_FALSE(use->GetCheck());
+    EXPECT_FALSE(polarity->IsHidden());
+
+    // The motion measure (on in the program's default design) switched off
+    // and on again.
+    for (int on : {0, 1}) {
+        grid.UserPress(row(setting::kMotionMeasure)->Id(), 5, 5, cell);
+        EXPECT_EQ(GetSetting(setting::kMotionMeasure, engine), on);
+        EXPECT_EQ(engine.Tracking().GetBodyTracker()->motionEnabled, on == 1);
+    }
     window.close();
 }
 
