@@ -30,9 +30,13 @@
 //                           one) against FFmpeg on one thread; with threads
 //                           (the engine's default for a single file) against
 //                           FFmpeg's own choice of threads on the cores the
-//                           process may use. Run it pinned (taskset); the
-//                           counter "ratio" is the engine's rate over
-//                           FFmpeg's.
+//                           process may use. The same footage at 1280 x 1024
+//                           and 1920 x 1080 (grey MPEG-4 and colour H.264)
+//                           too. Run it pinned (taskset); the counter "ratio"
+//                           is the engine's rate over FFmpeg's, "source_mb"
+//                           the memory the playing source holds beyond
+//                           FFmpeg's decoding midway through a pass
+//                           (resident memory, so only a guide).
 // The rates to compare: decode + track on one core against FFmpeg's decode
 // (0.7x), decode + track with threads against the engine without decoding
 // (0.8x), the reader against FFmpeg (0.9x), the engine without decoding
@@ -42,6 +46,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -90,23 +96,23 @@ struct BenchFiles {
     std::filesystem::path noisyColourH264;  // chroma varying over the picture
 };
 
-/// Frame n of camera-like footage as limited-range luma: the synthetic
-/// animal over a fixed texture (a floor's grain, +-12 levels) with noise of
-/// +-3 levels that changes from frame to frame.
-std::vector<std::uint8_t> NoisyLuma(int n)
+/// Frame n of camera-like footage of w x h as limited-range luma: the
+/// synthetic animal over a fixed texture (a floor's grain, +-12 levels) with
+/// noise of +-3 levels that changes from frame to frame.
+std::vector<std::uint8_t> NoisyLuma(int n, int w, int h)
 {
-    std::vector<std::uint8_t> grey(static_cast<std::size_t>(kW) * kH);
-    DrawSyntheticGrayFrame(grey.data(), kW, kH, kW, static_cast<std::uint64_t>(n));
+    std::vector<std::uint8_t> grey(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    DrawSyntheticGrayFrame(grey.data(), w, h, static_cast<std::size_t>(w), static_cast<std::uint64_t>(n));
     std::uint32_t noise = 0x9E3779B9u * static_cast<std::uint32_t>(n + 1);
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
             std::uint32_t grain = static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u;
             grain = (grain ^ (grain >> 13)) * 0x5bd1e995u;
             noise = noise * 1664525u + 1013904223u;
-            const int v = grey[static_cast<std::size_t>(y) * kW + x] + static_cast<int>((grain >> 24) % 25) - 12 +
-                          static_cast<int>((noise >> 24) % 7) - 3;
-            grey[static_cast<std::size_t>(y) * kW + x] = static_cast<std::uint8_t>(16 +
-                                                                                   std::clamp(v, 0, 255) * 219 / 255);
+            const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                                  static_cast<std::size_t>(x);
+            const int v = grey[i] + static_cast<int>((grain >> 24) % 25) - 12 + static_cast<int>((noise >> 24) % 7) - 3;
+            grey[i] = static_cast<std::uint8_t>(16 + std::clamp(v, 0, 255) * 219 / 255);
         }
     return grey;
 }
@@ -124,10 +130,10 @@ std::vector<std::uint8_t> UyvyFrame(int n)
     return uyvy;
 }
 
-/// A recording of this program of kFrames frames, with time and frame number
-/// records; returns the frames as they went in.
+/// A recording of this program of kFrames frames of w x h, with time and
+/// frame number records; returns the frames as they went in.
 template <typename Uyvy>
-std::vector<std::uint8_t> WriteRecording(const std::filesystem::path& path, Uyvy&& uyvyFrame)
+std::vector<std::uint8_t> WriteRecording(const std::filesystem::path& path, Uyvy&& uyvyFrame, int w = kW, int h = kH)
 {
     DynValuesHeader header;
     header.AddTime();
@@ -136,7 +142,7 @@ std::vector<std::uint8_t> WriteRecording(const std::filesystem::path& path, Uyvy
     const std::vector<std::uint8_t> zvdn = header.WriteHeader();
     const std::vector<std::uint8_t> zvst(1001, 7);
     video::AviWriter writer;
-    writer.Open(path, video::AviWriterSettings::ForRecording(kW, kH, 30.0, 4), zvst, zvdn,
+    writer.Open(path, video::AviWriterSettings::ForRecording(w, h, 30.0, 4), zvst, zvdn,
                 static_cast<std::uint32_t>(header.FrameRecordSize()));
     std::vector<std::uint8_t> raw;
     std::vector<std::uint8_t> record(header.FrameRecordSize());
@@ -152,40 +158,43 @@ std::vector<std::uint8_t> WriteRecording(const std::filesystem::path& path, Uyvy
     return raw;
 }
 
-/// The camera-like footage: our recording, and two H.264 files made by the
-/// ffmpeg command from 4:2:0 frames of the same luma (chroma 127, which a
-/// lower chroma quantiser keeps exactly, and a colour wash).
-void WriteNoisyFootage(BenchFiles& f)
+/// The camera-like footage of w x h: our recording, and two H.264 files made
+/// by the ffmpeg command from 4:2:0 frames of the same luma (chroma 127,
+/// which a lower chroma quantiser keeps exactly, and a colour wash).
+void WriteNoisyFootage(BenchFiles& f, int w = kW, int h = kH)
 {
-    WriteRecording(f.noisyRecording, [](int n) {
-        const std::vector<std::uint8_t> luma = NoisyLuma(n);
-        std::vector<std::uint8_t> uyvy(luma.size() * 2);
-        for (std::size_t i = 0; i < luma.size(); ++i) {
-            uyvy[2 * i] = 128;
-            uyvy[2 * i + 1] = luma[i];
-        }
-        return uyvy;
-    });
-    const std::size_t chroma = static_cast<std::size_t>(kW / 2) * (kH / 2);
+    WriteRecording(
+        f.noisyRecording,
+        [w, h](int n) {
+            const std::vector<std::uint8_t> luma = NoisyLuma(n, w, h);
+            std::vector<std::uint8_t> uyvy(luma.size() * 2);
+            for (std::size_t i = 0; i < luma.size(); ++i) {
+                uyvy[2 * i] = 128;
+                uyvy[2 * i + 1] = luma[i];
+            }
+            return uyvy;
+        },
+        w, h);
+    const std::size_t chroma = static_cast<std::size_t>(w / 2) * static_cast<std::size_t>(h / 2);
     std::vector<std::uint8_t> grey, colour;
     for (int n = 0; n < kFrames; ++n) {
-        const std::vector<std::uint8_t> luma = NoisyLuma(n);
+        const std::vector<std::uint8_t> luma = NoisyLuma(n, w, h);
         grey.insert(grey.end(), luma.begin(), luma.end());
         grey.insert(grey.end(), 2 * chroma, 127);
         colour.insert(colour.end(), luma.begin(), luma.end());
         for (int plane = 0; plane < 2; ++plane)
-            for (int y = 0; y < kH / 2; ++y)
-                for (int x = 0; x < kW / 2; ++x)
+            for (int y = 0; y < h / 2; ++y)
+                for (int x = 0; x < w / 2; ++x)
                     colour.push_back(
-                        static_cast<std::uint8_t>(plane == 0 ? 96 + x * 64 / (kW / 2) : 160 - y * 64 / (kH / 2)));
+                        static_cast<std::uint8_t>(plane == 0 ? 96 + x * 64 / (w / 2) : 160 - y * 64 / (h / 2)));
     }
     std::string out;
     const auto encode = [&](const std::vector<std::uint8_t>& frames, const char* name,
                             const std::filesystem::path& to) {
         const auto raw = f.dir / name;
         video::testing::WriteAll(raw, frames);
-        video::testing::RunCommand("ffmpeg -v error -nostdin -y -f rawvideo -pix_fmt yuv420p -s 640x480 -r 30 -i '" +
-                                       raw.string() +
+        video::testing::RunCommand("ffmpeg -v error -nostdin -y -f rawvideo -pix_fmt yuv420p -s " + std::to_string(w) +
+                                       "x" + std::to_string(h) + " -r 30 -i '" + raw.string() +
                                        "' -c:v libx264 -preset fast -x264-params chroma-qp-offset=-12 "
                                        "-pix_fmt yuv420p '" +
                                        to.string() + "' 2>&1",
@@ -226,19 +235,44 @@ const BenchFiles& Files()
     return files;
 }
 
-// Files 0-2 are the plain synthetic scene, 3-5 the camera-like footage.
+/// The camera-like footage at the larger camera sizes, made when first asked for.
+const BenchFiles& LargeFiles(int size)
+{
+    static constexpr int kSizes[2][2] = {{1280, 1024}, {1920, 1080}};
+    static std::unique_ptr<BenchFiles> files[2];
+    if (!files[size]) {
+        auto f = std::make_unique<BenchFiles>();
+        f->dir = Files().dir;
+        const std::string tag = std::to_string(kSizes[size][0]) + "x" + std::to_string(kSizes[size][1]);
+        f->noisyRecording = f->dir / ("Noisy" + tag + ".AVI");
+        f->noisyGreyH264 = f->dir / ("noisy-grey" + tag + ".mp4");
+        f->noisyColourH264 = f->dir / ("noisy-colour" + tag + ".mp4");
+        WriteNoisyFootage(*f, kSizes[size][0], kSizes[size][1]);
+        files[size] = std::move(f);
+    }
+    return *files[size];
+}
+
+// Files 0-2 are the plain synthetic scene, 3-5 the camera-like footage,
+// 6-8 that footage at 1280 x 1024 and 9-11 at 1920 x 1080.
 const std::filesystem::path& FileOf(std::int64_t which)
 {
+    if (which >= 6) {
+        const BenchFiles& f = LargeFiles(static_cast<int>((which - 6) / 3));
+        const std::filesystem::path* const files[] = {&f.noisyRecording, &f.noisyGreyH264, &f.noisyColourH264};
+        return *files[(which - 6) % 3];
+    }
     const BenchFiles& f = Files();
     const std::filesystem::path* const files[] = {&f.recording,      &f.h264,          &f.h264Full,
                                                   &f.noisyRecording, &f.noisyGreyH264, &f.noisyColourH264};
     return *files[which];
 }
-const char* NameOf(std::int64_t which)
+std::string NameOf(std::int64_t which)
 {
     static const char* const kNames[] = {"recorded MPEG-4", "H.264 4:2:0",           "H.264 4:4:4",
                                          "grey MPEG-4",     "grey H.264 chroma 127", "colour H.264"};
-    return kNames[which];
+    if (which < 6) return kNames[which];
+    return std::string(kNames[3 + (which - 6) % 3]) + (which < 9 ? " 1280 x 1024" : " 1920 x 1080");
 }
 
 /// The processor time of all the process's threads so far.
@@ -247,6 +281,19 @@ double ProcessCpuSeconds()
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+/// The process's resident memory (VmRSS), in megabytes.
+double ResidentMegabytes()
+{
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (f == nullptr) return 0.0;
+    char line[256];
+    double kb = 0.0;
+    while (std::fgets(line, sizeof line, f) != nullptr)
+        if (std::strncmp(line, "VmRSS:", 6) == 0) kb = std::atof(line + 6);
+    std::fclose(f);
+    return kb / 1024.0;
 }
 
 /// One core for the image kernels and OpenCV, or as many as they like.
@@ -345,8 +392,7 @@ void BM_FfmpegDecodeOnly(benchmark::State& state)
         }
         frames += n;
     }
-    state.SetLabel(std::string(NameOf(state.range(0))) +
-                   ", libavcodec in this process on one thread (no ffmpeg start-up)");
+    state.SetLabel(NameOf(state.range(0)) + ", libavcodec in this process on one thread (no ffmpeg start-up)");
     state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FfmpegDecodeOnly)->ArgName("h264")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -377,7 +423,7 @@ void BM_ReaderDecodeToColour(benchmark::State& state)
     }
     static const char* const kModes[] = {", one thread", ", FFmpeg's threads", ", decoding ahead",
                                          ", decoding ahead on FFmpeg's threads"};
-    state.SetLabel(std::string(NameOf(state.range(0))) + kModes[mode]);
+    state.SetLabel(NameOf(state.range(0)) + kModes[mode]);
     state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                              benchmark::Counter::kIsRate);
 }
@@ -432,7 +478,7 @@ struct PlayingEngine {
         // The first engine gives the image kernels the context's thread count.
         context.imageKernelThreadCount = threads ? ImageKernelThreadCount() : 1;
         engine = std::make_unique<ChannelEngine>(context);
-        engine->Init(0, kW, kH);
+        engine->Init(0, reader->Width(), reader->Height());
         std::lock_guard<ChannelEngine> guard(*engine);
         engine->Source().SetSourceKind(kInputFile);
         engine->Source().SetProcessingMode(ProcessingMode::kStandard);
@@ -495,7 +541,7 @@ void BM_EngineDecodeAndTrack(benchmark::State& state)
     static const char* const kModes[] = {", one core", ", threads allowed",
                                          ", threads allowed, reading ahead, FFmpeg's threads",
                                          ", decoding off the engine's thread, kernels on one"};
-    RunTimedSteps(state, std::string(NameOf(state.range(0))) + kModes[mode], [&] { p.Step(); });
+    RunTimedSteps(state, NameOf(state.range(0)) + kModes[mode], [&] { p.Step(); });
 }
 BENCHMARK(BM_EngineDecodeAndTrack)
     ->ArgNames({"h264", "threads"})
@@ -510,6 +556,9 @@ void BM_FileAgainstFfmpeg(benchmark::State& state)
 {
     const bool threads = state.range(1) != 0;
     FfmpegDecodeLoop ffmpeg(FileOf(state.range(0)).string(), threads ? 0 : 1);
+    if (ffmpeg.ok()) ffmpeg.DecodeFile();  // warm up
+    // What the engine holds beyond FFmpeg's own decoding: the source's memory.
+    const double residentBefore = ResidentMegabytes();
     AllowThreads(threads);
     PlayingEngine p(OpenFile(state.range(0)), threads);
     p.engine->Files().SetFileDecoderThreads(threads ? -1 : 1);
@@ -519,8 +568,10 @@ void BM_FileAgainstFfmpeg(benchmark::State& state)
     }
     using Clock = std::chrono::steady_clock;
     const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
-    ffmpeg.DecodeFile();  // warm up
-    for (int i = 0; i < kFrames; ++i) p.Step();
+    // A pass to warm up; midway through it the decode-ahead pictures are all held.
+    for (int i = 0; i < kFrames / 2; ++i) p.Step();
+    const double residentMidway = ResidentMegabytes();
+    for (int i = kFrames / 2; i < kFrames; ++i) p.Step();
     double ffmpegSeconds = 0.0, engineSeconds = 0.0, ffmpegCpu = 0.0, engineCpu = 0.0;
     std::int64_t frames = 0;
     for (auto _ : state) {
@@ -546,7 +597,7 @@ void BM_FileAgainstFfmpeg(benchmark::State& state)
     if (frames == 0 || engineSeconds <= 0.0 || ffmpegSeconds <= 0.0) return;
     const double engineRate = static_cast<double>(frames) / engineSeconds;
     const double ffmpegRate = static_cast<double>(frames) / ffmpegSeconds;
-    state.SetLabel(std::string(NameOf(state.range(0))) +
+    state.SetLabel(NameOf(state.range(0)) +
                    (threads ? ", threads, against FFmpeg's threads" : ", one core, against FFmpeg on one thread"));
     state.counters["frames_per_second"] = engineRate;
     state.counters["ffmpeg_frames_per_second"] = ffmpegRate;
@@ -554,10 +605,11 @@ void BM_FileAgainstFfmpeg(benchmark::State& state)
     // The cores each kept busy on average (all the process's threads).
     state.counters["ffmpeg_cores"] = ffmpegCpu / ffmpegSeconds;
     state.counters["engine_cores"] = engineCpu / engineSeconds;
+    state.counters["source_mb"] = residentMidway - residentBefore;
 }
 BENCHMARK(BM_FileAgainstFfmpeg)
     ->ArgNames({"footage", "threads"})
-    ->ArgsProduct({{3, 4, 5}, {0, 1}})
+    ->ArgsProduct({{3, 4, 5, 6, 8, 9, 11}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 

@@ -67,10 +67,17 @@ constexpr std::size_t kMaxPooledPacket = std::size_t{4} << 20;
 /// pictures of three full planes, never fewer than kMinAheadPictures.
 constexpr std::size_t kMaxAheadPictures = 8;
 constexpr std::size_t kMinAheadPictures = 3;
-/// With several threads decoding runs side by side, each holds up to a run
-/// of the program's recordings (a key frame every 12) and more.
+/// With several threads decoding runs side by side, each holds a whole run
+/// (the longest of the file, a key frame every 12 in the program's
+/// recordings, at most kMaxAheadPicturesEach): a thread holding less stops
+/// in the middle of its run until the caller reaches it, and the threads
+/// overlap only partly (at 1920 x 1080, 5 pictures a thread of three gave
+/// little more than half the rate of whole runs). Their pictures and copies
+/// together stay within kAheadBytesAll, as many fewer as it takes; small
+/// pictures are held as many as kAheadBytes takes, up to the same limit.
 constexpr std::size_t kMaxAheadPicturesEach = 16;
 constexpr std::size_t kAheadBytes = std::size_t{32} << 20;
+constexpr std::size_t kAheadBytesAll = std::size_t{160} << 20;
 /// Copies `n` bytes to `d` with stores that bypass the caches where the CPU
 /// has them (SSE2): the lines go to memory without first being fetched from
 /// the caches of the core that read them last.
@@ -1004,9 +1011,7 @@ void VideoFileReader::SetDecodeAhead(bool on)
     const std::size_t threads = ownRecording_ && codec_->decoder != nullptr && codec_->decoder->has_b_frames == 0
                                     ? aheadDecoders_
                                     : 1;
-    const std::size_t pictureBytes = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 3;
-    a.depth = std::clamp(kAheadBytes / std::max<std::size_t>(pictureBytes, 1), kMinAheadPictures,
-                         threads > 1 ? kMaxAheadPicturesEach : kMaxAheadPictures);
+    a.depth = AheadDepth(threads);
     for (std::size_t i = 0; i < threads; ++i) {
         auto w = std::make_unique<Ahead::Worker>();
         if (i == 0) {
@@ -1052,6 +1057,30 @@ std::uint64_t VideoFileReader::GetDecodeAheadHits() const
 }
 
 int VideoFileReader::GetDecodeAheadDepth() const { return ahead_ ? static_cast<int>(ahead_->depth) : 0; }
+
+std::size_t VideoFileReader::AheadDepth(std::size_t threads) const
+{
+    const std::size_t fullPlanes = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 3;
+    const std::size_t byBytes = kAheadBytes / std::max<std::size_t>(fullPlanes, 1);
+    if (threads <= 1) return std::clamp(byBytes, kMinAheadPictures, kMaxAheadPictures);
+    // The bytes of a picture of the decoder's format (three full planes when
+    // it has none yet), and the longest run.
+    const int format = codec_->decoder != nullptr ? codec_->decoder->pix_fmt : AV_PIX_FMT_NONE;
+    const int formatBytes = format == AV_PIX_FMT_NONE
+                                ? -1
+                                : av_image_get_buffer_size(static_cast<AVPixelFormat>(format), width_, height_, 64);
+    const std::size_t pictureBytes = formatBytes > 0 ? static_cast<std::size_t>(formatBytes) : fullPlanes;
+    std::size_t run = 1;
+    for (int from = 0; from < frameCount_ && run < kMaxAheadPicturesEach;) {
+        const int end = RunEnd(from, threads);
+        run = std::max(run, static_cast<std::size_t>(end - from));
+        from = end;
+    }
+    // Each thread holds its pictures and two copies more (HandOver).
+    const std::size_t fit = kAheadBytesAll / std::max<std::size_t>(pictureBytes * threads, 1);
+    const std::size_t depth = std::min(std::min(std::max(run, byBytes), kMaxAheadPicturesEach), fit > 2 ? fit - 2 : 0);
+    return std::max(depth, kMinAheadPictures);
+}
 
 int VideoFileReader::RunEnd(int from, std::size_t threads) const
 {

@@ -107,8 +107,9 @@ public:
     /// Frames handed out from pictures decoded ahead, since opening.
     std::uint64_t GetDecodeAheadHits() const;
     /// Pictures each decode-ahead thread holds at most (3 to 8, fewer the
-    /// larger the frames, up to 16 with several threads); 0 when not
-    /// decoding ahead.
+    /// larger the frames; with several threads the file's longest run from
+    /// key frame to key frame, at most 16, fewer where the frames are too
+    /// large for all of them to hold as many); 0 when not decoding ahead.
     int GetDecodeAheadDepth() const;
     /// For tests: the next `count` pictures the decode-ahead threads of every
     /// reader would allocate fail, as when memory runs out.
@@ -237,6 +238,8 @@ private:
     void ResumeAhead(int from);
     /// The end of the run from frame `from` that a decode-ahead thread takes.
     int RunEnd(int from, std::size_t threads) const;
+    /// Pictures each of `threads` decode-ahead threads holds at most.
+    std::size_t AheadDepth(std::size_t threads) const;
     void AheadLoop(AheadWorker& worker, std::size_t index);
     bool OpenDecoder(Codec& c, const AVCodec* dec, const AVCodecParameters* parameters);
     /// Pictures the decoder may hold back behind the packets it was given.

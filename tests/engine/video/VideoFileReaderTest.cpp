@@ -1337,6 +1337,32 @@ TEST(VideoFileReaderTest, DecodingAheadSleepsUntilAPictureIsTaken)
     }
 }
 
+// A thread decoding runs side by side holds its whole run (a key frame every
+// 12 in our recordings), also of the larger cameras' frames, while the
+// pictures of all the threads stay bounded; on one thread the frame size
+// sets how many.
+TEST(VideoFileReaderTest, DecodingAheadOnSeveralThreadsHoldsAWholeRun)
+{
+    TempDir dir("ahead-depth");
+    struct Case {
+        int w, h, threads, depth;
+    };
+    const Case cases[] = {{96, 64, 3, 16}, {1920, 1080, 3, 12}, {1920, 1080, 4, 11}, {1920, 1080, 1, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + ", " + std::to_string(c.threads) +
+                     " threads ahead");
+        const auto path = dir / (std::to_string(c.w) + ".avi");
+        if (!std::filesystem::exists(path)) {
+            ASSERT_NO_FATAL_FAILURE(RecordANewSceneEveryFrame(path, c.w, c.h, 13));
+        }
+        VideoFileReader r(path, 0);
+        ASSERT_TRUE(r.IsOpened()) << r.GetError();
+        r.SetDecodeAheadThreads(c.threads);
+        r.SetDecodeAhead(true);
+        EXPECT_EQ(r.GetDecodeAheadDepth(), c.depth);
+    }
+}
+
 }  // namespace
 }  // namespace brennot::video
 
