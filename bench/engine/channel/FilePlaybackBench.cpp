@@ -84,6 +84,9 @@ namespace {
 constexpr int kW = 640;
 constexpr int kH = 480;
 constexpr int kFrames = 300;
+/// Frames of the footage at the larger sizes: five runs of 12 from key
+/// frame to key frame, enough for decoding ahead to run as it goes on.
+constexpr int kLargeFrames = 60;
 
 struct BenchFiles {
     std::filesystem::path dir;
@@ -130,10 +133,11 @@ std::vector<std::uint8_t> UyvyFrame(int n)
     return uyvy;
 }
 
-/// A recording of this program of kFrames frames of w x h, with time and
+/// A recording of this program of `frames` frames of w x h, with time and
 /// frame number records; returns the frames as they went in.
 template <typename Uyvy>
-std::vector<std::uint8_t> WriteRecording(const std::filesystem::path& path, Uyvy&& uyvyFrame, int w = kW, int h = kH)
+std::vector<std::uint8_t> WriteRecording(const std::filesystem::path& path, Uyvy&& uyvyFrame, int w = kW, int h = kH,
+                                         int frames = kFrames)
 {
     DynValuesHeader header;
     header.AddTime();
@@ -146,7 +150,7 @@ std::vector<std::uint8_t> WriteRecording(const std::filesystem::path& path, Uyvy
                 static_cast<std::uint32_t>(header.FrameRecordSize()));
     std::vector<std::uint8_t> raw;
     std::vector<std::uint8_t> record(header.FrameRecordSize());
-    for (int n = 0; n < kFrames; ++n) {
+    for (int n = 0; n < frames; ++n) {
         const std::vector<std::uint8_t> uyvy = uyvyFrame(n);
         header.SetTime(n / 30.0);
         header.SetFrameNumber(n + 1);
@@ -158,10 +162,11 @@ std::vector<std::uint8_t> WriteRecording(const std::filesystem::path& path, Uyvy
     return raw;
 }
 
-/// The camera-like footage of w x h: our recording, and two H.264 files made
-/// by the ffmpeg command from 4:2:0 frames of the same luma (chroma 127,
-/// which a lower chroma quantiser keeps exactly, and a colour wash).
-void WriteNoisyFootage(BenchFiles& f, int w = kW, int h = kH)
+/// The camera-like footage of w x h, `frames` frames: our recording, and
+/// two H.264 files made by the ffmpeg command from 4:2:0 frames of the same
+/// luma (chroma 127, which a lower chroma quantiser keeps exactly, and a
+/// colour wash; the grey one only when asked for).
+void WriteNoisyFootage(BenchFiles& f, int w = kW, int h = kH, int frames = kFrames, bool greyH264 = true)
 {
     WriteRecording(
         f.noisyRecording,
@@ -174,13 +179,15 @@ void WriteNoisyFootage(BenchFiles& f, int w = kW, int h = kH)
             }
             return uyvy;
         },
-        w, h);
+        w, h, frames);
     const std::size_t chroma = static_cast<std::size_t>(w / 2) * static_cast<std::size_t>(h / 2);
     std::vector<std::uint8_t> grey, colour;
-    for (int n = 0; n < kFrames; ++n) {
+    for (int n = 0; n < frames; ++n) {
         const std::vector<std::uint8_t> luma = NoisyLuma(n, w, h);
-        grey.insert(grey.end(), luma.begin(), luma.end());
-        grey.insert(grey.end(), 2 * chroma, 127);
+        if (greyH264) {
+            grey.insert(grey.end(), luma.begin(), luma.end());
+            grey.insert(grey.end(), 2 * chroma, 127);
+        }
         colour.insert(colour.end(), luma.begin(), luma.end());
         for (int plane = 0; plane < 2; ++plane)
             for (int y = 0; y < h / 2; ++y)
@@ -201,7 +208,7 @@ void WriteNoisyFootage(BenchFiles& f, int w = kW, int h = kH)
                                    out);
         std::filesystem::remove(raw);
     };
-    encode(grey, "grey.yuv", f.noisyGreyH264);
+    if (greyH264) encode(grey, "grey.yuv", f.noisyGreyH264);
     encode(colour, "colour.yuv", f.noisyColourH264);
 }
 
@@ -247,14 +254,15 @@ const BenchFiles& LargeFiles(int size)
         f->noisyRecording = f->dir / ("Noisy" + tag + ".AVI");
         f->noisyGreyH264 = f->dir / ("noisy-grey" + tag + ".mp4");
         f->noisyColourH264 = f->dir / ("noisy-colour" + tag + ".mp4");
-        WriteNoisyFootage(*f, kSizes[size][0], kSizes[size][1]);
+        WriteNoisyFootage(*f, kSizes[size][0], kSizes[size][1], kLargeFrames, false);
         files[size] = std::move(f);
     }
     return *files[size];
 }
 
 // Files 0-2 are the plain synthetic scene, 3-5 the camera-like footage,
-// 6-8 that footage at 1280 x 1024 and 9-11 at 1920 x 1080.
+// 6 and 8 that footage at 1280 x 1024 and 9 and 11 at 1920 x 1080 (their
+// grey H.264, 7 and 10, is not made).
 const std::filesystem::path& FileOf(std::int64_t which)
 {
     if (which >= 6) {
@@ -267,6 +275,7 @@ const std::filesystem::path& FileOf(std::int64_t which)
                                                   &f.noisyRecording, &f.noisyGreyH264, &f.noisyColourH264};
     return *files[which];
 }
+int FramesOf(std::int64_t which) { return which >= 6 ? kLargeFrames : kFrames; }
 std::string NameOf(std::int64_t which)
 {
     static const char* const kNames[] = {"recorded MPEG-4", "H.264 4:2:0",           "H.264 4:4:4",
@@ -568,10 +577,11 @@ void BM_FileAgainstFfmpeg(benchmark::State& state)
     }
     using Clock = std::chrono::steady_clock;
     const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    const int fileFrames = FramesOf(state.range(0));
     // A pass to warm up; midway through it the decode-ahead pictures are all held.
-    for (int i = 0; i < kFrames / 2; ++i) p.Step();
+    for (int i = 0; i < fileFrames / 2; ++i) p.Step();
     const double residentMidway = ResidentMegabytes();
-    for (int i = kFrames / 2; i < kFrames; ++i) p.Step();
+    for (int i = fileFrames / 2; i < fileFrames; ++i) p.Step();
     double ffmpegSeconds = 0.0, engineSeconds = 0.0, ffmpegCpu = 0.0, engineCpu = 0.0;
     std::int64_t frames = 0;
     for (auto _ : state) {
@@ -580,17 +590,17 @@ void BM_FileAgainstFfmpeg(benchmark::State& state)
         const std::int64_t n = ffmpeg.DecodeFile();
         const auto t1 = Clock::now();
         const double c1 = ProcessCpuSeconds();
-        for (int i = 0; i < kFrames; ++i) p.Step();
+        for (int i = 0; i < fileFrames; ++i) p.Step();
         const auto t2 = Clock::now();
         ffmpegCpu += c1 - c0;
         engineCpu += ProcessCpuSeconds() - c1;
-        if (n != kFrames) {
+        if (n != fileFrames) {
             state.SkipWithError(("FFmpeg decoded " + std::to_string(n) + " frames").c_str());
             break;
         }
         ffmpegSeconds += seconds(t1 - t0);
         engineSeconds += seconds(t2 - t1);
-        frames += kFrames;
+        frames += fileFrames;
         state.SetIterationTime(seconds(t2 - t1));
     }
     AllowThreads(true);

@@ -85,6 +85,7 @@ void ChannelEngine::ConvertCameraFrame(const std::uint8_t* image)
     bool done = false;
     bool rawIsRecorderFrame = false;
     bool rawIsGreyRecorderFrame = false;
+    bool recorderRowsWritten = false;
     if (source_.Values().cameraModel == kCameraPackedColour) {
         if (scale == RawScale::kSame) {
             done = ConvertPackedColourToWorkingFrame(raw, working);
@@ -95,10 +96,13 @@ void ChannelEngine::ConvertCameraFrame(const std::uint8_t* image)
                 [&](const WorkingPlane& store) { return ConvertPackedColourToWorkingFrame(raw, store); });
         }
     } else if (pattern != kRawGray) {
-        // At the frame size the store's resize would be a copy.
-        if (scale == RawScale::kSame)
-            done = DemosaicToWorkingFrame(raw, pattern, working);
-        else
+        // At the frame size the store's resize would be a copy; a recording
+        // source's copy for its recorder is written as the rows are made.
+        if (scale == RawScale::kSame) {
+            const BgrRows recorderRows = recording_.ColourRecorderRows();
+            done = DemosaicToWorkingFrame(raw, pattern, working, recorderRows);
+            recorderRowsWritten = done && static_cast<bool>(recorderRows);
+        } else
             done = throughStore([&](const WorkingPlane& store) { return DemosaicToWorkingFrame(raw, pattern, store); });
     } else {
         done = ConvertGrayCameraImage(raw, scale == RawScale::kSame, scale == RawScale::kDouble, working);
@@ -123,6 +127,8 @@ void ChannelEngine::ConvertCameraFrame(const std::uint8_t* image)
         recording_.CopyPackedRecorderFrame(image, rawBytes);
     else if (rawIsGreyRecorderFrame)
         recording_.TakeGreyRecorderFrame(image, rawRow);
+    else if (recorderRowsWritten)
+        recording_.TakeColourRecorderRows();
     else
         recording_.ConvertToRecorderFrame();
 }

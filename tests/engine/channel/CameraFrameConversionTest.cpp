@@ -59,6 +59,33 @@ TEST(CameraFrameConversionTest, DemosaicsEveryPatternToItsColour)
         DemosaicToWorkingFrame({raw.data(), w, h, w, raw.size()}, kRawGray, {out.data(), w, h, w * 4, out.size()}));
 }
 
+// A recording source's copy for its recorder is taken while the rows are
+// demosaicked: the working frame's B, G, R, row by row into its two parts;
+// every pixel's fourth byte 0, the row tails and padded rows too.
+TEST(CameraFrameConversionTest, DemosaicsWithTheRecordersCopyOfEachRow)
+{
+    constexpr int w = 37, h = 7, step = w * 4 + 12, upperRows = 4;
+    std::vector<std::uint8_t> raw(static_cast<std::size_t>(w) * h);
+    for (std::size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<std::uint8_t>(i * 37 + i / 5);
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(step) * h, 0xEE), plain(out);
+    std::vector<std::uint8_t> upper(w * 3 * upperRows + 5, 0xCD), lower(w * 3 * (h - upperRows) + 5, 0xCD);
+    const BgrRows copy{upper.data(), lower.data(), upperRows, static_cast<std::size_t>(w) * 3};
+    ASSERT_TRUE(DemosaicToWorkingFrame({raw.data(), w, h, w, raw.size()}, kRawGRBG,
+                                       {out.data(), w, h, step, out.size()}, copy));
+    ASSERT_TRUE(
+        DemosaicToWorkingFrame({raw.data(), w, h, w, raw.size()}, kRawGRBG, {plain.data(), w, h, step, plain.size()}));
+    EXPECT_EQ(out, plain);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::uint8_t* p = &out[static_cast<std::size_t>(y) * step + 4 * x];
+            const std::uint8_t* c = copy.Row(y) + 3 * x;
+            ASSERT_EQ(p[3], 0) << x << "," << y;
+            ASSERT_TRUE(c[0] == p[0] && c[1] == p[1] && c[2] == p[2]) << x << "," << y;
+        }
+    EXPECT_EQ(upper.back(), 0xCD);
+    EXPECT_EQ(lower.back(), 0xCD);
+}
+
 TEST(CameraFrameConversionTest, ExpandsGreyWithRowTailsAndStrides)
 {
     // 40 pixels: two 16-byte steps and a tail of 8; rows padded on both sides.

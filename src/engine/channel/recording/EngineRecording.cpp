@@ -726,17 +726,30 @@ void EngineRecording::ConvertToRecorderFrame()
                 engine_.RecorderBuffer()->data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 2, w);
         return;
     }
-    const auto row = static_cast<std::size_t>(w) * 3;
-    const int upperRows = RecorderFrameRing::ColourUpperRows(h);
+    const BgrRows rows = ColourRecorderRows();
+    for (int y = 0; y < h; ++y) CopyBgrxRowAsBgr(in + static_cast<std::size_t>(y) * step, rows.Row(y), w);
+    TakeColourRecorderRows();
+}
+
+BgrRows EngineRecording::ColourRecorderRows()
+{
+    auto guard = Guard();
+    const int w = engine_.GetFrameWidth(), h = engine_.GetFrameHeight();
+    if (!InProgress() || w < 2 || h < 2 ||
+        engine_.RecorderBuffer()->size() < static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 2 ||
+        engine_.RecorderBuffer()->data() == nullptr)
+        return {};
     const std::size_t bytes = RecorderFrameRing::SlotBytes(w, h);
     if (colourUpper_.size() < bytes) colourUpper_.resize(bytes);
     if (colourLower_.size() < bytes) colourLower_.resize(bytes);
-    for (int y = 0; y < h; ++y) {
-        std::uint8_t* out = y < upperRows ? colourUpper_.data() + static_cast<std::size_t>(y) * row
-                                          : colourLower_.data() + static_cast<std::size_t>(y - upperRows) * row;
-        CopyBgrxRowAsBgr(in + static_cast<std::size_t>(y) * step, out, w);
-    }
-    greySpans_.assign(static_cast<std::size_t>(h), {0, 0});
+    return {colourUpper_.data(), colourLower_.data(), RecorderFrameRing::ColourUpperRows(h),
+            static_cast<std::size_t>(w) * 3};
+}
+
+void EngineRecording::TakeColourRecorderRows()
+{
+    auto guard = Guard();
+    greySpans_.assign(static_cast<std::size_t>(std::max(engine_.GetFrameHeight(), 0)), {0, 0});
     frameKind_ = RecorderFrameKind::kColour;
     colourTaken_ = false;
 }

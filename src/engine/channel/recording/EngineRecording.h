@@ -16,6 +16,7 @@
 #include "engine/frames/FileFrameReader.h"
 #include "engine/recorder/ChannelRecorder.h"
 #include "engine/channel/recording/RecordingParams.h"
+#include "engine/channel/source/CameraFrameConversion.h"
 #include "engine/channel/SettingsMemoryFile.h"
 
 namespace brennot {
@@ -191,6 +192,13 @@ public:
     /// writer packs off the engine lock; only the pairs drawn over it are
     /// packed here (PrepareRecorderArea).
     void ConvertToRecorderFrame();
+    /// While a recording is requested or written, the rows a colour frame's
+    /// B, G, R go to for the recorder (none otherwise, or when the frame
+    /// has no pair of rows); TakeColourRecorderRows then makes what was
+    /// written there the recording frame, as ConvertToRecorderFrame does
+    /// with the working frame's copy.
+    BgrRows ColourRecorderRows();
+    void TakeColourRecorderRows();
     /// A camera's packed 4:2:2 image of the frame's size as the recorder
     /// frame, while a recording is requested or written.
     void CopyPackedRecorderFrame(const std::uint8_t* packed, std::size_t bytes);

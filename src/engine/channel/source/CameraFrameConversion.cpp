@@ -34,12 +34,17 @@ int BayerCode(int pattern)
     }
 }
 
-void ClearFourthBytes(const WorkingPlane& out)
+/// Row y's fourth bytes 0, 4 pixels a step (SSE2).
+void ClearFourthBytes(const WorkingPlane& out, int y)
 {
-    for (int y = 0; y < out.height; ++y) {
-        std::uint8_t* d = out.data + static_cast<std::size_t>(y) * out.step;
-        for (int x = 0; x < out.width; ++x) d[4 * x + 3] = 0;
+    std::uint8_t* d = out.data + static_cast<std::size_t>(y) * out.step;
+    const __m128i rgbMask = _mm_set1_epi32(0x00FFFFFF);
+    int x = 0;
+    for (; x + 4 <= out.width; x += 4) {
+        __m128i* p = reinterpret_cast<__m128i*>(d + 4 * x);
+        _mm_storeu_si128(p, _mm_and_si128(_mm_loadu_si128(p), rgbMask));
     }
+    for (; x < out.width; ++x) d[4 * x + 3] = 0;
 }
 
 bool HalfFits(const ImagePlane& full, const WorkingPlane& out, int bytesPerPixel)
@@ -82,7 +87,7 @@ bool ExpandGrayToWorkingFrame(const ImagePlane& gray, const WorkingPlane& out)
     return true;
 }
 
-bool DemosaicToWorkingFrame(const ImagePlane& raw, int pattern, const WorkingPlane& out)
+bool DemosaicToWorkingFrame(const ImagePlane& raw, int pattern, const WorkingPlane& out, const BgrRows& copy)
 {
     const int code = BayerCode(pattern);
     if (code < 0 || !raw.Holds(1) || !out.Holds(4) || raw.width != out.width || raw.height != out.height ||
@@ -91,8 +96,12 @@ bool DemosaicToWorkingFrame(const ImagePlane& raw, int pattern, const WorkingPla
     const cv::Mat in(raw.height, raw.width, CV_8UC1, const_cast<std::uint8_t*>(raw.data), raw.step);
     cv::Mat dst(out.height, out.width, CV_8UC4, out.data, out.step);
     cv::cvtColor(in, dst, code);
-    // The fourth byte is unused by the engine: keep it 0 as the grey path does.
-    ClearFourthBytes(out);
+    // The fourth byte is unused by the engine: keep it 0 as the grey path
+    // does; the recorder's copy of the row is taken in the same visit.
+    for (int y = 0; y < out.height; ++y) {
+        ClearFourthBytes(out, y);
+        if (copy) CopyBgrxRowAsBgr(out.data + static_cast<std::size_t>(y) * out.step, copy.Row(y), out.width);
+    }
     return true;
 }
 
@@ -159,7 +168,7 @@ bool ResizeToWorkingFrame(const ImagePlane& full, const WorkingPlane& out)
         in.copyTo(dst);
     else
         cv::resize(in, dst, dst.size(), 0, 0, cv::INTER_LINEAR);
-    ClearFourthBytes(out);
+    for (int y = 0; y < out.height; ++y) ClearFourthBytes(out, y);
     return true;
 }
 

@@ -32,11 +32,29 @@ struct WorkingPlane {
     bool Holds(int bytesPerPixel) const;
 };
 
+/// Rows of 3 bytes per pixel (B, G, R) in two parts, as a recording's
+/// colour frame goes to its recorder: rows 0 to upperRows - 1 in `upper`,
+/// the rest in `lower`, `rowBytes` apart. None while `upper` is null.
+struct BgrRows {
+    std::uint8_t* upper = nullptr;
+    std::uint8_t* lower = nullptr;
+    int upperRows = 0;
+    std::size_t rowBytes = 0;
+    explicit operator bool() const { return upper != nullptr; }
+    std::uint8_t* Row(int y) const
+    {
+        return y < upperRows ? upper + static_cast<std::size_t>(y) * rowBytes
+                             : lower + static_cast<std::size_t>(y - upperRows) * rowBytes;
+    }
+};
+
 /// Each grey byte becomes a pixel (g, g, g, 0); 16 grey bytes per step,
 /// the row tail one by one. Sizes must match.
 bool ExpandGrayToWorkingFrame(const ImagePlane& gray, const WorkingPlane& out);
-/// Demosaics a raw colour-pattern image of the working frame's size.
-bool DemosaicToWorkingFrame(const ImagePlane& raw, int pattern, const WorkingPlane& out);
+/// Demosaics a raw colour-pattern image of the working frame's size; with
+/// `copy`, each row's B, G, R also go there as the row is finished (while it
+/// is still in the caches), the bytes a copy of the frame afterwards gives.
+bool DemosaicToWorkingFrame(const ImagePlane& raw, int pattern, const WorkingPlane& out, const BgrRows& copy = {});
 /// Resizes a grey image (bilinear) into a one-byte plane of another size;
 /// copies when the sizes are equal.
 bool ResizeGray(const ImagePlane& raw, std::uint8_t* out, int width, int height, std::size_t outBytes);
