@@ -118,9 +118,20 @@ PropItem& PropWndTracker::AddSettingItem(PropItem* parent, std::uint32_t kind, c
 {
     const zorvui::PropItemId itemId = TrackerId(kind, index, setting.item);
     settingItems_.push_back({&setting, itemId, index});
-    PropItem& item = properties::AddSettingItem(grid_, parent, itemId, setting, index);
+    // The centre of gravity's colour check box has a send button as well.
+    PropItem& item = &setting == &settings::setting::kShowCentGrav
+                         ? grid_.AddColorCheckButton(parent, itemId, settings::SettingCaption(setting, index))
+                         : properties::AddSettingItem(grid_, parent, itemId, setting, index);
+    if (&setting == &settings::setting::kShowCentGrav) item.SetDescription(setting.description);
     if (setting.itemKind == settings::SettingItemKind::kSlider) item.SetIntegerDisplay(true);
     return item;
+}
+
+void PropWndTracker::AddPlainCheckItem(PropItem* parent, const settings::SettingRecord& setting)
+{
+    const zorvui::PropItemId itemId = TrackerId(kTrkVisualizations, 0, setting.plainCheck.item);
+    settingItems_.push_back({&setting, itemId, 0, true});
+    grid_.AddCheckBox(parent, itemId, setting.plainCheck.caption).SetDescription(setting.plainCheck.description);
 }
 
 void PropWndTracker::ShowStaticZoneColor(bool shown)
@@ -131,7 +142,14 @@ void PropWndTracker::ShowStaticZoneColor(bool shown)
 PropItem* PropWndTracker::SettingItem(const settings::SettingRecord& setting, int index) const
 {
     for (const BuiltSetting& b : settingItems_)
-        if (b.setting == &setting && b.index == index) return grid_.Find(b.id);
+        if (b.setting == &setting && b.index == index && !b.plain) return grid_.Find(b.id);
+    return nullptr;
+}
+
+PropItem* PropWndTracker::PlainCheckItem(const settings::SettingRecord& setting) const
+{
+    for (const BuiltSetting& b : settingItems_)
+        if (b.setting == &setting && b.plain) return grid_.Find(b.id);
     return nullptr;
 }
 
@@ -141,7 +159,18 @@ void PropWndTracker::RefreshSettingItems(int index)
     if (!e) return;
     for (const BuiltSetting& b : settingItems_) {
         if (index >= 0 && (b.setting->count == 0 || b.index != index)) continue;
-        if (PropItem* item = grid_.Find(b.id)) ShowSettingValue(*item, *b.setting, GetSetting(*b.setting, *e, b.index));
+        PropItem* item = grid_.Find(b.id);
+        if (!item) continue;
+        if (b.plain) {
+            item->SetCheck(GetSetting(*b.setting, *e) != 0);
+            continue;
+        }
+        if (settings::HasSettingValue(*b.setting))
+            ShowSettingValue(*item, *b.setting, GetSetting(*b.setting, *e, b.index));
+        if (settings::HasSettingColour(*b.setting)) {
+            const settings::SettingRgb c = GetSettingColour(*b.setting, *e);
+            item->SetColor(c[0], c[1], c[2]);
+        }
     }
 }
 
@@ -160,11 +189,7 @@ void PropWndTracker::BuildLedCategories()
 {
     PropItem& props = grid_.AddCategory(TrackerCategoryId(kTrkLedProperties), "LED Properties");
     props.SetDescription("Properties for LED Tacking");
-    auto id = [](std::uint32_t p) { return TrackerId(kTrkLedProperties, 0, p); };
-    grid_.AddCheckBox(&props, id(851), "Pure Colors")
-        .SetDescription(
-            "When checked, Capture automatically finds LEDs using pure red, green, and/or blue hues. The user can "
-            "not select other colors.");
+    AddSettingItem(&props, kTrkLedProperties, settings::setting::kLedPureColours);
     AddSettingItem(&props, kTrkLedProperties, settings::setting::kLedMinArea);
     AddSettingItem(&props, kTrkLedProperties, settings::setting::kLedMaxArea);
     AddSettingItem(&props, kTrkLedProperties, settings::setting::kLedFilterDetails);
@@ -194,10 +219,7 @@ void PropWndTracker::BuildMarkerCategories()
 {
     PropItem& props = grid_.AddCategory(TrackerCategoryId(kTrkMarkerProperties), "Marker Properties");
     props.SetDescription("Properties for Color Marker Tracker");
-    grid_.AddCheckBox(&props, TrackerId(kTrkMarkerProperties, 0, 901), "Default Colors")
-        .SetDescription(
-            "When checked, Capture automatically finds Markers using default colors. The user can not select other "
-            "colors.");
+    AddSettingItem(&props, kTrkMarkerProperties, settings::setting::kMarkerDefaultColours);
     AddSettingItem(&props, kTrkMarkerProperties, settings::setting::kMarkerFilterDetails);
     PropItem& first = grid_.AddCategory(TrackerCategoryId(kTrkMarkerColors), "Marker Colors");
     first.SetDescription("Marker colors");
@@ -361,9 +383,7 @@ void PropWndTracker::BuildVisualizations()
     cat.SetDescription("Visualization settings for tracking. Applicable for all objects in this source.");
     auto id = [](std::uint32_t p, int object = 0) { return TrackerId(kTrkVisualizations, object, p); };
     AddSettingItem(&cat, kTrkVisualizations, settings::setting::kConnectTrackPoints);
-    PropItem& bodyTrack = grid_.AddColorCheckBox(&cat, id(1002), "Track Color");
-    bodyTrack.SetShowCheckBox(false);
-    bodyTrack.SetDescription("Select color to draw the track of the animal.");
+    AddSettingItem(&cat, kTrkVisualizations, settings::setting::kBodyTrackColour);
     grid_.AddPlain(&cat, id(1003), "Object Colors", "Under each LED or marker")
         .SetDescription(
             "The colors of the track, center of gravity, contour and fill of each LED or marker are set "
@@ -372,15 +392,12 @@ void PropWndTracker::BuildVisualizations()
     AddSettingItem(&cat, kTrkVisualizations, settings::setting::kShowWholeTrack);
     AddSettingItem(&cat, kTrkVisualizations, settings::setting::kTrackPointsToShow);
     AddSettingItem(&cat, kTrkVisualizations, settings::setting::kStaticZoneColor);
-    PropItem& window = grid_.AddColorCheckBox(&cat, id(1011), "Tracking Window");
-    window.SetDescription("When checked, the tracking window is drawn in the selected color.");
-    PropItem& centre = grid_.AddColorCheckButton(&cat, id(1012), "Center of Gravity");
-    centre.SetDescription("When checked, the center of gravity of the animal is drawn in the selected color.");
+    AddSettingItem(&cat, kTrkVisualizations, settings::setting::kShowTrackingWindow);
+    // The centre of gravity's item carries the send button of its coordinates too.
+    PropItem& centre = AddSettingItem(&cat, kTrkVisualizations, settings::setting::kShowCentGrav);
     if (source_ == 0) PrepareSendButton(centre, "Press to send coordinates of the center of gravity to ZVR file");
-    grid_.AddCheckBox(&cat, id(1013), "Center of Gravity")
-        .SetDescription("When checked, the center of gravity of each tracked object is drawn.");
-    PropItem& average = grid_.AddColorCheckBox(&cat, id(1014), "Averaged Center of Gravity");
-    average.SetDescription("When checked, the averaged center of gravity for selected LEDs will be shown.");
+    AddPlainCheckItem(&cat, settings::setting::kShowCentGrav);
+    PropItem& average = AddSettingItem(&cat, kTrkVisualizations, settings::setting::kShowAveragedCentGrav);
     for (int i = 0; i < kTrackerLeds; ++i)
         grid_.AddCheckBox(&average, id(1015, i), Format("LED %d in Average", i + 1))
             .SetDescription(Format("When checked, LED %d counts in the averaged center of gravity.", i + 1));
@@ -389,16 +406,11 @@ void PropWndTracker::BuildVisualizations()
             .SetDescription(Format("When checked, Marker %d counts in the averaged center of gravity.", m + 1));
     AddSettingItem(&cat, kTrkVisualizations, settings::setting::kCentGravShape);
     AddSettingItem(&cat, kTrkVisualizations, settings::setting::kCentGravSize);
-    grid_.AddColorCheckBox(&cat, id(1020), "Contour")
-        .SetDescription("When checked, the contour of the animal is drawn in the selected color.");
-    grid_.AddCheckBox(&cat, id(1021), "Show Contours")
-        .SetDescription("When checked, the contours of the tracked objects are drawn.");
-    grid_.AddColorCheckBox(&cat, id(1022), "Fill Contour")
-        .SetDescription("When checked, the contour of the animal is filled with the selected color.");
-    grid_.AddCheckBox(&cat, id(1023), "Fill Contours")
-        .SetDescription("When checked, the contours of the tracked objects are filled.");
-    grid_.AddColorCheckBox(&cat, id(1024), "Fill All Objects")
-        .SetDescription("When checked, every object found is filled with the selected color.");
+    AddSettingItem(&cat, kTrkVisualizations, settings::setting::kShowContour);
+    AddPlainCheckItem(&cat, settings::setting::kShowContour);
+    AddSettingItem(&cat, kTrkVisualizations, settings::setting::kFillContour);
+    AddPlainCheckItem(&cat, settings::setting::kFillContour);
+    AddSettingItem(&cat, kTrkVisualizations, settings::setting::kFillAllObjects);
     cat.SetExpanded(true);
     cat.SetHidden(true);
 }
@@ -428,9 +440,11 @@ void PropWndTracker::UpdateTrackerVisualizations(int mode)
         if (PropItem* cat = grid_.Find(TrackerCategoryId(kTrkVisualizations));
             cat && !plan.visualizationsCaption.empty())
             cat->SetCaption(plan.visualizationsCaption);
-        if (PropItem* avg = Item(kTrkVisualizations, 0, 1014); avg && !plan.averagedCentreDescription.empty())
+        if (PropItem* avg = SettingItem(settings::setting::kShowAveragedCentGrav);
+            avg && !plan.averagedCentreDescription.empty())
             avg->SetDescription(plan.averagedCentreDescription);
-        if (PropItem* window = Item(kTrkVisualizations, 0, 1011); window && plan.trackingWindowCheckShown >= 0)
+        if (PropItem* window = SettingItem(settings::setting::kShowTrackingWindow);
+            window && plan.trackingWindowCheckShown >= 0)
             window->SetShowCheckBox(plan.trackingWindowCheckShown == 1);
         grid_.EndUpdate();
     }
@@ -488,13 +502,17 @@ void PropWndTracker::ApplyEditState(TrackerEditState state)
                 for (std::uint32_t p : {base + 2, base + 3})
                     if (PropItem* end = Item(kind, n, p)) end->SetReadOnly(true);
         }
-        for (std::uint32_t p : {1002u, 1011u, 1020u, 1021u, 1022u, 1023u, 1024u})
-            if (PropItem* item = Item(kTrkVisualizations, 0, p)) setTree(setTree, *item, true);
+        namespace setting = settings::setting;
+        for (PropItem* item : {SettingItem(setting::kBodyTrackColour), SettingItem(setting::kShowTrackingWindow),
+                               SettingItem(setting::kShowContour), PlainCheckItem(setting::kShowContour),
+                               SettingItem(setting::kFillContour), PlainCheckItem(setting::kFillContour),
+                               SettingItem(setting::kFillAllObjects)})
+            if (item) setTree(setTree, *item, true);
         for (int i = 0; i < kTrackerMarkers; ++i) {
             if (PropItem* led = Item(kTrkVisualizations, i, 1015)) led->SetReadOnly(true);
             if (PropItem* marker = Item(kTrkVisualizations, i, 1016)) marker->SetReadOnly(true);
         }
-        if (PropItem* centre = Item(kTrkVisualizations, 0, 1012)) {
+        if (PropItem* centre = SettingItem(setting::kShowCentGrav)) {
             centre->SetSwatchActive(false);
             centre->EnableSendButton(false);
         }
@@ -502,7 +520,7 @@ void PropWndTracker::ApplyEditState(TrackerEditState state)
             std::lock_guard<ChannelEngine> guard(*e);
             e->Display().SetFillAllObjects(false);
         }
-        if (PropItem* fill = Item(kTrkVisualizations, 0, 1024)) fill->SetCheck(false);
+        if (PropItem* fill = SettingItem(setting::kFillAllObjects)) fill->SetCheck(false);
         if (state == TrackerEditState::kReview)
             if (PropItem* bg = Item(kTrkContour, 0, 801)) {
                 bg->SetReadOnly(false);
@@ -539,8 +557,7 @@ void PropWndTracker::RefreshLedItems()
     ChannelEngine* e = Engine();
     if (!e) return;
     std::array<bool, kTrackerLeds> repaired{};
-    const bool pure = e->Tracking().LedSettings().IsLedPureColors();
-    Item(kTrkLedProperties, 0, 851)->SetCheck(pure);
+    const bool pure = GetSetting(settings::setting::kLedPureColours, *e) != 0;
     for (int i = 0; i < kTrackerLeds; ++i) {
         PropItem* led = Item(kTrkLedColors, i, 857);
         SetSwatch(led, pure ? PureLedColor(i) : ReadColor([&](auto& r, auto& g, auto& b) {
@@ -578,7 +595,6 @@ void PropWndTracker::RefreshMarkerItems()
 {
     ChannelEngine* e = Engine();
     if (!e) return;
-    Item(kTrkMarkerProperties, 0, 901)->SetCheck(e->Tracking().MarkerSettings().IsMarkerDefaultColors());
     for (int m = 0; m < kTrackerMarkers; ++m) RefreshMarkerItem(m);
     UpdateHsvIntersections();
     RefreshConnectionBlocks(false);
@@ -590,7 +606,7 @@ void PropWndTracker::RefreshMarkerItem(int m)
     if (!e) return;
     auto item = [m, this](std::uint32_t p) { return Item(MarkerKind(m), m, p); };
     bool repaired = false;
-    const bool defaults = e->Tracking().MarkerSettings().IsMarkerDefaultColors();
+    const bool defaults = GetSetting(settings::setting::kMarkerDefaultColours, *e) != 0;
     SetSwatch(item(906), defaults ? DefaultMarkerColor(m) : ReadColor([&](auto& r, auto& g, auto& b) {
                   e->Tracking().MarkerSettings().GetMarkerColor(m, r, g, b);
               }));
@@ -718,7 +734,7 @@ void PropWndTracker::RefreshSendButtons()
         item->SetButtonPushed(pushed);
     };
     set(SettingItem(settings::setting::kMotionMeasure), e->Outputs().IsSendMotionMeasure());
-    set(Item(kTrkVisualizations, 0, 1012), e->Outputs().IsSendCentGravCoords());
+    set(SettingItem(settings::setting::kShowCentGrav), e->Outputs().IsSendCentGravCoords());
     for (int i = 0; i < kTrackerLeds; ++i) {
         set(Item(kTrkLedColors, i, 857), e->Outputs().IsLedSendCoords(i));
         if (PropItem* led = Item(kTrkLedColors, i, 857)) led->EnableSendButton(editState_ != TrackerEditState::kLocked);
@@ -751,27 +767,11 @@ void PropWndTracker::RefreshVisualizations()
     if (!e) return;
     EngineDisplay& d = e->Display();
     auto item = [this](std::uint32_t p, int object = 0) { return Item(kTrkVisualizations, object, p); };
-    SetSwatch(item(1002), ReadColor([&](auto& r, auto& g, auto& b) { d.GetBodyTrackColor(r, g, b); }));
     item(1010)->SetCheck(VisualizSettings(source_).connectionFlag);
-    item(1011)->SetCheck(d.IsShowTrackingWindow());
-    SetSwatch(item(1011), ReadColor([&](auto& r, auto& g, auto& b) { d.GetTrackingWindowColor(r, g, b); }));
-    item(1012)->SetCheck(d.IsShowCentGrav());
-    SetSwatch(item(1012), ReadColor([&](auto& r, auto& g, auto& b) { d.GetBodyCentGravColor(r, g, b); }));
-    item(1013)->SetCheck(d.IsShowCentGrav());
-    item(1014)->SetCheck(d.IsShowAvgCentGrav());
-    SetSwatch(item(1014), ReadColor([&](auto& r, auto& g, auto& b) { d.GetAveragedCentGravColor(r, g, b); }));
     for (int i = 0; i < kTrackerLeds; ++i)
         item(1015, i)->SetCheck(e->Tracking().LedSettings().IsLedUsedForAveragedCentGrav(i));
     for (int m = 0; m < kTrackerMarkers; ++m)
         item(1016, m)->SetCheck(e->Tracking().MarkerSettings().IsMarkerUsedForAveragedCentGrav(m));
-    item(1020)->SetCheck(d.IsShowContour());
-    SetSwatch(item(1020), ReadColor([&](auto& r, auto& g, auto& b) { d.GetBodyContourColor(r, g, b); }));
-    item(1021)->SetCheck(d.IsShowContour());
-    item(1022)->SetCheck(d.IsFillContour());
-    SetSwatch(item(1022), ReadColor([&](auto& r, auto& g, auto& b) { d.GetBodyFillContourColor(r, g, b); }));
-    item(1023)->SetCheck(d.IsFillContour());
-    item(1024)->SetCheck(d.GetFillAllObjectsSetting());
-    SetSwatch(item(1024), ReadColor([&](auto& r, auto& g, auto& b) { d.GetFillAllContoursColor(r, g, b); }));
     SettingItem(settings::setting::kTrackPointsToShow)->SetHidden(d.IsShowWholeTrack() || mode_ == 0);
 }
 

@@ -95,6 +95,8 @@ public:
     /// The item the window built for a declared setting; null for a setting
     /// it does not show.
     PropItem* SettingItem(const settings::SettingRecord& setting, int index = 0) const;
+    /// The plain check box the window built for a flag's `plainCheck`; null for none.
+    PropItem* PlainCheckItem(const settings::SettingRecord& setting) const;
 
 private:
     friend class QuietScope;
@@ -114,6 +116,8 @@ private:
     /// A declared setting's slider in category `kind`.
     PropItem& AddSettingItem(PropItem* parent, std::uint32_t kind, const settings::SettingRecord& setting,
                              int index = 0);
+    /// The plain check box of a flag's `plainCheck`, among the visualisations.
+    void AddPlainCheckItem(PropItem* parent, const settings::SettingRecord& setting);
 
     // Refilling.
     void RefreshLedItems();
@@ -142,8 +146,12 @@ private:
     /// A setting every tracking source shares: `value` set on the others
     /// (their windows show it) and saved once every one carries it.
     void ShareWithTrackingSources(const settings::SettingRecord& setting, int value);
-    void OnLedPropertiesValueChanged(std::uint32_t property);
-    void OnMarkerPropertiesValueChanged(std::uint32_t property);
+    /// A declared colour's swatch clicked: the colour dialog, the colour set,
+    /// the track drawn afresh and the colour's record saved.
+    void OnSettingColourClicked(const settings::SettingRecord& setting, PropItem& item);
+    /// What ticking the pure LED or the default marker colours does to the objects' colours.
+    void ApplyPureLedColours(bool pure);
+    void ApplyMarkerDefaultColours(bool defaults);
     void OnLedItemsValueChanged(int led, std::uint32_t property);
     void OnMarkerItemsValueChanged(int marker, std::uint32_t property);
     void OnObjectItemChanged(bool led, int object);
@@ -175,7 +183,8 @@ private:
     struct BuiltSetting {
         const settings::SettingRecord* setting;
         zorvui::PropItemId id;
-        int index;  ///< the object of an indexed setting, else 0
+        int index;           ///< the object of an indexed setting, else 0
+        bool plain = false;  ///< the flag's plain check box (`plainCheck`)
     };
     std::vector<BuiltSetting> settingItems_;
 };

@@ -87,9 +87,7 @@ void PropWndTracker::OnItemValueChanged(zorvui::PropItemId id)
     const std::uint32_t property = zorvui::ItemIdIndex(id);
     switch (kind) {
     case kTrkContour: OnContourValueChanged(property); break;
-    case kTrkLedProperties: OnLedPropertiesValueChanged(property); break;
     case kTrkLedColors: OnLedItemsValueChanged(object, property); break;
-    case kTrkMarkerProperties: OnMarkerPropertiesValueChanged(property); break;
     case kTrkMarkerColors:
     case kTrkMoreMarkerColors: OnMarkerItemsValueChanged(object, property); break;
     case kTrkLedConnections: OnConnectionValueChanged(true, object, property); break;
@@ -108,9 +106,17 @@ bool PropWndTracker::OnSettingItemChanged(zorvui::PropItemId id)
         // A send button beside the check box is the window's own.
         if (b.setting->itemKind == settings::SettingItemKind::kCheckButton && item->IsButtonClicked()) return false;
         ChannelEngine& e = *Engine();
-        const int value = SettingValueOf(*item, *b.setting);
-        const int index = b.index;
         namespace setting = settings::setting;
+        // The centre of gravity's send button is no drawing setting.
+        if (b.setting == &setting::kShowCentGrav && !b.plain && !item->IsColorClicked() && item->IsButtonClicked())
+            return false;
+        if (!b.plain && settings::HasSettingColour(*b.setting) && item->IsColorClicked()) {
+            OnSettingColourClicked(*b.setting, *item);
+            return true;
+        }
+        if (!settings::HasSettingValue(*b.setting)) return true;
+        const int value = b.plain ? (item->GetCheck() ? 1 : 0) : SettingValueOf(*item, *b.setting);
+        const int index = b.index;
         // A smallest and largest object size: the smallest stays at most the
         // largest, and the other one follows.
         const settings::SettingRecord* minSize = nullptr;
@@ -152,6 +158,14 @@ bool PropWndTracker::OnSettingItemChanged(zorvui::PropItemId id)
         // The whole track has no number of points to show.
         if (b.setting == &setting::kShowWholeTrack)
             if (PropItem* points = SettingItem(setting::kTrackPointsToShow)) points->SetHidden(value != 0);
+        // A flag's two items show it alike.
+        if (PropItem* other = b.plain ? SettingItem(*b.setting) : PlainCheckItem(*b.setting)) {
+            Quiet quiet(*this);
+            other->SetCheck(value != 0);
+        }
+        // Pure LED or default marker colours: the objects take those colours.
+        if (b.setting == &setting::kLedPureColours) ApplyPureLedColours(value != 0);
+        if (b.setting == &setting::kMarkerDefaultColours) ApplyMarkerDefaultColours(value != 0);
         // A drawing setting: the track drawn afresh with it.
         if (b.setting->binaryRecord == kRecordVisualization && e.Source().IsVideoViewOpen()) {
             std::lock_guard<ChannelEngine> guard(e);
@@ -165,6 +179,58 @@ bool PropWndTracker::OnSettingItemChanged(zorvui::PropItemId id)
         return true;
     }
     return false;
+}
+
+void PropWndTracker::OnSettingColourClicked(const settings::SettingRecord& setting, PropItem& item)
+{
+    item.SetColorClicked(false);
+    const zorvui::PropItemId id = item.Id();
+    const std::optional<Rgb> color = host_.ChooseColor(SwatchOf(item));
+    if (!color) return;
+    ChannelEngine& e = *Engine();
+    SetSettingColour(setting, e, {color->r, color->g, color->b});
+    // The dialog may have let the grid be rebuilt: the item found again.
+    if (PropItem* again = grid_.Find(id)) {
+        const settings::SettingRgb kept = GetSettingColour(setting, e);
+        again->SetColor(kept[0], kept[1], kept[2]);
+    }
+    if (e.Source().IsVideoViewOpen()) {
+        std::lock_guard<ChannelEngine> guard(e);
+        e.Display().RedrawTrack();
+    }
+    host_.SaveRecord(settings::SettingColourRecord(setting), source_);
+}
+
+void PropWndTracker::ApplyPureLedColours(bool pure)
+{
+    ChannelEngine& e = *Engine();
+    Quiet quiet(*this);
+    for (int i = 0; i < kTrackerLeds; ++i) {
+        PropItem* led = Item(kTrkLedColors, i, 857);
+        if (led) led->SetHidden(false);
+        if (!pure) continue;
+        const Rgb c = PureLedColor(i);
+        e.Tracking().LedSettings().SetLedColor(i, c.r, c.g, c.b);
+        if (led) led->SetColor(c.r, c.g, c.b);
+    }
+    e.Tracking().UpdateLedColorVectors();
+}
+
+void PropWndTracker::ApplyMarkerDefaultColours(bool defaults)
+{
+    ChannelEngine& e = *Engine();
+    Quiet quiet(*this);
+    for (int m = 0; m < kTrackerMarkers; ++m) {
+        PropItem* marker = Item(MarkerKind(m), m, 906);
+        if (marker) marker->SetHidden(false);
+        if (defaults) {
+            const Rgb c = DefaultMarkerColor(m);
+            e.Tracking().MarkerSettings().SetMarkerColor(m, c.r, c.g, c.b);
+            if (marker) marker->SetColor(c.r, c.g, c.b);
+        }
+        e.Tracking().MarkerTables().UpdateMarkerColorTable(m);
+    }
+    if (defaults) host_.SaveRecord(kRecordMarkers, source_);  // the colours live there
 }
 
 void PropWndTracker::OnTextEdited(zorvui::PropItemId id)
@@ -249,62 +315,6 @@ void PropWndTracker::ShareWithTrackingSources(const settings::SettingRecord& set
 
 // ---- LED and marker properties ------------------------------------------------------------
 
-void PropWndTracker::OnLedPropertiesValueChanged(std::uint32_t property)
-{
-    ChannelEngine& e = *Engine();
-    PropItem* item = Item(kTrkLedProperties, 0, property);
-    if (!item) return;
-    Quiet quiet(*this);
-    switch (property) {
-    case 851: {
-        const bool pure = item->GetCheck();
-        e.Tracking().LedSettings().SetLedPureColors(pure);
-        for (int i = 0; i < kTrackerLeds; ++i) {
-            PropItem* led = Item(kTrkLedColors, i, 857);
-            led->SetHidden(false);
-            if (!pure) continue;
-            const Rgb c = PureLedColor(i);
-            e.Tracking().LedSettings().SetLedColor(i, c.r, c.g, c.b);
-            led->SetColor(c.r, c.g, c.b);
-        }
-        e.Tracking().UpdateLedColorVectors();
-        break;
-    }
-    default: return;
-    }
-    host_.SaveRecord(kRecordLedTracker, source_);
-}
-
-void PropWndTracker::OnMarkerPropertiesValueChanged(std::uint32_t property)
-{
-    ChannelEngine& e = *Engine();
-    PropItem* item = Item(kTrkMarkerProperties, 0, property);
-    if (!item) return;
-    Quiet quiet(*this);
-    bool coloursChanged = false;
-    switch (property) {
-    case 901: {
-        const bool defaults = item->GetCheck();
-        e.Tracking().MarkerSettings().SetMarkerDefaultColors(defaults);
-        for (int m = 0; m < kTrackerMarkers; ++m) {
-            PropItem* marker = Item(MarkerKind(m), m, 906);
-            marker->SetHidden(false);
-            if (defaults) {
-                const Rgb c = DefaultMarkerColor(m);
-                e.Tracking().MarkerSettings().SetMarkerColor(m, c.r, c.g, c.b);
-                marker->SetColor(c.r, c.g, c.b);
-                coloursChanged = true;
-            }
-            e.Tracking().MarkerTables().UpdateMarkerColorTable(m);
-        }
-        break;
-    }
-    default: return;
-    }
-    host_.SaveRecord(kRecordMarkerTracker, source_);
-    if (coloursChanged) host_.SaveRecord(kRecordMarkers, source_);  // the colours live there
-}
-
 // ---- LED and marker items -----------------------------------------------------------------
 
 void PropWndTracker::OnLedItemsValueChanged(int led, std::uint32_t property)
@@ -343,8 +353,7 @@ void PropWndTracker::OnObjectItemChanged(bool led, int object)
     if (item->IsColorClicked()) {
         item->SetColorClicked(false);
         bool fixed = false;
-        fixed = led ? e.Tracking().LedSettings().IsLedPureColors()
-                    : e.Tracking().MarkerSettings().IsMarkerDefaultColors();
+        fixed = GetSetting(led ? settings::setting::kLedPureColours : settings::setting::kMarkerDefaultColours, e) != 0;
         if (fixed) return;
         const std::optional<Rgb> picked = host_.PickColorFromVideo(
             source_, SwatchOf(*item), [this, led, object](Rgb c) {
@@ -703,89 +712,31 @@ void PropWndTracker::RemoveSelectedConnection(bool leds)
 
 void PropWndTracker::OnVisualizationValueChanged(int object, std::uint32_t property)
 {
+    // The drawing settings are declared (OnSettingItemChanged); these rows are
+    // the connections' flag, the objects of the averaged centre of gravity
+    // and the centre of gravity's send button.
     ChannelEngine& e = *Engine();
     PropItem* item = Item(kTrkVisualizations, object, property);
     if (!item) return;
     const bool check = item->GetCheck();
-    const bool swatch = item->IsColorClicked();
-    std::optional<Rgb> color;
     int extraRecord = 0;
-    if (swatch) {
-        item->SetColorClicked(false);
-        color = host_.ChooseColor(SwatchOf(*item));
-        if (!color) return;
-        item->SetColor(color->r, color->g, color->b);
-    }
-    bool redraw = false;
     {
         std::lock_guard<ChannelEngine> guard(e);
-        EngineDisplay& d = e.Display();
-        switch (property) {
-        case 1002:
-            if (!color) return;
-            d.SetTrackColor(color->r, color->g, color->b);
-            extraRecord = kRecordContour;
-            break;
-        case 1010: VisualizSettings(source_).connectionFlag = check; break;
-        case 1011:
-            if (color)
-                d.SetTrackingWindowColor(color->r, color->g, color->b);
-            else
-                d.SetShowTrackingWindow(check);
-            break;
-        case 1012:
-            if (color) {
-                d.SetBodyCentGravColor(color->r, color->g, color->b);
-                extraRecord = kRecordContour;
-            } else if (item->IsButtonClicked()) {
-                e.Tracking().BodySettings().SetSendCentGravCoords(item->IsButtonPushed());
-                extraRecord = -1;
-            } else {
-                d.SetShowCentGrav(check);
-            }
-            break;
-        case 1013: d.SetShowCentGrav(check); break;
-        case 1014:
-            if (color)
-                d.SetAveragedCentGravColor(color->r, color->g, color->b);
-            else
-                d.SetShowAvgCentGrav(check);
-            break;
-        case 1015:
+        if (property == kTrackerShowConnections) {
+            VisualizSettings(source_).connectionFlag = check;
+        } else if (property == settings::setting::kShowCentGrav.item) {
+            if (!item->IsButtonClicked()) return;
+            e.Tracking().BodySettings().SetSendCentGravCoords(item->IsButtonPushed());
+            extraRecord = -1;
+        } else if (property == kTrackerLedInAverage) {
             e.Tracking().LedSettings().SetLedUsedForAveragedCentGrav(object, check);
             extraRecord = kRecordLedAverage;
-            break;
-        case 1016:
+        } else if (property == kTrackerMarkerInAverage) {
             e.Tracking().MarkerSettings().SetMarkerUsedForAveragedCentGrav(object, check);
             extraRecord = kRecordMarkerAverage;
-            break;
-        case 1020:
-            if (color) {
-                d.SetBodyContourColor(color->r, color->g, color->b);
-                extraRecord = kRecordContour;
-            } else {
-                d.SetShowContour(check);
-            }
-            break;
-        case 1021: d.SetShowContour(check); break;
-        case 1022:
-            if (color) {
-                d.SetBodyFillContourColor(color->r, color->g, color->b);
-                extraRecord = kRecordContour;
-            } else {
-                d.SetFillContour(check);
-            }
-            break;
-        case 1023: d.SetFillContour(check); break;
-        case 1024:
-            if (color)
-                d.SetFillAllContoursColor(color->r, color->g, color->b);
-            else
-                d.SetFillAllObjects(check);
-            break;
-        default: return;
+        } else {
+            return;
         }
-        if (redraw && e.Source().IsVideoViewOpen()) e.Display().RedrawTrack();
     }
     if (extraRecord == -1) {  // the send button: the count sent, and its flag
         e.Tracking().RecountSentValues();

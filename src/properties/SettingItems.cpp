@@ -96,6 +96,7 @@ int SettingValueOf(const PropItem& item, const settings::SettingRecord& setting,
     if (setting.itemKind == settings::SettingItemKind::kChoice ||
         setting.itemKind == settings::SettingItemKind::kOfferedChoice)
         return item.GetEnum();
+    if (setting.itemKind == settings::SettingItemKind::kColour) return 0;  // a colour alone has no value
     const double value = item.GetFloatValue();
     return static_cast<int>(slider == SliderValue::kRounded ? std::lround(value) : value);
 }
@@ -104,6 +105,8 @@ void ShowSettingValue(PropItem& item, const settings::SettingRecord& setting, in
 {
     if (IsCheck(setting))
         item.SetCheck(value != 0);
+    else if (setting.itemKind == settings::SettingItemKind::kColour)
+        return;
     else if (setting.itemKind == settings::SettingItemKind::kChoice) {
         item.SetEnum(value);
         if (const char* description = SettingValueDescription(setting, value)) item.SetDescription(description);

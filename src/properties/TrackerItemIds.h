@@ -32,23 +32,12 @@ enum TrackerKind : std::uint32_t {
 /// settings/SettingRecord.h).
 enum TrackerProperty : std::uint32_t {
     kTrackerBackgroundImage = 801,
-    kTrackerMarkerDefaultColors = 901,
     kTrackerMarkerAdjustHsv = 914,
     kTrackerMarkerHsvIntersects = 921,
-    kTrackerBodyTrackColor = 1002,
     kTrackerObjectColors = 1003,
     kTrackerShowConnections = 1010,
-    kTrackerTrackingWindow = 1011,
-    kTrackerCentreOfGravity = 1012,
-    kTrackerShowCentresOfGravity = 1013,
-    kTrackerAveragedCentre = 1014,
     kTrackerLedInAverage = 1015,
     kTrackerMarkerInAverage = 1016,
-    kTrackerContourColor = 1020,
-    kTrackerShowContours = 1021,
-    kTrackerFillContour = 1022,
-    kTrackerFillContours = 1023,
-    kTrackerFillAllObjects = 1024,
 };
 
 inline constexpr int kTrackerLeds = 3;

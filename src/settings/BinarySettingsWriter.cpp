@@ -212,15 +212,13 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
         p.Int(e->Tracking().BodySettings().GetBodyMaxArea())
             .Int(GetSetting(setting::kMotionMeasure, *e))
             .Int(GetSetting(setting::kUseBackground, *e));
-        p.Colour(Rgb([&](auto& r, auto& g, auto& b) { e->Display().GetBodyTrackColor(r, g, b); }));
-        p.Colour(Rgb([&](auto& r, auto& g, auto& b) { e->Display().GetBodyCentGravColor(r, g, b); }));
-        p.Colour(Rgb([&](auto& r, auto& g, auto& b) { e->Display().GetBodyContourColor(r, g, b); }));
-        p.Colour(Rgb([&](auto& r, auto& g, auto& b) { e->Display().GetBodyFillContourColor(r, g, b); }));
+        p.Colour(ColourOf(setting::kBodyTrackColour, *e)).Colour(ColourOf(setting::kShowCentGrav, *e));
+        p.Colour(ColourOf(setting::kShowContour, *e)).Colour(ColourOf(setting::kFillContour, *e));
         break;
     case 10034: p.Int(Flag(rat && rat->body.sendCoordinates)).Int(Flag(rat && rat->sendMotionMeasure)); break;
     case 10073:
         p.Int(GetSetting(setting::kLedCount, *e))
-            .Int(Flag(e->Tracking().LedSettings().IsLedPureColors()))
+            .Int(GetSetting(setting::kLedPureColours, *e))
             .Int(GetSetting(setting::kLedFilterDetails, *e));
         p.Int(GetSetting(setting::kLedMinArea, *e))
             .Int(GetSetting(setting::kLedMaxArea, *e))
@@ -228,7 +226,7 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
         break;
     case 10092:
         p.Int(kMarkerCount)
-            .Int(Flag(e->Tracking().MarkerSettings().IsMarkerDefaultColors()))
+            .Int(GetSetting(setting::kMarkerDefaultColours, *e))
             .Int(GetSetting(setting::kMarkerFilterDetails, *e));
         break;
     case 10102: {
@@ -238,17 +236,16 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
             .Int(GetSetting(setting::kTrackPointsToShow, *e));
         p.Int(GetSetting(setting::kShowTrackPoints, *e))
             .Int(Flag(vis.connectionFlag))
-            .Int(Flag(e->Display().IsShowCentGrav()));
+            .Int(GetSetting(setting::kShowCentGrav, *e));
         p.Int(GetSetting(setting::kCentGravShape, *e))
             .Int(GetSetting(setting::kCentGravSize, *e))
-            .Int(Flag(e->Display().IsShowAvgCentGrav()));
-        p.Colour(Rgb([&](auto& r, auto& g, auto& b) { e->Display().GetAveragedCentGravColor(r, g, b); }));
-        p.Int(Flag(e->Display().IsShowTrackingWindow()));
-        p.Colour(Rgb([&](auto& r, auto& g, auto& b) { e->Display().GetTrackingWindowColor(r, g, b); }));
-        p.Int(Flag(e->Display().IsShowContour()))
-            .Int(Flag(e->Display().IsFillContour()))
-            .Int(Flag(e->Display().GetFillAllObjectsSetting()));
-        p.Colour(Rgb([&](auto& r, auto& g, auto& b) { e->Display().GetFillAllContoursColor(r, g, b); }));
+            .Int(GetSetting(setting::kShowAveragedCentGrav, *e));
+        p.Colour(ColourOf(setting::kShowAveragedCentGrav, *e));
+        p.Int(GetSetting(setting::kShowTrackingWindow, *e)).Colour(ColourOf(setting::kShowTrackingWindow, *e));
+        p.Int(GetSetting(setting::kShowContour, *e))
+            .Int(GetSetting(setting::kFillContour, *e))
+            .Int(GetSetting(setting::kFillAllObjects, *e));
+        p.Colour(ColourOf(setting::kFillAllObjects, *e));
         p.Int(GetSetting(setting::kStaticZoneColor, *e))
             .Real(GetDecimalSetting(setting::kObjectTransparency, ctx_))
             .Real(GetDecimalSetting(setting::kTrajectoryTransparency, ctx_));
@@ -437,7 +434,7 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
         // The older marker record: count and source swapped, with the sizes of all markers.
         w.I32(kMarkerCount);
         w.I32(s);
-        Byte(w, e->Tracking().MarkerSettings().IsMarkerDefaultColors());
+        Byte(w, GetSetting(setting::kMarkerDefaultColours, *e) != 0);
         w.Zeros(3);
         w.I32(GetSetting(setting::kMarkerFilterDetails, *e));
         w.I32(e->Tracking().MarkerSettings().GetMarkersMinObjectSize());

@@ -16,7 +16,8 @@ namespace brennot::settings {
 
 int GetSetting(const SettingRecord& setting, const ChannelEngine& engine, int index)
 {
-    return setting.getAt ? setting.getAt(engine, index) : setting.get(engine);
+    if (setting.getAt) return setting.getAt(engine, index);
+    return setting.get ? setting.get(engine) : setting.defaultValue;  // a colour alone has no value
 }
 
 void SetSetting(const SettingRecord& setting, ChannelEngine& engine, int value)
@@ -210,6 +211,18 @@ int SettingTextLine(const SettingRecord& setting, int section)
     for (const SettingTextPlace& place : setting.text)
         if (place.section != 0 && place.section == section) return place.line;
     return -1;
+}
+
+bool HasSettingColour(const SettingRecord& setting)
+{
+    return setting.itemKind == SettingItemKind::kColorCheck || setting.itemKind == SettingItemKind::kColour;
+}
+
+bool HasSettingValue(const SettingRecord& setting) { return setting.itemKind != SettingItemKind::kColour; }
+
+std::uint16_t SettingColourRecord(const SettingRecord& setting)
+{
+    return setting.colour.binaryRecord != 0 ? setting.colour.binaryRecord : setting.binaryRecord;
 }
 
 int SettingObjects(const SettingRecord& setting) { return setting.count > 0 ? setting.count : 1; }
@@ -1953,6 +1966,281 @@ constinit const SettingRecord kDeviceShutter{
 
 // End of the Source window's camera rows.
 
+// The tracker window's drawing colours and colour choices. The flags are the
+// drawing record's; the whole-body tracker keeps the animal's colours in its
+// own section and record.
+namespace {
+template <void (EngineDisplay::*Get)(std::uint8_t&, std::uint8_t&, std::uint8_t&) const>
+SettingRgb DisplayColour(const ChannelEngine& e)
+{
+    SettingRgb c{};
+    (e.Display().*Get)(c[0], c[1], c[2]);
+    return c;
+}
+template <void (EngineDisplay::*Set)(std::uint8_t, std::uint8_t, std::uint8_t)>
+void SetDisplayColour(ChannelEngine& e, SettingRgb c)
+{
+    (e.Display().*Set)(c[0], c[1], c[2]);
+}
+}  // namespace
+
+constinit const SettingRecord kBodyTrackColour{
+    .name = "body track colour",
+    .window = SettingWindow::kTracker,
+    .itemKind = SettingItemKind::kColour,
+    .item = 1002,
+    .caption = "Track Color",
+    .description = "Select color to draw the track of the animal.",
+    .textKey = "//Body track color",
+    .text = {{{section::kBody, -1, 9}, {section::kBodyOld, -1, 8}, {section::kBodyOldest, -1, 7}}},
+    .binaryRecord = 10072,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kTracking,
+    .colour = {.textKey = "//Body track color",
+               .binaryOffset = 24,
+               .defaultValue = {1, 255, 1},
+               .get = DisplayColour<&EngineDisplay::GetBodyTrackColor>,
+               .set = SetDisplayColour<&EngineDisplay::SetTrackColor>},
+};
+
+constinit const SettingRecord kShowTrackingWindow{
+    .name = "show tracking window",
+    .window = SettingWindow::kTracker,
+    .itemKind = SettingItemKind::kColorCheck,
+    .item = 1011,
+    .caption = "Tracking Window",
+    .description = "When checked, the tracking window is drawn in the selected color.",
+    .minimum = 0,
+    .maximum = 1,
+    .defaultValue = 1,
+    .textKey = "//Show tracking wnd",
+    .text = {{{section::kDrawing, 10, 11}, {section::kDrawingOld1095, 10, 11}, {section::kDrawingOld1091, 10, 11}}},
+    .binaryRecord = 10102,
+    .binaryOffset = 42,
+    .binaryBytes = 1,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kTracking,
+    .get = [](const ChannelEngine& e) { return e.Display().IsShowTrackingWindow() ? 1 : 0; },
+    .set = [](ChannelEngine& e, int v) { e.Display().SetShowTrackingWindow(v != 0); },
+    .colour = {.textKey = "//Color of tracking wnd",
+               .binaryOffset = 19,
+               .defaultValue = {255, 255, 0},
+               .get = DisplayColour<&EngineDisplay::GetTrackingWindowColor>,
+               .set = SetDisplayColour<&EngineDisplay::SetTrackingWindowColor>},
+};
+
+constinit const SettingRecord kShowCentGrav{
+    .name = "show centre of gravity",
+    .window = SettingWindow::kTracker,
+    .itemKind = SettingItemKind::kColorCheck,
+    .item = 1012,
+    .caption = "Center of Gravity",
+    .description = "When checked, the center of gravity of the animal is drawn in the selected color.",
+    .minimum = 0,
+    .maximum = 1,
+    .defaultValue = 1,
+    .textKey = "//Show cent. grav.",
+    .text = {{{section::kDrawing, 5},
+              {section::kDrawingOld1095, 5},
+              {section::kDrawingOld1091, 5},
+              {section::kBody, -1, 10},
+              {section::kBodyOld, -1, 9},
+              {section::kBodyOldest, -1, 8}}},
+    .binaryRecord = 10102,
+    .binaryOffset = 40,
+    .binaryBytes = 1,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kTracking,
+    .get = [](const ChannelEngine& e) { return e.Display().IsShowCentGrav() ? 1 : 0; },
+    .set = [](ChannelEngine& e, int v) { e.Display().SetShowCentGrav(v != 0); },
+    .colour = {.textKey = "//Body cent. grav. color",
+               .binaryRecord = 10072,
+               .binaryOffset = 27,
+               .defaultValue = {255, 0, 0},
+               .get = DisplayColour<&EngineDisplay::GetBodyCentGravColor>,
+               .set = SetDisplayColour<&EngineDisplay::SetBodyCentGravColor>},
+    .plainCheck = {.item = 1013,
+                   .caption = "Center of Gravity",
+                   .description = "When checked, the center of gravity of each tracked object is drawn."},
+};
+
+constinit const SettingRecord kShowAveragedCentGrav{
+    .name = "show averaged centre of gravity",
+    .window = SettingWindow::kTracker,
+    .itemKind = SettingItemKind::kColorCheck,
+    .item = 1014,
+    .caption = "Averaged Center of Gravity",
+    .description = "When checked, the averaged center of gravity for selected LEDs will be shown.",
+    .minimum = 0,
+    .maximum = 1,
+    .defaultValue = 0,
+    .textKey = "//Show average cent. grav.",
+    .text = {{{section::kDrawing, 8, 9}, {section::kDrawingOld1095, 8, 9}, {section::kDrawingOld1091, 8, 9}}},
+    .binaryRecord = 10102,
+    .binaryOffset = 41,
+    .binaryBytes = 1,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kTracking,
+    .get = [](const ChannelEngine& e) { return e.Display().IsShowAvgCentGrav() ? 1 : 0; },
+    .set = [](ChannelEngine& e, int v) { e.Display().SetShowAvgCentGrav(v != 0); },
+    .colour = {.textKey = "//Color of averaged cent. grav.",
+               .binaryOffset = 16,
+               .defaultValue = {255, 0, 0},
+               .get = DisplayColour<&EngineDisplay::GetAveragedCentGravColor>,
+               .set = SetDisplayColour<&EngineDisplay::SetAveragedCentGravColor>},
+};
+
+constinit const SettingRecord kShowContour{
+    .name = "show contour",
+    .window = SettingWindow::kTracker,
+    .itemKind = SettingItemKind::kColorCheck,
+    .item = 1020,
+    .caption = "Contour",
+    .description = "When checked, the contour of the animal is drawn in the selected color.",
+    .minimum = 0,
+    .maximum = 1,
+    .defaultValue = 0,
+    .textKey = "//Show contour",
+    .text = {{{section::kDrawing, 12},
+              {section::kDrawingOld1095, 12},
+              {section::kDrawingOld1091, 17},
+              {section::kBody, -1, 11},
+              {section::kBodyOld, -1, 10},
+              {section::kBodyOldest, -1, 9}}},
+    .binaryRecord = 10102,
+    .binaryOffset = 43,
+    .binaryBytes = 1,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kTracking,
+    .get = [](const ChannelEngine& e) { return e.Display().IsShowContour() ? 1 : 0; },
+    .set = [](ChannelEngine& e, int v) { e.Display().SetShowContour(v != 0); },
+    .colour = {.textKey = "//Body contour color",
+               .binaryRecord = 10072,
+               .binaryOffset = 30,
+               .defaultValue = {255, 1, 1},
+               .get = DisplayColour<&EngineDisplay::GetBodyContourColor>,
+               .set = SetDisplayColour<&EngineDisplay::SetBodyContourColor>},
+    .plainCheck = {.item = 1021,
+                   .caption = "Show Contours",
+                   .description = "When checked, the contours of the tracked objects are drawn."},
+};
+
+constinit const SettingRecord kFillContour{
+    .name = "fill contour",
+    .window = SettingWindow::kTracker,
+    .itemKind = SettingItemKind::kColorCheck,
+    .item = 1022,
+    .caption = "Fill Contour",
+    .description = "When checked, the contour of the animal is filled with the selected color.",
+    .minimum = 0,
+    .maximum = 1,
+    .defaultValue = 0,
+    .textKey = "//Fill contour",
+    .text = {{{section::kDrawing, 13},
+              {section::kDrawingOld1095, 13},
+              {section::kDrawingOld1091, 18},
+              {section::kBody, -1, 12},
+              {section::kBodyOld, -1, 11},
+              {section::kBodyOldest, -1, 10}}},
+    .binaryRecord = 10102,
+    .binaryOffset = 44,
+    .binaryBytes = 1,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kTracking,
+    .get = [](const ChannelEngine& e) { return e.Display().IsFillContour() ? 1 : 0; },
+    .set = [](ChannelEngine& e, int v) { e.Display().SetFillContour(v != 0); },
+    .colour = {.textKey = "//Body fill contour color",
+               .binaryRecord = 10072,
+               .binaryOffset = 33,
+               .defaultValue = {255, 255, 1},
+               .get = DisplayColour<&EngineDisplay::GetBodyFillContourColor>,
+               .set = SetDisplayColour<&EngineDisplay::SetBodyFillContourColor>},
+    .plainCheck = {.item = 1023,
+                   .caption = "Fill Contours",
+                   .description = "When checked, the contours of the tracked objects are filled."},
+};
+
+// The value kept is the setting a recording reports as well: a change sets
+// the drawing and the setting, so a save and a refill show what was ticked.
+constinit const SettingRecord kFillAllObjects{
+    .name = "fill all objects",
+    .window = SettingWindow::kTracker,
+    .itemKind = SettingItemKind::kColorCheck,
+    .item = 1024,
+    .caption = "Fill All Objects",
+    .description = "When checked, every object found is filled with the selected color.",
+    .minimum = 0,
+    .maximum = 1,
+    .defaultValue = 0,
+    .textKey = "//Fill all contours",
+    .text = {{{section::kDrawing, 14, 15}, {section::kDrawingOld1095, 14, 15}, {section::kDrawingOld1091, 19, 20}}},
+    .binaryRecord = 10102,
+    .binaryOffset = 45,
+    .binaryBytes = 1,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kTracking,
+    .get = [](const ChannelEngine& e) { return e.Display().GetFillAllObjectsSetting() ? 1 : 0; },
+    .set =
+        [](ChannelEngine& e, int v) {
+            e.Display().SetFillAllObjects(v != 0);
+            e.Display().SetRecordedFillAll(v != 0);
+        },
+    .colour = {.textKey = "//Color to fill all found contours",
+               .binaryOffset = 22,
+               .defaultValue = {1, 255, 255},
+               .get = DisplayColour<&EngineDisplay::GetFillAllContoursColor>,
+               .set = SetDisplayColour<&EngineDisplay::SetFillAllContoursColor>},
+};
+
+constinit const SettingRecord kLedPureColours{
+    .name = "LED pure colours",
+    .window = SettingWindow::kTracker,
+    .itemKind = SettingItemKind::kCheckBox,
+    .item = 851,
+    .caption = "Pure Colors",
+    .description =
+        "When checked, Capture automatically finds LEDs using pure red, green, and/or blue hues. The user "
+        "can not select other colors.",
+    .minimum = 0,
+    .maximum = 1,
+    .defaultValue = 1,
+    .textKey = "//Use auto colors LED",
+    .text = {{{section::kLedGeneral, 1}, {section::kLedGeneralOld, 1}}},
+    .binaryRecord = 10073,
+    .binaryOffset = 17,
+    .binaryBytes = 1,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kTracking,
+    .get = [](const ChannelEngine& e) { return e.Tracking().LedSettings().IsLedPureColors() ? 1 : 0; },
+    .set = [](ChannelEngine& e, int v) { e.Tracking().LedSettings().SetLedPureColors(v != 0); },
+};
+
+constinit const SettingRecord kMarkerDefaultColours{
+    .name = "marker default colours",
+    .window = SettingWindow::kTracker,
+    .itemKind = SettingItemKind::kCheckBox,
+    .item = 901,
+    .caption = "Default Colors",
+    .description =
+        "When checked, Capture automatically finds Markers using default colors. The user can not select "
+        "other colors.",
+    .minimum = 0,
+    .maximum = 1,
+    .defaultValue = 0,
+    .textKey = "//Use auto colors Markers",
+    .text = {{{section::kMarkerGeneral, 1},
+              {section::kMarkerGeneralOld, 1},
+              {section::kMarkerGeneralOld1074, 1},
+              {section::kMarkerGeneralOldest, 1}}},
+    .binaryRecord = 10092,
+    .binaryOffset = 8,
+    .binaryBytes = 1,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kTracking,
+    .get = [](const ChannelEngine& e) { return e.Tracking().MarkerSettings().IsMarkerDefaultColors() ? 1 : 0; },
+    .set = [](ChannelEngine& e, int v) { e.Tracking().MarkerSettings().SetMarkerDefaultColors(v != 0); },
+};
+
 }  // namespace setting
 
 std::span<const SettingRecord* const> AllDecimalSettings()
@@ -1971,6 +2259,8 @@ std::span<const SettingRecord* const> AllColourSettings()
     static const SettingRecord* const kAll[] = {
         // The Source window's rows.
         &setting::kCalibBarColour,
+        // The tracker window's drawing colours.
+        &setting::kBodyTrackColour,
     };
     return kAll;
 }
@@ -2042,6 +2332,15 @@ std::span<const SettingRecord* const> AllSettings()
         &setting::kMarkerMaxSize,
         // Global Config's camera rows.
         &setting::kCameraFrameRate,
+        // The tracker window's drawing colours and colour choices.
+        &setting::kShowTrackingWindow,
+        &setting::kShowCentGrav,
+        &setting::kShowAveragedCentGrav,
+        &setting::kShowContour,
+        &setting::kFillContour,
+        &setting::kFillAllObjects,
+        &setting::kLedPureColours,
+        &setting::kMarkerDefaultColours,
     };
     return kAll;
 }

@@ -74,6 +74,11 @@
 //   Settings to All Sources copies it by `camera.copiedToAllCameras`.
 //   A flag whose item carries a send button (kCheckButton) is a check box
 //   to the record; the window prepares the button and handles its clicks.
+//   A colour kept in another section than its flag has places of its own
+//   (`line` -1, its `colourLine`), and another binary record has
+//   `colour.binaryRecord`. A flag that a second, plain check box shows as
+//   well (the tracker window's rows of the LED and marker modes, where each
+//   object has colours of its own) names that item in `plainCheck`.
 //   A value the program keeps rather than an engine (scope kProgram, such
 //   as the event options) has `getProgram` and `setProgram` on the settings
 //   context; its file lines and record are file-wide, and GetSetting and
@@ -173,7 +178,7 @@ enum class SettingCopy : std::uint8_t {
 /// setting's line among the section's value lines.
 struct SettingTextPlace {
     int section = 0;
-    int line = -1;
+    int line = -1;        ///< -1: the section holds only the setting's colour
     int colourLine = -1;  ///< the line of the colour of a setting with one
 };
 
@@ -186,10 +191,18 @@ using SettingRgb = std::array<std::uint8_t, 3>;
 /// engine's getter and setter (the engine keeps its own colour rule).
 struct SettingColour {
     const char* textKey = nullptr;
+    std::uint16_t binaryRecord = 0;  ///< the binary record that holds the colour (0: the record's own)
     int binaryOffset = -1;
     SettingRgb defaultValue{};
     SettingRgb (*get)(const ChannelEngine&) = nullptr;
     void (*set)(ChannelEngine&, SettingRgb) = nullptr;
+};
+
+/// A second item of a flag: a plain check box, its id, caption and description.
+struct SettingPlainCheck {
+    std::uint32_t item = 0;
+    const char* caption = nullptr;
+    const char* description = nullptr;
 };
 
 /// A decimal setting's value: its range and default as the engine keeps them
@@ -322,11 +335,13 @@ struct SettingRecord {
     /// range, default, `get` and `set`.
     SettingDecimal decimal{};
 
-    /// The colour of a colour check box (`itemKind` kColorCheck).
+    /// The colour of a colour check box (`itemKind` kColorCheck) or swatch (kColour).
     SettingColour colour{};
 
     /// A camera property (see SettingCamera): `camera.get` set.
     SettingCamera camera{};
+    /// A plain check box that shows the same flag (item 0: none).
+    SettingPlainCheck plainCheck{};
 };
 
 /// The value `engine` holds (object `index`'s of an indexed setting).
@@ -386,6 +401,11 @@ double SetDecimalSettingOnEverySource(const SettingRecord& setting, const Settin
 /// The colour of a colour check box's setting in `engine`, and its set path.
 SettingRgb GetSettingColour(const SettingRecord& setting, const ChannelEngine& engine);
 void SetSettingColour(const SettingRecord& setting, ChannelEngine& engine, SettingRgb rgb);
+/// A setting with a colour (kColorCheck or kColour); one with a whole-number value (all but kColour).
+bool HasSettingColour(const SettingRecord& setting);
+bool HasSettingValue(const SettingRecord& setting);
+/// The binary record that holds a setting's colour.
+std::uint16_t SettingColourRecord(const SettingRecord& setting);
 
 /// A camera setting holds a decimal value (the shutter's milliseconds).
 bool IsDecimalCameraSetting(const SettingRecord& setting);
@@ -564,6 +584,27 @@ extern const SettingRecord kCameraWhiteRed;
 extern const SettingRecord kCameraWhiteBlue;
 extern const SettingRecord kCameraShutter;
 extern const SettingRecord kDeviceShutter;
+// The tracker window's drawing colours and colour choices.
+/// The animal's track colour (a swatch; the whole-body tracker's colours).
+extern const SettingRecord kBodyTrackColour;
+/// The tracking window drawn, in its colour.
+extern const SettingRecord kShowTrackingWindow;
+/// The centre of gravity drawn: the animal's in its colour (the whole-body
+/// mode), each object's in its own (a plain check box in the other modes).
+extern const SettingRecord kShowCentGrav;
+/// The averaged centre of gravity drawn, in its colour.
+extern const SettingRecord kShowAveragedCentGrav;
+/// The contour drawn, and the contour filled: the animal's in its colour, each
+/// object's in its own (plain check boxes in the LED and marker modes).
+extern const SettingRecord kShowContour;
+extern const SettingRecord kFillContour;
+/// Every object found filled, in one colour. The value kept and saved is the
+/// setting; a locked window switches the drawing off without changing it.
+extern const SettingRecord kFillAllObjects;
+/// The LEDs found by pure red, green and blue (ticking it sets those colours).
+extern const SettingRecord kLedPureColours;
+/// The markers found by their default colours (ticking it sets those colours).
+extern const SettingRecord kMarkerDefaultColours;
 }  // namespace setting
 
 }  // namespace brennot::settings

@@ -45,7 +45,7 @@ bool SettingsTextReader::ReadTrackerSection(int id)
         const int maxArea = id == section::kLedGeneral ? Int() : 0;
         const int threshold = Int();
         if (e) {
-            e->Tracking().LedSettings().SetLedPureColors(pure);
+            SetSetting(setting::kLedPureColours, *e, pure ? 1 : 0);
             SetSetting(setting::kLedFilterDetails, *e, details ? 1 : 0);
             SetSetting(setting::kLedMinArea, *e, minArea);
             if (id == section::kLedGeneral) SetSetting(setting::kLedMaxArea, *e, maxArea);
@@ -80,7 +80,7 @@ bool SettingsTextReader::ReadTrackerSection(int id)
         if (id != section::kMarkerGeneral) minSize = Int();
         if (id == section::kMarkerGeneralOld1074) maxSize = Int();
         if (e) {
-            e->Tracking().MarkerSettings().SetMarkerDefaultColors(defaults);
+            SetSetting(setting::kMarkerDefaultColours, *e, defaults ? 1 : 0);
             SetSetting(setting::kMarkerFilterDetails, *e,
                        id == section::kMarkerGeneralOldest ? (filter > 0 ? 1 : 0) : filter);
             if (id != section::kMarkerGeneral) e->Tracking().MarkerSettings().SetAllMarkersMinObjectSize(minSize);
@@ -178,10 +178,10 @@ void SettingsTextReader::ReadBody(int id)
     if (id == section::kBody) e->Tracking().BodySettings().SetBodyMaxArea(maxArea);
     SetSetting(setting::kMotionMeasure, *e, motion != 0 ? 1 : 0);
     SetSetting(setting::kUseBackground, *e, useBackground ? 1 : 0);
-    e->Display().SetTrackColor(track.red, track.green, track.blue);
-    e->Display().SetBodyCentGravColor(centre.red, centre.green, centre.blue);
-    e->Display().SetBodyContourColor(contour.red, contour.green, contour.blue);
-    e->Display().SetBodyFillContourColor(fill.red, fill.green, fill.blue);
+    SetSettingColour(setting::kBodyTrackColour, *e, {track.red, track.green, track.blue});
+    SetSettingColour(setting::kShowCentGrav, *e, {centre.red, centre.green, centre.blue});
+    SetSettingColour(setting::kShowContour, *e, {contour.red, contour.green, contour.blue});
+    SetSettingColour(setting::kFillContour, *e, {fill.red, fill.green, fill.blue});
 }
 
 void SettingsTextReader::ReadLedSingle()
@@ -301,15 +301,15 @@ void SettingsTextReader::ReadDrawing(int id)
     SetSetting(setting::kTrackPointsToShow, *e, points);
     if (hasPoints) SetSetting(setting::kShowTrackPoints, *e, trackPoints ? 1 : 0);
     if (hasConnections) VisualizSettings(currentSource_).connectionFlag = connections;
-    e->Display().SetShowCentGrav(centre);
+    SetSetting(setting::kShowCentGrav, *e, centre ? 1 : 0);
     // A shape the program does not know keeps the one in force.
     if (shape >= setting::kCentGravShape.minimum && shape <= setting::kCentGravShape.maximum)
         SetSetting(setting::kCentGravShape, *e, shape);
     SetSetting(setting::kCentGravSize, *e, size);
-    e->Display().SetShowAvgCentGrav(avgCentre);
-    e->Display().SetAveragedCentGravColor(avgColour.red, avgColour.green, avgColour.blue);
-    e->Display().SetShowTrackingWindow(window);
-    e->Display().SetTrackingWindowColor(windowColour.red, windowColour.green, windowColour.blue);
+    SetSetting(setting::kShowAveragedCentGrav, *e, avgCentre ? 1 : 0);
+    SetSettingColour(setting::kShowAveragedCentGrav, *e, {avgColour.red, avgColour.green, avgColour.blue});
+    SetSetting(setting::kShowTrackingWindow, *e, window ? 1 : 0);
+    SetSettingColour(setting::kShowTrackingWindow, *e, {windowColour.red, windowColour.green, windowColour.blue});
     if (old1091) {
         e->Display().SetShowNose(nose);
         e->Display().SetNosePointColor(noseColour.red, noseColour.green, noseColour.blue);
@@ -317,10 +317,10 @@ void SettingsTextReader::ReadDrawing(int id)
         e->Display().SetTailPointColor(tailColour.red, tailColour.green, tailColour.blue);
         e->Display().SetNoseTailPointSize(noseTailSize);
     }
-    e->Display().SetShowContour(contour);
-    e->Display().SetFillContour(fillContour);
-    e->Display().SetFillAllObjects(fillAll);
-    e->Display().SetFillAllContoursColor(fillAllColour.red, fillAllColour.green, fillAllColour.blue);
+    SetSetting(setting::kShowContour, *e, contour ? 1 : 0);
+    SetSetting(setting::kFillContour, *e, fillContour ? 1 : 0);
+    SetSetting(setting::kFillAllObjects, *e, fillAll ? 1 : 0);
+    SetSettingColour(setting::kFillAllObjects, *e, {fillAllColour.red, fillAllColour.green, fillAllColour.blue});
     if (current) SetSetting(setting::kStaticZoneColor, *e, byZone ? 1 : 0);
     SetDecimalSettingOnEverySource(setting::kObjectTransparency, ctx_, contourTransparency);
     SetDecimalSettingOnEverySource(setting::kTrajectoryTransparency, ctx_, trackTransparency);

@@ -397,14 +397,10 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
         if (id == section::kBody) out_.Int(e->Tracking().BodySettings().GetBodyMaxArea(), "//Body max area");
         out_.Setting(setting::kMotionMeasure, e);
         out_.Setting(setting::kUseBackground, e);
-        out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetBodyTrackColor(r, g, b); }),
-                    "//Body track color");
-        out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetBodyCentGravColor(r, g, b); }),
-                    "//Body cent. grav. color");
-        out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetBodyContourColor(r, g, b); }),
-                    "//Body contour color");
-        out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetBodyFillContourColor(r, g, b); }),
-                    "//Body fill contour color");
+        out_.SettingColour(setting::kBodyTrackColour, e);
+        out_.SettingColour(setting::kShowCentGrav, e);
+        out_.SettingColour(setting::kShowContour, e);
+        out_.SettingColour(setting::kFillContour, e);
         return;
     }
     case section::kBodyOutputs:
@@ -416,7 +412,7 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
     case section::kLedGeneralOld:
         out_.Section(id, "//LED tracker - general settings");
         out_.Setting(setting::kLedCount, e);
-        out_.Flag(e->Tracking().LedSettings().IsLedPureColors(), "//Use auto colors LED");
+        out_.Setting(setting::kLedPureColours, e);
         out_.Setting(setting::kLedFilterDetails, e);
         out_.Setting(setting::kLedMinArea, e);
         if (id == section::kLedGeneral) out_.Setting(setting::kLedMaxArea, e);
@@ -455,7 +451,7 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
     case section::kMarkerGeneral:
         out_.Section(id, "//Marker tracker - general settings");
         out_.Int(kMarkerCount, "//Max num markers");
-        out_.Flag(e->Tracking().MarkerSettings().IsMarkerDefaultColors(), "//Use auto colors Markers");
+        out_.Setting(setting::kMarkerDefaultColours, e);
         out_.Setting(setting::kMarkerFilterDetails, e);
         return;
     case section::kMarkerSingle: {
@@ -524,15 +520,13 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
         out_.Setting(setting::kTrackPointsToShow, e);
         out_.Setting(setting::kShowTrackPoints, e);
         out_.Flag(vis.connectionFlag, "//Show LED and marker connections");
-        out_.Flag(e->Display().IsShowCentGrav(), "//Show cent. grav.");
+        out_.Setting(setting::kShowCentGrav, e);
         out_.Setting(setting::kCentGravShape, e);
         out_.Setting(setting::kCentGravSize, e);
-        out_.Flag(e->Display().IsShowAvgCentGrav(), "//Show average cent. grav.");
-        out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetAveragedCentGravColor(r, g, b); }),
-                    "//Color of averaged cent. grav.");
-        out_.Flag(e->Display().IsShowTrackingWindow(), "//Show tracking wnd");
-        out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetTrackingWindowColor(r, g, b); }),
-                    "//Color of tracking wnd");
+        out_.Setting(setting::kShowAveragedCentGrav, e);
+        out_.SettingColour(setting::kShowAveragedCentGrav, e);
+        out_.Setting(setting::kShowTrackingWindow, e);
+        out_.SettingColour(setting::kShowTrackingWindow, e);
         if (id == section::kDrawingOld1091) {
             out_.Flag(e->Display().IsShowNose(), "//Show nose");
             out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetNosePointColor(r, g, b); }),
@@ -542,11 +536,10 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
                         "//Color of tail point");
             out_.Int(e->Display().GetNoseTailPointSize(), "//Size of nose and tail point ");
         }
-        out_.Flag(e->Display().IsShowContour(), "//Show contour");
-        out_.Flag(e->Display().IsFillContour(), "//Fill contour");
-        out_.Flag(e->Display().GetFillAllObjectsSetting(), "//Fill all contours");
-        out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetFillAllContoursColor(r, g, b); }),
-                    "//Color to fill all found contours");
+        out_.Setting(setting::kShowContour, e);
+        out_.Setting(setting::kFillContour, e);
+        out_.Setting(setting::kFillAllObjects, e);
+        out_.SettingColour(setting::kFillAllObjects, e);
         if (id == section::kDrawing) out_.Setting(setting::kStaticZoneColor, e);
         out_.DecimalSetting(setting::kObjectTransparency, ctx_);
         out_.DecimalSetting(setting::kTrajectoryTransparency, ctx_);

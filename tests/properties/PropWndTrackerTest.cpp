@@ -11,6 +11,7 @@
 #include "engine/design/HZN_DynamicZOI.h"
 #include "engine/tracking/CMrkConnect.h"
 #include "properties/PropWndTracker.h"
+#include "settings/SettingRecord.h"
 
 namespace brennot::properties {
 namespace {
@@ -348,13 +349,15 @@ TEST(PropWndTracker, RemovingTheSelectedConnectionRenumbersItsBlocks)
 TEST(PropWndTracker, LockedStateMakesTheItemsReadOnlyAndStopsFillingAllObjects)
 {
     FakeHost host;
-    host.engines[0]->Display().SetFillAllObjects(true);
+    SetSetting(settings::setting::kFillAllObjects, *host.engines[0], 1);
     host.edit.otherSourceRecording = true;
     PropWndTracker& w = host.Open(0);
     EXPECT_EQ(w.EditState(), TrackerEditState::kLocked);
     EXPECT_TRUE(ItemOf(w, kTrkContour, 0, 804).IsReadOnly());
-    EXPECT_TRUE(ItemOf(w, kTrkVisualizations, 0, 1024).IsReadOnly());
-    EXPECT_FALSE(host.engines[0]->Display().GetFillAllObjectsSetting());
+    EXPECT_TRUE(ItemOf(w, kTrkVisualizations, 0, settings::setting::kFillAllObjects.item).IsReadOnly());
+    // The drawing stops; the setting stays for the unlock to give back.
+    EXPECT_FALSE(host.engines[0]->Display().IsFillAllContours());
+    EXPECT_TRUE(host.engines[0]->Display().GetFillAllObjectsSetting());
     host.edit = {};
     host.edit.experimentHasSessions = true;
     w.UpdateTrackerProperties();

@@ -245,6 +245,25 @@ void SetDecimalSettings(ChannelEngine& target, const DecimalCopy& copied)
     for (const auto& [setting, value] : copied) SetDecimalSetting(*setting, target, value);
 }
 
+/// The colours (of the colour check boxes and the colours alone) that step
+/// `step` copies, with the source's values (read under the source's lock).
+using ColourCopy = std::vector<std::pair<const settings::SettingRecord*, settings::SettingRgb>>;
+
+ColourCopy ColourSettingsToCopy(const ChannelEngine& source, settings::SettingCopy step)
+{
+    ColourCopy copied;
+    for (auto list : {settings::AllSettings(), settings::AllColourSettings()})
+        for (const settings::SettingRecord* setting : list)
+            if (setting->copy == step && HasSettingColour(*setting))
+                copied.emplace_back(setting, GetSettingColour(*setting, source));
+    return copied;
+}
+
+void SetColourSettings(ChannelEngine& target, const ColourCopy& copied)
+{
+    for (const auto& [setting, rgb] : copied) SetSettingColour(*setting, target, rgb);
+}
+
 }  // namespace
 
 void DesignCopier::CopySourceSettings(int target, int source, bool fileConfiguration)
@@ -256,18 +275,13 @@ void DesignCopier::CopySourceSettings(int target, int source, bool fileConfigura
     std::array<int, 4> bar{}, horizontal{}, vertical{};
     std::vector<std::pair<const settings::SettingRecord*, int>> declared;
     DecimalCopy decimals, fileDecimals;
-    std::vector<std::pair<const settings::SettingRecord*, settings::SettingRgb>> colours;
+    ColourCopy colours;
     {
         std::lock_guard<ChannelEngine> lock(*s);
-        for (const settings::SettingRecord* setting : settings::AllSettings()) {
-            if (setting->copy != settings::SettingCopy::kSource) continue;
-            declared.emplace_back(setting, GetSetting(*setting, *s));
-            if (setting->itemKind == settings::SettingItemKind::kColorCheck)
-                colours.emplace_back(setting, GetSettingColour(*setting, *s));
-        }
-        for (const settings::SettingRecord* setting : settings::AllColourSettings())
+        for (const settings::SettingRecord* setting : settings::AllSettings())
             if (setting->copy == settings::SettingCopy::kSource)
-                colours.emplace_back(setting, GetSettingColour(*setting, *s));
+                declared.emplace_back(setting, GetSetting(*setting, *s));
+        colours = ColourSettingsToCopy(*s, settings::SettingCopy::kSource);
         decimals = DecimalSettingsToCopy(*s, settings::SettingCopy::kSource);
         fileDecimals = DecimalSettingsToCopy(*s, settings::SettingCopy::kSourceFile);
         display = s->Display().GetDisplayParams();
@@ -283,7 +297,7 @@ void DesignCopier::CopySourceSettings(int target, int source, bool fileConfigura
     // the source's lengths in them.
     for (const auto& [setting, value] : declared) SetSetting(*setting, *t, value);
     SetDecimalSettings(*t, decimals);
-    for (const auto& [setting, rgb] : colours) SetSettingColour(*setting, *t, rgb);
+    SetColourSettings(*t, colours);
     EngineCalibration& c = t->Calibration();
     c.SetCalibrated(false);
     c.SetCalibBar(bar[0], bar[1], bar[2], bar[3]);
@@ -302,12 +316,11 @@ struct TrackerCopy {
         int index, value;
     };
     std::vector<Declared> declared;
+    ColourCopy colours;
     DecimalCopy decimals;
     int bodyMax = 0;
-    bool ledPure = false;
     std::array<bool, 3> ledSelected{}, ledAveraged{};
     std::array<std::array<std::uint8_t, 3>, 3> ledColor{};
-    bool markerDefault = false;
     std::array<bool, 12> markerSelected{}, markerAveraged{};
     std::array<int, 12> markerSensitivity{};
     std::array<std::array<std::uint8_t, 3>, 12> markerColor{};
@@ -344,15 +357,14 @@ void DesignCopier::CopyTrackingSettings(int target, int source)
             if (setting->copy == settings::SettingCopy::kTracking)
                 for (int i = 0; i < SettingObjects(*setting); ++i)
                     c.declared.push_back({setting, i, GetSetting(*setting, *s, i)});
+        c.colours = ColourSettingsToCopy(*s, settings::SettingCopy::kTracking);
         c.decimals = DecimalSettingsToCopy(*s, settings::SettingCopy::kTracking);
         c.bodyMax = s->Tracking().BodySettings().GetBodyMaxArea();
-        c.ledPure = s->Tracking().LedSettings().IsLedPureColors();
         for (int i = 0; i < 3; ++i) {
             c.ledSelected[i] = s->Tracking().LedSettings().IsLedSelected(i);
             c.ledAveraged[i] = s->Tracking().LedSettings().IsLedUsedForAveragedCentGrav(i);
             s->Tracking().LedSettings().GetLedColor(i, c.ledColor[i][0], c.ledColor[i][1], c.ledColor[i][2]);
         }
-        c.markerDefault = s->Tracking().MarkerSettings().IsMarkerDefaultColors();
         for (int i = 0; i < 12; ++i) {
             c.markerSelected[i] = s->Tracking().MarkerSettings().IsMarkerSelected(i);
             c.markerAveraged[i] = s->Tracking().MarkerSettings().IsMarkerUsedForAveragedCentGrav(i);
@@ -382,9 +394,9 @@ void DesignCopier::CopyTrackingSettings(int target, int source)
     }
     for (const TrackerCopy::Declared& d : c.declared)
         if (d.setting->count == 0) SetSetting(*d.setting, *t, d.value);
+    SetColourSettings(*t, c.colours);
     SetDecimalSettings(*t, c.decimals);
     t->Tracking().BodySettings().SetBodyMaxArea(c.bodyMax);
-    t->Tracking().LedSettings().SetLedPureColors(c.ledPure);
     for (int i = 0; i < 3; ++i) {
         t->Tracking().LedSettings().SetLedSelected(i, c.ledSelected[i]);
         t->Tracking().LedSettings().SetLedColor(i, c.ledColor[i][0], c.ledColor[i][1], c.ledColor[i][2]);
@@ -394,7 +406,6 @@ void DesignCopier::CopyTrackingSettings(int target, int source)
     t->Tracking().CountActiveLeds();
     t->Tracking().ApplyTrackingAreaToLeds();
     CopyConnections(*t->Tracking().LedConnections(), c.ledConnections, target);
-    t->Tracking().MarkerSettings().SetMarkerDefaultColors(c.markerDefault);
     for (int i = 0; i < 12; ++i) {
         t->Tracking().MarkerSettings().SetMarkerSelected(i, c.markerSelected[i]);
         t->Tracking().MarkerSettings().SetMarkerColor(i, c.markerColor[i][0], c.markerColor[i][1], c.markerColor[i][2]);

@@ -79,7 +79,11 @@ struct TrackerHostFake : properties::TrackerHost {
     void SaveExperimentSettings() override {}
     void Log(const char*, const std::string&) override {}
     void Warn(const std::string&) override {}
-    std::optional<properties::Rgb> ChooseColor(properties::Rgb) override { return {}; }
+    std::optional<properties::Rgb> ChooseColor(properties::Rgb) override
+    {
+        if (!chosen) return {};
+        return properties::Rgb{(*chosen)[0], (*chosen)[1], (*chosen)[2]};
+    }
     std::optional<properties::Rgb> PickColorFromVideo(int, properties::Rgb,
                                                       std::function<void(properties::Rgb)>) override
     {
@@ -90,6 +94,7 @@ struct TrackerHostFake : properties::TrackerHost {
 
     SettingsSetup& setup;
     std::vector<std::pair<int, int>> saved;
+    std::optional<settings::SettingRgb> chosen;  ///< what the colour dialog gives
 };
 
 struct GlobalPortsFake : properties::GlobalConfigPorts {
@@ -353,6 +358,22 @@ TEST(SettingRecord, TheWindowShowsAndSetsEachRecord)
                 // Not common: the other source keeps its own, unless every tracking source shares it.
                 EXPECT_EQ(GetSetting(*s, setup.engine(1), i), s->copiedToTrackingSources ? value : s->minimum);
             }
+            if (s->plainCheck.item != 0) {
+                // The flag's plain check box shows it, and sets it with its other item following.
+                properties::PropItem* plain = tracker->PlainCheckItem(*s);
+                ASSERT_NE(plain, nullptr);
+                EXPECT_EQ(plain->Caption(), s->plainCheck.caption);
+                EXPECT_EQ(plain->GetCheck(), value != 0);
+                saved->clear();
+                grid->UserPress(plain->Id(), 5, 5, properties::PropRect{0, 0, 200, 16});
+                EXPECT_EQ(GetSetting(*s, setup.engine(0)), value == 0 ? 1 : 0);
+                EXPECT_EQ(properties::SettingValueOf(*item, *s), value == 0 ? 1 : 0);
+                EXPECT_NE(std::find(saved->begin(), saved->end(), std::make_pair(static_cast<int>(s->binaryRecord), 0)),
+                          saved->end());
+                SetOn(setup, *s, 0, i, value);
+                refill();
+                EXPECT_EQ(plain->GetCheck(), value != 0);
+            }
         }
     }
 }
@@ -371,7 +392,7 @@ TEST(SettingRecord, TheTextFileCarriesEachRecordUnderItsKey)
             const std::string line = std::to_string(value) + "\t" + key;
             int places = 0;
             for (const settings::SettingTextPlace& place : s->text) {
-                if (place.section == 0) continue;
+                if (place.section == 0 || place.line < 0) continue;  // no place, or the colour's only
                 // The first such section is the first source's.
                 const auto sections = SectionLines(text, place.section);
                 if (sections.empty()) continue;
@@ -633,11 +654,11 @@ TEST(SettingRecord, EachDecimalRecordGoesThroughTheWindowAndBothFiles)
 }
 
 // A colour's record (a colour check box's or a colour alone): the swatch's
-// dialog sets it on this source (and the other tracking source, when the
-// record copies it there) and the refill shows it; the text line at each
-// place's colour line, the three bytes at the record's colour offset and
-// Duplicate All Settings carry it.
-TEST(SettingRecord, EachColourCheckCarriesItsColourThroughTheWindowBothFilesAndTheCopier)
+// dialog sets it on this source (and on the other tracking source, when the
+// record copies it there) and the colour's record is saved; the refill shows
+// it; the text line at each place's colour line, the three bytes at the
+// colour's record and offset and Duplicate All Settings carry it.
+TEST(SettingRecord, EachColourCarriesItsColourThroughTheWindowBothFilesAndTheCopier)
 {
     const settings::SettingRgb colour{10, 20, 30};
     std::vector<const SettingRecord*> colours(settings::AllColourSettings().begin(),
@@ -654,27 +675,55 @@ TEST(SettingRecord, EachColourCheckCarriesItsColourThroughTheWindowBothFilesAndT
 
         setup.channels.Slot(0)->SetSourceKind(kInputCamera);  // the sync outputs are a camera's
         SourcePortsFake ports(setup);
-        properties::SourceWindow window(ports, 0);
-        window.BuildCategories();
-        window.UpdateSourceProperties();
-        properties::PropItem* item = window.Grid().Find(s->item);
-        ASSERT_NE(item, nullptr);
-        EXPECT_EQ((settings::SettingRgb{item->GetRed(), item->GetGreen(), item->GetBlue()}), s->colour.defaultValue);
-        item->SetColorClicked(true);
-        window.OnGridNotify(properties::kNotifyValueChanged, s->item);  // the dialog cancelled
-        EXPECT_EQ(GetSettingColour(*s, setup.engine(0)), s->colour.defaultValue);
-        ports.chosen = colour;
-        window.OnGridNotify(properties::kNotifyValueChanged, s->item);
-        EXPECT_EQ(GetSettingColour(*s, setup.engine(0)), colour);
-        EXPECT_EQ(GetSettingColour(*s, setup.engine(1)), s->copiedToTrackingSources ? colour : s->colour.defaultValue);
-        if (!alone) {
-            EXPECT_EQ(GetSetting(*s, setup.engine(0)), 0);  // the check stays
+        TrackerHostFake host(setup);
+        std::unique_ptr<properties::SourceWindow> source;
+        std::unique_ptr<properties::PropWndTracker> tracker;
+        properties::PropItem* item = nullptr;
+        properties::PropGridModel* grid = nullptr;
+        std::function<void()> refill;
+        std::function<void(std::optional<settings::SettingRgb>)> choose;
+        std::vector<std::pair<int, int>>* saved = nullptr;
+        if (s->window == SettingWindow::kTracker) {
+            tracker = std::make_unique<properties::PropWndTracker>(0, host);
+            tracker->Create();
+            item = tracker->SettingItem(*s);
+            grid = &tracker->Grid();
+            refill = [&] { tracker->UpdateTrackerProperties(); };
+            choose = [&](std::optional<settings::SettingRgb> c) { host.chosen = c; };
+            saved = &host.saved;
+        } else {
+            source = std::make_unique<properties::SourceWindow>(ports, 0);
+            source->BuildCategories();
+            item = source->Grid().Find(s->item);
+            grid = &source->Grid();
+            refill = [&] { source->UpdateSourceProperties(); };
+            choose = [&](std::optional<settings::SettingRgb> c) { ports.chosen = c; };
+            saved = &ports.saved;
         }
-        EXPECT_NE(
-            std::find(ports.saved.begin(), ports.saved.end(), std::make_pair(static_cast<int>(s->binaryRecord), 0)),
-            ports.saved.end());
+        ASSERT_NE(item, nullptr);
+        refill();
+        EXPECT_EQ((settings::SettingRgb{item->GetRed(), item->GetGreen(), item->GetBlue()}), s->colour.defaultValue);
+        const properties::PropRect cell{0, 0, 200, 16};
+        const properties::PropRect swatch = item->SwatchRect(cell);
+        auto pressSwatch = [&] {
+            grid->UserPress(item->Id(), (swatch.left + swatch.right) / 2, (swatch.top + swatch.bottom) / 2, cell);
+        };
+        pressSwatch();  // the dialog cancelled
+        EXPECT_EQ(GetSettingColour(*s, setup.engine(0)), s->colour.defaultValue);
+        choose(colour);
+        pressSwatch();
+        for (int k : {0, 1})
+            EXPECT_EQ(GetSettingColour(*s, setup.engine(k)),
+                      k == 0 || s->copiedToTrackingSources ? colour : s->colour.defaultValue)
+                << "source " << k;
+        if (!alone) {
+            EXPECT_EQ(GetSetting(*s, setup.engine(0)), s->defaultValue);  // the check stays
+        }
+        EXPECT_NE(std::find(saved->begin(), saved->end(),
+                            std::make_pair(static_cast<int>(settings::SettingColourRecord(*s)), 0)),
+                  saved->end());
         SetSettingColour(*s, setup.engine(0), s->colour.defaultValue);
-        window.UpdateSourceProperties();
+        refill();
         EXPECT_EQ((settings::SettingRgb{item->GetRed(), item->GetGreen(), item->GetBlue()}), s->colour.defaultValue);
         SetSettingColour(*s, setup.engine(0), colour);
 
@@ -682,7 +731,7 @@ TEST(SettingRecord, EachColourCheckCarriesItsColourThroughTheWindowBothFilesAndT
         const std::string line = "10\t20\t30\t" + std::string(s->colour.textKey);
         int places = 0;
         for (const settings::SettingTextPlace& place : s->text) {
-            if (place.section == 0) continue;
+            if (place.section == 0 || place.colourLine < 0) continue;
             const auto sections = SectionLines(text, place.section);
             if (sections.empty()) continue;
             ASSERT_GT(sections[0].size(), static_cast<std::size_t>(place.colourLine));
@@ -695,7 +744,7 @@ TEST(SettingRecord, EachColourCheckCarriesItsColourThroughTheWindowBothFilesAndT
         EXPECT_EQ(GetSettingColour(*s, fromText.engine(0)), colour);
 
         const std::vector<std::uint8_t> payload =
-            settings::BinarySettingsWriter(setup.ctx()).Payload(s->binaryRecord, 0, -1, -1);
+            settings::BinarySettingsWriter(setup.ctx()).Payload(settings::SettingColourRecord(*s), 0, -1, -1);
         ASSERT_GE(payload.size(), static_cast<std::size_t>(s->colour.binaryOffset + 3));
         EXPECT_EQ((settings::SettingRgb{payload[static_cast<std::size_t>(s->colour.binaryOffset)],
                                         payload[static_cast<std::size_t>(s->colour.binaryOffset + 1)],
@@ -707,7 +756,9 @@ TEST(SettingRecord, EachColourCheckCarriesItsColourThroughTheWindowBothFilesAndT
         EXPECT_EQ(GetSettingColour(*s, fromBinary.engine(0)), colour);
 
         SetSettingColour(*s, setup.engine(1), s->colour.defaultValue);
-        DesignCopier([&](int k) { return k < 2 ? &setup.engine(k) : nullptr; }).CopySourceSettings(1, 0, true);
+        DesignCopier copier([&](int k) { return k < 2 ? &setup.engine(k) : nullptr; });
+        copier.CopyTrackingSettings(1, 0);
+        copier.CopySourceSettings(1, 0, true);
         EXPECT_EQ(GetSettingColour(*s, setup.engine(1)), colour);
     }
 }

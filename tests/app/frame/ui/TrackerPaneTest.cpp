@@ -17,6 +17,7 @@
 #include "engine/sources/SourceChannel.h"
 #include "properties/ui/PropGridWidget.h"
 #include "properties/ui/PropPaneTracker.h"
+#include "settings/SettingRecord.h"
 #include "engine/tracking/CMrkConnect.h"
 #include "engine/tracking/HZN_TrackingFunctionBody.h"
 #include "settings/SettingRecord.h"
@@ -279,6 +280,52 @@ TEST(TrackerPane, RemoveExistingConnectionRemovesTheConnectionClickedBefore)
     ASSERT_NO_FATAL_FAILURE(clickButton(2));
     EXPECT_EQ(connections()->GetCount(), 2);
     window.close();
+}
+
+// Ticking "Pure Colors" in the LED mode and "Default Colors" in the marker
+// mode gives the objects those colours in the engine the program tracks with.
+TEST(TrackerPane, PureAndDefaultColoursTickedInThePaneGiveTheObjectsTheirColours)
+{
+    test::TempDir dir{"brennot-tracker-colours"};
+    test::AssembledProgram program(test::UserOptions(dir.path()));
+    ASSERT_TRUE(program.Assembled()) << program.BoxMessages();
+    AppContext& app = program.App();
+    MainWindow& window = program.Window();
+    window.Core().Experiments().experimentSelected = true;  // the settings may be edited
+    window.ClosePane(kTrackingPanes[0]);
+    ASSERT_TRUE(window.RouteCommand(kTrackingPanes[0]));
+    auto* pane = qobject_cast<properties::PropPaneTracker*>(window.FindPane(kTrackingPanes[0]));
+    ASSERT_TRUE(pane && pane->Window());
+    properties::PropGridModel& grid = pane->Window()->Grid();
+    ChannelEngine& engine = *app.channels.Slot(0)->Engine();
+    auto tick = [&](const settings::SettingRecord& setting) {
+        properties::PropItem* item = pane->Window()->SettingItem(setting);
+        ASSERT_NE(item, nullptr);
+        if (item->GetCheck()) grid.UserPress(item->Id(), 5, 5, properties::PropRect{0, 0, 200, 16});
+        ASSERT_FALSE(item->GetCheck());
+        grid.UserPress(item->Id(), 5, 5, properties::PropRect{0, 0, 200, 16});
+    };
+    auto colourOf = [&](bool led, int object) {
+        std::lock_guard<ChannelEngine> guard(engine);
+        std::uint8_t r = 0, g = 0, b = 0;
+        if (led)
+            engine.Tracking().LedSettings().GetLedColor(object, r, g, b);
+        else
+            engine.Tracking().MarkerSettings().GetMarkerColor(object, r, g, b);
+        return QColor(r, g, b);
+    };
+
+    ASSERT_TRUE(window.RouteCommand(32821));  // LED tracking
+    ASSERT_NO_FATAL_FAILURE(tick(settings::setting::kLedPureColours));
+    EXPECT_TRUE(engine.Tracking().LedSettings().IsLedPureColors());
+    EXPECT_EQ(colourOf(true, 0), QColor(255, 0, 0));
+    EXPECT_EQ(colourOf(true, 2), QColor(0, 0, 255));
+
+    ASSERT_TRUE(window.RouteCommand(32822));  // colour markers
+    ASSERT_NO_FATAL_FAILURE(tick(settings::setting::kMarkerDefaultColours));
+    EXPECT_TRUE(engine.Tracking().MarkerSettings().IsMarkerDefaultColors());
+    EXPECT_EQ(colourOf(false, 3), QColor(255, 0, 255));
+    EXPECT_EQ(colourOf(false, 4), QColor(255, 255, 0));
 }
 
 }  // namespace
