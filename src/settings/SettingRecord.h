@@ -70,8 +70,9 @@
 //   `out_.CameraSetting(setting::kName, c)` and GetCameraSetting(
 //   setting::kName, c) of the camera settings written; the text reader
 //   passes each value read to SetCameraSetting(setting::kName, c, value),
-//   clamped to the record's range, before the camera is programmed. Copy
-//   Settings to All Sources copies it by `camera.copiedToAllCameras`.
+//   clamped to the record's range, and a connected camera of the section's
+//   model takes each through SetCameraSetting on the camera. Copy Settings
+//   to All Sources copies it by `camera.copiedToAllCameras`.
 //   A flag whose item carries a send button (kCheckButton) is a check box
 //   to the record; the window prepares the button and handles its clicks.
 //   A colour kept in another section than its flag has places of its own

@@ -100,9 +100,12 @@ void SettingsTextReader::ReadCamera(int id)
             cam->StopCapture();
         }
     }
-    // The running camera takes the properties now (the file's frame rate
-    // line is not used: the source keeps its own rate).
-    cam->ProgramProperties(c, id == section::kCameraFireflyColor);
+    // The running camera takes the properties now, each in its own range,
+    // in the order the camera is programmed (the file's frame rate line is
+    // not used: the source keeps its own rate).
+    for (const SettingRecord* s : {&setting::kCameraGain, &setting::kCameraAutoBrightness, &setting::kCameraBrightness,
+                                   &setting::kCameraWhiteRed, &setting::kCameraWhiteBlue, &setting::kCameraShutter})
+        if (CameraSettingInSection(*s, id)) SetCameraSetting(*s, *cam, GetCameraSetting(*s, c));
 }
 
 void SettingsTextReader::ReadExtSender()

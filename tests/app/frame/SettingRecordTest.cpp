@@ -904,7 +904,9 @@ TEST(SettingRecord, EachCameraRecordGoesThroughTheWindowBothFilesAndTheCopy)
             ASSERT_TRUE(loaded.ok) << loaded.message;
             EXPECT_NEAR(settings::GetCameraSetting(*s, cam), set, tolerance) << "from the binary file";
 
-            // A file's value beyond the record's range is clamped to it.
+            // A file's value beyond the record's range is clamped to it, and
+            // the camera takes it in its own range; a source without a camera
+            // of the model keeps the record's.
             if (!device) {
                 const double most = decimal ? s->decimal.maximum : s->maximum;
                 std::string bad = text;
@@ -912,8 +914,14 @@ TEST(SettingRecord, EachCameraRecordGoesThroughTheWindowBothFilesAndTheCopy)
                 ASSERT_NE(at, std::string::npos);
                 bad.replace(at, line.size(), std::to_string(static_cast<int>(most) + 1) + "\t" + s->textKey);
                 ASSERT_TRUE(settings::LoadTextSettings(bad, setup.ctx()).ok);
-                EXPECT_NEAR(settings::GetCameraSetting(*s, cam), most, tolerance) << "clamped";
+                EXPECT_NEAR(settings::GetCameraSetting(*s, cam), settings::CameraSettingRange(*s, cam)[1], tolerance)
+                    << "clamped";
                 settings::SetCameraSetting(*s, cam, set);
+                SettingsSetup noCamera(kRoles);
+                noCamera.channels.Slot(0)->SetSourceKind(kInputCamera);
+                ASSERT_TRUE(settings::LoadTextSettings(bad, noCamera.ctx()).ok);
+                EXPECT_NEAR(settings::GetCameraSetting(*s, noCamera.records.sources[0].camera), most, tolerance)
+                    << "kept";
             }
 
             // Copy Settings to All Sources.
