@@ -733,7 +733,7 @@ void PropWndTracker::RefreshSendButtons()
         item->SetButtonVisible(shown);
         item->SetButtonPushed(pushed);
     };
-    set(SettingItem(settings::setting::kMotionMeasure), e->Outputs().IsSendMotionMeasure());
+    set(SettingItem(settings::setting::kMotionMeasure), GetSetting(settings::setting::kSendMotionMeasure, *e) != 0);
     set(SettingItem(settings::setting::kShowCentGrav), e->Outputs().IsSendCentGravCoords());
     for (int i = 0; i < kTrackerLeds; ++i) {
         set(Item(kTrkLedColors, i, 857), e->Outputs().IsLedSendCoords(i));

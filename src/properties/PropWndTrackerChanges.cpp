@@ -254,9 +254,9 @@ void PropWndTracker::OnContourValueChanged(std::uint32_t property)
     if (property == kTrackerBackgroundImage) OnBackgroundButton(item->GetPressedButton());
     // The motion measure's send button (its check box is the record's).
     if (property == settings::setting::kMotionMeasure.item && item->IsButtonClicked()) {
-        e.Tracking().BodySettings().SetSendMotionMeasure(item->IsButtonPushed());
+        SetSetting(settings::setting::kSendMotionMeasure, e, item->IsButtonPushed() ? 1 : 0);
         e.Tracking().RecountSentValues();
-        host_.SaveRecord(kRecordBodySend, source_);
+        host_.SaveRecord(settings::setting::kSendMotionMeasure.binaryRecord, source_);
     }
 }
 

@@ -215,7 +215,7 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
         p.Colour(ColourOf(setting::kBodyTrackColour, *e)).Colour(ColourOf(setting::kShowCentGrav, *e));
         p.Colour(ColourOf(setting::kShowContour, *e)).Colour(ColourOf(setting::kFillContour, *e));
         break;
-    case 10034: p.Int(Flag(rat && rat->body.sendCoordinates)).Int(Flag(rat && rat->sendMotionMeasure)); break;
+    case 10034: p.Int(Flag(rat && rat->body.sendCoordinates)).Int(GetSetting(setting::kSendMotionMeasure, *e)); break;
     case 10073:
         p.Int(GetSetting(setting::kLedCount, *e))
             .Int(GetSetting(setting::kLedPureColours, *e))

@@ -446,6 +446,21 @@ constinit const SettingRecord kMotionMeasure{
     .set = [](ChannelEngine& e, int v) { e.Tracking().BodySettings().SetMotionMeasure(v != 0); },
 };
 
+constinit const SettingRecord kSendMotionMeasure{
+    .name = "send motion measure",
+    .minimum = 0,
+    .maximum = 1,
+    .defaultValue = 0,
+    .textKey = "//Send motion measure to MMF",
+    .text = {{{section::kBodyOutputs, 1}}},
+    .binaryRecord = 10034,
+    .binaryOffset = 5,
+    .binaryBytes = 1,
+    .scope = SettingScope::kSource,
+    .get = [](const ChannelEngine& e) { return e.Outputs().IsSendMotionMeasure() ? 1 : 0; },
+    .set = [](ChannelEngine& e, int v) { e.Tracking().BodySettings().SetSendMotionMeasure(v != 0); },
+};
+
 constinit const SettingRecord kLedThreshold{
     .name = "LED threshold",
     .window = SettingWindow::kTracker,
@@ -2286,6 +2301,7 @@ std::span<const SettingRecord* const> AllSettings()
         &setting::kUseBackground,
         &setting::kContourTreatment,
         &setting::kMotionMeasure,
+        &setting::kSendMotionMeasure,
         &setting::kLedThreshold,
         &setting::kLedMinArea,
         &setting::kLedMaxArea,

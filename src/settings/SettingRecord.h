@@ -462,6 +462,10 @@ extern const SettingRecord kContourTreatment;
 /// The frame-to-frame motion measure is computed (a flag every tracking
 /// source shares).
 extern const SettingRecord kMotionMeasure;
+/// The first source's motion measure is sent to the acquisition system (a
+/// flag; the motion measure row's send button, which the tracker window
+/// handles itself).
+extern const SettingRecord kSendMotionMeasure;
 /// LED tracker: the brightness threshold of every LED.
 extern const SettingRecord kLedThreshold;
 /// LED tracker: the smallest and the largest object, in pixels (the tracker

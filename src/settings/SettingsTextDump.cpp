@@ -151,7 +151,7 @@ const std::vector<DumpSection>& Sections()
           setting::kShowContour.colour.textKey, setting::kFillContour.colour.textKey}},
         {1034,
          "//MMF data for for whole body tracking",
-         {"//Send body cent. grav. to MMF", "//Send motion measure to MMF"}},
+         {"//Send body cent. grav. to MMF", setting::kSendMotionMeasure.textKey}},
         {1073, "//LED tracker - general settings", {setting::kLedCount.textKey, setting::kLedPureColours.textKey}},
         {1016, "//LED tracker - single LED settings", {setting::kLedCount.textKey}},
         {1032, "//MMF data for for LED tracking", {setting::kLedCount.textKey}},

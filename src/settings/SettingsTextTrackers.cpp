@@ -32,7 +32,7 @@ bool SettingsTextReader::ReadTrackerSection(int id)
         const bool motion = Flag();
         if (e && currentSource_ == 0) {
             e->Tracking().BodySettings().SetSendCentGravCoords(cg);
-            e->Tracking().BodySettings().SetSendMotionMeasure(motion);
+            SetSetting(setting::kSendMotionMeasure, *e, motion ? 1 : 0);
         }
         return true;
     }

@@ -406,7 +406,7 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
     case section::kBodyOutputs:
         out_.Section(id, "//MMF data for for whole body tracking");
         out_.Flag(rat && rat->body.sendCoordinates, "//Send body cent. grav. to MMF");
-        out_.Flag(rat && rat->sendMotionMeasure, "//Send motion measure to MMF");
+        out_.Setting(setting::kSendMotionMeasure, e);
         return;
     case section::kLedGeneral:
     case section::kLedGeneralOld:

@@ -165,6 +165,26 @@ TEST(PropWndTracker, MotionMeasureGoesToEveryTrackingSourceAndIsSavedOncePerSour
     EXPECT_FALSE(ItemOf(w2, kTrkContour, 0, 810).IsButtonPresent());
 }
 
+// The motion measure's row carries two values: its send button sends the
+// first source's measure and saves that record, leaving the check (and the
+// other sources) as they are.
+TEST(PropWndTracker, TheMotionMeasuresSendButtonIsNotItsCheck)
+{
+    namespace setting = settings::setting;
+    FakeHost host;
+    host.live = true;
+    PropWndTracker& w = host.Open(0);
+    host.saves.clear();
+    PropItem& motion = ItemOf(w, kTrkContour, 0, setting::kMotionMeasure.item);
+    motion.MarkButtonCreated();  // as the grid's painting does
+    w.Grid().UserClickSendButton(motion.Id());
+    EXPECT_EQ(GetSetting(setting::kSendMotionMeasure, *host.engines[0]), 1);
+    EXPECT_TRUE(motion.IsButtonPushed());
+    for (auto& e : host.engines) EXPECT_EQ(GetSetting(setting::kMotionMeasure, *e), 0);
+    EXPECT_EQ(host.Saved(setting::kSendMotionMeasure.binaryRecord, 0), 1);
+    EXPECT_EQ(host.Saved(kRecordContour, 0), 0);
+}
+
 TEST(PropWndTracker, UntickingAnUsedLedIsRefusedWithTheEventGuardFirst)
 {
     FakeHost host;
