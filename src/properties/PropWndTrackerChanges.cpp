@@ -214,6 +214,7 @@ void PropWndTracker::ApplyPureLedColours(bool pure)
         if (led) led->SetColor(c.r, c.g, c.b);
     }
     e.Tracking().UpdateLedColorVectors();
+    if (pure) host_.SaveRecord(kRecordLeds, source_);  // the colours live there
 }
 
 void PropWndTracker::ApplyMarkerDefaultColours(bool defaults)

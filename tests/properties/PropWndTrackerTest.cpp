@@ -242,6 +242,9 @@ TEST(PropWndTracker, PureAndDefaultColoursSetTheEngineAndTheSwatches)
     EXPECT_EQ(ItemOf(w, kTrkLedColors, 1, 857).GetGreen(), 255);
     EXPECT_TRUE(host.engines[0]->Tracking().LedSettings().IsLedPureColors());
     EXPECT_TRUE(ItemOf(w, kTrkLedProperties, 0, 851).GetCheck());
+    // The flag's record and the LEDs' record, which keeps their colours, are saved.
+    EXPECT_EQ(host.Saved(kRecordLedTracker, 0), 1);
+    EXPECT_EQ(host.Saved(kRecordLeds, 0), 1);
     // The colour of an LED can then not be picked.
     PropItem& led = ItemOf(w, kTrkLedColors, 0, 857);
     led.SetColorClicked(true);
@@ -253,6 +256,7 @@ TEST(PropWndTracker, PureAndDefaultColoursSetTheEngineAndTheSwatches)
     host.engines[0]->Tracking().MarkerSettings().GetMarkerColor(3, r, g, b);
     EXPECT_EQ((Rgb{r, g, b}), (Rgb{255, 0, 255}));
     EXPECT_EQ(host.Saved(kRecordMarkerTracker, 0), 1);
+    EXPECT_EQ(host.Saved(kRecordMarkers, 0), 1);
 }
 
 TEST(PropWndTracker, ThreeMarkersSendAtMost)
