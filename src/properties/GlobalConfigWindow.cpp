@@ -23,7 +23,6 @@ constexpr const char* kEquipmentName = "TDT";
 
 // The records a change rewrites.
 constexpr std::uint16_t kRecordSender = 10060;
-constexpr std::uint16_t kRecordView = 10103;
 
 std::string Format(const char* format, int a, int b)
 {
@@ -529,11 +528,10 @@ void GlobalConfigWindow::ApplySetting(const SettingRecord& s, PropItem& item)
     else
         SetSettingOnEverySource(s, ctx, value);
     if (&s == &setting::kCameraFrameRate) {
-        // Each source's view record keeps its rate too; the file's common
-        // record carries the rate a load gives the box first: the rate now
-        // in force, or a restart would bring the old pulse rate back.
-        SaveForEverySource(kRecordView);
-        ports_.SaveRecord(s.binaryRecord);
+        // The file's common record carries the rate a load gives the box
+        // first: the rate now in force, or a restart would bring the old
+        // pulse rate back.
+        SaveSettingRecords(s);
         ports_.CameraFrameRateApplied();
         FrameRateApplied(item);
         return;
@@ -548,6 +546,12 @@ void GlobalConfigWindow::ApplySetting(const SettingRecord& s, PropItem& item)
             delay->SetHidden(value == 0);
         }
     }
+    SaveSettingRecords(s);
+}
+
+void GlobalConfigWindow::SaveSettingRecords(const SettingRecord& s)
+{
+    if (s.binaryEachSource.binaryRecord != 0) SaveForEverySource(s.binaryEachSource.binaryRecord);
     ports_.SaveRecord(s.binaryRecord);
 }
 

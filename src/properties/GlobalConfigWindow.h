@@ -138,6 +138,9 @@ private:
     void DisconnectEquipment();
     void ChangeEquipmentNode(const std::string& node);
     void SaveForEverySource(std::uint16_t type);
+    /// The records that keep a whole-number setting: its own, and each
+    /// source's that repeats it.
+    void SaveSettingRecords(const settings::SettingRecord& s);
     /// A declared setting's row changed: its value through the set path to
     /// the program or to every source, and its record saved.
     void ApplySetting(const settings::SettingRecord& s, PropItem& item);

@@ -1794,6 +1794,7 @@ constinit const SettingRecord kCameraFrameRate{
     .fileOutOfRangePassedOver = true,
     .binaryRecord = 10000,
     .binaryOffset = 8,
+    .binaryEachSource = {.binaryRecord = 10103, .binaryOffset = 8},
     .scope = SettingScope::kFileWide,
     .get = [](const ChannelEngine& e) { return e.Source().GetCameraFrameRate(); },
     .setChannel = [](SourceChannel& c, int v) { c.ApplyFrameRateSetting(v); },

@@ -58,6 +58,9 @@
 //   `shownDecimals` decimals, `fieldWidth` characters), the engine's and
 //   the files' range being the record's `decimal` range.
 //   A decimal value the binary record keeps in tenths has `binaryBytes` 1.
+//   A file-wide value that each source's own record repeats as well (the
+//   frame rate, in each view record) names that record and offset in
+//   `binaryEachSource`: Global Config saves both records on a change.
 //   A property of a source's camera (the Source window's camera rows) fills
 //   `camera` (see SettingCamera): the camera's getter, setter and range,
 //   the value in a file's camera settings (`getKept`, `setKept`), the
@@ -234,11 +237,13 @@ struct SettingDecimal {
     void (*setProgram)(const SettingsContext&, double) = nullptr;
 };
 
-/// Where a binary record keeps a camera setting.
-struct SettingCameraPlace {
+/// A binary record and a value's payload offset in it.
+struct SettingBinaryPlace {
     std::uint16_t binaryRecord = 0;
     int binaryOffset = -1;
 };
+/// Where a binary record keeps a camera setting.
+using SettingCameraPlace = SettingBinaryPlace;
 
 /// A property of a source's camera (a row of the Source window's camera or
 /// photometry device). The camera keeps the value while it is connected; a
@@ -299,6 +304,10 @@ struct SettingRecord {
     int binaryOffset = -1;
     int binaryBytes = 4;
     int binaryFixed = 0;
+    /// A file-wide value each source's own record repeats (the camera frame
+    /// rate in each view record), of the same width; a change saves that
+    /// record of every source as well. Record 0: none.
+    SettingBinaryPlace binaryEachSource{};
 
     SettingScope scope = SettingScope::kSource;
     SettingCopy copy = SettingCopy::kNone;

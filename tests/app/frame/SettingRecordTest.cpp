@@ -354,6 +354,12 @@ TEST(SettingRecord, TheWindowShowsAndSetsEachRecord)
                 EXPECT_NE(std::find(saved->begin(), saved->end(), std::make_pair(static_cast<int>(s->binaryRecord), 0)),
                           saved->end());
             }
+            if (s->binaryEachSource.binaryRecord != 0) {
+                for (int k : SourcesOf(*s)) {
+                    const auto each = std::make_pair(static_cast<int>(s->binaryEachSource.binaryRecord), k);
+                    EXPECT_NE(std::find(saved->begin(), saved->end(), each), saved->end()) << "source " << k;
+                }
+            }
             if (s->window == SettingWindow::kTracker) {
                 // Not common: the other source keeps its own, unless every tracking source shares it.
                 EXPECT_EQ(GetSetting(*s, setup.engine(1), i), s->copiedToTrackingSources ? value : s->minimum);
@@ -444,12 +450,19 @@ TEST(SettingRecord, TheBinaryFileCarriesEachRecordAtItsOffset)
             const int view = s->scope != settings::SettingScope::kSource ? -1 : 0;
             const std::vector<std::uint8_t> payload = settings::BinarySettingsWriter(a.ctx()).Payload(s->binaryRecord,
                                                                                                       view, -1, -1);
-            const int offset = s->binaryOffset + i * s->binaryStride;
-            if (s->binaryOffset >= 0) {
-                ASSERT_GE(payload.size(), static_cast<std::size_t>(offset + s->binaryBytes));
-                platform::ByteReader r(
-                    std::span<const std::uint8_t>(payload).subspan(static_cast<std::size_t>(offset)));
+            const auto expectAt = [&](const std::vector<std::uint8_t>& bytes, int offset) {
+                ASSERT_GE(bytes.size(), static_cast<std::size_t>(offset + s->binaryBytes));
+                platform::ByteReader r(std::span<const std::uint8_t>(bytes).subspan(static_cast<std::size_t>(offset)));
                 EXPECT_EQ(s->binaryBytes == 1 ? r.U8() : s->binaryBytes == 2 ? r.I16() : r.I32(), value);
+            };
+            if (s->binaryOffset >= 0) expectAt(payload, s->binaryOffset + i * s->binaryStride);
+            if (s->binaryEachSource.binaryRecord != 0) {
+                for (int k : SourcesOf(*s)) {
+                    SCOPED_TRACE("source " + std::to_string(k));
+                    expectAt(
+                        settings::BinarySettingsWriter(a.ctx()).Payload(s->binaryEachSource.binaryRecord, k, -1, -1),
+                        s->binaryEachSource.binaryOffset);
+                }
             }
 
             // The bytes taken first: a new setup resets the track-drawing settings, which every engine of
