@@ -90,15 +90,14 @@ void SettingsTextReader::ReadCamera(int id)
         slot->SetCameraSettings(c);
         return;
     }
+    // The camera takes the source's rate through the set path, which calls
+    // the camera outside the engine lock.
     const int rate = e->Source().GetCameraFrameRate();
     if (rate > 0) {
-        std::lock_guard<ChannelEngine> lock(*e);
-        if (slot->GetInputKind() == 1) {
-            slot->ApplyFrameRate(rate);
-            e->Recording().SetRecordingRate(rate);
-        } else {
+        if (slot->GetInputKind() == kInputCamera)
+            SetSetting(setting::kCameraFrameRate, *slot, rate);
+        else
             cam->StopCapture();
-        }
     }
     // The running camera takes the properties now, each in its own range,
     // in the order the camera is programmed (the file's frame rate line is
