@@ -192,6 +192,13 @@ void Page(QPainter& p, const QRectF& r)
                         r.bottomLeft()}));
 }
 
+// Three grey lines of text, 3 apart, the first at `top`, from `left` to `right`.
+void TextLines(QPainter& p, double left, double right, double top)
+{
+    p.setPen(Line(kGrey, 1.2));
+    for (int i = 0; i < 3; ++i) p.drawLine(QPointF(left, top + 3 * i), QPointF(right, top + 3 * i));
+}
+
 // The symbols of recording and playback, centred in `r`.
 void RecordDot(QPainter& p, const QRectF& r, bool filled)
 {
@@ -390,8 +397,7 @@ void Draw(QPainter& p, IconGlyph glyph)
         return;
     case IconGlyph::kExtractor:
         Page(p, QRectF(3, 3, 12, 17));
-        p.setPen(Line(kGrey, 1.2));
-        for (int i = 0; i < 3; ++i) p.drawLine(QPointF(5.5, 9 + 3 * i), QPointF(11.5, 9 + 3 * i));
+        TextLines(p, 5.5, 11.5, 9);
         Arrow(p, QPointF(10, 15), QPointF(21, 15), kGreen);
         return;
     case IconGlyph::kEquipment:
@@ -579,8 +585,7 @@ void Draw(QPainter& p, IconGlyph glyph)
         return;
     case IconGlyph::kBehaviourDefinitions:
         Page(p, QRectF(3, 2, 15, 20));
-        p.setPen(Line(kGrey, 1.2));
-        for (int i = 0; i < 3; ++i) p.drawLine(QPointF(6, 8 + 3 * i), QPointF(14, 8 + 3 * i));
+        TextLines(p, 6, 14, 8);
         MouseMark(p);
         return;
     case IconGlyph::kBehaviourOccurrences:
@@ -619,8 +624,7 @@ void Draw(QPainter& p, IconGlyph glyph)
     case IconGlyph::kMessages:
         Shape(p, kInk, kPaper);
         p.drawPath(Polygon({{3, 4}, {21, 4}, {21, 16}, {11, 16}, {6, 21}, {7, 16}, {3, 16}}));
-        p.setPen(Line(kGrey, 1.2));
-        for (int i = 0; i < 3; ++i) p.drawLine(QPointF(6, 7.5 + 3 * i), QPointF(18, 7.5 + 3 * i));
+        TextLines(p, 6, 18, 7.5);
         return;
     case IconGlyph::kRecordingFolder:
         // The folder recordings go to.
@@ -648,8 +652,7 @@ void Draw(QPainter& p, IconGlyph glyph)
         // A note being written.
         Shape(p, kInk, QColor(0xff, 0xf5, 0x9d), 1.2);
         p.drawPath(Polygon({{3, 3}, {19, 3}, {19, 14}, {14, 20}, {3, 20}}));
-        p.setPen(Line(kGrey, 1.2));
-        for (int i = 0; i < 3; ++i) p.drawLine(QPointF(6, 7.5 + 3 * i), QPointF(15, 7.5 + 3 * i));
+        TextLines(p, 6, 15, 7.5);
         Pencil(p);
         return;
     case IconGlyph::kConvertExperiment:
