@@ -14,65 +14,23 @@
 #include "properties/PropWndScene.h"
 #include "properties/PropWndZoneSeq.h"
 #include "properties/SceneZones.h"
+#include "support/SceneHostFake.h"
 #include "views/ArenaEditController.h"
 
 namespace brennot::properties {
 namespace {
 
-/// Sources with real engines (source 0..n-1 track unless photometry says
-/// otherwise), their windows and video views, and what the windows saved,
-/// logged and showed.
-struct FakeHost : SceneHost {
-    explicit FakeHost(int sources = 2, int width = 640, int height = 480)
-    {
-        for (int k = 0; k < sources; ++k) {
-            engines.push_back(std::make_unique<ChannelEngine>(context));
-            EXPECT_TRUE(engines.back()->Init(k, width, height));
-        }
-    }
-    ChannelEngine* Engine(int s) override
-    {
-        return s >= 0 && s < static_cast<int>(engines.size()) ? engines[static_cast<std::size_t>(s)].get() : nullptr;
-    }
-    bool SourceSupportsTracking(int s) const override
-    {
-        return s < static_cast<int>(engines.size()) && !(photometry && s > 0);
-    }
-    bool IsPhotometrySource(int s) const override { return photometry && s > 0 && s < 4; }
-    bool PhotometryMode() const override { return photometry; }
-    int TrackingMode() const override { return mode; }
-    SceneEditInputs EditInputs(int) const override { return inputs; }
-    void HoldSaves(bool on) override { holds += on ? 1 : -1; }
-    void SaveRecord(int type, int s, int sub, int third) override
-    {
-        if (holds == 0)
-            saves.push_back({type, s, sub, third});
-        else
-            ++heldSaves;
-    }
-    void SaveExperimentSettings() override { ++experimentSaves; }
-    void SaveArenaRecords() override { ++arenaSaves; }
-    void SaveZoneAdded(bool, bool) override { ++zoneSaves; }
-    void StartSceneJob(int kind, int zone) override { jobs.push_back({kind, zone}); }
-    void Log(const char* code, const std::string& text) override { logs.push_back(std::string(code) + " " + text); }
-    void Warn(const std::string& text) override { warnings.push_back(text); }
+/// The scene host's fake with the windows and video views of this test's
+/// sources, the copier's zone copy and the sources whose names changed.
+struct FakeHost : test::SceneHostFake {
+    explicit FakeHost(int sources = 2) : SceneHostFake(sources) {}
     void NamesChanged(int s) override { renamed.push_back(s); }
-    void Beep() override { ++beeps; }
-    bool AskYesNo(const std::string& text) override
-    {
-        questions.push_back(text);
-        return answer;
-    }
     std::optional<Rgb> ChooseColor(Rgb) override { return chosen; }
     views::ArenaEditController* ViewEditor(int s) override
     {
         const auto it = views.find(s);
         return it == views.end() ? nullptr : &it->second;
     }
-    bool DeleteArenaShape(int, int) override { return false; }
-    bool DeleteZoneShape(int, int, int) override { return false; }
-    bool DeleteAllArenaShapes(int) override { return false; }
-    bool DeleteAllZoneShapes(int, int) override { return false; }
     bool CopyZone(int target, int source, int zone) override
     {
         // As the frame's copier does it: the zone's kind and colours.
@@ -123,23 +81,10 @@ struct FakeHost : SceneHost {
         Engine(s)->Arena().ArenaChanged();
     }
 
-    struct Save {
-        int type, source, sub, third;
-    };
-    EngineContext context;
-    std::vector<std::unique_ptr<ChannelEngine>> engines;
     std::vector<std::unique_ptr<PropWndScene>> scenes;
     std::vector<std::unique_ptr<PropWndZoneSeq>> sequences;
     std::map<int, views::ArenaEditController> views;
-    bool photometry = false;
-    int mode = 1;
-    SceneEditInputs inputs;
-    int holds = 0, heldSaves = 0, experimentSaves = 0, arenaSaves = 0, zoneSaves = 0, beeps = 0;
     std::vector<int> renamed;  ///< the sources whose zone or sequence names changed
-    std::vector<Save> saves;
-    std::vector<std::pair<int, int>> jobs;
-    std::vector<std::string> logs, warnings, questions;
-    bool answer = false;
     std::optional<Rgb> chosen;
 };
 

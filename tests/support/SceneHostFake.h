@@ -9,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/channel/ChannelEngine.h"
@@ -50,21 +51,25 @@ struct SceneHostFake : SceneHost {
     int TrackingMode() const override { return mode; }
     SceneEditInputs EditInputs(int) const override { return inputs; }
     void HoldSaves(bool on) override { holds += on ? 1 : -1; }
-    void SaveRecord(int type, int s, int sub, int) override
+    void SaveRecord(int type, int s, int sub, int third) override
     {
         if (holds == 0)
-            saves.push_back({type, s, sub});
+            saves.push_back({type, s, sub, third});
         else
             ++heldSaves;
     }
     void SaveExperimentSettings() override { holds == 0 ? ++experimentSaves : ++heldSaves; }
-    void SaveArenaRecords() override {}
-    void SaveZoneAdded(bool, bool) override {}
-    void StartSceneJob(int, int) override {}
+    void SaveArenaRecords() override { ++arenaSaves; }
+    void SaveZoneAdded(bool, bool) override { ++zoneSaves; }
+    void StartSceneJob(int kind, int zone) override { jobs.push_back({kind, zone}); }
     void Log(const char* code, const std::string& text) override { logs.push_back(std::string(code) + " " + text); }
     void Warn(const std::string& text) override { warnings.push_back(text); }
     void Beep() override { ++beeps; }
-    bool AskYesNo(const std::string&) override { return false; }
+    bool AskYesNo(const std::string& text) override
+    {
+        questions.push_back(text);
+        return answer;
+    }
     std::optional<Rgb> ChooseColor(Rgb) override { return std::nullopt; }
     views::ArenaEditController* ViewEditor(int) override { return nullptr; }
     bool DeleteArenaShape(int, int) override { return false; }
@@ -78,6 +83,7 @@ struct SceneHostFake : SceneHost {
 
     struct Save {
         int type, source, sub;
+        int third = -1;
         bool operator==(const Save&) const = default;
     };
     EngineContext context;
@@ -85,9 +91,11 @@ struct SceneHostFake : SceneHost {
     bool photometry = false;
     int mode = 1;
     SceneEditInputs inputs;
-    int holds = 0, heldSaves = 0, experimentSaves = 0, beeps = 0;
+    int holds = 0, heldSaves = 0, experimentSaves = 0, arenaSaves = 0, zoneSaves = 0, beeps = 0;
     std::vector<Save> saves;
-    std::vector<std::string> logs, warnings;
+    std::vector<std::pair<int, int>> jobs;  ///< the scene jobs started: kind and zone
+    std::vector<std::string> logs, warnings, questions;
+    bool answer = false;  ///< what every question is answered
 
 private:
     bool registered_;
