@@ -7,6 +7,7 @@
 #include "engine/events/HZN_TrackEvent.h"
 #include "engine/events/HZN_ZoneSeq.h"
 #include "platform/CLocale.h"
+#include "properties/OwnedCategories.h"
 #include "properties/SceneZones.h"
 
 namespace brennot::properties {
@@ -154,11 +155,7 @@ void PropWndZoneSeq::OnGridNotify(int code, PropItemId id)
         if (host_.EditInputs(source_).allRecording) return;
         sequence_ = static_cast<int>(SceneItemIdIndex(id));
     } else if (code == kNotifyTextEdited) {
-        PropItem* item = grid_.Find(id);
-        if (item && SceneItemIdField(id) == kSqName && static_cast<int>(item->EditText().size()) > kMaxNameLength) {
-            host_.Beep();
-            item->SetEditText(item->EditText().substr(0, kMaxNameLength));
-        }
+        if (SceneItemIdField(id) == kSqName && CutLongName(grid_.Find(id))) host_.Beep();
         return;
     } else if (code == kNotifyValueChanged) {
         OnValueChanged(id);

@@ -535,6 +535,11 @@ TEST_F(SequenceFixture, SequenceNamesAreUniqueAcrossBehaviourSources)
     ASSERT_EQ(host.saves.size(), 1u);
     EXPECT_EQ(host.saves[0].type, kRecordSequence);
     EXPECT_EQ(host.renamed, std::vector<int>{0});
+    // A name typed past fifty characters beeps and is cut, as the zones' are.
+    host.beeps = 0;
+    w.Grid().UserTypeText(SequenceItem(0, kSqName), std::string(51, 's'));
+    EXPECT_EQ(host.beeps, 1);
+    EXPECT_EQ(w.Grid().Find(SequenceItem(0, kSqName))->EditText(), std::string(50, 's'));
 }
 
 TEST_F(SequenceFixture, TheLimitsAndAnArenaWithoutZones)
