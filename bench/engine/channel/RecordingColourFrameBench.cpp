@@ -8,7 +8,8 @@
 // frame: the copy of the working frame for the writer, the labels' pairs,
 // the data record and the rows. BM_ColourFrameForTheWriter times that copy
 // alone against copying the whole pixels and against packing the frame on
-// the frame thread, as was done before the writer packed it.
+// the frame thread, as was done before the writer packed it;
+// BM_WriterPlanesFromColourRows the writer's packing of those rows.
 
 #include <benchmark/benchmark.h>
 
@@ -153,6 +154,33 @@ BENCHMARK(BM_ColourFrameForTheWriter)
     ->ArgsProduct({{0, 1, 2}, {1280}, {1024}})
     ->ArgsProduct({{0, 1, 2}, {1920}, {1080}})
     ->Unit(benchmark::kMicrosecond);
+
+/// The writer's side: a colour frame's B, G, R rows packed two by two and
+/// turned into the encoder's 4:2:0 planes, as the writer thread does.
+void BM_WriterPlanesFromColourRows(benchmark::State& state)
+{
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    const auto w = static_cast<std::size_t>(width);
+    std::vector<std::uint8_t> bgr(w * 3 * static_cast<std::size_t>(height));
+    for (std::size_t i = 0; i < bgr.size(); ++i) bgr[i] = static_cast<std::uint8_t>(i * 7 + i / 4093);
+    std::vector<std::uint8_t> planes(w * static_cast<std::size_t>(height) * 3 / 2), pair(w * 4);
+    for (auto _ : state) {
+        std::uint8_t* y = planes.data();
+        std::uint8_t* u = y + w * static_cast<std::size_t>(height);
+        std::uint8_t* v = u + (w / 2) * static_cast<std::size_t>(height / 2);
+        for (int row = 0; row + 1 < height; row += 2) {
+            PackBgrRowToUyvy(bgr.data() + w * 3 * static_cast<std::size_t>(row), pair.data(), width);
+            PackBgrRowToUyvy(bgr.data() + w * 3 * static_cast<std::size_t>(row + 1), pair.data() + w * 2, width);
+            const std::size_t at = static_cast<std::size_t>(row / 2) * (w / 2);
+            UyvyRowPairToYuv420(pair.data(), pair.data() + w * 2, width, y + w * static_cast<std::size_t>(row),
+                                y + w * static_cast<std::size_t>(row + 1), u + at, v + at);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bgr.size()));
+}
+BENCHMARK(BM_WriterPlanesFromColourRows)->Args({1280, 1024})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
 
 void BM_ColourFrameRecording(benchmark::State& state)
 {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #if defined(__SSE2__)
+#include <immintrin.h>
 #include <tmmintrin.h>
 #endif
 
@@ -117,7 +118,85 @@ __attribute__((target("ssse3"))) int PackBgrSsse3(const std::uint8_t* bgr, std::
     return x;
 }
 
+// The same arithmetic on sixteen pixels, eight in each 128-bit half (AVX2
+// works half by half as SSE2 does on one register): the same bytes.
+#define BRENNOT_AVX2 __attribute__((target("avx2")))
+
+BRENNOT_AVX2 inline __m256i Luma(__m256i b, __m256i g, __m256i r)
+{
+    __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(r, _mm256_set1_epi16(66)),
+                                   _mm256_mullo_epi16(g, _mm256_set1_epi16(129)));
+    sum = _mm256_add_epi16(sum, _mm256_mullo_epi16(b, _mm256_set1_epi16(25)));
+    sum = _mm256_add_epi16(sum, _mm256_set1_epi16(128));
+    return _mm256_add_epi16(_mm256_srli_epi16(sum, 8), _mm256_set1_epi16(16));
+}
+
+/// U (r, g, b weights -38, -74, 112) or V (112, -94, -18) of pairs' means.
+BRENNOT_AVX2 inline __m256i Chroma(__m256i b, __m256i g, __m256i r, short wr, short wg, short wb)
+{
+    __m256i s = _mm256_add_epi16(_mm256_mullo_epi16(r, _mm256_set1_epi16(wr)),
+                                 _mm256_mullo_epi16(g, _mm256_set1_epi16(wg)));
+    s = _mm256_add_epi16(s, _mm256_mullo_epi16(b, _mm256_set1_epi16(wb)));
+    s = _mm256_add_epi16(s, _mm256_set1_epi16(128));
+    return _mm256_add_epi16(_mm256_srai_epi16(s, 8), _mm256_set1_epi16(128));
+}
+
+/// The pairs' means of 16-bit lanes, rounded up, in the low half of each 32-bit lane.
+BRENNOT_AVX2 inline __m256i PairMeans(__m256i v)
+{
+    const __m256i even = _mm256_set1_epi32(0xFFFF);
+    return _mm256_srli_epi32(
+        _mm256_add_epi32(_mm256_add_epi32(_mm256_and_si256(v, even), _mm256_srli_epi32(v, 16)), _mm256_set1_epi32(1)),
+        1);
+}
+
+/// Sixteen B, G, R, x pixels: in each half, four in `a` and the next four
+/// in `c`; thirty-two bytes of packed pairs.
+BRENNOT_AVX2 inline __m256i PackSixteenPixels(__m256i a, __m256i c)
+{
+    const __m256i low = _mm256_set1_epi32(0xFF);
+    const __m256i b = _mm256_packs_epi32(_mm256_and_si256(a, low), _mm256_and_si256(c, low));
+    const __m256i g = _mm256_packs_epi32(_mm256_and_si256(_mm256_srli_epi32(a, 8), low),
+                                         _mm256_and_si256(_mm256_srli_epi32(c, 8), low));
+    const __m256i r = _mm256_packs_epi32(_mm256_and_si256(_mm256_srli_epi32(a, 16), low),
+                                         _mm256_and_si256(_mm256_srli_epi32(c, 16), low));
+    const __m256i y = Luma(b, g, r);
+    const __m256i even = _mm256_set1_epi32(0xFFFF);
+    const __m256i mb = PairMeans(b), mg = PairMeans(g), mr = PairMeans(r);
+    const __m256i u = _mm256_and_si256(Chroma(mb, mg, mr, -38, -74, 112), even);
+    const __m256i v = _mm256_slli_epi32(Chroma(mb, mg, mr, 112, -94, -18), 16);
+    const __m256i uv = _mm256_packus_epi16(_mm256_or_si256(u, v), _mm256_setzero_si256());
+    const __m256i luma = _mm256_packus_epi16(y, _mm256_setzero_si256());
+    return _mm256_unpacklo_epi8(uv, luma);
+}
+
+/// Four B, G, R pixels at `lo` and four at `hi` widened to B, G, R, 0, one
+/// group in each half.
+BRENNOT_AVX2 inline __m256i WidenFourAndFour(const std::uint8_t* lo, const std::uint8_t* hi)
+{
+    const __m256i both = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lo))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(hi)), 1);
+    const __m256i widen = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3, 4, 5,
+                                           -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    return _mm256_shuffle_epi8(both, widen);
+}
+
+BRENNOT_AVX2 int PackBgrAvx2(const std::uint8_t* bgr, std::uint8_t* uyvy, int width)
+{
+    int x = 0;
+    // The last load reads four bytes past the sixteen pixels.
+    for (; x + 18 <= width; x += 16) {
+        const std::uint8_t* in = bgr + 3 * x;
+        const __m256i a = WidenFourAndFour(in, in + 24);
+        const __m256i c = WidenFourAndFour(in + 12, in + 36);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(uyvy + 2 * x), PackSixteenPixels(a, c));
+    }
+    return x;
+}
+
 const bool g_hasSsse3 = __builtin_cpu_supports("ssse3");
+const bool g_hasAvx2 = __builtin_cpu_supports("avx2");
 
 /// Sixteen grey pixels to thirty-two bytes of packed pairs.
 inline void PackSixteenGrey(const std::uint8_t* grey, std::uint8_t* out)
@@ -150,7 +229,8 @@ void PackBgrRowToUyvy(const std::uint8_t* bgr, std::uint8_t* uyvy, int width)
 {
     int x = 0;
 #if defined(__SSE2__)
-    if (g_hasSsse3) x = PackBgrSsse3(bgr, uyvy, width);
+    if (g_hasAvx2) x = PackBgrAvx2(bgr, uyvy, width);
+    if (g_hasSsse3) x += PackBgrSsse3(bgr + 3 * x, uyvy + 2 * x, width - x);
 #endif
     for (; x + 1 < width; x += 2) PackUyvyPair(bgr + 3 * x, bgr + 3 * x + 3, uyvy + 2 * x);
 }

@@ -2,8 +2,9 @@
 // The kernels that make a recording's frames: the working frame (B, G, R, x)
 // or a grey image into packed 4:2:2 (U Y0 V Y1), and packed 4:2:2 or grey
 // into the encoder's planar 4:2:0. SSE2 where the machine has it (every
-// x86-64; SSSE3 for the rows of 3-byte pixels, where it has that), the same
-// integer arithmetic one pixel at a time elsewhere; both give the same bytes.
+// x86-64; SSSE3, and AVX2 sixteen pixels a step, for the rows of 3-byte
+// pixels, where it has those), the same integer arithmetic one pixel at a
+// time elsewhere; all give the same bytes.
 
 #include <cstddef>
 #include <cstdint>
