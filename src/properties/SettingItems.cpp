@@ -17,9 +17,12 @@ bool IsCheck(const settings::SettingRecord& setting)
 PropItem& AddSettingSlider(PropGridModel& grid, PropItem* parent, PropItemId id, const settings::SettingRecord& setting,
                            int index)
 {
-    PropItem& slider = grid.AddSlider(parent, id, SettingCaption(setting, index), setting.minimum, setting.maximum,
-                                      false);
-    slider.SetSliderRange(setting.minimum, setting.maximum);
+    // A camera's slider starts at the window's range until the camera gives its own.
+    const bool camera = setting.camera.get != nullptr;
+    const int lo = camera ? setting.camera.sliderMinimum : setting.minimum;
+    const int hi = camera ? setting.camera.sliderMaximum : setting.maximum;
+    PropItem& slider = grid.AddSlider(parent, id, SettingCaption(setting, index), lo, hi, false);
+    slider.SetSliderRange(lo, hi);
     slider.SetPageSize(setting.page);
     if (setting.description) slider.SetDescription(SettingDescription(setting, index));
     return slider;
@@ -29,16 +32,6 @@ PropItem& AddSettingItem(PropGridModel& grid, PropItem* parent, PropItemId id, c
                          int index)
 {
     using settings::SettingItemKind;
-    if (setting.itemKind == SettingItemKind::kSlider && setting.camera.get) {
-        // A camera's slider starts at the window's range until the camera gives its own.
-        const settings::SettingCamera& c = setting.camera;
-        PropItem& slider = grid.AddSlider(parent, id, SettingCaption(setting, index), c.sliderMinimum, c.sliderMaximum,
-                                          false);
-        slider.SetSliderRange(c.sliderMinimum, c.sliderMaximum);
-        slider.SetPageSize(setting.page);
-        if (setting.description) slider.SetDescription(SettingDescription(setting, index));
-        return slider;
-    }
     if (setting.itemKind == SettingItemKind::kSlider) return AddSettingSlider(grid, parent, id, setting, index);
     if (setting.itemKind == SettingItemKind::kShutterTable || setting.itemKind == SettingItemKind::kTenths) {
         const settings::SettingDecimal& d = setting.decimal;
