@@ -878,8 +878,8 @@ void FrameSourceModes::ApplyDefaultDesign(int source)
     ChannelEngine& e = *slot->Engine();
     {
         std::lock_guard<ChannelEngine> guard(e);
-        e.Display().SetShowContour(true);
-        e.Display().SetShowCentGrav(true);
+        settings::SetSetting(settings::setting::kShowContour, e, 1);
+        settings::SetSetting(settings::setting::kShowCentGrav, e, 1);
         settings::SetSetting(settings::setting::kConnectTrackPoints, e, 1);
         settings::SetSetting(settings::setting::kShowWholeTrack, e, 0);
         settings::SetSetting(settings::setting::kTrackPointsToShow, e, 150);
