@@ -71,8 +71,9 @@ constexpr std::size_t kMinAheadPictures = 3;
 /// (the longest of the file, a key frame every 12 in the program's
 /// recordings, at most kMaxAheadPicturesEach): a thread holding less stops
 /// in the middle of its run until the caller reaches it, and the threads
-/// overlap only partly (at 1920 x 1080, 5 pictures a thread of three gave
-/// little more than half the rate of whole runs). Their pictures and copies
+/// overlap only partly (with 5 pictures each, the most 1920 x 1080 gave
+/// before, three threads decoding runs of 12 reach at most about 1.6 times
+/// one thread's rate, against 3 with whole runs). Their pictures and copies
 /// together stay within kAheadBytesAll, as many fewer as it takes; small
 /// pictures are held as many as kAheadBytes takes, up to the same limit.
 constexpr std::size_t kMaxAheadPicturesEach = 16;
