@@ -385,11 +385,11 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
         return true;
     case 10106: {
         if (sub < 0 || sub > 2) return false;
-        const PhotoLedRecord& led = rec.photoLeds[sub];
+        const TriggerBoxInterface::PhotoLed led = ctx_.PhotoLed(sub);
         w.I32(sub);
         w.FixedString(led.name, 36);
         w.F64(led.current);
-        w.F64(led.maxCurrent);
+        w.F64(led.maximum);
         Byte(w, led.enabled);
         w.Zeros(7);
         return true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <mutex>
 
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineConstants.h"
@@ -29,6 +30,28 @@ ChannelEngine* SettingsContext::Engine(int index) const
 }
 
 bool SettingsContext::IsTriggerBoxOpen() const { return sources.Context().TriggerBox().IsOpen(); }
+
+TriggerBoxInterface::PhotoLed SettingsContext::PhotoLed(int led) const
+{
+    TriggerBoxInterface& box = sources.Context().TriggerBox();
+    std::lock_guard<platform::RecursiveLock> guard(box.Lock());
+    return box.PhotoLedOf(led);
+}
+
+void SettingsContext::SetLedPower(int led, double milliamperes) const
+{
+    TriggerBoxInterface& box = sources.Context().TriggerBox();
+    std::lock_guard<platform::RecursiveLock> guard(box.Lock());
+    box.SetLedPower(led, milliamperes);
+}
+
+void SettingsContext::StoreLed(int led, double milliamperes, bool enabled) const
+{
+    TriggerBoxInterface& box = sources.Context().TriggerBox();
+    std::lock_guard<platform::RecursiveLock> guard(box.Lock());
+    box.StoreLedPower(led, milliamperes);
+    box.StoreLedOn(led, enabled);
+}
 
 bool SettingsContext::IsCameraConfiguration() const { return sources.VideoConfiguration() == kVideoConfigCameras; }
 

@@ -5,6 +5,7 @@
 // Threading: user-interface thread only. Per-source values are read and set
 // under the source's engine lock, one section at a time.
 
+#include "engine/channel/outputs/TriggerBoxInterface.h"
 #include "settings/SettingsRecords.h"
 
 namespace brennot {
@@ -26,6 +27,14 @@ struct SettingsContext {
     ChannelEngine* Engine(int index) const;
     bool IsSourceInUse(int index) const { return Engine(index) != nullptr; }
     bool IsTriggerBoxOpen() const;
+    /// The trigger box's photometry LED `led` (0-2): its name, current,
+    /// maximum current and enabled flag, as the box keeps them.
+    TriggerBoxInterface::PhotoLed PhotoLed(int led) const;
+    /// Drives the box's LED with `milliamperes`.
+    void SetLedPower(int led, double milliamperes) const;
+    /// Keeps a current and an enabled flag in the box's LED table without
+    /// driving the LED.
+    void StoreLed(int led, double milliamperes, bool enabled) const;
     /// Video configuration is live cameras.
     bool IsCameraConfiguration() const;
     /// Photometry mode: a source in use is a photometry source.

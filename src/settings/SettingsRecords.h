@@ -37,15 +37,6 @@ struct RgbValue {
     bool operator==(const RgbValue&) const = default;
 };
 
-/// One of the box's three photometry LEDs.
-struct PhotoLedRecord {
-    std::string name;
-    double current = 0.0;
-    double maxCurrent = 0.0;
-    bool enabled = false;
-    bool operator==(const PhotoLedRecord&) const = default;
-};
-
 /// Recording start or stop condition: 0 button, 1 after a time, 2 at an input.
 struct RecordingCondition {
     int condition = 0;
@@ -221,7 +212,6 @@ struct ProgramRecords {
     std::string dataPath;
     RecordingCondition start;
     RecordingCondition stop;
-    std::array<PhotoLedRecord, 3> photoLeds{};
     ExtSenderRecord sender;
     Reconstruction3DRecord threeD;
     bool groupNameBottomLeft = false;

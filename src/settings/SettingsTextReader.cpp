@@ -597,14 +597,14 @@ bool SettingsTextReader::ReadCommonSection(int id)
         Skip(2);  // maximum current and enabled flag: the box keeps its own
         (void)name;
         if (apply && ctx_.IsCameraConfiguration() && ctx_.IsTriggerBoxOpen() && number >= 1 && number <= 3) {
-            PhotoLedRecord& led = rec.photoLeds[number - 1];
-            // Neither a negative current nor one at the limit is taken; only a
-            // current that differs from the LED's own is worth a note (a box
-            // without photometry LEDs has 0 of at most 0 for each).
-            if (current >= 0.0 && current < led.maxCurrent)
-                led.current = current;
+            const TriggerBoxInterface::PhotoLed led = ctx_.PhotoLed(number - 1);
+            // Neither a negative current nor one at the box's limit drives
+            // the LED; only a current that differs from the LED's own is
+            // worth a note (a box without photometry LEDs has 0 of at most 0).
+            if (current >= 0.0 && current < led.maximum)
+                ctx_.SetLedPower(number - 1, current);
             else if (current != led.current)
-                Note(formatC("photometry LED %d current %.1f is outside 0-%.1f", number, current, led.maxCurrent));
+                Note(formatC("photometry LED %d current %.1f is outside 0-%.1f", number, current, led.maximum));
         }
         return true;
     }

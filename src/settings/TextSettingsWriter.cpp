@@ -843,12 +843,12 @@ void TextSettingsWriter::WriteExtSenderSection()
 void TextSettingsWriter::WritePhotoLedSections()
 {
     for (int i = 0; i < 3; ++i) {
-        const PhotoLedRecord& led = ctx_.records.photoLeds[i];
+        const TriggerBoxInterface::PhotoLed led = ctx_.PhotoLed(i);
         out_.Section(section::kPhotoLed, "//Photo LED info");
         out_.Int(i + 1, "//LED number");
         out_.Text(led.name, out_.Label("//LED ", i + 1, " name"));
         out_.Real(led.current, out_.Label("//LED ", i + 1, " current"), 1);
-        out_.Real(led.maxCurrent, out_.Label("//LED ", i + 1, " Max current"), 1);
+        out_.Real(led.maximum, out_.Label("//LED ", i + 1, " Max current"), 1);
         out_.Flag(led.enabled, out_.Label("//LED ", i + 1, " enabled"));
     }
 }

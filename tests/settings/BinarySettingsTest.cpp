@@ -445,15 +445,24 @@ TEST(BinarySettingsReader, QualityAndFileValuesFollowTheirRules)
 
 TEST(BinarySettingsReader, PhotometryLedsOfRecordedSessionsAreRemembered)
 {
-    // Saved with live cameras and the box open, so the file holds the three LEDs.
+    // Saved with live cameras and the box open, so the file holds the box's three LEDs.
     SettingsSetup a(kFixtureRoles);
     FillFixture(a);
     a.channels.SetVideoConfiguration(kVideoConfigCameras);
     a.box.SetOpen(true);
-    a.records.photoLeds = {PhotoLedRecord{"Blue", 25.0, 100.0, true}, PhotoLedRecord{"Violet", 150.0, 200.0, false},
-                           PhotoLedRecord{"Green", -5.0, 100.0, true}};
+    const std::array<TriggerBoxInterface::PhotoLed, 3> saved{TriggerBoxInterface::PhotoLed{"Blue", 25.0, 100.0, true},
+                                                             {"Violet", 150.0, 200.0, false},
+                                                             {"Green", -5.0, 100.0, true}};
+    for (int i = 0; i < 3; ++i) a.box.SetPhotoLed(i, saved[static_cast<std::size_t>(i)]);
     const Bytes file = BuildBinarySettings(a.ctx());
     ASSERT_NE(RecordAt(file, 10106), std::string::npos);
+    // The record is the box's table: LED 1's name at +4, its maximum at +48.
+    const Bytes violet = BinarySettingsWriter(a.ctx()).Payload(10106, -1, 1, -1);
+    ASSERT_EQ(violet.size(), 64u);
+    EXPECT_EQ(std::string(violet.begin() + 4, violet.begin() + 10), "Violet");
+    double maximum = 0.0;
+    std::memcpy(&maximum, violet.data() + 48, sizeof maximum);
+    EXPECT_EQ(maximum, 200.0);
     // Without a photometry source (not in photometry mode) there are none.
     {
         SettingsSetup behaviour({kRoleBehavior});
@@ -469,7 +478,8 @@ TEST(BinarySettingsReader, PhotometryLedsOfRecordedSessionsAreRemembered)
         std::array<double, 3> current;
         std::array<bool, 3> enabled;
     };
-    // The box here allows 100 on every LED: 150 and a negative current are not taken.
+    // The box here allows 100 on every LED: 150 and a negative current are
+    // not taken. A remembered LED is not driven.
     for (const Case& c :
          {Case{"files, review", kVideoConfigFiles, true, {25.0, 10.0, 10.0}, {true, false, true}},
           Case{"files, new sessions", kVideoConfigFiles, false, {10.0, 10.0, 10.0}, {false, true, false}},
@@ -477,27 +487,37 @@ TEST(BinarySettingsReader, PhotometryLedsOfRecordedSessionsAreRemembered)
         Fresh b;
         b.s.channels.SetVideoConfiguration(c.config);
         b.s.box.SetOpen(false);
-        for (auto& led : b.s.records.photoLeds) led = PhotoLedRecord{"", 10.0, 100.0, false};
-        b.s.records.photoLeds[1].enabled = true;
+        for (int i = 0; i < 3; ++i) b.s.box.SetPhotoLed(i, {"", 10.0, 100.0, i == 1});
         BinaryLoadOptions options;
         options.reviewMode = c.review;
         const BinaryLoadResult r = LoadBinarySettings(file, b.s.ctx(), nullptr, options);
         ASSERT_TRUE(r.ok) << c.what << r.message;
         for (int i = 0; i < 3; ++i) {
-            EXPECT_DOUBLE_EQ(b.s.records.photoLeds[i].current, c.current[i]) << c.what << " LED " << i;
-            EXPECT_EQ(b.s.records.photoLeds[i].enabled, c.enabled[i]) << c.what << " LED " << i;
+            EXPECT_DOUBLE_EQ(b.s.ctx().PhotoLed(i).current, c.current[i]) << c.what << " LED " << i;
+            EXPECT_EQ(b.s.ctx().PhotoLed(i).enabled, c.enabled[i]) << c.what << " LED " << i;
+            EXPECT_TRUE(b.s.box.LedDrives(i).empty()) << c.what << " LED " << i;
         }
+    }
+    // Live cameras with the box open: a current below the box's maximum drives the LED.
+    {
+        Fresh b;
+        b.s.channels.SetVideoConfiguration(kVideoConfigCameras);
+        b.s.box.SetOpen(true);
+        for (int i = 0; i < 3; ++i) b.s.box.SetPhotoLed(i, {"", 10.0, 100.0, false});
+        const BinaryLoadResult r = LoadBinarySettings(file, b.s.ctx());
+        ASSERT_TRUE(r.ok) << r.message;
+        EXPECT_EQ(b.s.box.LedDrives(0), std::vector<double>{25.0});
+        EXPECT_TRUE(b.s.box.LedDrives(1).empty());
+        EXPECT_TRUE(b.s.box.LedDrives(2).empty());
     }
     // A box without photometry LEDs (0 of at most 0) reads its own 0 silently.
     SettingsSetup z(kFixtureRoles);
     FillFixture(z);
     z.channels.SetVideoConfiguration(kVideoConfigCameras);
     z.box.SetOpen(true);
-    for (auto& led : z.records.photoLeds) led = PhotoLedRecord{"", 0.0, 0.0, false};
     const Bytes zero = BuildBinarySettings(z.ctx());
     Fresh b;
     b.s.channels.SetVideoConfiguration(kVideoConfigFiles);
-    for (auto& led : b.s.records.photoLeds) led = PhotoLedRecord{"", 0.0, 0.0, false};
     BinaryLoadOptions options;
     options.reviewMode = true;
     const BinaryLoadResult r = LoadBinarySettings(zero, b.s.ctx(), nullptr, options);

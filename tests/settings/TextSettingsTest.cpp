@@ -644,32 +644,34 @@ TEST(TextSettingsReader, ASettingsFileNeverRedirectsTheRealTimeOutputOnItsOwn)
     }
 }
 
-TEST(TextSettingsReader, PhotometryLedCurrentMustLieBelowItsMaximum)
+TEST(TextSettingsReader, PhotometryLedCurrentMustLieBelowTheBoxsMaximum)
 {
     // The LED as the box has it, the current the file keeps, the LED's
-    // current after the load and whether the load notes a dropped value. A
-    // box without photometry LEDs (0 of at most 0) reads its own 0 silently.
+    // current after the load, whether the load drove the LED and whether it
+    // notes a dropped value. A box without photometry LEDs (0 of at most 0)
+    // reads its own 0 silently and drives nothing.
     struct Case {
         double boxCurrent, boxMaximum;
         const char* current;
         double expected;
-        bool noted;
+        bool driven, noted;
     };
-    for (const Case& c : {Case{10.0, 100.0, "50.0", 50.0, false}, Case{10.0, 100.0, "-5.0", 10.0, true},
-                          Case{10.0, 100.0, "100.0", 10.0, true}, Case{10.0, 100.0, "0.0", 0.0, false},
-                          Case{0.0, 0.0, "0.0", 0.0, false}, Case{0.0, 0.0, "5.0", 0.0, true}}) {
+    for (const Case& c : {Case{10.0, 100.0, "50.0", 50.0, true, false}, Case{10.0, 100.0, "-5.0", 10.0, false, true},
+                          Case{10.0, 100.0, "100.0", 10.0, false, true}, Case{10.0, 100.0, "0.0", 0.0, true, false},
+                          Case{0.0, 0.0, "0.0", 0.0, false, false}, Case{0.0, 0.0, "5.0", 0.0, false, true}}) {
         SettingsSetup a(kFixtureRoles);
         FillFixture(a);
         a.channels.SetVideoConfiguration(kVideoConfigCameras);
         a.box.SetOpen(true);
-        a.records.photoLeds[0] = PhotoLedRecord{"Blue", c.boxCurrent, c.boxMaximum, true};
+        a.box.SetPhotoLed(0, {"Blue", c.boxCurrent, c.boxMaximum, true});
         char stored[32];
         std::snprintf(stored, sizeof stored, "%.1f\t//LED 1 current", c.boxCurrent);
         const std::string text = Replace(BuildTextSettings(a.ctx()), stored,
                                          std::string(c.current) + "\t//LED 1 current");
         const TextLoadResult r = LoadTextSettings(text, a.ctx());
         ASSERT_TRUE(r.ok) << c.current;
-        EXPECT_DOUBLE_EQ(a.records.photoLeds[0].current, c.expected) << c.current;
+        EXPECT_DOUBLE_EQ(a.ctx().PhotoLed(0).current, c.expected) << c.current;
+        EXPECT_EQ(a.box.LedDrives(0), c.driven ? std::vector<double>{c.expected} : std::vector<double>{}) << c.current;
         int notes = 0;
         for (const std::string& note : r.notes) notes += note.find("photometry LED 1 current") != std::string::npos;
         EXPECT_EQ(notes, c.noted ? 1 : 0) << c.current << " of at most " << c.boxMaximum;

@@ -195,7 +195,9 @@ double FrameSourcePorts::LedMaximum(int led) const
 }
 double FrameSourcePorts::LedCurrent(int led) const
 {
-    return core_.App().settingsRecords.photoLeds[static_cast<std::size_t>(std::clamp(led, 0, 2))].current;
+    recording::HZN_TrigBox& box = core_.App().triggerBox;
+    std::lock_guard<platform::RecursiveLock> guard(box.Lock());
+    return box.LedRecord(led).current;
 }
 bool FrameSourcePorts::IsLedOn(int led) const
 {
@@ -206,7 +208,6 @@ bool FrameSourcePorts::IsLedOn(int led) const
 void FrameSourcePorts::SetLedPower(int led, double milliamperes)
 {
     if (led < 0 || led > 2) return;
-    core_.App().settingsRecords.photoLeds[static_cast<std::size_t>(led)].current = milliamperes;
     recording::HZN_TrigBox& box = core_.App().triggerBox;
     std::lock_guard<platform::RecursiveLock> guard(box.Lock());
     box.SetLedPower(led, milliamperes);

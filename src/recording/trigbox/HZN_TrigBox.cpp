@@ -672,6 +672,13 @@ void HZN_TrigBox::StoreLedOn(int led, bool on)
     if (led >= 0 && led <= 2) leds_[static_cast<std::size_t>(led)].on = on;
 }
 
+TriggerBoxInterface::PhotoLed HZN_TrigBox::PhotoLedOf(int led) const
+{
+    if (!IsPhotoLed(led)) return {};
+    const Led& l = leds_[static_cast<std::size_t>(led)];
+    return PhotoLed{l.name, l.current, l.maximum, l.on};
+}
+
 void HZN_TrigBox::ResetPhotometryOutputs()
 {
     BRENNOT_ASSERT_HELD(lock_);

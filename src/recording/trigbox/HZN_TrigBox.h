@@ -136,10 +136,13 @@ public:
     static int RecordChannel(int record) { return record < 4 ? 3 - record : record; }
 
     // Photometry LEDs (0 "Blue 465nm", 1 "UV 410nm", 2 "Lime 560nm").
-    void SetLedPower(int led, double value);
-    void StoreLedPower(int led, double value);
+    void SetLedPower(int led, double value) override;
+    void StoreLedPower(int led, double value) override;
     void SetLedOn(int led, bool on);
-    void StoreLedOn(int led, bool on);
+    void StoreLedOn(int led, bool on) override;
+    /// Name, current, maximum and on flag: the table the settings files
+    /// write and check a loaded current against.
+    PhotoLed PhotoLedOf(int led) const override;
     void ResetPhotometryOutputs();
     const Led& LedRecord(int led) const { return leds_[static_cast<std::size_t>(led < 0 || led > 2 ? 0 : led)]; }
     /// The drive code of LED power `value` (also the clamp of the polynomial).

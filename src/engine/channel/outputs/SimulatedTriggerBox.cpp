@@ -1,6 +1,7 @@
 #include "engine/channel/outputs/SimulatedTriggerBox.h"
 
 #include <mutex>
+#include <utility>
 
 namespace brennot {
 
@@ -43,6 +44,44 @@ void SimulatedTriggerBox::SetFrameRate(int fps)
 {
     CheckLock();
     if (open_.load()) frameRate_ = fps;
+}
+
+TriggerBoxInterface::PhotoLed SimulatedTriggerBox::PhotoLedOf(int led) const
+{
+    CheckLock();
+    return IsPhotoLed(led) ? leds_[static_cast<std::size_t>(led)] : PhotoLed{};
+}
+
+void SimulatedTriggerBox::SetLedPower(int led, double milliamperes)
+{
+    CheckLock();
+    if (!IsPhotoLed(led)) return;
+    leds_[static_cast<std::size_t>(led)].current = milliamperes;
+    ledDrives_[static_cast<std::size_t>(led)].push_back(milliamperes);
+}
+
+void SimulatedTriggerBox::StoreLedPower(int led, double milliamperes)
+{
+    CheckLock();
+    if (IsPhotoLed(led)) leds_[static_cast<std::size_t>(led)].current = milliamperes;
+}
+
+void SimulatedTriggerBox::StoreLedOn(int led, bool on)
+{
+    CheckLock();
+    if (IsPhotoLed(led)) leds_[static_cast<std::size_t>(led)].enabled = on;
+}
+
+void SimulatedTriggerBox::SetPhotoLed(int led, PhotoLed value)
+{
+    std::lock_guard<platform::RecursiveLock> guard(lock_);
+    if (IsPhotoLed(led)) leds_[static_cast<std::size_t>(led)] = std::move(value);
+}
+
+std::vector<double> SimulatedTriggerBox::LedDrives(int led) const
+{
+    std::lock_guard<platform::RecursiveLock> guard(lock_);
+    return IsPhotoLed(led) ? ledDrives_[static_cast<std::size_t>(led)] : std::vector<double>{};
 }
 
 void SimulatedTriggerBox::CheckLock() const

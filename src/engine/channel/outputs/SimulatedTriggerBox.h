@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/channel/outputs/TriggerBoxInterface.h"
@@ -45,6 +46,10 @@ public:
     void SetDigitalOutputMode(int line, int mode) override;
     void SetOutputInUse(int line, bool inUse) override;
     bool GetDigitalOutputState(int line) const override { return open_.load() && IsOutputOn(line); }
+    PhotoLed PhotoLedOf(int led) const override;
+    void SetLedPower(int led, double milliamperes) override;
+    void StoreLedPower(int led, double milliamperes) override;
+    void StoreLedOn(int led, bool on) override;
 
     void SetOpen(bool open) { open_ = open; }
     /// The program-wide input list: input i reads line lines[i].
@@ -56,6 +61,11 @@ public:
     /// The last frame rate given to an open box (0: none yet).
     int FrameRate() const { return frameRate_.load(); }
     int StopAllCalls() const { return stopAllCalls_.load(); }
+    /// The LED table as a box reads it from its information pages. Takes
+    /// the lock itself, as LedDrives does.
+    void SetPhotoLed(int led, PhotoLed value);
+    /// The currents the LED was driven with, in order.
+    std::vector<double> LedDrives(int led) const;
 
     // The output log and line states.
     std::vector<LoggedCall> CallLog() const;
@@ -84,6 +94,8 @@ private:
     std::vector<LoggedCall> log_;
     std::array<bool, kLines> on_{};
     std::array<std::uint32_t, kLines> duration_{};
+    std::array<PhotoLed, kPhotoLeds> leds_{};
+    std::array<std::vector<double>, kPhotoLeds> ledDrives_{};
 };
 
 }  // namespace brennot

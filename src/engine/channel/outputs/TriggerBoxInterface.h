@@ -65,6 +65,32 @@ public:
     /// configuration may time them otherwise).
     virtual bool PacesCamerasAtOneRate() const { return true; }
 
+    // The photometry LEDs (0 465 nm, 1 410 nm, 2 560 nm), under Lock().
+    static constexpr int kPhotoLeds = 3;
+    static bool IsPhotoLed(int led) { return led >= 0 && led < kPhotoLeds; }
+    /// One LED of the box's table: its name, its current and the largest
+    /// current it takes (mA), and whether it is switched on.
+    struct PhotoLed {
+        std::string name;
+        double current = 0.0;
+        double maximum = 0.0;
+        bool enabled = false;
+        bool operator==(const PhotoLed&) const = default;
+    };
+    /// The LED as the box keeps it; a box without photometry LEDs (and an
+    /// LED out of range) has no name and 0 of at most 0.
+    virtual PhotoLed PhotoLedOf(int led) const
+    {
+        (void)led;
+        return {};
+    }
+    /// Drives the LED with `milliamperes` (kept as its current).
+    virtual void SetLedPower(int led, double milliamperes) { (void)led, (void)milliamperes; }
+    /// Keeps a current and an enabled flag in the table without driving the
+    /// LED (the box as it was when a recorded session was made).
+    virtual void StoreLedPower(int led, double milliamperes) { (void)led, (void)milliamperes; }
+    virtual void StoreLedOn(int led, bool on) { (void)led, (void)on; }
+
     /// The one conversion of a pulse duration, used by every caller:
     /// round(seconds x 1e6), negative or NaN durations 0, bounded to 32 bits.
     static std::uint32_t PulseMicroseconds(double seconds)

@@ -19,6 +19,7 @@
 #include "views/ui/VideoView.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/sources/CameraDevice.h"
+#include "engine/sources/CameraModels.h"
 #include "engine/sources/SourceChannel.h"
 #include "experiments/ExperimentFiles.h"
 #include "platform/FileOps.h"
@@ -734,7 +735,69 @@ TEST(SourceWindow, PhotometryDeviceDrivesItsLed)
     EXPECT_FALSE(graph->Graph().Plot().ShowsZones());
     // The current goes to LED 2's record (the box's lock taken for the box).
     ASSERT_TRUE(grid.UserCommitText(kSrcLedCurrent, "0"));
-    EXPECT_DOUBLE_EQ(rig.app.settingsRecords.photoLeds[2].current, grid.Find(kSrcLedCurrent)->GetDouble());
+    EXPECT_DOUBLE_EQ(rig.app.triggerBox.LedRecord(2).current, grid.Find(kSrcLedCurrent)->GetDouble());
+}
+
+// The photometry rig as a user starts it: the box's LEDs (as its pages give
+// them, at most 100 mA each) are what a settings file keeps, a loaded current
+// below that maximum drives the LED, and the Source window's LED row shows
+// the box's range and current.
+TEST(SourceWindow, PhotometryLedsAreTheBoxsInTheSettingsFilesAndTheirRow)
+{
+    test::TempDir dir{"brennot-photo-leds"};
+    AppOptions o = test::UserOptions(dir.path());
+    o.photometryMode = true;
+    test::AssembledProgram program(o, [](AppContext& app) {
+        app.simulatedCameras.AddCamera({std::string(kFireflyMvMono), 1, 30});
+        app.simulatedCameras.AddCamera({std::string(kGrasshopper3), 2, 60, 0, true});
+        app.simulatedCameras.AddCamera({std::string(kGrasshopper3), 3, 30});
+    });
+    ASSERT_TRUE(program.Assembled());
+    AppContext& app = program.App();
+    MainWindow& window = program.Window();
+    ASSERT_EQ(window.Core().SourceModes().VideoConfiguration(), kVideoConfigCameras);
+    ASSERT_TRUE(app.channels.IsPhotometrySourceAt(1));
+    const std::string saved = settings::BuildTextSettings(window.Core().Settings());
+    EXPECT_NE(saved.find("Blue 465nm\t//LED 1 name\n50.0\t//LED 1 current\n100.0\t//LED 1 Max current"),
+              std::string::npos)
+        << saved.substr(saved.find("//Photo LED info"), 200);
+    EXPECT_NE(saved.find("Lime 560nm\t//LED 3 name"), std::string::npos);
+
+    // 30 mA for LED 1 (below its maximum) drives it; 100 mA for LED 3 (at it) does not.
+    std::string edited = saved;
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"50.0\t//LED 1 current", "30.0\t//LED 1 current"},
+          {"50.0\t//LED 3 current", "100.0\t//LED 3 current"}}) {
+        const std::size_t at = edited.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        edited.replace(at, from.size(), to);
+    }
+    const std::filesystem::path file = dir.path() / "leds.bnst";
+    test::writeFileText(file, edited);
+    ASSERT_TRUE(window.Core().SettingsFiles().LoadSettingsAndRefresh(file));
+    std::uint32_t driven = 0;
+    {
+        std::lock_guard<platform::RecursiveLock> guard(app.triggerBox.Lock());
+        EXPECT_DOUBLE_EQ(app.triggerBox.LedRecord(0).current, 30.0);
+        EXPECT_DOUBLE_EQ(app.triggerBox.LedRecord(2).current, 50.0);
+        driven = recording::HZN_TrigBox::LedDriveCode(app.triggerBox.LedRecord(0), 30.0) & 0xFFFC;
+    }
+    EXPECT_EQ(app.simulatedBoard->Register(60 + app.triggerBox.LedRecord(0).channelCode) & 0xFFFF, driven);
+
+    // Source 1 drives the 465 nm LED: its row has the box's range and current.
+    auto* pane = dynamic_cast<SourcePane*>(window.FindPane(kSourcePanes[1]));
+    ASSERT_NE(pane, nullptr);
+    pane->EnsureWindow();
+    pane->Window()->UpdateSourceProperties();
+    PropItem* row = pane->Window()->Grid().Find(kSrcLedCurrent);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->Description(), "Amplitude of current for 465nm LED (range: 0 - 100 mA)");
+    EXPECT_DOUBLE_EQ(row->GetDouble(), 30.0);
+    // A current typed beyond the range is the box's maximum.
+    ASSERT_TRUE(pane->Window()->Grid().UserCommitText(kSrcLedCurrent, "150"));
+    EXPECT_DOUBLE_EQ(row->GetDouble(), 100.0);
+    std::lock_guard<platform::RecursiveLock> guard(app.triggerBox.Lock());
+    EXPECT_DOUBLE_EQ(app.triggerBox.LedRecord(0).current, 100.0);
 }
 
 // The Adjust button puts the video view in the bar's mode: a drag moves the
