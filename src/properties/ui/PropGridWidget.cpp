@@ -161,7 +161,9 @@ public:
         case Qt::DisplayRole:
         case Qt::EditRole:
             if (!value) {
-                return Text(item->Caption());
+                // A caption's tab (the contour treatment's slider) takes no tab stop: in the
+                // narrow name column it would push the text out to "...".
+                return Text(item->Caption()).remove(QLatin1Char('\t'));
             }
             return IsCheckKind(item->Kind()) ? QString() : Text(item->ValueText());
         case Qt::ToolTipRole: return Text(item->Description());

@@ -91,8 +91,16 @@ TEST_F(Fixture, EveryKindPaintsAndIsScreenshot)
     grid.AddDecimalSlider(&cat, 13, "Decimal slider", 10, 20).SetValue(12.5);
     grid.AddPlain(&cat, 14, "Highlighted", "yellow").SetHighlighted(true);
     grid.AddPlain(&cat, 15, "Hidden", "not shown").SetHidden(true);
+    grid.AddSlider(&cat, 16, "\t     Indented", 0, 10, false);
     Show();
     EXPECT_FALSE(widget->ValueRect(15).isValid());
+    // A caption's tab is not drawn: the name shows after its blanks, not as "...".
+    const QAbstractItemModel* model = widget->Tree()->model();
+    EXPECT_EQ(model
+                  ->match(model->index(0, 0), Qt::DisplayRole, QStringLiteral("     Indented"), 1,
+                          Qt::MatchExactly | Qt::MatchRecursive)
+                  .size(),
+              1);
     grid.Select(10);
     ASSERT_NE(widget->InplaceSlider(), nullptr);
     EXPECT_EQ(widget->DescriptionText(), "");
