@@ -84,9 +84,11 @@ namespace {
 constexpr int kW = 640;
 constexpr int kH = 480;
 constexpr int kFrames = 300;
-/// Frames of the footage at the larger sizes: five runs of 12 from key
-/// frame to key frame, enough for decoding ahead to run as it goes on.
-constexpr int kLargeFrames = 60;
+/// Frames of the footage at the larger sizes, as many as of the others:
+/// each pass starts again at the first frame, and the runs decoding ahead
+/// overlap only once the first run is under way (with 60 frames, three
+/// threads lost a third of their rate to that start).
+constexpr int kLargeFrames = kFrames;
 
 struct BenchFiles {
     std::filesystem::path dir;
