@@ -297,8 +297,10 @@ void EngineEventEvaluation::EvaluateAt(double now)
     eventNow_ = now;
     frameValues_ = engine_.Source().Values();
     EvaluateTrackEvents();
-    if (IsFullPath(frameValues_.processingMode)) EvaluateCombinationsOfSource();
-    if (globalOwner_) EvaluateCombinationsOfProgram();
+    // The combinations see the tracking events' states of this frame; each
+    // step takes the lock its holder already has (a depth count).
+    if (IsFullPath(frameValues_.processingMode)) EvaluateSourceCombinations();
+    if (globalOwner_) EvaluateGlobalCombinations();
 }
 
 void EngineEventEvaluation::ApplyLostRule(HZN_TrackEvent& e, double delta, double markerValue)
