@@ -131,7 +131,7 @@ TEST(PropWndTracker, ARefillWritesNothingAndLeavesTheOtherSourcesAlone)
     PropWndTracker& w = host.Open(1);
     w.UpdateTrackerVisualizations(3);
     w.UpdateTrackerProperties();
-    EXPECT_TRUE(ItemOf(w, kTrkContour, 0, 810).GetCheck());
+    EXPECT_TRUE(ItemOf(w, kTrkContour, 0, settings::setting::kMotionMeasure.item).GetCheck());
     EXPECT_TRUE(ItemOf(w, kTrkMarkerColors, 2, 906).GetCheck());
     EXPECT_FALSE(host.engines[0]->Tracking().BodySettings().IsMotionMeasureOn());
     EXPECT_FALSE(host.engines[2]->Tracking().MarkerSettings().IsMarkerSelected(2));
@@ -156,13 +156,13 @@ TEST(PropWndTracker, MotionMeasureGoesToEveryTrackingSourceAndIsSavedOncePerSour
     FakeHost host;
     PropWndTracker& w0 = host.Open(0);
     PropWndTracker& w2 = host.Open(2);
-    ClickCheck(w2, ItemOf(w2, kTrkContour, 0, 810));
+    ClickCheck(w2, ItemOf(w2, kTrkContour, 0, settings::setting::kMotionMeasure.item));
     for (auto& e : host.engines) EXPECT_TRUE(e->Tracking().BodySettings().IsMotionMeasureOn());
-    EXPECT_TRUE(ItemOf(w0, kTrkContour, 0, 810).GetCheck());
+    EXPECT_TRUE(ItemOf(w0, kTrkContour, 0, settings::setting::kMotionMeasure.item).GetCheck());
     for (int k = 0; k < 3; ++k) EXPECT_EQ(host.Saved(kRecordContour, k), 1) << k;
     // The send button is the first source's only.
-    EXPECT_TRUE(ItemOf(w0, kTrkContour, 0, 810).IsButtonPresent());
-    EXPECT_FALSE(ItemOf(w2, kTrkContour, 0, 810).IsButtonPresent());
+    EXPECT_TRUE(ItemOf(w0, kTrkContour, 0, settings::setting::kMotionMeasure.item).IsButtonPresent());
+    EXPECT_FALSE(ItemOf(w2, kTrkContour, 0, settings::setting::kMotionMeasure.item).IsButtonPresent());
 }
 
 // The motion measure's row carries two values: its send button sends the
@@ -175,7 +175,7 @@ TEST(PropWndTracker, TheMotionMeasuresSendButtonIsNotItsCheck)
     host.live = true;
     PropWndTracker& w = host.Open(0);
     host.saves.clear();
-    PropItem& motion = ItemOf(w, kTrkContour, 0, setting::kMotionMeasure.item);
+    PropItem& motion = ItemOf(w, kTrkContour, 0, settings::setting::kMotionMeasure.item);
     motion.MarkButtonCreated();  // as the grid's painting does
     w.Grid().UserClickSendButton(motion.Id());
     EXPECT_EQ(GetSetting(setting::kSendMotionMeasure, *host.engines[0]), 1);
@@ -298,7 +298,7 @@ TEST(PropWndTracker, BackgroundReadyThenDeletedAndUseBackground)
     FakeHost host;
     PropWndTracker& w = host.Open(0);
     PropItem& bg = ItemOf(w, kTrkContour, 0, 801);
-    PropItem& use = ItemOf(w, kTrkContour, 0, 803);
+    PropItem& use = ItemOf(w, kTrkContour, 0, settings::setting::kUseBackground.item);
     EXPECT_EQ(bg.ValueText(), "No image");
     EXPECT_TRUE(use.IsReadOnly());
     w.Grid().UserClickButton(bg.Id(), 1);
@@ -311,13 +311,13 @@ TEST(PropWndTracker, BackgroundReadyThenDeletedAndUseBackground)
     EXPECT_TRUE(bg.IsButtonEnabled(2));
     ClickCheck(w, use);
     EXPECT_TRUE(host.engines[0]->Tracking().BodySettings().IsUseBackground());
-    EXPECT_TRUE(ItemOf(w, kTrkContour, 0, 802).IsHidden());
+    EXPECT_TRUE(ItemOf(w, kTrkContour, 0, settings::setting::kObjectVsBackground.item).IsHidden());
     w.Grid().UserClickButton(bg.Id(), 3);
     EXPECT_EQ(bg.ValueText(), "No Image");
     EXPECT_FALSE(use.GetCheck());
     EXPECT_FALSE(host.engines[0]->Tracking().BodySettings().IsUseBackground());
     EXPECT_FALSE(host.engines[0]->Background().IsBackgroundReady());
-    EXPECT_FALSE(ItemOf(w, kTrkContour, 0, 802).IsHidden());
+    EXPECT_FALSE(ItemOf(w, kTrkContour, 0, settings::setting::kObjectVsBackground.item).IsHidden());
     EXPECT_EQ(host.Saved(kRecordContour, 0), 2);
 }
 

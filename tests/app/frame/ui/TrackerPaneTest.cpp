@@ -85,7 +85,8 @@ TEST(TrackerPane, ShowsTheContourItemsCapturesABackgroundAndFollowsTheLedCommand
 
     // Capture: the engine learns the background, WM_USER+2 makes it ready.
     properties::PropItem* bg = grid.Find(TrackerId(properties::kTrkContour, 0, 801));
-    properties::PropItem* use = grid.Find(TrackerId(properties::kTrkContour, 0, 803));
+    properties::PropItem* use = grid.Find(
+        TrackerId(properties::kTrkContour, 0, settings::setting::kUseBackground.item));
     ASSERT_TRUE(bg && use);
     EXPECT_TRUE(use->IsReadOnly());
     grid.UserClickButton(bg->Id(), 1);
