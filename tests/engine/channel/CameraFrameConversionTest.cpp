@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <opencv2/core/parallel/parallel_backend.hpp>
+#include <opencv2/imgproc.hpp>
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -84,6 +87,74 @@ TEST(CameraFrameConversionTest, DemosaicsWithTheRecordersCopyOfEachRow)
         }
     EXPECT_EQ(upper.back(), 0xCD);
     EXPECT_EQ(lower.back(), 0xCD);
+}
+
+std::vector<std::uint8_t> NoisyRaw(int w, int h)
+{
+    std::vector<std::uint8_t> raw(static_cast<std::size_t>(w) * h);
+    std::uint32_t v = 12345;
+    for (auto& b : raw) b = static_cast<std::uint8_t>((v = v * 1664525u + 1013904223u) >> 24);
+    return raw;
+}
+
+// The frame is demosaicked in bands: every pixel as OpenCV's demosaic of the
+// whole frame gives, at the band seams, at the frame's borders and for sizes
+// whose last band is one, two or more rows.
+TEST(CameraFrameConversionTest, DemosaicsInBandsAsTheWholeFrame)
+{
+    struct Size {
+        int w, h;
+    };
+    for (const Size size : {Size{1280, 203}, Size{1920, 97}, Size{2001, 66}, Size{20000, 9}, Size{13, 3}, Size{6, 2}}) {
+        const int w = size.w, h = size.h;
+        const std::vector<std::uint8_t> raw = NoisyRaw(w, h);
+        for (int pattern : {kRawRGGB, kRawBGGR}) {
+            SCOPED_TRACE(testing::Message() << w << " x " << h << " pattern " << pattern);
+            const int code = pattern == kRawRGGB ? cv::COLOR_BayerBG2BGRA : cv::COLOR_BayerRG2BGRA;
+            cv::Mat whole;
+            cv::cvtColor(cv::Mat(h, w, CV_8UC1, const_cast<std::uint8_t*>(raw.data())), whole, code);
+            std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * h * 4, 0xEE);
+            ASSERT_TRUE(DemosaicToWorkingFrame({raw.data(), w, h, static_cast<std::size_t>(w), raw.size()}, pattern,
+                                               {out.data(), w, h, static_cast<std::size_t>(w) * 4, out.size()}));
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const std::uint8_t* p = &out[(static_cast<std::size_t>(y) * w + x) * 4];
+                    const cv::Vec4b q = whole.at<cv::Vec4b>(y, x);
+                    ASSERT_TRUE(p[0] == q[0] && p[1] == q[1] && p[2] == q[2] && p[3] == 0) << x << "," << y;
+                }
+        }
+    }
+}
+
+// OpenCV's workers are not woken for a camera's frame: every camera already
+// converts on its own thread.
+TEST(CameraFrameConversionTest, DemosaicsOnTheCallingThread)
+{
+    struct CountingBackend : cv::parallel::ParallelForAPI {
+        int calls = 0;
+        void parallel_for(int tasks, FN_parallel_for_body_cb_t body, void* data) override
+        {
+            ++calls;
+            body(0, tasks, data);
+        }
+        int getThreadNum() const override { return 0; }
+        int getNumThreads() const override { return 4; }
+        int setNumThreads(int) override { return 4; }
+        const char* getName() const override { return "counting"; }
+    };
+    auto backend = std::make_shared<CountingBackend>();
+    cv::parallel::setParallelForBackend(backend);
+    cv::setNumThreads(4);
+    constexpr int w = 1280, h = 1024;
+    const std::vector<std::uint8_t> raw = NoisyRaw(w, h);
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * h * 4);
+    ASSERT_TRUE(
+        DemosaicToWorkingFrame({raw.data(), w, h, w, raw.size()}, kRawGRBG, {out.data(), w, h, w * 4, out.size()}));
+    EXPECT_EQ(backend->calls, 0);
+    // The counting backend sees OpenCV's other parallel work.
+    cv::Mat big(h, w, CV_8UC4, out.data()), half;
+    cv::resize(big, half, cv::Size(w / 2, h / 2));
+    EXPECT_GT(backend->calls, 0);
 }
 
 TEST(CameraFrameConversionTest, ExpandsGreyWithRowTailsAndStrides)

@@ -1,6 +1,8 @@
 #include "engine/channel/source/CameraFrameConversion.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include <emmintrin.h>
 #include <opencv2/core.hpp>
@@ -21,6 +23,10 @@ bool PlaneHolds(const Plane& p, int bytesPerPixel)
     if (p.step < row) return false;
     return p.step * static_cast<std::size_t>(p.height - 1) + row <= p.bytes;
 }
+
+// OpenCV splits a demosaic into one stripe of work per 2^16 pixels and runs
+// a single stripe on the calling thread.
+constexpr int kSerialDemosaicPixels = 1 << 16;
 
 int BayerCode(int pattern)
 {
@@ -93,14 +99,35 @@ bool DemosaicToWorkingFrame(const ImagePlane& raw, int pattern, const WorkingPla
     if (code < 0 || !raw.Holds(1) || !out.Holds(4) || raw.width != out.width || raw.height != out.height ||
         raw.width < 2 || raw.height < 2)
         return false;
-    const cv::Mat in(raw.height, raw.width, CV_8UC1, const_cast<std::uint8_t*>(raw.data), raw.step);
-    cv::Mat dst(out.height, out.width, CV_8UC4, out.data, out.step);
-    cv::cvtColor(in, dst, code);
-    // The fourth byte is unused by the engine: keep it 0 as the grey path
-    // does; the recorder's copy of the row is taken in the same visit.
-    for (int y = 0; y < out.height; ++y) {
-        ClearFourthBytes(out, y);
-        if (copy) CopyBgrxRowAsBgr(out.data + static_cast<std::size_t>(y) * out.step, copy.Row(y), out.width);
+    // The eight cameras already convert side by side on their own threads, so
+    // the frame is demosaicked here on the calling thread, in bands small
+    // enough that OpenCV keeps each on it (one stripe of work: under 2^16
+    // pixels). A band reads from two rows above its first (an even row, so
+    // the pattern's phase is the frame's) to one below its last: its rows come
+    // out as the whole frame's, its own first and last rows aside, which are
+    // the previous band's (saved and put back) or the next band's.
+    const int rows = raw.height;
+    const int bandRows = std::max(2, ((kSerialDemosaicPixels / raw.width) - 3) & ~1);
+    const std::size_t rowBytes = static_cast<std::size_t>(out.width) * 4;
+    std::vector<std::uint8_t> kept(2 * rowBytes);
+    for (int first = 0; first < rows; first += bandRows) {
+        const int end = std::min(rows, first + bandRows);
+        const int top = std::max(0, first - 2);
+        const int bottom = std::min(rows, end + 1);
+        std::uint8_t* topRow = out.data + static_cast<std::size_t>(top) * out.step;
+        const int keptRows = first - top;
+        for (int k = 0; k < keptRows; ++k) std::memcpy(kept.data() + k * rowBytes, topRow + k * out.step, rowBytes);
+        const cv::Mat in(bottom - top, raw.width, CV_8UC1,
+                         const_cast<std::uint8_t*>(raw.data + static_cast<std::size_t>(top) * raw.step), raw.step);
+        cv::Mat dst(bottom - top, out.width, CV_8UC4, topRow, out.step);
+        cv::cvtColor(in, dst, code);
+        for (int k = 0; k < keptRows; ++k) std::memcpy(topRow + k * out.step, kept.data() + k * rowBytes, rowBytes);
+        // The fourth byte is unused by the engine: keep it 0 as the grey path
+        // does; the recorder's copy of the row is taken in the same visit.
+        for (int y = first; y < end; ++y) {
+            ClearFourthBytes(out, y);
+            if (copy) CopyBgrxRowAsBgr(out.data + static_cast<std::size_t>(y) * out.step, copy.Row(y), out.width);
+        }
     }
     return true;
 }
