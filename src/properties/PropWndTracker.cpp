@@ -398,12 +398,9 @@ void PropWndTracker::BuildVisualizations()
     if (source_ == 0) PrepareSendButton(centre, "Press to send coordinates of the center of gravity to ZVR file");
     AddPlainCheckItem(&cat, settings::setting::kShowCentGrav);
     PropItem& average = AddSettingItem(&cat, kTrkVisualizations, settings::setting::kShowAveragedCentGrav);
-    for (int i = 0; i < kTrackerLeds; ++i)
-        grid_.AddCheckBox(&average, id(1015, i), Format("LED %d in Average", i + 1))
-            .SetDescription(Format("When checked, LED %d counts in the averaged center of gravity.", i + 1));
-    for (int m = 0; m < kTrackerMarkers; ++m)
-        grid_.AddCheckBox(&average, id(1016, m), Format("Mrk %d in Average", m + 1))
-            .SetDescription(Format("When checked, Marker %d counts in the averaged center of gravity.", m + 1));
+    for (const settings::SettingRecord* inAverage :
+         {&settings::setting::kLedInAverage, &settings::setting::kMarkerInAverage})
+        for (int i = 0; i < inAverage->count; ++i) AddSettingItem(&average, kTrkVisualizations, *inAverage, i);
     AddSettingItem(&cat, kTrkVisualizations, settings::setting::kCentGravShape);
     AddSettingItem(&cat, kTrkVisualizations, settings::setting::kCentGravSize);
     AddSettingItem(&cat, kTrkVisualizations, settings::setting::kShowContour);
@@ -508,10 +505,9 @@ void PropWndTracker::ApplyEditState(TrackerEditState state)
                                SettingItem(setting::kFillContour), PlainCheckItem(setting::kFillContour),
                                SettingItem(setting::kFillAllObjects)})
             if (item) setTree(setTree, *item, true);
-        for (int i = 0; i < kTrackerMarkers; ++i) {
-            if (PropItem* led = Item(kTrkVisualizations, i, 1015)) led->SetReadOnly(true);
-            if (PropItem* marker = Item(kTrkVisualizations, i, 1016)) marker->SetReadOnly(true);
-        }
+        for (int i = 0; i < kTrackerMarkers; ++i)
+            for (const settings::SettingRecord* inAverage : {&setting::kLedInAverage, &setting::kMarkerInAverage})
+                if (PropItem* object = SettingItem(*inAverage, i)) object->SetReadOnly(true);
         if (PropItem* centre = SettingItem(setting::kShowCentGrav)) {
             centre->SetSwatchActive(false);
             centre->EnableSendButton(false);
@@ -768,10 +764,6 @@ void PropWndTracker::RefreshVisualizations()
     EngineDisplay& d = e->Display();
     auto item = [this](std::uint32_t p, int object = 0) { return Item(kTrkVisualizations, object, p); };
     item(1010)->SetCheck(VisualizSettings(source_).connectionFlag);
-    for (int i = 0; i < kTrackerLeds; ++i)
-        item(1015, i)->SetCheck(e->Tracking().LedSettings().IsLedUsedForAveragedCentGrav(i));
-    for (int m = 0; m < kTrackerMarkers; ++m)
-        item(1016, m)->SetCheck(e->Tracking().MarkerSettings().IsMarkerUsedForAveragedCentGrav(m));
     SettingItem(settings::setting::kTrackPointsToShow)->SetHidden(d.IsShowWholeTrack() || mode_ == 0);
 }
 

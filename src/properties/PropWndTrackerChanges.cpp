@@ -729,12 +729,6 @@ void PropWndTracker::OnVisualizationValueChanged(int object, std::uint32_t prope
             if (!item->IsButtonClicked()) return;
             e.Tracking().BodySettings().SetSendCentGravCoords(item->IsButtonPushed());
             extraRecord = -1;
-        } else if (property == kTrackerLedInAverage) {
-            e.Tracking().LedSettings().SetLedUsedForAveragedCentGrav(object, check);
-            extraRecord = kRecordLedAverage;
-        } else if (property == kTrackerMarkerInAverage) {
-            e.Tracking().MarkerSettings().SetMarkerUsedForAveragedCentGrav(object, check);
-            extraRecord = kRecordMarkerAverage;
         } else {
             return;
         }

@@ -36,8 +36,6 @@ enum TrackerProperty : std::uint32_t {
     kTrackerMarkerHsvIntersects = 921,
     kTrackerObjectColors = 1003,
     kTrackerShowConnections = 1010,
-    kTrackerLedInAverage = 1015,
-    kTrackerMarkerInAverage = 1016,
 };
 
 inline constexpr int kTrackerLeds = 3;

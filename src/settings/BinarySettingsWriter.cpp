@@ -426,7 +426,7 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
         w.I32(s);
         w.I32(kLedCount);
         for (int i = 0; i < kLedCount; ++i)
-            Byte(w, type == 10020 ? e->Tracking().LedSettings().IsLedUsedForAveragedCentGrav(i)
+            Byte(w, type == 10020 ? GetSetting(setting::kLedInAverage, *e, i) != 0
                                   : (rat && rat->leds[i].sendCoordinates));
         return true;
     }
@@ -467,7 +467,7 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
             if (type == 10043)
                 w.U8(static_cast<std::uint8_t>(e->Tracking().MarkerSettings().GetMarkerSensitivity(i)));
             else if (type == 10021)
-                Byte(w, e->Tracking().MarkerSettings().IsMarkerUsedForAveragedCentGrav(i));
+                Byte(w, GetSetting(setting::kMarkerInAverage, *e, i) != 0);
             else
                 Byte(w, rat && rat->markers[i].sendCoordinates);
         }

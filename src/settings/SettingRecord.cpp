@@ -2257,6 +2257,61 @@ constinit const SettingRecord kMarkerDefaultColours{
     .set = [](ChannelEngine& e, int v) { e.Tracking().MarkerSettings().SetMarkerDefaultColors(v != 0); },
 };
 
+// The tracker window's objects of the averaged centre of gravity.
+constinit const SettingRecord kLedInAverage{
+    .name = "LED in average",
+    .window = SettingWindow::kTracker,
+    .itemKind = SettingItemKind::kCheckBox,
+    .item = 1015,
+    .caption = "LED %d in Average",
+    .description = "When checked, LED %d counts in the averaged center of gravity.",
+    .minimum = 0,
+    .maximum = 1,
+    .defaultValue = 1,
+    .textKey = "//LED ",
+    .text = {{{section::kLedAvgCentGrav, 1}}},
+    .binaryRecord = 10020,
+    .binaryOffset = 8,
+    .binaryBytes = 1,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kTracking,
+    .count = settings::kLedCount,
+    .textStride = 1,
+    .textKeyTail = " selected for computation of Averaged CG",
+    .binaryStride = 1,
+    .getAt = [](const ChannelEngine& e,
+                int i) { return e.Tracking().LedSettings().IsLedUsedForAveragedCentGrav(i) ? 1 : 0; },
+    .setAt = [](ChannelEngine& e, int i,
+                int v) { e.Tracking().LedSettings().SetLedUsedForAveragedCentGrav(i, v != 0); },
+};
+
+constinit const SettingRecord kMarkerInAverage{
+    .name = "marker in average",
+    .window = SettingWindow::kTracker,
+    .itemKind = SettingItemKind::kCheckBox,
+    .item = 1016,
+    .caption = "Mrk %d in Average",
+    .description = "When checked, Marker %d counts in the averaged center of gravity.",
+    .minimum = 0,
+    .maximum = 1,
+    .defaultValue = 1,
+    .textKey = "//marker ",
+    .text = {{{section::kMarkerAvgCentGrav, 1}}},
+    .binaryRecord = 10021,
+    .binaryOffset = 8,
+    .binaryBytes = 1,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kTracking,
+    .count = kMarkers,
+    .textStride = 1,
+    .textKeyTail = " selected for computation of Averaged CG",
+    .binaryStride = 1,
+    .getAt = [](const ChannelEngine& e,
+                int i) { return e.Tracking().MarkerSettings().IsMarkerUsedForAveragedCentGrav(i) ? 1 : 0; },
+    .setAt = [](ChannelEngine& e, int i,
+                int v) { e.Tracking().MarkerSettings().SetMarkerUsedForAveragedCentGrav(i, v != 0); },
+};
+
 }  // namespace setting
 
 std::span<const SettingRecord* const> AllDecimalSettings()
@@ -2358,6 +2413,9 @@ std::span<const SettingRecord* const> AllSettings()
         &setting::kFillAllObjects,
         &setting::kLedPureColours,
         &setting::kMarkerDefaultColours,
+        // The tracker window's objects of the averaged centre of gravity.
+        &setting::kLedInAverage,
+        &setting::kMarkerInAverage,
     };
     return kAll;
 }

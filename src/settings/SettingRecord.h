@@ -619,6 +619,12 @@ extern const SettingRecord kFillAllObjects;
 extern const SettingRecord kLedPureColours;
 /// The markers found by their default colours (ticking it sets those colours).
 extern const SettingRecord kMarkerDefaultColours;
+
+// The tracker window's objects of the averaged centre of gravity.
+/// Each LED (three) and each marker (twelve) counts in the averaged centre
+/// of gravity (a check box for each object).
+extern const SettingRecord kLedInAverage;
+extern const SettingRecord kMarkerInAverage;
 }  // namespace setting
 
 }  // namespace brennot::settings

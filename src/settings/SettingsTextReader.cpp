@@ -437,12 +437,7 @@ bool SettingsTextReader::ReadCommonSection(int id)
         const int n = ObjectCount(leds);
         for (int i = 0; i < n; ++i) {
             const bool on = Flag();
-            if (e) {
-                if (leds)
-                    e->Tracking().LedSettings().SetLedUsedForAveragedCentGrav(i, on);
-                else
-                    e->Tracking().MarkerSettings().SetMarkerUsedForAveragedCentGrav(i, on);
-            }
+            if (e) SetSetting(leds ? setting::kLedInAverage : setting::kMarkerInAverage, *e, i, on ? 1 : 0);
         }
         return true;
     }

@@ -548,16 +548,12 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
     case section::kLedAvgCentGrav:
         out_.Section(id, "//LED for averaged cent. grav.");
         out_.Setting(setting::kLedCount, e);
-        for (int i = 0; i < kLedCount; ++i)
-            out_.Flag(e->Tracking().LedSettings().IsLedUsedForAveragedCentGrav(i),
-                      out_.Label("//LED ", i + 1, " selected for computation of Averaged CG"));
+        for (int i = 0; i < kLedCount; ++i) out_.Setting(setting::kLedInAverage, e, i);
         return;
     case section::kMarkerAvgCentGrav:
         out_.Section(id, "//Markers for averaged cent. grav.");
         out_.Int(kMarkerCount, "//Max num markers");
-        for (int i = 0; i < kMarkerCount; ++i)
-            out_.Flag(e->Tracking().MarkerSettings().IsMarkerUsedForAveragedCentGrav(i),
-                      out_.Label("//marker ", i + 1, " selected for computation of Averaged CG"));
+        for (int i = 0; i < kMarkerCount; ++i) out_.Setting(setting::kMarkerInAverage, e, i);
         return;
     case section::kArena: {
         const auto a = e->Arena().Access();

@@ -14,7 +14,8 @@ TEST(TrackerVisibility, EachModeShowsItsCategoriesAndItems)
 {
     const auto cat = [](std::uint32_t k) { return TrackerCategoryId(k); };
     const zorvui::PropItemId mrk7Threshold = MarkerItemId(6, 912), mrk7Hsv = MarkerItemId(6, 914),
-                             mrk1Tolerance = MarkerItemId(0, 918), led3Average = TrackerId(kTrkVisualizations, 2, 1015),
+                             mrk1Tolerance = MarkerItemId(0, 918),
+                             led3Average = TrackerId(kTrkVisualizations, 2, settings::setting::kLedInAverage.item),
                              motion = TrackerId(kTrkContour, 0, settings::setting::kMotionMeasure.item),
                              defaults = TrackerId(kTrkMarkerProperties, 0, 901),
                              bodyTrack = TrackerId(kTrkVisualizations, 0, 1002);

@@ -319,9 +319,9 @@ struct TrackerCopy {
     ColourCopy colours;
     DecimalCopy decimals;
     int bodyMax = 0;
-    std::array<bool, 3> ledSelected{}, ledAveraged{};
+    std::array<bool, 3> ledSelected{};
     std::array<std::array<std::uint8_t, 3>, 3> ledColor{};
-    std::array<bool, 12> markerSelected{}, markerAveraged{};
+    std::array<bool, 12> markerSelected{};
     std::array<int, 12> markerSensitivity{};
     std::array<std::array<std::uint8_t, 3>, 12> markerColor{};
     CMrkConnect ledConnections, markerConnections;
@@ -362,12 +362,10 @@ void DesignCopier::CopyTrackingSettings(int target, int source)
         c.bodyMax = s->Tracking().BodySettings().GetBodyMaxArea();
         for (int i = 0; i < 3; ++i) {
             c.ledSelected[i] = s->Tracking().LedSettings().IsLedSelected(i);
-            c.ledAveraged[i] = s->Tracking().LedSettings().IsLedUsedForAveragedCentGrav(i);
             s->Tracking().LedSettings().GetLedColor(i, c.ledColor[i][0], c.ledColor[i][1], c.ledColor[i][2]);
         }
         for (int i = 0; i < 12; ++i) {
             c.markerSelected[i] = s->Tracking().MarkerSettings().IsMarkerSelected(i);
-            c.markerAveraged[i] = s->Tracking().MarkerSettings().IsMarkerUsedForAveragedCentGrav(i);
             c.markerSensitivity[i] = s->Tracking().MarkerSettings().GetMarkerSensitivity(i);
             s->Tracking().MarkerSettings().GetMarkerColor(i, c.markerColor[i][0], c.markerColor[i][1],
                                                           c.markerColor[i][2]);
@@ -400,7 +398,6 @@ void DesignCopier::CopyTrackingSettings(int target, int source)
     for (int i = 0; i < 3; ++i) {
         t->Tracking().LedSettings().SetLedSelected(i, c.ledSelected[i]);
         t->Tracking().LedSettings().SetLedColor(i, c.ledColor[i][0], c.ledColor[i][1], c.ledColor[i][2]);
-        t->Tracking().LedSettings().SetLedUsedForAveragedCentGrav(i, c.ledAveraged[i]);
     }
     t->Tracking().UpdateLedColorVectors();
     t->Tracking().CountActiveLeds();
@@ -413,7 +410,6 @@ void DesignCopier::CopyTrackingSettings(int target, int source)
         // A marker's colour gives it a colour model: the copied one follows.
         for (const TrackerCopy::Declared& d : c.declared)
             if (d.setting->count > 0 && d.index == i) SetSetting(*d.setting, *t, i, d.value);
-        t->Tracking().MarkerSettings().SetMarkerUsedForAveragedCentGrav(i, c.markerAveraged[i]);
     }
     t->Tracking().CountActiveMarkers();
     t->Tracking().ApplyTrackingAreaToMarkers();
