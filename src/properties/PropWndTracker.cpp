@@ -282,10 +282,7 @@ void PropWndTracker::BuildConnectionCategory(bool leds)
     counter.SetButtonTooltip(2, "Remove existing connection");
     counter.SetButtonIcon(2, "remove");
     counter.SetValueText("0");
-    if (!leds) {
-        PropItem& show = grid_.AddCheckBox(&cat, TrackerId(kTrkVisualizations, 0, 1010), "Show Connections");
-        show.SetDescription("When checked, the connections are drawn in the video.");
-    }
+    if (!leds) AddSettingItem(&cat, kTrkVisualizations, settings::setting::kShowConnections);
     RebuildConnectionBlocks(leds);
 }
 
@@ -762,8 +759,6 @@ void PropWndTracker::RefreshVisualizations()
     ChannelEngine* e = Engine();
     if (!e) return;
     EngineDisplay& d = e->Display();
-    auto item = [this](std::uint32_t p, int object = 0) { return Item(kTrkVisualizations, object, p); };
-    item(1010)->SetCheck(VisualizSettings(source_).connectionFlag);
     SettingItem(settings::setting::kTrackPointsToShow)->SetHidden(d.IsShowWholeTrack() || mode_ == 0);
 }
 

@@ -713,33 +713,18 @@ void PropWndTracker::RemoveSelectedConnection(bool leds)
 
 void PropWndTracker::OnVisualizationValueChanged(int object, std::uint32_t property)
 {
-    // The drawing settings are declared (OnSettingItemChanged); these rows are
-    // the connections' flag, the objects of the averaged centre of gravity
-    // and the centre of gravity's send button.
+    // The drawing settings are declared (OnSettingItemChanged); this row is
+    // the centre of gravity's send button.
+    if (property != settings::setting::kShowCentGrav.item) return;
     ChannelEngine& e = *Engine();
     PropItem* item = Item(kTrkVisualizations, object, property);
-    if (!item) return;
-    const bool check = item->GetCheck();
-    int extraRecord = 0;
+    if (!item || !item->IsButtonClicked()) return;
     {
         std::lock_guard<ChannelEngine> guard(e);
-        if (property == kTrackerShowConnections) {
-            VisualizSettings(source_).connectionFlag = check;
-        } else if (property == settings::setting::kShowCentGrav.item) {
-            if (!item->IsButtonClicked()) return;
-            e.Tracking().BodySettings().SetSendCentGravCoords(item->IsButtonPushed());
-            extraRecord = -1;
-        } else {
-            return;
-        }
+        e.Tracking().BodySettings().SetSendCentGravCoords(item->IsButtonPushed());
     }
-    if (extraRecord == -1) {  // the send button: the count sent, and its flag
-        e.Tracking().RecountSentValues();
-        host_.SaveRecord(kRecordBodySend, source_);
-        return;
-    }
-    host_.SaveRecord(kRecordVisualization, source_);
-    if (extraRecord > 0) host_.SaveRecord(extraRecord, source_);
+    e.Tracking().RecountSentValues();
+    host_.SaveRecord(kRecordBodySend, source_);
 }
 
 }  // namespace brennot::properties

@@ -35,7 +35,6 @@ enum TrackerProperty : std::uint32_t {
     kTrackerMarkerAdjustHsv = 914,
     kTrackerMarkerHsvIntersects = 921,
     kTrackerObjectColors = 1003,
-    kTrackerShowConnections = 1010,
 };
 
 inline constexpr int kTrackerLeds = 3;

@@ -45,7 +45,7 @@ const Row kTable[] = {
     {Target::kPerMarker, 0, kTrackerMarkerHsvIntersects, {kKeep, kKeep, kHide, kShow}},
     {Target::kItem, kTrkVisualizations, setting::kBodyTrackColour.item, {kShow, kHide, kHide, kHide}},
     {Target::kItem, kTrkVisualizations, kTrackerObjectColors, {kHide, kShow, kShow, kShow}},
-    {Target::kItem, kTrkVisualizations, kTrackerShowConnections, {kHide, kShow, kShow, kShow}},
+    {Target::kItem, kTrkVisualizations, setting::kShowConnections.item, {kHide, kShow, kShow, kShow}},
     {Target::kItem, kTrkVisualizations, setting::kShowTrackingWindow.item, {kShow, kShow, kShow, kShow}},
     {Target::kItem, kTrkVisualizations, setting::kShowCentGrav.item, {kShow, kHide, kHide, kHide}},
     {Target::kItem, kTrkVisualizations, setting::kShowCentGrav.plainCheck.item, {kHide, kShow, kShow, kShow}},

@@ -230,12 +230,11 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
             .Int(GetSetting(setting::kMarkerFilterDetails, *e));
         break;
     case 10102: {
-        const HZN_VisualizStruct& vis = VisualizSettings(s);
         p.Int(GetSetting(setting::kConnectTrackPoints, *e))
             .Int(GetSetting(setting::kShowWholeTrack, *e))
             .Int(GetSetting(setting::kTrackPointsToShow, *e));
         p.Int(GetSetting(setting::kShowTrackPoints, *e))
-            .Int(Flag(vis.connectionFlag))
+            .Int(GetSetting(setting::kShowConnections, *e))
             .Int(GetSetting(setting::kShowCentGrav, *e));
         p.Int(GetSetting(setting::kCentGravShape, *e))
             .Int(GetSetting(setting::kCentGravSize, *e))

@@ -2312,6 +2312,30 @@ constinit const SettingRecord kMarkerInAverage{
                 int v) { e.Tracking().MarkerSettings().SetMarkerUsedForAveragedCentGrav(i, v != 0); },
 };
 
+constinit const SettingRecord kShowConnections{
+    .name = "show connections",
+    .window = SettingWindow::kTracker,
+    .itemKind = SettingItemKind::kCheckBox,
+    .item = 1010,
+    .caption = "Show Connections",
+    .description = "When checked, the connections are drawn in the video.",
+    .minimum = 0,
+    .maximum = 1,
+    .defaultValue = 0,
+    .textKey = "//Show LED and marker connections",
+    .text = {{{section::kDrawing, 4},
+              {section::kDrawingOld1095, 4},
+              {section::kDrawingOld1091, 4},
+              {section::kDrawingOld1055, 3}}},
+    .binaryRecord = 10102,
+    .binaryOffset = 39,
+    .binaryBytes = 1,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kTracking,
+    .get = [](const ChannelEngine& e) { return e.Display().IsShowConnections() ? 1 : 0; },
+    .set = [](ChannelEngine& e, int v) { e.Display().SetShowConnections(v != 0); },
+};
+
 }  // namespace setting
 
 std::span<const SettingRecord* const> AllDecimalSettings()
@@ -2416,6 +2440,7 @@ std::span<const SettingRecord* const> AllSettings()
         // The tracker window's objects of the averaged centre of gravity.
         &setting::kLedInAverage,
         &setting::kMarkerInAverage,
+        &setting::kShowConnections,
     };
     return kAll;
 }

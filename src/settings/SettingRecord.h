@@ -625,6 +625,8 @@ extern const SettingRecord kMarkerDefaultColours;
 /// of gravity (a check box for each object).
 extern const SettingRecord kLedInAverage;
 extern const SettingRecord kMarkerInAverage;
+/// The LED and marker connections drawn (the marker connections' check box).
+extern const SettingRecord kShowConnections;
 }  // namespace setting
 
 }  // namespace brennot::settings

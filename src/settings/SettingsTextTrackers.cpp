@@ -300,7 +300,7 @@ void SettingsTextReader::ReadDrawing(int id)
     SetSetting(setting::kShowWholeTrack, *e, whole ? 1 : 0);
     SetSetting(setting::kTrackPointsToShow, *e, points);
     if (hasPoints) SetSetting(setting::kShowTrackPoints, *e, trackPoints ? 1 : 0);
-    if (hasConnections) VisualizSettings(currentSource_).connectionFlag = connections;
+    if (hasConnections) SetSetting(setting::kShowConnections, *e, connections ? 1 : 0);
     SetSetting(setting::kShowCentGrav, *e, centre ? 1 : 0);
     // A shape the program does not know keeps the one in force.
     if (shape >= setting::kCentGravShape.minimum && shape <= setting::kCentGravShape.maximum)

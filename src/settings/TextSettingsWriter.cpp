@@ -512,14 +512,13 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
     case section::kDrawing:
     case section::kDrawingOld1095:
     case section::kDrawingOld1091: {
-        const HZN_VisualizStruct& vis = VisualizSettings(source);
         out_.Section(id, "//Tracking visualiz");
         out_.Setting(setting::kConnectTrackPoints, e);
         out_.Setting(setting::kShowWholeTrack, e);
         out_.Raw(" ");  // the next line begins with a space (readers skip it)
         out_.Setting(setting::kTrackPointsToShow, e);
         out_.Setting(setting::kShowTrackPoints, e);
-        out_.Flag(vis.connectionFlag, "//Show LED and marker connections");
+        out_.Setting(setting::kShowConnections, e);
         out_.Setting(setting::kShowCentGrav, e);
         out_.Setting(setting::kCentGravShape, e);
         out_.Setting(setting::kCentGravSize, e);

@@ -218,6 +218,16 @@ void EngineDisplay::SetShowTrackPoints(bool on)
     auto guard = Guard();
     VisualizSettings(engine_.GetChannelIndex()).showTrackPoints = on;
 }
+bool EngineDisplay::IsShowConnections() const
+{
+    auto guard = Guard();
+    return VisualizSettings(engine_.GetChannelIndex()).connectionFlag;
+}
+void EngineDisplay::SetShowConnections(bool shown)
+{
+    auto guard = Guard();
+    VisualizSettings(engine_.GetChannelIndex()).connectionFlag = shown;
+}
 
 bool EngineDisplay::IsShowTrack() const
 {

@@ -80,6 +80,9 @@ public:
     void SetConnectPoints(bool on);
     bool IsShowTrackPoints() const;
     void SetShowTrackPoints(bool on);
+    /// The LED and marker connections drawn.
+    bool IsShowConnections() const;
+    void SetShowConnections(bool shown);
     /// True when track points are connected or shown.
     bool IsShowTrack() const;
     bool IsShowWholeTrack() const;
