@@ -49,7 +49,7 @@ std::vector<const char*> VisualizComments(bool connections)
                                setting::kFillAllObjects.colour.textKey,
                                setting::kObjectTransparency.textKey,
                                setting::kTrajectoryTransparency.textKey};
-    if (connections) c.insert(c.begin() + 3, "//Show LED and marker connections");
+    if (connections) c.insert(c.begin() + 3, setting::kShowConnections.textKey);
     return c;
 }
 
@@ -187,7 +187,7 @@ const std::vector<DumpSection>& Sections()
         {1100,
          "//Tracking visualiz",
          {setting::kConnectTrackPoints.textKey, " //Show whole track", "//Track points to show",
-          "//Show LED and marker connections", setting::kShowCentGrav.textKey, setting::kCentGravShape.textKey,
+          setting::kShowConnections.textKey, setting::kShowCentGrav.textKey, setting::kCentGravShape.textKey,
           setting::kCentGravSize.textKey, setting::kShowAveragedCentGrav.textKey,
           setting::kShowAveragedCentGrav.colour.textKey, setting::kShowTrackingWindow.textKey,
           setting::kShowTrackingWindow.colour.textKey, setting::kShowContour.textKey, setting::kFillContour.textKey,
