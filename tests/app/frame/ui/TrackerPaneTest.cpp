@@ -44,6 +44,17 @@ bool WaitFor(Condition condition)
     return test::WaitUntil(condition, 60000);
 }
 
+// Source 1's tracking pane, opened afresh in an experiment whose settings may
+// be edited; null when it does not open.
+properties::PropPaneTracker* OpenTrackerPane(MainWindow& window)
+{
+    window.Core().Experiments().experimentSelected = true;
+    window.ClosePane(kTrackingPanes[0]);
+    if (!window.RouteCommand(kTrackingPanes[0])) return nullptr;
+    auto* pane = qobject_cast<properties::PropPaneTracker*>(window.FindPane(kTrackingPanes[0]));
+    return pane && pane->Window() ? pane : nullptr;
+}
+
 TEST(TrackerPane, ShowsTheContourItemsCapturesABackgroundAndFollowsTheLedCommand)
 {
     test::TempDir dir{"brennot-tracker"};
@@ -160,11 +171,8 @@ TEST(TrackerPane, TheContourRowsShowWhatTheTreatmentAndTheBackgroundChoose)
     ASSERT_TRUE(program.Assembled()) << program.BoxMessages();
     AppContext& app = program.App();
     MainWindow& window = program.Window();
-    window.Core().Experiments().experimentSelected = true;  // the settings may be edited
-    window.ClosePane(kTrackingPanes[0]);
-    ASSERT_TRUE(window.RouteCommand(kTrackingPanes[0]));
-    auto* pane = qobject_cast<properties::PropPaneTracker*>(window.FindPane(kTrackingPanes[0]));
-    ASSERT_TRUE(pane && pane->Window());
+    auto* pane = OpenTrackerPane(window);
+    ASSERT_NE(pane, nullptr);
     ASSERT_EQ(app.control.GetTrackingMode(), TrackingType::kBody);
     properties::PropGridModel& grid = pane->Window()->Grid();
     ChannelEngine& engine = *app.channels.Slot(0)->Engine();
@@ -233,13 +241,9 @@ TEST(TrackerPane, RemoveExistingConnectionRemovesTheConnectionClickedBefore)
     ASSERT_TRUE(program.Assembled()) << program.BoxMessages();
     AppContext& app = program.App();
     MainWindow& window = program.Window();
-    window.Core().Experiments().experimentSelected = true;  // the settings may be edited
-    window.ClosePane(kTrackingPanes[0]);
-    ASSERT_TRUE(window.RouteCommand(kTrackingPanes[0]));
-    ASSERT_TRUE(window.RouteCommand(32821));  // LED tracking
-    auto* pane = qobject_cast<properties::PropPaneTracker*>(window.FindPane(kTrackingPanes[0]));
+    auto* pane = OpenTrackerPane(window);
     ASSERT_NE(pane, nullptr);
-    ASSERT_NE(pane->Window(), nullptr);
+    ASSERT_TRUE(window.RouteCommand(32821));  // LED tracking
     properties::PropGridWidget* widget = pane->Widget();
     // Only the connections' category open, so that its rows are on screen.
     properties::PropGridModel& grid = pane->Window()->Grid();
@@ -292,11 +296,8 @@ TEST(TrackerPane, PureAndDefaultColoursTickedInThePaneGiveTheObjectsTheirColours
     ASSERT_TRUE(program.Assembled()) << program.BoxMessages();
     AppContext& app = program.App();
     MainWindow& window = program.Window();
-    window.Core().Experiments().experimentSelected = true;  // the settings may be edited
-    window.ClosePane(kTrackingPanes[0]);
-    ASSERT_TRUE(window.RouteCommand(kTrackingPanes[0]));
-    auto* pane = qobject_cast<properties::PropPaneTracker*>(window.FindPane(kTrackingPanes[0]));
-    ASSERT_TRUE(pane && pane->Window());
+    auto* pane = OpenTrackerPane(window);
+    ASSERT_NE(pane, nullptr);
     properties::PropGridModel& grid = pane->Window()->Grid();
     ChannelEngine& engine = *app.channels.Slot(0)->Engine();
     auto tick = [&](const settings::SettingRecord& setting) {
