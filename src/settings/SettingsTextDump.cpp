@@ -356,7 +356,7 @@ std::optional<CommentedSection> OwnCommentedSection(const StructSetRecord& r, in
         const bool dynamic = r.Id() == 1024 || r.Id() == 1077;
         if (r.Size() < (dynamic ? 84u : 76u)) return std::nullopt;
         const std::string shortName = (dynamic ? "ZD" : "ZS") + std::to_string(source + 1) + "." +
-                                      std::to_string(r.I32(4) + 1);
+                                      std::to_string(static_cast<long long>(r.I32(4)) + 1);
         const std::string p = "//Zone " + shortName;
         CommentedSection c{dynamic ? "Zone " + shortName : p, {}};
         c.lines = {{number(r.I32(4)), p + " index"},   {std::string(r.Text(8, 50)), p + " name"},
@@ -498,7 +498,7 @@ std::string BuildSettingsDump(const StructSet& set)
             for (int n = 0; n < set.GetRecordCount(kFibreRecord); ++n) {
                 const StructSetRecord* f = set.GetRecord(kFibreRecord, n);
                 if (!f || f->Size() < 32) continue;
-                const std::string p = "//Fiber F" + std::to_string(f->I32(4) + 1);
+                const std::string p = "//Fiber F" + std::to_string(static_cast<long long>(f->I32(4)) + 1);
                 out << f->I32(4) << '\t' << p << " number" << kLineEnd;
                 const char* names[] = {" Tau0", " Tau1", " Tau2"};
                 for (int k = 0; k < 3; ++k) {

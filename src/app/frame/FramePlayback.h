@@ -16,7 +16,7 @@
 
 namespace brennot::frame {
 
-struct AppContext;
+class AppContext;
 class FrameCore;
 class FramePorts;
 

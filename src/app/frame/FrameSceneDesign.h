@@ -26,7 +26,7 @@
 
 namespace brennot::frame {
 
-struct AppContext;
+class AppContext;
 class FrameCore;
 class FramePorts;
 

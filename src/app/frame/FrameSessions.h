@@ -26,7 +26,7 @@ class HZN_Trial;
 namespace brennot::frame {
 
 class FrameCore;
-struct AppContext;
+class AppContext;
 class FramePorts;
 
 /// What the compatibility check knows of one open video.

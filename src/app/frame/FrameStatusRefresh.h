@@ -18,7 +18,7 @@
 
 namespace brennot::frame {
 
-struct AppContext;
+class AppContext;
 class FrameCore;
 class FramePorts;
 

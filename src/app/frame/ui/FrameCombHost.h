@@ -13,7 +13,7 @@
 
 namespace brennot::frame {
 
-struct AppContext;
+class AppContext;
 class FrameCore;
 class MainWindow;
 

@@ -20,7 +20,7 @@ class VideoViewRegistry;
 
 namespace brennot::frame {
 
-struct AppContext;
+class AppContext;
 class FrameCore;
 class FrameSceneDesign;
 class MainWindow;

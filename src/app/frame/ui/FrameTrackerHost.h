@@ -19,7 +19,7 @@ class VideoViewRegistry;
 
 namespace brennot::frame {
 
-struct AppContext;
+class AppContext;
 class FrameCore;
 class MainWindow;
 
