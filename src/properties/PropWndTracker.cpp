@@ -38,13 +38,13 @@ Rgb ReadColor(Getter get)
     return c;
 }
 
-constexpr const char* kLedDrawCaptions[4] = {"Track", "Cent.Grav.", "Contour", "Fill"};
-constexpr const char* kLedDrawDescriptions[4] = {
-    "Select color to draw track of LED %d.", "Select color to draw center of gravity of LED %d.",
-    "Select color to show contour of LED %d tracked.", "Select color to fill contour of LED %d tracked."};
-constexpr const char* kMarkerDrawDescriptions[4] = {
-    "Select color to draw track of Marker %d", "Select color to draw center of gravity of Marker %d",
-    "Select color to show contour of Marker %d tracked.", "Select color to fill contour of Marker %d tracked."};
+/// The colours each LED and marker is drawn in, under its visualisations.
+constexpr const settings::SettingRecord* kLedDrawColours[4] = {
+    &settings::setting::kLedTrackColour, &settings::setting::kLedCentGravColour, &settings::setting::kLedContourColour,
+    &settings::setting::kLedFillColour};
+constexpr const settings::SettingRecord* kMarkerDrawColours[4] = {
+    &settings::setting::kMarkerTrackColour, &settings::setting::kMarkerCentGravColour,
+    &settings::setting::kMarkerContourColour, &settings::setting::kMarkerFillColour};
 
 }  // namespace
 
@@ -168,7 +168,7 @@ void PropWndTracker::RefreshSettingItems(int index)
         if (settings::HasSettingValue(*b.setting))
             ShowSettingValue(*item, *b.setting, GetSetting(*b.setting, *e, b.index));
         if (settings::HasSettingColour(*b.setting)) {
-            const settings::SettingRgb c = GetSettingColour(*b.setting, *e);
+            const settings::SettingRgb c = GetSettingColour(*b.setting, *e, b.index);
             item->SetColor(c[0], c[1], c[2]);
         }
     }
@@ -203,12 +203,7 @@ void PropWndTracker::BuildLedCategories()
         if (source_ == 0) PrepareSendButton(led, Format("Press to send coordinates of LED %d to ZVR file", i + 1));
         PropItem& vis = grid_.AddPlain(&led, TrackerId(kTrkLedColors, i, 858), Format("LED %d Visualizations", i + 1));
         vis.SetDescription(Format("Colors to draw LED %d", i + 1));
-        for (int k = 0; k < 4; ++k) {
-            PropItem& c = grid_.AddColorCheckBox(&vis, TrackerId(kTrkLedColors, i, 859 + static_cast<std::uint32_t>(k)),
-                                                 kLedDrawCaptions[k]);
-            c.SetShowCheckBox(false);
-            c.SetDescription(Format(kLedDrawDescriptions[k], i + 1));
-        }
+        for (const settings::SettingRecord* colour : kLedDrawColours) AddSettingItem(&vis, kTrkLedColors, *colour, i);
         vis.SetExpanded(false);
         led.SetExpanded(false);
     }
@@ -259,11 +254,7 @@ void PropWndTracker::BuildMarkerItems(int m, PropItem& category)
     size.SetExpanded(true);
     PropItem& vis = grid_.AddPlain(&marker, id(907), Format("Mrk %d Visualizations", n));
     vis.SetDescription(Format("Colors to draw Marker %d", n));
-    for (int k = 0; k < 4; ++k) {
-        PropItem& c = grid_.AddColorCheckBox(&vis, id(908 + static_cast<std::uint32_t>(k)), kLedDrawCaptions[k]);
-        c.SetShowCheckBox(false);
-        c.SetDescription(Format(kMarkerDrawDescriptions[k], n));
-    }
+    for (const settings::SettingRecord* colour : kMarkerDrawColours) AddSettingItem(&vis, kind, *colour, m);
     vis.SetExpanded(false);
     marker.SetExpanded(false);
 }
@@ -564,14 +555,6 @@ void PropWndTracker::RefreshLedItems()
             selected = repaired[static_cast<std::size_t>(i)] = true;
         }
         led->SetCheck(selected);
-        SetSwatch(Item(kTrkLedColors, i, 859),
-                  ReadColor([&](auto& r, auto& g, auto& b) { e->Display().GetLedTrackColor(i, r, g, b); }));
-        SetSwatch(Item(kTrkLedColors, i, 860),
-                  ReadColor([&](auto& r, auto& g, auto& b) { e->Display().GetLedCentGravColor(i, r, g, b); }));
-        SetSwatch(Item(kTrkLedColors, i, 861),
-                  ReadColor([&](auto& r, auto& g, auto& b) { e->Display().GetLedContourColor(i, r, g, b); }));
-        SetSwatch(Item(kTrkLedColors, i, 862),
-                  ReadColor([&](auto& r, auto& g, auto& b) { e->Display().GetLedFillColor(i, r, g, b); }));
     }
     bool any = false;
     for (int i = 0; i < kTrackerLeds; ++i)
@@ -611,11 +594,6 @@ void PropWndTracker::RefreshMarkerItem(int m)
         selected = repaired = true;
     }
     item(906)->SetCheck(selected);
-    SetSwatch(item(908), ReadColor([&](auto& r, auto& g, auto& b) { e->Display().GetMarkerTrackColor(m, r, g, b); }));
-    SetSwatch(item(909),
-              ReadColor([&](auto& r, auto& g, auto& b) { e->Display().GetMarkerCentGravColor(m, r, g, b); }));
-    SetSwatch(item(910), ReadColor([&](auto& r, auto& g, auto& b) { e->Display().GetMarkerContourColor(m, r, g, b); }));
-    SetSwatch(item(911), ReadColor([&](auto& r, auto& g, auto& b) { e->Display().GetMarkerFillColor(m, r, g, b); }));
     if (repaired) {
         host_.Log("C940", "Marker " + std::to_string(m + 1) + " of source " + std::to_string(source_ + 1) +
                               " is selected again, since a dynamic zone follows it");

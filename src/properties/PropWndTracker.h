@@ -148,7 +148,7 @@ private:
     void ShareWithTrackingSources(const settings::SettingRecord& setting, int value);
     /// A declared colour's swatch clicked: the colour dialog, the colour set,
     /// the track drawn afresh and the colour's record saved.
-    void OnSettingColourClicked(const settings::SettingRecord& setting, PropItem& item);
+    void OnSettingColourClicked(const settings::SettingRecord& setting, int index, PropItem& item);
     /// What ticking the pure LED or the default marker colours does to the objects' colours.
     void ApplyPureLedColours(bool pure);
     void ApplyMarkerDefaultColours(bool defaults);
@@ -156,7 +156,6 @@ private:
     void OnMarkerItemsValueChanged(int marker, std::uint32_t property);
     void OnObjectItemChanged(bool led, int object);
     void OnObjectSelectionChanged(bool led, int object, PropItem& item);
-    void OnDrawColorChanged(bool led, int object, std::uint32_t property);
     void OnConnectionValueChanged(bool leds, int object, std::uint32_t property);
     void OnVisualizationValueChanged(int object, std::uint32_t property);
     void OnTextEdited(zorvui::PropItemId id);

@@ -111,7 +111,7 @@ bool PropWndTracker::OnSettingItemChanged(zorvui::PropItemId id)
         if (b.setting == &setting::kShowCentGrav && !b.plain && !item->IsColorClicked() && item->IsButtonClicked())
             return false;
         if (!b.plain && settings::HasSettingColour(*b.setting) && item->IsColorClicked()) {
-            OnSettingColourClicked(*b.setting, *item);
+            OnSettingColourClicked(*b.setting, b.index, *item);
             return true;
         }
         if (!settings::HasSettingValue(*b.setting)) return true;
@@ -181,23 +181,31 @@ bool PropWndTracker::OnSettingItemChanged(zorvui::PropItemId id)
     return false;
 }
 
-void PropWndTracker::OnSettingColourClicked(const settings::SettingRecord& setting, PropItem& item)
+void PropWndTracker::OnSettingColourClicked(const settings::SettingRecord& setting, int index, PropItem& item)
 {
     item.SetColorClicked(false);
     const zorvui::PropItemId id = item.Id();
     const std::optional<Rgb> color = host_.ChooseColor(SwatchOf(item));
     if (!color) return;
     ChannelEngine& e = *Engine();
-    SetSettingColour(setting, e, {color->r, color->g, color->b});
+    SetSettingColour(setting, e, index, {color->r, color->g, color->b});
+    const settings::SettingRgb kept = GetSettingColour(setting, e, index);
     // The dialog may have let the grid be rebuilt: the item found again.
-    if (PropItem* again = grid_.Find(id)) {
-        const settings::SettingRgb kept = GetSettingColour(setting, e);
-        again->SetColor(kept[0], kept[1], kept[2]);
-    }
+    if (PropItem* again = grid_.Find(id)) again->SetColor(kept[0], kept[1], kept[2]);
     if (e.Source().IsVideoViewOpen()) {
         std::lock_guard<ChannelEngine> guard(e);
         e.Display().RedrawTrack();
     }
+    // An object's track and centre colours are its colours in the 3D view
+    // (a marker's centre is its point there); the group view draws the tracks.
+    namespace declared = settings::setting;
+    const Rgb shown{kept[0], kept[1], kept[2]};
+    if (&setting == &declared::kLedTrackColour || &setting == &declared::kLedCentGravColour ||
+        &setting == &declared::kMarkerTrackColour)
+        host_.Set3DMarkerColor(index, shown);
+    if (&setting == &declared::kMarkerCentGravColour) host_.Set3DMarkerPointColor(index, shown);
+    if (&setting == &declared::kLedTrackColour || &setting == &declared::kMarkerTrackColour)
+        host_.RepaintGroupTrackView();
     host_.SaveRecord(settings::SettingColourRecord(setting), source_);
 }
 
@@ -324,8 +332,6 @@ void PropWndTracker::OnLedItemsValueChanged(int led, std::uint32_t property)
     if (property == 857) {
         OnObjectItemChanged(true, led);
         ReapplyTracking(source_, true);
-    } else if (property >= 859 && property <= 862) {
-        OnDrawColorChanged(true, led, property);
     }
 }
 
@@ -337,10 +343,6 @@ void PropWndTracker::OnMarkerItemsValueChanged(int m, std::uint32_t property)
         OnObjectItemChanged(false, m);
         ReapplyTracking(source_, false);
         return;
-    case 908:
-    case 909:
-    case 910:
-    case 911: OnDrawColorChanged(false, m, property); return;
     default: return;
     }
 }
@@ -515,64 +517,6 @@ void PropWndTracker::ReapplyTracking(int source, bool leds)
     }
     e->Tracking().ResetTracking();
     e->Display().ClearOverlay(e->Source().IsVideoViewOpen());
-}
-
-void PropWndTracker::OnDrawColorChanged(bool led, int object, std::uint32_t property)
-{
-    ChannelEngine& e = *Engine();
-    PropItem* item = led ? Item(kTrkLedColors, object, property) : Item(MarkerKind(object), object, property);
-    if (!item || !item->IsColorClicked()) return;
-    item->SetColorClicked(false);
-    const int which = static_cast<int>(property - (led ? 859 : 908));  // 0 track, 1 centre, 2 contour, 3 fill
-    Rgb initial;
-    {
-        std::lock_guard<ChannelEngine> guard(e);
-        EngineDisplay& d = e.Display();
-        switch (which) {
-        case 0:
-            led ? d.GetLedTrackColor(object, initial.r, initial.g, initial.b)
-                : d.GetMarkerTrackColor(object, initial.r, initial.g, initial.b);
-            break;
-        case 1:
-            led ? d.GetLedCentGravColor(object, initial.r, initial.g, initial.b)
-                : d.GetMarkerCentGravColor(object, initial.r, initial.g, initial.b);
-            break;
-        case 2:
-            led ? d.GetLedContourColor(object, initial.r, initial.g, initial.b)
-                : d.GetMarkerContourColor(object, initial.r, initial.g, initial.b);
-            break;
-        default:
-            led ? d.GetLedFillColor(object, initial.r, initial.g, initial.b)
-                : d.GetMarkerFillColor(object, initial.r, initial.g, initial.b);
-            break;
-        }
-    }
-    const std::optional<Rgb> c = host_.ChooseColor(initial);
-    if (!c) return;
-    {
-        std::lock_guard<ChannelEngine> guard(e);
-        EngineDisplay& d = e.Display();
-        switch (which) {
-        case 0:
-            led ? d.SetLedTrackColor(object, c->r, c->g, c->b) : d.SetMarkerTrackColor(object, c->r, c->g, c->b);
-            if (e.Source().IsVideoViewOpen()) e.Display().RedrawTrack();
-            break;
-        case 1:
-            led ? d.SetLedCentGravColor(object, c->r, c->g, c->b) : d.SetMarkerCentGravColor(object, c->r, c->g, c->b);
-            break;
-        case 2:
-            led ? d.SetLedContourColor(object, c->r, c->g, c->b) : d.SetMarkerContourColor(object, c->r, c->g, c->b);
-            break;
-        default:
-            led ? d.SetLedFillColor(object, c->r, c->g, c->b) : d.SetMarkerFillColor(object, c->r, c->g, c->b);
-            break;
-        }
-    }
-    item->SetColor(c->r, c->g, c->b);
-    if (which == 0 || (which == 1 && led)) host_.Set3DMarkerColor(object, *c);
-    if (which == 1 && !led) host_.Set3DMarkerPointColor(object, *c);
-    if (which == 0) host_.RepaintGroupTrackView();
-    host_.SaveRecord(led ? kRecordLeds : kRecordMarkers, source_);
 }
 
 // ---- Connections --------------------------------------------------------------------------

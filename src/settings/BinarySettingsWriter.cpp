@@ -50,6 +50,13 @@ void ColourOf(ByteWriter& w, Getter getter)
 
 void Byte(ByteWriter& w, bool v) { w.U8(v ? 1 : 0); }
 
+/// Object `index`'s colour of an indexed colour record.
+void SettingColourBytes(ByteWriter& w, const SettingRecord& setting, const ChannelEngine& engine, int index)
+{
+    const SettingRgb c = GetSettingColour(setting, engine, index);
+    Colour(w, c[0], c[1], c[2]);
+}
+
 int Flag(bool v) { return v ? 1 : 0; }
 
 template <class Getter>
@@ -409,14 +416,9 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
         w.I32(kLedCount);
         for (int i = 0; i < kLedCount; ++i)
             ColourOf(w, [&](auto& r, auto& g, auto& b) { e->Tracking().LedSettings().GetLedColor(i, r, g, b); });
-        for (int i = 0; i < kLedCount; ++i)
-            ColourOf(w, [&](auto& r, auto& g, auto& b) { e->Display().GetLedTrackColor(i, r, g, b); });
-        for (int i = 0; i < kLedCount; ++i)
-            ColourOf(w, [&](auto& r, auto& g, auto& b) { e->Display().GetLedCentGravColor(i, r, g, b); });
-        for (int i = 0; i < kLedCount; ++i)
-            ColourOf(w, [&](auto& r, auto& g, auto& b) { e->Display().GetLedContourColor(i, r, g, b); });
-        for (int i = 0; i < kLedCount; ++i)
-            ColourOf(w, [&](auto& r, auto& g, auto& b) { e->Display().GetLedFillColor(i, r, g, b); });
+        for (const SettingRecord* colour : {&setting::kLedTrackColour, &setting::kLedCentGravColour,
+                                            &setting::kLedContourColour, &setting::kLedFillColour})
+            for (int i = 0; i < kLedCount; ++i) SettingColourBytes(w, *colour, *e, i);
         for (int i = 0; i < kLedCount; ++i) Byte(w, e->Tracking().LedSettings().IsLedSelected(i));
         return true;
     }
@@ -444,14 +446,9 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
         w.I32(kMarkerCount);
         for (int i = 0; i < kMarkerCount; ++i)
             ColourOf(w, [&](auto& r, auto& g, auto& b) { e->Tracking().MarkerSettings().GetMarkerColor(i, r, g, b); });
-        for (int i = 0; i < kMarkerCount; ++i)
-            ColourOf(w, [&](auto& r, auto& g, auto& b) { e->Display().GetMarkerTrackColor(i, r, g, b); });
-        for (int i = 0; i < kMarkerCount; ++i)
-            ColourOf(w, [&](auto& r, auto& g, auto& b) { e->Display().GetMarkerCentGravColor(i, r, g, b); });
-        for (int i = 0; i < kMarkerCount; ++i)
-            ColourOf(w, [&](auto& r, auto& g, auto& b) { e->Display().GetMarkerContourColor(i, r, g, b); });
-        for (int i = 0; i < kMarkerCount; ++i)
-            ColourOf(w, [&](auto& r, auto& g, auto& b) { e->Display().GetMarkerFillColor(i, r, g, b); });
+        for (const SettingRecord* colour : {&setting::kMarkerTrackColour, &setting::kMarkerCentGravColour,
+                                            &setting::kMarkerContourColour, &setting::kMarkerFillColour})
+            for (int i = 0; i < kMarkerCount; ++i) SettingColourBytes(w, *colour, *e, i);
         for (int i = 0; i < kMarkerCount; ++i) Byte(w, e->Tracking().MarkerSettings().IsMarkerSelected(i));
         for (int i = 0; i < kMarkerCount; ++i)
             w.U8(static_cast<std::uint8_t>(GetSetting(setting::kMarkerThreshold, *e, i)));

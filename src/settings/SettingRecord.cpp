@@ -140,14 +140,31 @@ double SetDecimalSettingOnEverySource(const SettingRecord& setting, const Settin
     return clamped;
 }
 
-SettingRgb GetSettingColour(const SettingRecord& setting, const ChannelEngine& engine)
+SettingRgb GetSettingColour(const SettingRecord& setting, const ChannelEngine& engine, int index)
 {
+    if (setting.colour.getAt) return setting.colour.getAt(engine, index);
     return setting.colour.get ? setting.colour.get(engine) : setting.colour.defaultValue;
 }
 
 void SetSettingColour(const SettingRecord& setting, ChannelEngine& engine, SettingRgb rgb)
 {
-    if (setting.colour.set) setting.colour.set(engine, rgb);
+    SetSettingColour(setting, engine, 0, rgb);
+}
+
+void SetSettingColour(const SettingRecord& setting, ChannelEngine& engine, int index, SettingRgb rgb)
+{
+    if (setting.colour.setAt)
+        setting.colour.setAt(engine, index, rgb);
+    else if (setting.colour.set)
+        setting.colour.set(engine, rgb);
+}
+
+std::string SettingColourTextKey(const SettingRecord& setting, int index)
+{
+    std::string key = setting.colour.textKey ? setting.colour.textKey : "";
+    if (setting.count > 0)
+        key += std::to_string(index + 1) + (setting.colour.textKeyTail ? setting.colour.textKeyTail : "");
+    return key;
 }
 
 bool IsDecimalCameraSetting(const SettingRecord& setting)
@@ -2336,6 +2353,95 @@ constinit const SettingRecord kShowConnections{
     .set = [](ChannelEngine& e, int v) { e.Display().SetShowConnections(v != 0); },
 };
 
+// The tracker window's LED and marker rows.
+namespace {
+template <void (EngineDisplay::*Get)(int, std::uint8_t&, std::uint8_t&, std::uint8_t&) const>
+SettingRgb ObjectColour(const ChannelEngine& e, int i)
+{
+    SettingRgb c{};
+    (e.Display().*Get)(i, c[0], c[1], c[2]);
+    return c;
+}
+template <void (EngineDisplay::*Set)(int, std::uint8_t, std::uint8_t, std::uint8_t)>
+void SetObjectColour(ChannelEngine& e, int i, SettingRgb c)
+{
+    (e.Display().*Set)(i, c[0], c[1], c[2]);
+}
+
+/// One of the colours each LED or marker is drawn in (a swatch under the
+/// object's visualisations): `k` 0 track, 1 centre of gravity, 2 contour,
+/// 3 contour fill. The LED record (10016) and the marker record (10018)
+/// hold the target colours first, then these four blocks of three bytes
+/// for each object; the text sections hold them after the active flags,
+/// the target colours (and the markers' thresholds).
+struct DrawColourPlace {
+    bool leds;
+    int k;
+};
+constexpr const char* kDrawCaptions[4] = {"Track", "Cent.Grav.", "Contour", "Fill"};
+constexpr const char* kDrawKeyTails[4] = {" track color", " cent. grav. color", " contour color",
+                                          " contour fill color"};
+
+constexpr SettingRecord DrawColour(DrawColourPlace p, const char* name, const char* description, SettingRgb first,
+                                   SettingRgb (*getAt)(const ChannelEngine&, int),
+                                   void (*setAt)(ChannelEngine&, int, SettingRgb))
+{
+    const int objects = p.leds ? settings::kLedCount : kMarkers;
+    const char* key = p.leds ? "//LED " : "//Marker ";
+    // The LED section: count, flags and target colours, then the blocks; the
+    // marker section has the thresholds' block before them.
+    const int firstLine = 1 + objects * (p.leds ? 2 + p.k : 3 + p.k);
+    return SettingRecord{
+        .name = name,
+        .window = SettingWindow::kTracker,
+        .itemKind = SettingItemKind::kColour,
+        .item = static_cast<std::uint32_t>((p.leds ? 859 : 908) + p.k),
+        .caption = kDrawCaptions[p.k],
+        .description = description,
+        .textKey = key,
+        .text = {{{p.leds ? section::kLedSingle : section::kMarkerSingle, -1, firstLine}}},
+        .binaryRecord = static_cast<std::uint16_t>(p.leds ? 10016 : 10018),
+        .scope = SettingScope::kSource,
+        .copy = SettingCopy::kNone,
+        .count = objects,
+        .textStride = 1,
+        .textKeyTail = kDrawKeyTails[p.k],
+        .colour = {.textKey = key,
+                   .binaryOffset = 8 + 3 * objects * (1 + p.k),
+                   .defaultValue = first,
+                   .textKeyTail = kDrawKeyTails[p.k],
+                   .binaryStride = 3,
+                   .getAt = getAt,
+                   .setAt = setAt},
+    };
+}
+}  // namespace
+
+constinit const SettingRecord kLedTrackColour = DrawColour(
+    {true, 0}, "LED track colour", "Select color to draw track of LED %d.", {255, 1, 1},
+    ObjectColour<&EngineDisplay::GetLedTrackColor>, SetObjectColour<&EngineDisplay::SetLedTrackColor>);
+constinit const SettingRecord kLedCentGravColour = DrawColour(
+    {true, 1}, "LED centre of gravity colour", "Select color to draw center of gravity of LED %d.", {255, 0, 0},
+    ObjectColour<&EngineDisplay::GetLedCentGravColor>, SetObjectColour<&EngineDisplay::SetLedCentGravColor>);
+constinit const SettingRecord kLedContourColour = DrawColour(
+    {true, 2}, "LED contour colour", "Select color to show contour of LED %d tracked.", {255, 0, 0},
+    ObjectColour<&EngineDisplay::GetLedContourColor>, SetObjectColour<&EngineDisplay::SetLedContourColor>);
+constinit const SettingRecord kLedFillColour = DrawColour(
+    {true, 3}, "LED fill colour", "Select color to fill contour of LED %d tracked.", {255, 128, 128},
+    ObjectColour<&EngineDisplay::GetLedFillColor>, SetObjectColour<&EngineDisplay::SetLedFillColor>);
+constinit const SettingRecord kMarkerTrackColour = DrawColour(
+    {false, 0}, "marker track colour", "Select color to draw track of Marker %d", {255, 1, 1},
+    ObjectColour<&EngineDisplay::GetMarkerTrackColor>, SetObjectColour<&EngineDisplay::SetMarkerTrackColor>);
+constinit const SettingRecord kMarkerCentGravColour = DrawColour(
+    {false, 1}, "marker centre of gravity colour", "Select color to draw center of gravity of Marker %d", {255, 0, 0},
+    ObjectColour<&EngineDisplay::GetMarkerCentGravColor>, SetObjectColour<&EngineDisplay::SetMarkerCentGravColor>);
+constinit const SettingRecord kMarkerContourColour = DrawColour(
+    {false, 2}, "marker contour colour", "Select color to show contour of Marker %d tracked.", {255, 0, 0},
+    ObjectColour<&EngineDisplay::GetMarkerContourColor>, SetObjectColour<&EngineDisplay::SetMarkerContourColor>);
+constinit const SettingRecord kMarkerFillColour = DrawColour(
+    {false, 3}, "marker fill colour", "Select color to fill contour of Marker %d tracked.", {255, 0, 0},
+    ObjectColour<&EngineDisplay::GetMarkerFillColor>, SetObjectColour<&EngineDisplay::SetMarkerFillColor>);
+
 }  // namespace setting
 
 std::span<const SettingRecord* const> AllDecimalSettings()
@@ -2356,6 +2462,15 @@ std::span<const SettingRecord* const> AllColourSettings()
         &setting::kCalibBarColour,
         // The tracker window's drawing colours.
         &setting::kBodyTrackColour,
+        // The tracker window's LED and marker rows.
+        &setting::kLedTrackColour,
+        &setting::kLedCentGravColour,
+        &setting::kLedContourColour,
+        &setting::kLedFillColour,
+        &setting::kMarkerTrackColour,
+        &setting::kMarkerCentGravColour,
+        &setting::kMarkerContourColour,
+        &setting::kMarkerFillColour,
     };
     return kAll;
 }

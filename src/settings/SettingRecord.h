@@ -78,6 +78,13 @@
 //   to All Sources copies it by `camera.copiedToAllCameras`.
 //   A flag whose item carries a send button (kCheckButton) is a check box
 //   to the record; the window prepares the button and handles its clicks.
+//   An indexed colour (each LED's and marker's drawing colours) has
+//   `count` and the record's `textStride`, and fills the colour's
+//   `getAt`, `setAt`, `textKeyTail` and `binaryStride`; the writers write
+//   object i with `out_.SettingColour(setting::kName, e, i)` and
+//   GetSettingColour(setting::kName, *e, i), the readers call
+//   SetSettingColour(setting::kName, *e, i, rgb). Its colour line for
+//   object i is a place's `colourLine` + i x `textStride`.
 //   A colour kept in another section than its flag has places of its own
 //   (`line` -1, its `colourLine`), and another binary record has
 //   `colour.binaryRecord`. A flag that a second, plain check box shows as
@@ -197,9 +204,16 @@ struct SettingColour {
     const char* textKey = nullptr;
     std::uint16_t binaryRecord = 0;  ///< the binary record that holds the colour (0: the record's own)
     int binaryOffset = -1;
-    SettingRgb defaultValue{};
+    SettingRgb defaultValue{};  ///< an indexed colour's: the first object's (each object has its own)
     SettingRgb (*get)(const ChannelEngine&) = nullptr;
     void (*set)(ChannelEngine&, SettingRgb) = nullptr;
+    /// An indexed colour (a record with `count`): object i's text key is
+    /// textKey, i + 1, `textKeyTail`; its bytes are at `binaryOffset` + i x
+    /// `binaryStride`; `getAt` and `setAt` in place of `get` and `set`.
+    const char* textKeyTail = nullptr;
+    int binaryStride = 0;
+    SettingRgb (*getAt)(const ChannelEngine&, int) = nullptr;
+    void (*setAt)(ChannelEngine&, int, SettingRgb) = nullptr;
 };
 
 /// A second item of a flag: a plain check box, its id, caption and description.
@@ -408,9 +422,13 @@ double GetDecimalSetting(const SettingRecord& setting, const SettingsContext& co
 double SetDecimalSettingOnEverySource(const SettingRecord& setting, const SettingsContext& context, double value,
                                       int sources = -1);
 
-/// The colour of a colour check box's setting in `engine`, and its set path.
-SettingRgb GetSettingColour(const SettingRecord& setting, const ChannelEngine& engine);
+/// The colour of a colour check box's setting in `engine` (object
+/// `index`'s of an indexed colour), and its set path.
+SettingRgb GetSettingColour(const SettingRecord& setting, const ChannelEngine& engine, int index = 0);
 void SetSettingColour(const SettingRecord& setting, ChannelEngine& engine, SettingRgb rgb);
+void SetSettingColour(const SettingRecord& setting, ChannelEngine& engine, int index, SettingRgb rgb);
+/// The key of object `index`'s colour line.
+std::string SettingColourTextKey(const SettingRecord& setting, int index = 0);
 /// A setting with a colour (kColorCheck or kColour); one with a whole-number value (all but kColour).
 bool HasSettingColour(const SettingRecord& setting);
 bool HasSettingValue(const SettingRecord& setting);
@@ -627,6 +645,19 @@ extern const SettingRecord kLedInAverage;
 extern const SettingRecord kMarkerInAverage;
 /// The LED and marker connections drawn (the marker connections' check box).
 extern const SettingRecord kShowConnections;
+
+// The tracker window's LED and marker rows.
+/// The colours each LED (three) and each marker (twelve) is drawn in: its
+/// track, its centre of gravity, its contour and the contour's fill
+/// (indexed colours with no check box, under the object's visualisations).
+extern const SettingRecord kLedTrackColour;
+extern const SettingRecord kLedCentGravColour;
+extern const SettingRecord kLedContourColour;
+extern const SettingRecord kLedFillColour;
+extern const SettingRecord kMarkerTrackColour;
+extern const SettingRecord kMarkerCentGravColour;
+extern const SettingRecord kMarkerContourColour;
+extern const SettingRecord kMarkerFillColour;
 }  // namespace setting
 
 }  // namespace brennot::settings

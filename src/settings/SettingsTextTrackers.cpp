@@ -198,10 +198,10 @@ void SettingsTextReader::ReadLedSingle()
     for (int i = 0; i < n; ++i) {
         e->Tracking().LedSettings().SetLedSelected(i, active[i]);
         e->Tracking().LedSettings().SetLedColor(i, target[i].red, target[i].green, target[i].blue);
-        e->Display().SetLedTrackColor(i, track[i].red, track[i].green, track[i].blue);
-        e->Display().SetLedCentGravColor(i, centre[i].red, centre[i].green, centre[i].blue);
-        e->Display().SetLedContourColor(i, contour[i].red, contour[i].green, contour[i].blue);
-        e->Display().SetLedFillColor(i, fill[i].red, fill[i].green, fill[i].blue);
+        SetSettingColour(setting::kLedTrackColour, *e, i, {track[i].red, track[i].green, track[i].blue});
+        SetSettingColour(setting::kLedCentGravColour, *e, i, {centre[i].red, centre[i].green, centre[i].blue});
+        SetSettingColour(setting::kLedContourColour, *e, i, {contour[i].red, contour[i].green, contour[i].blue});
+        SetSettingColour(setting::kLedFillColour, *e, i, {fill[i].red, fill[i].green, fill[i].blue});
     }
     // The tracker works from the colours' vectors and the selection's areas.
     e->Tracking().UpdateLedColorVectors();
@@ -226,10 +226,10 @@ void SettingsTextReader::ReadMarkerSingle()
         e->Tracking().MarkerSettings().SetMarkerSelected(i, active[i] != 0);
         e->Tracking().MarkerSettings().SetMarkerColor(i, target[i].red, target[i].green, target[i].blue);
         SetSetting(setting::kMarkerThreshold, *e, i, threshold[i]);
-        e->Display().SetMarkerTrackColor(i, track[i].red, track[i].green, track[i].blue);
-        e->Display().SetMarkerCentGravColor(i, centre[i].red, centre[i].green, centre[i].blue);
-        e->Display().SetMarkerContourColor(i, contour[i].red, contour[i].green, contour[i].blue);
-        e->Display().SetMarkerFillColor(i, fill[i].red, fill[i].green, fill[i].blue);
+        SetSettingColour(setting::kMarkerTrackColour, *e, i, {track[i].red, track[i].green, track[i].blue});
+        SetSettingColour(setting::kMarkerCentGravColour, *e, i, {centre[i].red, centre[i].green, centre[i].blue});
+        SetSettingColour(setting::kMarkerContourColour, *e, i, {contour[i].red, contour[i].green, contour[i].blue});
+        SetSettingColour(setting::kMarkerFillColour, *e, i, {fill[i].red, fill[i].green, fill[i].blue});
     }
     // The tracker works from each marker's colour table and the selection's areas.
     for (int i = 0; i < n; ++i) e->Tracking().MarkerTables().UpdateMarkerColorTable(i);

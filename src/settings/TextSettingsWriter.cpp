@@ -428,18 +428,9 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
             out_.Colour(
                 colourOf([&](auto& r, auto& g, auto& b) { e->Tracking().LedSettings().GetLedColor(i, r, g, b); }),
                 out_.Label(p, i + 1, " target color"));
-        for (int i = 0; i < kLedCount; ++i)
-            out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetLedTrackColor(i, r, g, b); }),
-                        out_.Label(p, i + 1, " track color"));
-        for (int i = 0; i < kLedCount; ++i)
-            out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetLedCentGravColor(i, r, g, b); }),
-                        out_.Label(p, i + 1, " cent. grav. color"));
-        for (int i = 0; i < kLedCount; ++i)
-            out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetLedContourColor(i, r, g, b); }),
-                        out_.Label(p, i + 1, " contour color"));
-        for (int i = 0; i < kLedCount; ++i)
-            out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetLedFillColor(i, r, g, b); }),
-                        out_.Label(p, i + 1, " contour fill color"));
+        for (const SettingRecord* colour : {&setting::kLedTrackColour, &setting::kLedCentGravColour,
+                                            &setting::kLedContourColour, &setting::kLedFillColour})
+            for (int i = 0; i < kLedCount; ++i) out_.SettingColour(*colour, e, i);
         return;
     }
     case section::kLedOutputs:
@@ -465,18 +456,9 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
                 colourOf([&](auto& r, auto& g, auto& b) { e->Tracking().MarkerSettings().GetMarkerColor(i, r, g, b); }),
                 out_.Label(p, i + 1, " target color"));
         for (int i = 0; i < kMarkerCount; ++i) out_.Setting(setting::kMarkerThreshold, e, i);
-        for (int i = 0; i < kMarkerCount; ++i)
-            out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetMarkerTrackColor(i, r, g, b); }),
-                        out_.Label(p, i + 1, " track color"));
-        for (int i = 0; i < kMarkerCount; ++i)
-            out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetMarkerCentGravColor(i, r, g, b); }),
-                        out_.Label(p, i + 1, " cent. grav. color"));
-        for (int i = 0; i < kMarkerCount; ++i)
-            out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetMarkerContourColor(i, r, g, b); }),
-                        out_.Label(p, i + 1, " contour color"));
-        for (int i = 0; i < kMarkerCount; ++i)
-            out_.Colour(colourOf([&](auto& r, auto& g, auto& b) { e->Display().GetMarkerFillColor(i, r, g, b); }),
-                        out_.Label(p, i + 1, " contour fill color"));
+        for (const SettingRecord* colour : {&setting::kMarkerTrackColour, &setting::kMarkerCentGravColour,
+                                            &setting::kMarkerContourColour, &setting::kMarkerFillColour})
+            for (int i = 0; i < kMarkerCount; ++i) out_.SettingColour(*colour, e, i);
         return;
     }
     case section::kMarkerSensitivity:

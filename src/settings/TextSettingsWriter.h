@@ -46,11 +46,11 @@ public:
         const int value = engine ? GetSetting(setting, *engine) : 0;
         Int(value, SettingValueKey(setting, value));
     }
-    /// The colour line of a colour check box's setting.
-    void SettingColour(const SettingRecord& setting, const ChannelEngine* engine)
+    /// The colour line of a colour check box's setting (object `index`'s of an indexed colour).
+    void SettingColour(const SettingRecord& setting, const ChannelEngine* engine, int index = 0)
     {
-        const SettingRgb c = engine ? GetSettingColour(setting, *engine) : SettingRgb{};
-        Colour(c[0], c[1], c[2], setting.colour.textKey);
+        const SettingRgb c = engine ? GetSettingColour(setting, *engine, index) : SettingRgb{};
+        Colour(c[0], c[1], c[2], SettingColourTextKey(setting, index));
     }
     /// A decimal setting's line, with the record's decimals.
     void DecimalSetting(const SettingRecord& setting, const ChannelEngine* engine)

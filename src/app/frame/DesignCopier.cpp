@@ -247,7 +247,13 @@ void SetDecimalSettings(ChannelEngine& target, const DecimalCopy& copied)
 
 /// The colours (of the colour check boxes and the colours alone) that step
 /// `step` copies, with the source's values (read under the source's lock).
-using ColourCopy = std::vector<std::pair<const settings::SettingRecord*, settings::SettingRgb>>;
+/// The colours copied: each record's (each object's of an indexed colour).
+struct CopiedColour {
+    const settings::SettingRecord* setting;
+    int index;
+    settings::SettingRgb rgb;
+};
+using ColourCopy = std::vector<CopiedColour>;
 
 ColourCopy ColourSettingsToCopy(const ChannelEngine& source, settings::SettingCopy step)
 {
@@ -255,13 +261,14 @@ ColourCopy ColourSettingsToCopy(const ChannelEngine& source, settings::SettingCo
     for (auto list : {settings::AllSettings(), settings::AllColourSettings()})
         for (const settings::SettingRecord* setting : list)
             if (setting->copy == step && HasSettingColour(*setting))
-                copied.emplace_back(setting, GetSettingColour(*setting, source));
+                for (int i = 0; i < SettingObjects(*setting); ++i)
+                    copied.push_back({setting, i, GetSettingColour(*setting, source, i)});
     return copied;
 }
 
 void SetColourSettings(ChannelEngine& target, const ColourCopy& copied)
 {
-    for (const auto& [setting, rgb] : copied) SetSettingColour(*setting, target, rgb);
+    for (const CopiedColour& c : copied) SetSettingColour(*c.setting, target, c.index, c.rgb);
 }
 
 }  // namespace

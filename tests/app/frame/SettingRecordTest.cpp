@@ -679,100 +679,112 @@ TEST(SettingRecord, EachColourCarriesItsColourThroughTheWindowBothFilesAndTheCop
     for (const SettingRecord* s : settings::AllSettings())
         if (s->itemKind == settings::SettingItemKind::kColorCheck) colours.push_back(s);
     for (const SettingRecord* s : colours) {
-        SCOPED_TRACE(s->name);
-        const bool alone = s->itemKind == settings::SettingItemKind::kColour;
-        EXPECT_EQ(alone, !s->get) << "a colour alone has no flag";
-        ASSERT_NE(s->colour.textKey, nullptr);
-        SettingsSetup setup(kRoles);
-        EXPECT_EQ(GetSettingColour(*s, setup.engine(0)), s->colour.defaultValue);
+        for (int i : ObjectsOf(*s)) {
+            SCOPED_TRACE(std::string(s->name) + " " + std::to_string(i));
+            const bool alone = s->itemKind == settings::SettingItemKind::kColour;
+            EXPECT_EQ(alone, !s->get && !s->getAt) << "a colour alone has no flag";
+            EXPECT_EQ(s->count > 0, s->colour.getAt != nullptr);
+            ASSERT_NE(s->colour.textKey, nullptr);
+            SettingsSetup setup(kRoles);
+            // Each object of an indexed colour has its own default.
+            const settings::SettingRgb fresh = GetSettingColour(*s, setup.engine(0), i);
+            if (i == 0) {
+                EXPECT_EQ(fresh, s->colour.defaultValue);
+            }
 
-        setup.channels.Slot(0)->SetSourceKind(kInputCamera);  // the sync outputs are a camera's
-        SourcePortsFake ports(setup);
-        TrackerHostFake host(setup);
-        std::unique_ptr<properties::SourceWindow> source;
-        std::unique_ptr<properties::PropWndTracker> tracker;
-        properties::PropItem* item = nullptr;
-        properties::PropGridModel* grid = nullptr;
-        std::function<void()> refill;
-        std::function<void(std::optional<settings::SettingRgb>)> choose;
-        std::vector<std::pair<int, int>>* saved = nullptr;
-        if (s->window == SettingWindow::kTracker) {
-            tracker = std::make_unique<properties::PropWndTracker>(0, host);
-            tracker->Create();
-            item = tracker->SettingItem(*s);
-            grid = &tracker->Grid();
-            refill = [&] { tracker->UpdateTrackerProperties(); };
-            choose = [&](std::optional<settings::SettingRgb> c) { host.chosen = c; };
-            saved = &host.saved;
-        } else {
-            source = std::make_unique<properties::SourceWindow>(ports, 0);
-            source->BuildCategories();
-            item = source->Grid().Find(s->item);
-            grid = &source->Grid();
-            refill = [&] { source->UpdateSourceProperties(); };
-            choose = [&](std::optional<settings::SettingRgb> c) { ports.chosen = c; };
-            saved = &ports.saved;
+            setup.channels.Slot(0)->SetSourceKind(kInputCamera);  // the sync outputs are a camera's
+            SourcePortsFake ports(setup);
+            TrackerHostFake host(setup);
+            std::unique_ptr<properties::SourceWindow> source;
+            std::unique_ptr<properties::PropWndTracker> tracker;
+            properties::PropItem* item = nullptr;
+            properties::PropGridModel* grid = nullptr;
+            std::function<void()> refill;
+            std::function<void(std::optional<settings::SettingRgb>)> choose;
+            std::vector<std::pair<int, int>>* saved = nullptr;
+            if (s->window == SettingWindow::kTracker) {
+                tracker = std::make_unique<properties::PropWndTracker>(0, host);
+                tracker->Create();
+                item = tracker->SettingItem(*s, i);
+                grid = &tracker->Grid();
+                refill = [&] { tracker->UpdateTrackerProperties(); };
+                choose = [&](std::optional<settings::SettingRgb> c) { host.chosen = c; };
+                saved = &host.saved;
+            } else {
+                source = std::make_unique<properties::SourceWindow>(ports, 0);
+                source->BuildCategories();
+                item = source->Grid().Find(s->item);
+                grid = &source->Grid();
+                refill = [&] { source->UpdateSourceProperties(); };
+                choose = [&](std::optional<settings::SettingRgb> c) { ports.chosen = c; };
+                saved = &ports.saved;
+            }
+            ASSERT_NE(item, nullptr);
+            refill();
+            EXPECT_EQ((settings::SettingRgb{item->GetRed(), item->GetGreen(), item->GetBlue()}), fresh);
+            const properties::PropRect cell{0, 0, 200, 16};
+            const properties::PropRect swatch = item->SwatchRect(cell);
+            auto pressSwatch = [&] {
+                grid->UserPress(item->Id(), (swatch.left + swatch.right) / 2, (swatch.top + swatch.bottom) / 2, cell);
+            };
+            pressSwatch();  // the dialog cancelled
+            EXPECT_EQ(GetSettingColour(*s, setup.engine(0), i), fresh);
+            choose(colour);
+            pressSwatch();
+            for (int k : {0, 1})
+                EXPECT_EQ(GetSettingColour(*s, setup.engine(k), i),
+                          k == 0 || s->copiedToTrackingSources ? colour : fresh)
+                    << "source " << k;
+            if (s->count > 0) {
+                EXPECT_EQ(GetSettingColour(*s, setup.engine(0), s->count - 1 - i),
+                          GetSettingColour(*s, SettingsSetup(kRoles).engine(0), s->count - 1 - i))
+                    << "its own only";
+            }
+            if (!alone) {
+                EXPECT_EQ(GetSetting(*s, setup.engine(0), i), s->defaultValue);  // the check stays
+            }
+            EXPECT_NE(std::find(saved->begin(), saved->end(),
+                                std::make_pair(static_cast<int>(settings::SettingColourRecord(*s)), 0)),
+                      saved->end());
+            SetSettingColour(*s, setup.engine(0), i, fresh);
+            refill();
+            EXPECT_EQ((settings::SettingRgb{item->GetRed(), item->GetGreen(), item->GetBlue()}), fresh);
+            SetSettingColour(*s, setup.engine(0), i, colour);
+
+            const std::string text = BuildTextSettings(setup.ctx());
+            const std::string line = "10\t20\t30\t" + settings::SettingColourTextKey(*s, i);
+            int places = 0;
+            for (const settings::SettingTextPlace& place : s->text) {
+                if (place.section == 0 || place.colourLine < 0) continue;
+                const auto sections = SectionLines(text, place.section);
+                if (sections.empty()) continue;
+                const auto at = static_cast<std::size_t>(place.colourLine + i * s->textStride);
+                ASSERT_GT(sections[0].size(), at);
+                EXPECT_EQ(sections[0][at], line) << place.section;
+                ++places;
+            }
+            EXPECT_GT(places, 0);
+            SettingsSetup fromText(kRoles);
+            ASSERT_TRUE(settings::LoadTextSettings(text, fromText.ctx()).ok);
+            EXPECT_EQ(GetSettingColour(*s, fromText.engine(0), i), colour);
+
+            const std::vector<std::uint8_t> payload =
+                settings::BinarySettingsWriter(setup.ctx()).Payload(settings::SettingColourRecord(*s), 0, -1, -1);
+            const auto offset = static_cast<std::size_t>(s->colour.binaryOffset + i * s->colour.binaryStride);
+            ASSERT_GE(payload.size(), offset + 3);
+            EXPECT_EQ((settings::SettingRgb{payload[offset], payload[offset + 1], payload[offset + 2]}), colour);
+            const std::vector<std::uint8_t> bytes = settings::BuildBinarySettings(setup.ctx());
+            SettingsSetup fromBinary(kRoles);
+            ASSERT_TRUE(settings::LoadBinarySettings(bytes, fromBinary.ctx()).ok);
+            EXPECT_EQ(GetSettingColour(*s, fromBinary.engine(0), i), colour);
+
+            SetSettingColour(*s, setup.engine(1), i, fresh);
+            DesignCopier copier([&](int k) { return k < 2 ? &setup.engine(k) : nullptr; });
+            copier.CopyTrackingSettings(1, 0);
+            copier.CopySourceSettings(1, 0, true);
+            EXPECT_EQ(GetSettingColour(*s, setup.engine(1), i),
+                      s->copy != settings::SettingCopy::kNone ? colour : fresh);
         }
-        ASSERT_NE(item, nullptr);
-        refill();
-        EXPECT_EQ((settings::SettingRgb{item->GetRed(), item->GetGreen(), item->GetBlue()}), s->colour.defaultValue);
-        const properties::PropRect cell{0, 0, 200, 16};
-        const properties::PropRect swatch = item->SwatchRect(cell);
-        auto pressSwatch = [&] {
-            grid->UserPress(item->Id(), (swatch.left + swatch.right) / 2, (swatch.top + swatch.bottom) / 2, cell);
-        };
-        pressSwatch();  // the dialog cancelled
-        EXPECT_EQ(GetSettingColour(*s, setup.engine(0)), s->colour.defaultValue);
-        choose(colour);
-        pressSwatch();
-        for (int k : {0, 1})
-            EXPECT_EQ(GetSettingColour(*s, setup.engine(k)),
-                      k == 0 || s->copiedToTrackingSources ? colour : s->colour.defaultValue)
-                << "source " << k;
-        if (!alone) {
-            EXPECT_EQ(GetSetting(*s, setup.engine(0)), s->defaultValue);  // the check stays
-        }
-        EXPECT_NE(std::find(saved->begin(), saved->end(),
-                            std::make_pair(static_cast<int>(settings::SettingColourRecord(*s)), 0)),
-                  saved->end());
-        SetSettingColour(*s, setup.engine(0), s->colour.defaultValue);
-        refill();
-        EXPECT_EQ((settings::SettingRgb{item->GetRed(), item->GetGreen(), item->GetBlue()}), s->colour.defaultValue);
-        SetSettingColour(*s, setup.engine(0), colour);
-
-        const std::string text = BuildTextSettings(setup.ctx());
-        const std::string line = "10\t20\t30\t" + std::string(s->colour.textKey);
-        int places = 0;
-        for (const settings::SettingTextPlace& place : s->text) {
-            if (place.section == 0 || place.colourLine < 0) continue;
-            const auto sections = SectionLines(text, place.section);
-            if (sections.empty()) continue;
-            ASSERT_GT(sections[0].size(), static_cast<std::size_t>(place.colourLine));
-            EXPECT_EQ(sections[0][static_cast<std::size_t>(place.colourLine)], line) << place.section;
-            ++places;
-        }
-        EXPECT_GT(places, 0);
-        SettingsSetup fromText(kRoles);
-        ASSERT_TRUE(settings::LoadTextSettings(text, fromText.ctx()).ok);
-        EXPECT_EQ(GetSettingColour(*s, fromText.engine(0)), colour);
-
-        const std::vector<std::uint8_t> payload =
-            settings::BinarySettingsWriter(setup.ctx()).Payload(settings::SettingColourRecord(*s), 0, -1, -1);
-        ASSERT_GE(payload.size(), static_cast<std::size_t>(s->colour.binaryOffset + 3));
-        EXPECT_EQ((settings::SettingRgb{payload[static_cast<std::size_t>(s->colour.binaryOffset)],
-                                        payload[static_cast<std::size_t>(s->colour.binaryOffset + 1)],
-                                        payload[static_cast<std::size_t>(s->colour.binaryOffset + 2)]}),
-                  colour);
-        const std::vector<std::uint8_t> bytes = settings::BuildBinarySettings(setup.ctx());
-        SettingsSetup fromBinary(kRoles);
-        ASSERT_TRUE(settings::LoadBinarySettings(bytes, fromBinary.ctx()).ok);
-        EXPECT_EQ(GetSettingColour(*s, fromBinary.engine(0)), colour);
-
-        SetSettingColour(*s, setup.engine(1), s->colour.defaultValue);
-        DesignCopier copier([&](int k) { return k < 2 ? &setup.engine(k) : nullptr; });
-        copier.CopyTrackingSettings(1, 0);
-        copier.CopySourceSettings(1, 0, true);
-        EXPECT_EQ(GetSettingColour(*s, setup.engine(1)), colour);
     }
 }
 

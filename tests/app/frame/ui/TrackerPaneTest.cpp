@@ -6,11 +6,15 @@
 #include <QApplication>
 #include <QMouseEvent>
 
+#include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
+#include "app/frame/FrameReconstruction.h"
 #include "app/frame/PaneIds.h"
 #include "app/frame/ui/MainWindow.h"
 #include "engine/channel/ChannelEngine.h"
@@ -328,6 +332,52 @@ TEST(TrackerPane, PureAndDefaultColoursTickedInThePaneGiveTheObjectsTheirColours
     EXPECT_TRUE(engine.Tracking().MarkerSettings().IsMarkerDefaultColors());
     EXPECT_EQ(colourOf(false, 3), QColor(255, 0, 255));
     EXPECT_EQ(colourOf(false, 4), QColor(255, 255, 0));
+}
+
+// A drawing colour chosen under an LED's or a marker's visualisations is the
+// engine's and, for a track or centre colour, the object's colour in the 3D
+// view (a marker's centre is its point there).
+TEST(TrackerPane, AnObjectsDrawingColourChosenInThePaneIsItsColourInThe3DView)
+{
+    test::TempDir dir{"brennot-tracker-draw-colours"};
+    test::AssembledProgram program(test::UserOptions(dir.path()));
+    ASSERT_TRUE(program.Assembled()) << program.BoxMessages();
+    AppContext& app = program.App();
+    MainWindow& window = program.Window();
+    window.TrackerHost().dialogsShown = false;
+    const properties::Rgb chosen{10, 20, 30};
+    window.TrackerHost().chosenColor = [&] { return std::optional<properties::Rgb>(chosen); };
+    auto* pane = OpenTrackerPane(window);
+    ASSERT_NE(pane, nullptr);
+    properties::PropGridModel& grid = pane->Window()->Grid();
+    ChannelEngine& engine = *app.channels.Slot(0)->Engine();
+    const threed::CMetr3D& metr = window.Core().Reconstruction3D().Metr();
+    auto choose = [&](const settings::SettingRecord& setting, int object) {
+        properties::PropItem* item = pane->Window()->SettingItem(setting, object);
+        ASSERT_NE(item, nullptr);
+        const properties::PropRect cell{0, 0, 200, 16};
+        const properties::PropRect swatch = item->SwatchRect(cell);
+        grid.UserPress(item->Id(), (swatch.left + swatch.right) / 2, (swatch.top + swatch.bottom) / 2, cell);
+        EXPECT_EQ(GetSettingColour(setting, engine, object), (settings::SettingRgb{10, 20, 30})) << setting.name;
+        EXPECT_EQ((settings::SettingRgb{item->GetRed(), item->GetGreen(), item->GetBlue()}),
+                  (settings::SettingRgb{10, 20, 30}));
+    };
+    auto in3D = [](const threed::Colour3& c) {
+        return std::array<int, 3>{static_cast<int>(std::lround(c.r * 255)), static_cast<int>(std::lround(c.g * 255)),
+                                  static_cast<int>(std::lround(c.b * 255))};
+    };
+    const std::array<int, 3> expected{10, 20, 30};
+
+    ASSERT_TRUE(window.RouteCommand(32821));  // LED tracking
+    ASSERT_NO_FATAL_FAILURE(choose(settings::setting::kLedTrackColour, 1));
+    EXPECT_EQ(in3D(metr.MarkerColours()[1]), expected);
+    ASSERT_NO_FATAL_FAILURE(choose(settings::setting::kLedFillColour, 2));
+    EXPECT_NE(in3D(metr.MarkerColours()[2]), expected);  // a fill is no colour of the 3D view
+
+    ASSERT_TRUE(window.RouteCommand(32822));  // colour markers
+    ASSERT_NO_FATAL_FAILURE(choose(settings::setting::kMarkerCentGravColour, 7));
+    EXPECT_EQ(in3D(metr.PointColours()[7]), expected);
+    EXPECT_NE(in3D(metr.MarkerColours()[7]), expected);
 }
 
 }  // namespace
