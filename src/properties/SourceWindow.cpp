@@ -40,6 +40,7 @@ using settings::setting::kFileBrightness;
 using settings::setting::kFileContrast;
 using settings::setting::kFileNameCorner;
 using settings::setting::kFileNameShown;
+using settings::setting::kPhotoLedCurrent;
 using settings::setting::kRecordAviFile;
 using settings::setting::kRecordDvtFile;
 using settings::setting::kRecordTrackingCoords;
@@ -80,7 +81,6 @@ constexpr std::uint32_t kPhotoValueRgb = 0x8ADDFF;    // 138, 221, 255
 constexpr std::uint16_t kRecordCameraColour = 10079;
 constexpr std::uint16_t kRecordCameraMono = 10081;
 constexpr std::uint16_t kRecordCameraPhotometry = 10108;
-constexpr std::uint16_t kRecordLed = 10106;
 constexpr std::uint16_t kRecordOutputs = 10111;
 constexpr std::uint16_t kRecordCalibration = 10010;
 constexpr std::uint16_t kRecordBar = 10011;
@@ -256,12 +256,7 @@ void SourceWindow::BuildDeviceCategory()
     if (nm == 0) return;
     PropItem& cat = grid_.AddCategory(kSrcCamera, Printf2("Vantor %dnm Device", nm, 0));
     cat.SetDescription(Printf2("Setting properties for Vantor %dnm device", nm, 0));
-    const double most = ports_.LedMaximum(led);
-    PropItem& current = grid_.AddEditFloat(&cat, kSrcLedCurrent, Printf2("Value for %d nm LED, mA", nm, 0), 0, most, 5,
-                                           1);
-    char text[120];
-    std::snprintf(text, sizeof text, "Amplitude of current for %dnm LED (range: 0 - %.0f mA)", nm, most);
-    current.SetDescription(text);
+    if (led >= 0) AddLedCurrentItem(cat, kPhotoLedCurrent.item, false);
     PropItem& stim = grid_.AddThreeButton(&cat, kSrcStimulation, "Stimulation");
     stim.SetButtonCount(1);
     stim.SetButtonText(1, "Start");
@@ -310,12 +305,7 @@ void SourceWindow::BuildFileCategory()
     for (const SettingRecord* s : {&kFileBrightness, &kFileContrast})
         AddSettingItem(grid_, &cat, s->item, *s).SetHidden(true);
     if (photometry && nm != 0) {
-        const int led = LedOfPhotometrySource(source_);
-        const double most = ports_.LedMaximum(led);
-        PropItem& current = grid_.AddEditFloat(&cat, kSrcFileLed, Printf2("Value for %d nm LED, mA", nm, 0), 0, most, 5,
-                                               1);
-        current.SetDescription(
-            Printf2("Amplitude of current for %dnm LED (range: 0 - %d mA)", nm, static_cast<int>(most)));
+        AddLedCurrentItem(cat, kPhotoLedCurrent.fileItem, true);
         grid_.AddPlain(&cat, kSrcFileStimulation, "Stimulation").SetDescription("Stimulation status.");
     }
 }
@@ -490,7 +480,8 @@ void SourceWindow::UpdatePhotometryDeviceItems()
 {
     const int led = LedOfPhotometrySource(source_);
     if (led < 0) return;
-    if (PropItem* c = grid_.Find(kSrcLedCurrent)) c->SetDouble(ports_.LedCurrent(led));
+    if (PropItem* c = grid_.Find(kPhotoLedCurrent.item))
+        ShowDecimalSettingValue(*c, kPhotoLedCurrent, GetDecimalSetting(kPhotoLedCurrent, ports_.Settings(), led));
     if (CameraDevice* cam = Camera()) {
         if (PropItem* v = grid_.Find(kSrcDeviceShutterView)) v->SetValueText(Printf("%.1f", cam->GetShutter()));
         if (PropItem* s = grid_.Find(kDeviceShutter.item))
@@ -523,7 +514,8 @@ void SourceWindow::UpdateFileProperties()
         if (PropItem* item = grid_.Find(s->item)) ShowDecimalSettingValue(*item, *s, GetDecimalSetting(*s, *engine));
     }
     if (const int led = LedOfPhotometrySource(source_); led >= 0 && IsPhotometrySource()) {
-        if (PropItem* c = grid_.Find(kSrcFileLed)) c->SetDouble(ports_.LedCurrent(led));
+        if (PropItem* c = grid_.Find(kPhotoLedCurrent.fileItem))
+            ShowDecimalSettingValue(*c, kPhotoLedCurrent, GetDecimalSetting(kPhotoLedCurrent, ports_.Settings(), led));
         ShowStimulation(ports_.IsLedOn(led));
     }
 }
@@ -591,7 +583,7 @@ void SourceWindow::SetItemsLocked(bool locked)
             for (const SettingRecord* s : settings::AllCameraSettings())
                 if (s != &kDeviceShutter) SetEnabled(s->item, enable);
         } else {
-            SetEnabled(kSrcLedCurrent, enable);
+            SetEnabled(kPhotoLedCurrent.item, enable);
             SetEnabled(kSrcStimulation, enable);
             SetReadOnly(kDeviceShutter.item, locked);
             SetReadOnly(kSrcDeviceShutterView, true);
@@ -680,11 +672,11 @@ void SourceWindow::OnDeviceItem(PropItem& item)
         ports_.SaveRecord(kRecordCameraPhotometry, source_);
         return;
     }
+    if (item.Id() == kPhotoLedCurrent.item) {
+        ApplyLedCurrent(item);
+        return;
+    }
     switch (item.Id()) {
-    case kSrcLedCurrent:
-        if (led >= 0) ports_.SetLedPower(led, item.GetDouble());
-        ports_.SaveRecord(kRecordLed, -1, LedRecordNumber(source_));
-        break;
     case kSrcStimulation:
         if (item.GetPressedButton() == 1 && led >= 0) {
             const bool on = !ports_.IsLedOn(led);
@@ -896,6 +888,34 @@ void SourceWindow::ApplyCalibrationSetting(PropItem& item, const SettingRecord& 
     // their heads give the units.
     if (&setting == &kUseCalibration) ports_.SaveSessionCalibrations();
     if (&setting == &kCalibUnits && changed) ports_.UpdateSessionCalibrationHeads();
+}
+
+void SourceWindow::AddLedCurrentItem(PropItem& category, PropItemId id, bool wholeMaximum)
+{
+    const int led = LedOfPhotometrySource(source_);
+    const int nm = WavelengthOfPhotometrySource(source_);
+    const double most = settings::DecimalSettingLimit(kPhotoLedCurrent, ports_.Settings(), led);
+    PropItem& current = AddSettingItem(grid_, &category, id, kPhotoLedCurrent, led);
+    current.SetCaption(Printf2(kPhotoLedCurrent.caption, nm, 0));
+    current.SetValueRange(kPhotoLedCurrent.decimal.fieldMinimum, most);
+    char text[120];
+    std::snprintf(text, sizeof text, kPhotoLedCurrent.description, nm, wholeMaximum ? std::trunc(most) : most);
+    current.SetDescription(text);
+}
+
+void SourceWindow::ApplyLedCurrent(PropItem& item)
+{
+    const int led = LedOfPhotometrySource(source_);
+    if (led < 0) return;
+    const settings::SettingsContext ctx = ports_.Settings();
+    if (!SetDecimalSetting(kPhotoLedCurrent, ctx, led, DecimalSettingValueOf(item, kPhotoLedCurrent))) {
+        // At the LED's maximum or beyond: the LED keeps its current.
+        ports_.Beep();
+        ShowDecimalSettingValue(item, kPhotoLedCurrent, GetDecimalSetting(kPhotoLedCurrent, ctx, led));
+        return;
+    }
+    // The record of the source's LED (255: a source without one).
+    ports_.SaveRecord(kPhotoLedCurrent.binaryRecord, -1, LedRecordNumber(source_));
 }
 
 void SourceWindow::OnBarAdjusted()

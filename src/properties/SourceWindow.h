@@ -28,11 +28,10 @@ namespace brennot::properties {
 class SourceWindowPorts : public WindowPorts {
 public:
     // The trigger and photometry box (LEDs 0 465 nm, 1 410 nm, 2 560 nm).
+    // (Each LED's current is the settings record kPhotoLedCurrent, which
+    // the window reaches through Settings().)
     virtual bool BoxOpen() const = 0;
-    virtual double LedMaximum(int led) const = 0;
-    virtual double LedCurrent(int led) const = 0;
     virtual bool IsLedOn(int led) const = 0;
-    virtual void SetLedPower(int led, double milliamperes) = 0;
     virtual void SetLedOn(int led, bool on) = 0;
     /// The box's sync output: off for 0, else on with pulse divider n.
     virtual void SetBoxSyncOutput(int n) = 0;
@@ -95,7 +94,8 @@ enum SourceRow : PropItemId {
     // balance rows (513-518) are declared as settings::setting::kCameraShutter,
     // kCameraGain, kCameraAutoBrightness, kCameraBrightness, kCameraWhiteRed
     // and kCameraWhiteBlue.
-    kSrcLedCurrent = 519,
+    // The LED current row (519, and 535 of a video file's category) is
+    // declared as settings::setting::kPhotoLedCurrent.
     kSrcStimulation = 520,
     // The 560 nm device's shutter (521) is declared as settings::setting::kDeviceShutter.
     kSrcDeviceShutterView = 522,
@@ -103,7 +103,6 @@ enum SourceRow : PropItemId {
     kSrcFileName = 531,
     // The file's brightness and contrast (533, 534) are declared as
     // settings::setting::kFileBrightness and kFileContrast.
-    kSrcFileLed = 535,
     kSrcFileStimulation = 536,
     kSrcDvr = 600,
     kSrcOutput = 601,
@@ -224,6 +223,13 @@ private:
     bool ApplySetting(PropItem& item, const settings::SettingRecord& setting);
     void CopyOutputToTrackingSources(const settings::SettingRecord& setting);
     void ApplyCalibrationSetting(PropItem& item, const settings::SettingRecord& setting);
+    /// The source's LED current row `id` (the device's or the video file's),
+    /// in the LED's range; the description gives the LED's maximum, whole
+    /// (`wholeMaximum`, cut to a whole number) or rounded.
+    void AddLedCurrentItem(PropItem& category, PropItemId id, bool wholeMaximum);
+    /// A change of the LED current row through its record's set path; a
+    /// current the record's range does not take is shown back as the LED's.
+    void ApplyLedCurrent(PropItem& item);
     void ShowStimulation(bool on);
     void SetVisible(PropItemId id, bool shown);
     void SetEnabled(PropItemId id, bool enabled);

@@ -454,11 +454,9 @@ void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
             notes.push_back(formatC("photometry LED %d of record 10106 is out of range", led));
             return;
         }
-        const TriggerBoxInterface::PhotoLed box = ctx_.PhotoLed(led);
-        const bool taken = current >= 0.0 && current < box.maximum;
-        if (!taken && current != box.current)
-            notes.push_back(formatC("photometry LED %d current %.1f is outside 0-%.1f", led + 1, current, box.maximum));
-        ctx_.StoreLed(led, taken ? current : box.current, enabled != 0);
+        if (std::string note = SetDecimalSettingFromFile(setting::kPhotoLedCurrent, ctx_, led, current); !note.empty())
+            notes.push_back(std::move(note));
+        ctx_.StoreLedOn(led, enabled != 0);
         return;
     }
     case 10070: return;  // 3D calibration: kept by the camera rig, which reads it itself

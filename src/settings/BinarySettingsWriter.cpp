@@ -394,7 +394,7 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
         const TriggerBoxInterface::PhotoLed led = ctx_.PhotoLed(sub);
         w.I32(sub);
         w.FixedString(led.name, 36);
-        w.F64(led.current);
+        w.F64(GetDecimalSetting(setting::kPhotoLedCurrent, ctx_, sub));
         w.F64(led.maximum);
         Byte(w, led.enabled);
         w.Zeros(7);

@@ -4,9 +4,11 @@
 #include <cmath>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/channel/outputs/TriggerBoxInterface.h"
 #include "engine/sources/SourceChannel.h"
 #include "engine/sources/CameraDevice.h"
 #include "engine/tracking/HZN_VisualizStruct.h"
+#include "platform/CLocale.h"
 #include "settings/SettingsContext.h"
 #include "settings/SettingsRecords.h"
 #include "settings/SettingsSections.h"
@@ -269,6 +271,41 @@ std::string SettingTextKey(const SettingRecord& setting, int index)
     std::string key = setting.textKey ? setting.textKey : "";
     if (setting.count > 0) key += std::to_string(index + 1) + (setting.textKeyTail ? setting.textKeyTail : "");
     return key;
+}
+
+double GetDecimalSetting(const SettingRecord& setting, const SettingsContext& context, int index)
+{
+    return setting.decimal.getProgramAt ? setting.decimal.getProgramAt(context, index) : setting.decimal.defaultValue;
+}
+
+double DecimalSettingLimit(const SettingRecord& setting, const SettingsContext& context, int index)
+{
+    return setting.decimal.limitAt ? setting.decimal.limitAt(context, index) : setting.decimal.maximum;
+}
+
+bool DecimalSettingTakes(const SettingRecord& setting, const SettingsContext& context, int index, double value)
+{
+    return value >= setting.decimal.minimum && value < DecimalSettingLimit(setting, context, index);  // NaN fails
+}
+
+bool SetDecimalSetting(const SettingRecord& setting, const SettingsContext& context, int index, double value)
+{
+    if (!setting.decimal.setProgramAt || !DecimalSettingTakes(setting, context, index, value)) return false;
+    setting.decimal.setProgramAt(context, index, value);
+    return true;
+}
+
+std::string SetDecimalSettingFromFile(const SettingRecord& setting, const SettingsContext& context, int index,
+                                      double value)
+{
+    if (SetDecimalSetting(setting, context, index, value)) return {};
+    // Only a value that differs from the one held is worth a note (an
+    // object with a limit of 0 holds 0 and takes nothing).
+    const double held = GetDecimalSetting(setting, context, index);
+    if (value == held) return {};
+    const int decimals = setting.decimal.shownDecimals;
+    return platform::formatC("%s %.*f is outside %g-%.*f", Numbered(setting, setting.name, index).c_str(), decimals,
+                             value, setting.decimal.minimum, decimals, DecimalSettingLimit(setting, context, index));
 }
 
 namespace setting {
@@ -2442,6 +2479,42 @@ constinit const SettingRecord kMarkerFillColour = DrawColour(
     {false, 3}, "marker fill colour", "Select color to fill contour of Marker %d tracked.", {255, 0, 0},
     ObjectColour<&EngineDisplay::GetMarkerFillColor>, SetObjectColour<&EngineDisplay::SetMarkerFillColor>);
 
+// ---- The Source window's photometry LED rows ----
+// Each LED's current, in mA: a number field of one decimal and at most five
+// characters (its caption and description take the LED's wavelength, the
+// description its maximum), from 0 to the maximum current the box reads for
+// the LED; the maximum itself is not taken, by the window or a load. The box
+// holds the current; section 1106 and record 10106 are one for each LED (the
+// text line keeps one decimal, the record a double).
+constinit const SettingRecord kPhotoLedCurrent{
+    .name = "photometry LED %d current",
+    .window = SettingWindow::kSource,
+    .itemKind = SettingItemKind::kDecimalField,
+    .item = 519,
+    .caption = "Value for %d nm LED, mA",
+    .description = "Amplitude of current for %dnm LED (range: 0 - %.0f mA)",
+    .fileItem = 535,
+    .textKey = "//LED ",
+    .text = {{{section::kPhotoLed, 2}}},
+    .binaryRecord = 10106,
+    .binaryOffset = 40,
+    .binaryBytes = 8,
+    .scope = SettingScope::kProgram,
+    .count = TriggerBoxInterface::kPhotoLeds,
+    .textStride = 0,
+    .textKeyTail = " current",
+    .binaryStride = 0,
+    .decimal = {.minimum = 0.0,
+                .fieldMinimum = 0.0,
+                .fieldWidth = 5,
+                .shownDecimals = 1,
+                .textDecimals = 1,
+                .getProgramAt = [](const SettingsContext& c, int led) { return c.PhotoLed(led).current; },
+                .setProgramAt = [](const SettingsContext& c, int led, double mA) { c.SetLedCurrent(led, mA); },
+                .limitAt = [](const SettingsContext& c, int led) { return c.PhotoLed(led).maximum; }},
+};
+// End of the Source window's photometry LED rows.
+
 }  // namespace setting
 
 std::span<const SettingRecord* const> AllDecimalSettings()
@@ -2451,7 +2524,9 @@ std::span<const SettingRecord* const> AllDecimalSettings()
                                                 // The Source window's rows.
                                                 &setting::kCalibBarLength, &setting::kCalibHorzBarLength,
                                                 &setting::kCalibVertBarLength, &setting::kFileBrightness,
-                                                &setting::kFileContrast};
+                                                &setting::kFileContrast,
+                                                // The Source window's photometry LED rows.
+                                                &setting::kPhotoLedCurrent};
     return kAll;
 }
 

@@ -58,6 +58,20 @@
 //   `shownDecimals` decimals, `fieldWidth` characters), the engine's and
 //   the files' range being the record's `decimal` range.
 //   A decimal value the binary record keeps in tenths has `binaryBytes` 1.
+//   A decimal value of each of several objects that the program keeps
+//   outside the engines (the trigger box's photometry LEDs, scope kProgram)
+//   has `count`, `decimal.getProgramAt` and `setProgramAt` on the settings
+//   context, and the objects' own limits (`limitAt`): a value from
+//   `minimum` up to but not including object i's limit is set, any other is
+//   passed over, by a window change and a load alike. Its text lines and
+//   binary values are object i's own section and record (`textStride` and
+//   `binaryStride` 0): line `line` of the i-th section of the form, and
+//   `binaryOffset` in the record whose key's sub is i. The window shows it
+//   with ShowDecimalSettingValue(GetDecimalSetting(setting::kName, ctx, i))
+//   and sets it with SetDecimalSetting(setting::kName, ctx, i, value); the
+//   readers pass a file's value to SetDecimalSettingFromFile, which says
+//   what it passed over. A row another category of the window shows as
+//   well (a video file's) has that item in `fileItem`.
 //   A file-wide value that each source's own record repeats as well (the
 //   frame rate, in each view record) names that record and offset in
 //   `binaryEachSource`: Global Config saves both records on a change.
@@ -249,6 +263,12 @@ struct SettingDecimal {
     /// when each engine keeps a copy of it.
     double (*getProgram)(const SettingsContext&) = nullptr;
     void (*setProgram)(const SettingsContext&, double) = nullptr;
+    /// Object i's value of an indexed value the program keeps, in place of
+    /// `getProgram` and `setProgram`, and the object's limit, which bounds
+    /// its range from above and is not in it.
+    double (*getProgramAt)(const SettingsContext&, int) = nullptr;
+    void (*setProgramAt)(const SettingsContext&, int, double) = nullptr;
+    double (*limitAt)(const SettingsContext&, int) = nullptr;
 };
 
 /// A binary record and a value's payload offset in it.
@@ -295,6 +315,8 @@ struct SettingRecord {
     std::uint32_t item = 0;
     const char* caption = nullptr;
     const char* description = nullptr;
+    /// The same row in a video file's category of the window (0: none).
+    std::uint32_t fileItem = 0;
     int page = 1;                            ///< the slider's page step
     std::array<SettingChoice, 5> choices{};  ///< a choice item's list, in its order
 
@@ -342,7 +364,9 @@ struct SettingRecord {
     // Object i's window item is the record's item of object i with the
     // caption's "%d" made i + 1; its text line is a place's line + i x
     // `textStride` under the key textKey, i + 1, `textKeyTail`; its binary
-    // value is at `binaryOffset` + i x `binaryStride`.
+    // value is at `binaryOffset` + i x `binaryStride`. A stride of 0 puts
+    // object i in its own section and record (the i-th section of a form,
+    // the record whose key's sub is i).
     int count = 0;
     int textStride = 1;
     const char* textKeyTail = nullptr;
@@ -421,6 +445,20 @@ double GetDecimalSetting(const SettingRecord& setting, const SettingsContext& co
 /// value set.
 double SetDecimalSettingOnEverySource(const SettingRecord& setting, const SettingsContext& context, double value,
                                       int sources = -1);
+
+/// Object `index`'s value of an indexed decimal value the program keeps
+/// (`decimal.getProgramAt`), its limit, whether the record's range takes
+/// `value` (from `minimum` up to but not including the limit), and the one
+/// set path of a window change: a value the range takes is set, any other
+/// passed over. Returns whether it was set.
+double GetDecimalSetting(const SettingRecord& setting, const SettingsContext& context, int index);
+double DecimalSettingLimit(const SettingRecord& setting, const SettingsContext& context, int index);
+bool DecimalSettingTakes(const SettingRecord& setting, const SettingsContext& context, int index, double value);
+bool SetDecimalSetting(const SettingRecord& setting, const SettingsContext& context, int index, double value);
+/// The same for a file's value; a value passed over that differs from the
+/// one held gives the note returned (else it is empty).
+std::string SetDecimalSettingFromFile(const SettingRecord& setting, const SettingsContext& context, int index,
+                                      double value);
 
 /// The colour of a colour check box's setting in `engine` (object
 /// `index`'s of an indexed colour), and its set path.
@@ -658,6 +696,14 @@ extern const SettingRecord kMarkerTrackColour;
 extern const SettingRecord kMarkerCentGravColour;
 extern const SettingRecord kMarkerContourColour;
 extern const SettingRecord kMarkerFillColour;
+
+// The Source window's photometry LED rows.
+/// The current of each of the trigger box's photometry LEDs (0 465 nm, 1
+/// 410 nm, 2 560 nm), in mA, below the LED's maximum current: it drives the
+/// LED with live cameras and the box open, else the box keeps it in its
+/// table (a review of recorded files). The box holds it; the files carry it
+/// in one section and record for each LED.
+extern const SettingRecord kPhotoLedCurrent;
 }  // namespace setting
 
 }  // namespace brennot::settings

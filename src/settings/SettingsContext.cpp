@@ -38,19 +38,22 @@ TriggerBoxInterface::PhotoLed SettingsContext::PhotoLed(int led) const
     return box.PhotoLedOf(led);
 }
 
-void SettingsContext::SetLedPower(int led, double milliamperes) const
+void SettingsContext::SetLedCurrent(int led, double milliamperes) const
 {
+    const bool cameras = IsCameraConfiguration();
     TriggerBoxInterface& box = sources.Context().TriggerBox();
     std::lock_guard<platform::RecursiveLock> guard(box.Lock());
-    box.SetLedPower(led, milliamperes);
+    if (cameras && box.IsOpen())
+        box.SetLedPower(led, milliamperes);
+    else
+        box.StoreLedPower(led, milliamperes);
 }
 
-void SettingsContext::StoreLed(int led, double milliamperes, bool enabled) const
+void SettingsContext::StoreLedOn(int led, bool on) const
 {
     TriggerBoxInterface& box = sources.Context().TriggerBox();
     std::lock_guard<platform::RecursiveLock> guard(box.Lock());
-    box.StoreLedPower(led, milliamperes);
-    box.StoreLedOn(led, enabled);
+    box.StoreLedOn(led, on);
 }
 
 bool SettingsContext::IsCameraConfiguration() const { return sources.VideoConfiguration() == kVideoConfigCameras; }

@@ -30,11 +30,12 @@ struct SettingsContext {
     /// The trigger box's photometry LED `led` (0-2): its name, current,
     /// maximum current and enabled flag, as the box keeps them.
     TriggerBoxInterface::PhotoLed PhotoLed(int led) const;
-    /// Drives the box's LED with `milliamperes`.
-    void SetLedPower(int led, double milliamperes) const;
-    /// Keeps a current and an enabled flag in the box's LED table without
-    /// driving the LED.
-    void StoreLed(int led, double milliamperes, bool enabled) const;
+    /// The LED's current, under the box's lock taken once: it drives the
+    /// LED with live cameras and the box open; else the box keeps it in its
+    /// table without driving the LED (a review of recorded sessions).
+    void SetLedCurrent(int led, double milliamperes) const;
+    /// Keeps the LED's enabled flag in the box's table without switching it.
+    void StoreLedOn(int led, bool on) const;
     /// Video configuration is live cameras.
     bool IsCameraConfiguration() const;
     /// Photometry mode: a source in use is a photometry source.

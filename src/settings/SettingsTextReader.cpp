@@ -591,15 +591,11 @@ bool SettingsTextReader::ReadCommonSection(int id)
         const double current = Double();
         Skip(2);  // maximum current and enabled flag: the box keeps its own
         (void)name;
+        // With live cameras and the box open only, the current drives the LED.
         if (apply && ctx_.IsCameraConfiguration() && ctx_.IsTriggerBoxOpen() && number >= 1 && number <= 3) {
-            const TriggerBoxInterface::PhotoLed led = ctx_.PhotoLed(number - 1);
-            // Neither a negative current nor one at the box's limit drives
-            // the LED; only a current that differs from the LED's own is
-            // worth a note (a box without photometry LEDs has 0 of at most 0).
-            if (current >= 0.0 && current < led.maximum)
-                ctx_.SetLedPower(number - 1, current);
-            else if (current != led.current)
-                Note(formatC("photometry LED %d current %.1f is outside 0-%.1f", number, current, led.maximum));
+            if (std::string note = SetDecimalSettingFromFile(setting::kPhotoLedCurrent, ctx_, number - 1, current);
+                !note.empty())
+                Note(note);
         }
         return true;
     }

@@ -824,7 +824,7 @@ void TextSettingsWriter::WritePhotoLedSections()
         out_.Section(section::kPhotoLed, "//Photo LED info");
         out_.Int(i + 1, "//LED number");
         out_.Text(led.name, out_.Label("//LED ", i + 1, " name"));
-        out_.Real(led.current, out_.Label("//LED ", i + 1, " current"), 1);
+        out_.DecimalSetting(setting::kPhotoLedCurrent, ctx_, i);
         out_.Real(led.maximum, out_.Label("//LED ", i + 1, " Max current"), 1);
         out_.Flag(led.enabled, out_.Label("//LED ", i + 1, " enabled"));
     }

@@ -62,6 +62,11 @@ public:
     {
         Real(GetDecimalSetting(setting, context), setting.textKey, setting.decimal.textDecimals);
     }
+    /// Object `index`'s line of an indexed decimal value the program keeps.
+    void DecimalSetting(const SettingRecord& setting, const SettingsContext& context, int index)
+    {
+        Real(GetDecimalSetting(setting, context, index), SettingTextKey(setting, index), setting.decimal.textDecimals);
+    }
     /// A line of a setting of the program's own.
     void Setting(const SettingRecord& setting, const SettingsContext& context)
     {

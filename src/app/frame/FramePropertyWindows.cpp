@@ -187,30 +187,11 @@ bool FrameSourcePorts::BoxOpen() const
     std::lock_guard<platform::RecursiveLock> guard(box.Lock());
     return box.IsOpen();
 }
-double FrameSourcePorts::LedMaximum(int led) const
-{
-    recording::HZN_TrigBox& box = core_.App().triggerBox;
-    std::lock_guard<platform::RecursiveLock> guard(box.Lock());
-    return box.LedRecord(led).maximum;
-}
-double FrameSourcePorts::LedCurrent(int led) const
-{
-    recording::HZN_TrigBox& box = core_.App().triggerBox;
-    std::lock_guard<platform::RecursiveLock> guard(box.Lock());
-    return box.LedRecord(led).current;
-}
 bool FrameSourcePorts::IsLedOn(int led) const
 {
     recording::HZN_TrigBox& box = core_.App().triggerBox;
     std::lock_guard<platform::RecursiveLock> guard(box.Lock());
     return box.LedRecord(led).on;
-}
-void FrameSourcePorts::SetLedPower(int led, double milliamperes)
-{
-    if (led < 0 || led > 2) return;
-    recording::HZN_TrigBox& box = core_.App().triggerBox;
-    std::lock_guard<platform::RecursiveLock> guard(box.Lock());
-    box.SetLedPower(led, milliamperes);
 }
 void FrameSourcePorts::SetLedOn(int led, bool on)
 {

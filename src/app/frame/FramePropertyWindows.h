@@ -84,10 +84,7 @@ public:
     void Warn(const std::string& text) override { common_.Warn(text); }
 
     bool BoxOpen() const override;
-    double LedMaximum(int led) const override;
-    double LedCurrent(int led) const override;
     bool IsLedOn(int led) const override;
-    void SetLedPower(int led, double milliamperes) override;
     void SetLedOn(int led, bool on) override;
     void SetBoxSyncOutput(int n) override;
     bool ExperimentSelected() const override;

@@ -137,16 +137,17 @@ struct SourcePortsFake : properties::SourceWindowPorts {
     bool Ready() const override { return true; }
     bool PhotometryMode() const override { return photometry; }
     bool CameraConfiguration() const override { return true; }
-    void SaveRecord(std::uint16_t type, int view, int) override { saved.push_back({type, view}); }
+    void SaveRecord(std::uint16_t type, int view, int sub) override
+    {
+        saved.push_back({type, view});
+        subs.push_back(sub);
+    }
     void SaveMpegQualityRecord() override {}
     void LogBoth(const char*, const std::string&) override {}
     void Beep() override {}
     void Warn(const std::string&) override {}
     bool BoxOpen() const override { return false; }
-    double LedMaximum(int) const override { return 0; }
-    double LedCurrent(int) const override { return 0; }
     bool IsLedOn(int) const override { return false; }
-    void SetLedPower(int, double) override {}
     void SetLedOn(int, bool) override {}
     void SetBoxSyncOutput(int) override {}
     bool ExperimentSelected() const override { return false; }
@@ -170,6 +171,7 @@ struct SourcePortsFake : properties::SourceWindowPorts {
     std::function<settings::SettingsContext()> context;
     bool photometry = false;
     std::vector<std::pair<int, int>> saved;
+    std::vector<int> subs;                              ///< each saved record's sub
     std::optional<std::array<std::uint8_t, 3>> chosen;  ///< what the colour dialog gives
 };
 
@@ -564,6 +566,7 @@ struct DecimalWindow {
 TEST(SettingRecord, EachDecimalRecordGoesThroughTheWindowAndBothFiles)
 {
     for (const SettingRecord* s : settings::AllDecimalSettings()) {
+        if (s->decimal.getProgramAt) continue;  // a value of each object: walked below
         SCOPED_TRACE(s->name);
         const settings::SettingDecimal& d = s->decimal;
         ASSERT_TRUE(s->window == SettingWindow::kGlobalConfig || s->window == SettingWindow::kSource);
@@ -663,6 +666,105 @@ TEST(SettingRecord, EachDecimalRecordGoesThroughTheWindowAndBothFiles)
         copier.CopyTrackingSettings(1, 0);
         EXPECT_NEAR(GetDecimalSetting(*s, copied.engine(1)),
                     s->copy != settings::SettingCopy::kNone ? value : d.sliderMaximum, 1e-6);
+    }
+}
+
+/// The value of a double at `offset` of a binary record's payload.
+double DoubleAt(const std::vector<std::uint8_t>& payload, int offset)
+{
+    EXPECT_GE(payload.size(), static_cast<std::size_t>(offset + 8));
+    if (payload.size() < static_cast<std::size_t>(offset + 8)) return 0.0;
+    platform::ByteReader r(std::span<const std::uint8_t>(payload).subspan(static_cast<std::size_t>(offset)));
+    return r.F64();
+}
+
+// A decimal value of each object that the program keeps (the photometry
+// LEDs' currents, which the trigger box holds): object i's row in the Source
+// window of its photometry source (a video file's row) has the object's
+// limit as its top and shows the value held; the set path keeps a value
+// below the limit, not the limit itself; object i's line is in its own text section
+// and its value in its own binary record, and a load takes a value below the
+// limit and passes over one at it with a note.
+TEST(SettingRecord, EachObjectsDecimalRecordGoesThroughTheWindowAndBothFiles)
+{
+    const std::vector<int> photometry{kRoleBehavior, kRolePhotometry, kRolePhotometry, kRolePhotometry};
+    const double limits[] = {100.0, 60.0, 80.5};
+    const double held = 10.0;
+    const auto setUp = [&](SettingsSetup& setup) {
+        for (int k = 0; k < 3; ++k) setup.box.SetPhotoLed(k, {"LED", held, limits[k], false});
+    };
+    for (const SettingRecord* s : settings::AllDecimalSettings()) {
+        if (!s->decimal.getProgramAt) continue;
+        ASSERT_EQ(s->count, 3);
+        for (int i : ObjectsOf(*s)) {
+            SCOPED_TRACE(settings::SettingCaption(*s, i) + " " + s->name);
+            const double limit = limits[i];
+            SettingsSetup setup(photometry);
+            setUp(setup);
+            int source = 0;
+            while (properties::LedOfPhotometrySource(source) != i) ++source;
+            SourcePortsFake ports(setup);
+            ports.photometry = true;
+            properties::SourceWindow window(ports, source);
+            window.BuildCategories();
+            properties::PropItem* item = window.Grid().Find(s->fileItem);
+            ASSERT_NE(item, nullptr);
+            char caption[64];
+            std::snprintf(caption, sizeof caption, s->caption, properties::WavelengthOfPhotometrySource(source));
+            EXPECT_EQ(item->Caption(), caption);
+            EXPECT_EQ(item->Minimum(), s->decimal.minimum);
+            EXPECT_EQ(item->Maximum(), limit);
+            window.UpdateSourceProperties();
+            EXPECT_DOUBLE_EQ(properties::DecimalSettingValueOf(*item, *s), held);
+            EXPECT_TRUE(ports.saved.empty());
+
+            // The set path keeps a value below the limit (files: the box keeps it), not the limit itself.
+            EXPECT_TRUE(SetDecimalSetting(*s, setup.ctx(), i, 45.5));
+            EXPECT_FALSE(SetDecimalSetting(*s, setup.ctx(), i, limit));
+            for (int k = 0; k < 3; ++k)
+                EXPECT_DOUBLE_EQ(GetDecimalSetting(*s, setup.ctx(), k), k == i ? 45.5 : held) << k;
+
+            // The files carry the box's values with live cameras and the box open.
+            setup.channels.SetVideoConfiguration(kVideoConfigCameras);
+            setup.box.SetOpen(true);
+            const std::string text = BuildTextSettings(setup.ctx());
+            const auto sections = SectionLines(text, s->text[0].section);
+            ASSERT_EQ(sections.size(), 3u);
+            const std::string line = "45.5\t" + settings::SettingTextKey(*s, i);
+            ASSERT_GT(sections[i].size(), static_cast<std::size_t>(s->text[0].line));
+            EXPECT_EQ(sections[i][static_cast<std::size_t>(s->text[0].line)], line);
+            const std::vector<std::uint8_t> payload =
+                settings::BinarySettingsWriter(setup.ctx()).Payload(s->binaryRecord, -1, i, -1);
+            EXPECT_DOUBLE_EQ(DoubleAt(payload, s->binaryOffset), 45.5);
+            for (const bool fromText : {true, false}) {
+                SCOPED_TRACE(fromText ? "text" : "binary");
+                SettingsSetup loaded(photometry);
+                setUp(loaded);
+                loaded.channels.SetVideoConfiguration(kVideoConfigCameras);
+                loaded.box.SetOpen(true);
+                ASSERT_TRUE(
+                    fromText
+                        ? settings::LoadTextSettings(text, loaded.ctx()).ok
+                        : settings::LoadBinarySettings(settings::BuildBinarySettings(setup.ctx()), loaded.ctx()).ok);
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_DOUBLE_EQ(GetDecimalSetting(*s, loaded.ctx(), k), k == i ? 45.5 : held) << k;
+            }
+            // A file's value at the limit is passed over, with a note.
+            char atLimit[64];
+            std::snprintf(atLimit, sizeof atLimit, "%.1f\t%s", limit, settings::SettingTextKey(*s, i).c_str());
+            std::string bad = text;
+            bad.replace(bad.find(line), line.size(), atLimit);
+            SettingsSetup beyond(photometry);
+            setUp(beyond);
+            beyond.channels.SetVideoConfiguration(kVideoConfigCameras);
+            beyond.box.SetOpen(true);
+            const settings::TextLoadResult r = settings::LoadTextSettings(bad, beyond.ctx());
+            ASSERT_TRUE(r.ok) << r.message;
+            EXPECT_DOUBLE_EQ(GetDecimalSetting(*s, beyond.ctx(), i), held);
+            EXPECT_EQ(std::count_if(r.notes.begin(), r.notes.end(),
+                                    [](const std::string& n) { return n.find(" is outside ") != std::string::npos; }),
+                      1);
+        }
     }
 }
 

@@ -712,7 +712,7 @@ TEST(SourceWindow, PhotometryDeviceDrivesItsLed)
     // The window was made with the layout, before the role: built again.
     pane->Window()->BuildCategories();
     pane->Window()->UpdateSourceProperties();
-    ASSERT_NE(grid.Find(kSrcLedCurrent), nullptr);
+    ASSERT_NE(grid.Find(settings::setting::kPhotoLedCurrent.item), nullptr);
     EXPECT_EQ(grid.Find(kSrcCamera)->Caption(), "Vantor 560nm Device");
     ASSERT_NE(grid.Find(settings::setting::kDeviceShutter.item), nullptr);
     EXPECT_EQ(grid.Find(settings::setting::kDeviceShutter.item)->SliderMax(), 172);
@@ -734,8 +734,9 @@ TEST(SourceWindow, PhotometryDeviceDrivesItsLed)
     EXPECT_FALSE(graph->Graph().Plot().IsDataReady());
     EXPECT_FALSE(graph->Graph().Plot().ShowsZones());
     // The current goes to LED 2's record (the box's lock taken for the box).
-    ASSERT_TRUE(grid.UserCommitText(kSrcLedCurrent, "0"));
-    EXPECT_DOUBLE_EQ(rig.app.triggerBox.LedRecord(2).current, grid.Find(kSrcLedCurrent)->GetDouble());
+    ASSERT_TRUE(grid.UserCommitText(settings::setting::kPhotoLedCurrent.item, "0"));
+    EXPECT_DOUBLE_EQ(rig.app.triggerBox.LedRecord(2).current,
+                     grid.Find(settings::setting::kPhotoLedCurrent.item)->GetDouble());
 }
 
 // The photometry rig as a user starts it: the box's LEDs (as its pages give
@@ -789,15 +790,22 @@ TEST(SourceWindow, PhotometryLedsAreTheBoxsInTheSettingsFilesAndTheirRow)
     ASSERT_NE(pane, nullptr);
     pane->EnsureWindow();
     pane->Window()->UpdateSourceProperties();
-    PropItem* row = pane->Window()->Grid().Find(kSrcLedCurrent);
+    PropItem* row = pane->Window()->Grid().Find(settings::setting::kPhotoLedCurrent.item);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->Description(), "Amplitude of current for 465nm LED (range: 0 - 100 mA)");
     EXPECT_DOUBLE_EQ(row->GetDouble(), 30.0);
-    // A current typed beyond the range is the box's maximum.
-    ASSERT_TRUE(pane->Window()->Grid().UserCommitText(kSrcLedCurrent, "150"));
-    EXPECT_DOUBLE_EQ(row->GetDouble(), 100.0);
+    // A current typed below the maximum drives the LED; the maximum, as in a
+    // load, and beyond it (the field's top) do not: the row shows the LED's.
+    PropGridModel& grid = pane->Window()->Grid();
+    ASSERT_TRUE(grid.UserCommitText(settings::setting::kPhotoLedCurrent.item, "99.9"));
+    for (const char* typed : {"100", "150"}) {
+        ASSERT_TRUE(grid.UserCommitText(settings::setting::kPhotoLedCurrent.item, typed));
+        EXPECT_DOUBLE_EQ(row->GetDouble(), 99.9) << typed;
+    }
     std::lock_guard<platform::RecursiveLock> guard(app.triggerBox.Lock());
-    EXPECT_DOUBLE_EQ(app.triggerBox.LedRecord(0).current, 100.0);
+    EXPECT_DOUBLE_EQ(app.triggerBox.LedRecord(0).current, 99.9);
+    driven = recording::HZN_TrigBox::LedDriveCode(app.triggerBox.LedRecord(0), 99.9) & 0xFFFC;
+    EXPECT_EQ(app.simulatedBoard->Register(60 + app.triggerBox.LedRecord(0).channelCode) & 0xFFFF, driven);
 }
 
 // The Adjust button puts the video view in the bar's mode: a drag moves the
