@@ -30,13 +30,7 @@ void SetSwatch(PropItem* item, Rgb c)
     if (item) item->SetColor(c.r, c.g, c.b);
 }
 
-template <typename Getter>
-Rgb ReadColor(Getter get)
-{
-    Rgb c;
-    get(c.r, c.g, c.b);
-    return c;
-}
+Rgb SwatchColour(settings::SettingRgb c) { return {c[0], c[1], c[2]}; }
 
 /// The colours each LED and marker is drawn in, under its visualisations.
 constexpr const settings::SettingRecord* kLedDrawColours[4] = {
@@ -118,11 +112,13 @@ PropItem& PropWndTracker::AddSettingItem(PropItem* parent, std::uint32_t kind, c
 {
     const zorvui::PropItemId itemId = TrackerId(kind, index, setting.item);
     settingItems_.push_back({&setting, itemId, index});
-    // The centre of gravity's colour check box has a send button as well.
-    PropItem& item = &setting == &settings::setting::kShowCentGrav
-                         ? grid_.AddColorCheckButton(parent, itemId, settings::SettingCaption(setting, index))
-                         : properties::AddSettingItem(grid_, parent, itemId, setting, index);
-    if (&setting == &settings::setting::kShowCentGrav) item.SetDescription(setting.description);
+    // The colour check boxes of the centre of gravity and of each LED and
+    // marker have a send button as well.
+    const bool sends = &setting == &settings::setting::kShowCentGrav || &setting == &settings::setting::kLedActive ||
+                       &setting == &settings::setting::kMarkerActive;
+    PropItem& item = sends ? grid_.AddColorCheckButton(parent, itemId, settings::SettingCaption(setting, index))
+                           : properties::AddSettingItem(grid_, parent, itemId, setting, index);
+    if (sends) item.SetDescription(settings::SettingDescription(setting, index));
     if (setting.itemKind == settings::SettingItemKind::kSlider) item.SetIntegerDisplay(true);
     return item;
 }
@@ -159,6 +155,8 @@ void PropWndTracker::RefreshSettingItems(int index)
     if (!e) return;
     for (const BuiltSetting& b : settingItems_) {
         if (index >= 0 && (b.setting->count == 0 || b.index != index)) continue;
+        // The LEDs' and markers' own rows: RefreshLedItems and RefreshMarkerItem.
+        if (b.setting == &settings::setting::kLedActive || b.setting == &settings::setting::kMarkerActive) continue;
         PropItem* item = grid_.Find(b.id);
         if (!item) continue;
         if (b.plain) {
@@ -198,8 +196,7 @@ void PropWndTracker::BuildLedCategories()
     PropItem& colors = grid_.AddCategory(TrackerCategoryId(kTrkLedColors), "LED Colors");
     colors.SetDescription("LED colors");
     for (int i = 0; i < kTrackerLeds; ++i) {
-        PropItem& led = grid_.AddColorCheckButton(&colors, TrackerId(kTrkLedColors, i, 857), Format("LED %d", i + 1));
-        led.SetDescription(Format("Select color of LED %d to track.", i + 1));
+        PropItem& led = AddSettingItem(&colors, kTrkLedColors, settings::setting::kLedActive, i);
         if (source_ == 0) PrepareSendButton(led, Format("Press to send coordinates of LED %d to ZVR file", i + 1));
         PropItem& vis = grid_.AddPlain(&led, TrackerId(kTrkLedColors, i, 858), Format("LED %d Visualizations", i + 1));
         vis.SetDescription(Format("Colors to draw LED %d", i + 1));
@@ -229,11 +226,10 @@ void PropWndTracker::BuildMarkerItems(int m, PropItem& category)
 {
     const int n = m + 1;
     auto id = [m](std::uint32_t p) { return MarkerItemId(m, p); };
-    PropItem& marker = grid_.AddColorCheckButton(&category, id(906), Format("Marker %d", n));
-    marker.SetDescription(Format("Select color of Marker %d to track.", n));
-    if (source_ == 0) PrepareSendButton(marker, Format("Press to send coordinates of Marker %d to ZVR file", n));
     const std::uint32_t kind = MarkerKind(m);
     namespace setting = settings::setting;
+    PropItem& marker = AddSettingItem(&category, kind, setting::kMarkerActive, m);
+    if (source_ == 0) PrepareSendButton(marker, Format("Press to send coordinates of Marker %d to ZVR file", n));
     AddSettingItem(&marker, kind, setting::kMarkerThreshold, m);
     AddSettingItem(&marker, kind, setting::kMarkerHueTolerance, m);
     AddSettingItem(&marker, kind, setting::kMarkerSaturationTolerance, m);
@@ -525,9 +521,10 @@ void PropWndTracker::ApplyEditState(TrackerEditState state)
         if (state == TrackerEditState::kSessions) {
             if (PropItem* motion = SettingItem(settings::setting::kMotionMeasure)) motion->SetCheckBoxActive(false);
             for (int i = 0; i < kTrackerLeds; ++i)
-                if (PropItem* led = Item(kTrkLedColors, i, 857)) led->SetCheckBoxActive(false);
+                if (PropItem* led = SettingItem(settings::setting::kLedActive, i)) led->SetCheckBoxActive(false);
             for (int m = 0; m < kTrackerMarkers; ++m)
-                if (PropItem* marker = Item(MarkerKind(m), m, 906)) marker->SetCheckBoxActive(false);
+                if (PropItem* marker = SettingItem(settings::setting::kMarkerActive, m))
+                    marker->SetCheckBoxActive(false);
         }
     }
     grid_.EndUpdate();
@@ -541,16 +538,15 @@ void PropWndTracker::RefreshLedItems()
     ChannelEngine* e = Engine();
     if (!e) return;
     std::array<bool, kTrackerLeds> repaired{};
-    const bool pure = GetSetting(settings::setting::kLedPureColours, *e) != 0;
+    namespace setting = settings::setting;
+    const bool pure = GetSetting(setting::kLedPureColours, *e) != 0;
     for (int i = 0; i < kTrackerLeds; ++i) {
-        PropItem* led = Item(kTrkLedColors, i, 857);
-        SetSwatch(led, pure ? PureLedColor(i) : ReadColor([&](auto& r, auto& g, auto& b) {
-                      e->Tracking().LedSettings().GetLedColor(i, r, g, b);
-                  }));
-        bool selected = e->Tracking().LedSettings().IsLedSelected(i);
+        PropItem* led = SettingItem(setting::kLedActive, i);
+        SetSwatch(led, pure ? PureLedColor(i) : SwatchColour(GetSettingColour(setting::kLedActive, *e, i)));
+        bool selected = GetSetting(setting::kLedActive, *e, i) != 0;
         if (!selected && e->Tracking().IsLedUsedByDynamicZone(i)) {
             // A dynamic zone follows it: the engine must track it.
-            e->Tracking().LedSettings().SetLedSelected(i, true);
+            SetSetting(setting::kLedActive, *e, i, 1);
             e->Tracking().UpdateLedColorVectors();
             selected = repaired[static_cast<std::size_t>(i)] = true;
         }
@@ -580,20 +576,19 @@ void PropWndTracker::RefreshMarkerItem(int m)
 {
     ChannelEngine* e = Engine();
     if (!e) return;
-    auto item = [m, this](std::uint32_t p) { return Item(MarkerKind(m), m, p); };
     bool repaired = false;
-    const bool defaults = GetSetting(settings::setting::kMarkerDefaultColours, *e) != 0;
-    SetSwatch(item(906), defaults ? DefaultMarkerColor(m) : ReadColor([&](auto& r, auto& g, auto& b) {
-                  e->Tracking().MarkerSettings().GetMarkerColor(m, r, g, b);
-              }));
+    namespace setting = settings::setting;
+    PropItem* marker = SettingItem(setting::kMarkerActive, m);
+    const bool defaults = GetSetting(setting::kMarkerDefaultColours, *e) != 0;
+    SetSwatch(marker, defaults ? DefaultMarkerColor(m) : SwatchColour(GetSettingColour(setting::kMarkerActive, *e, m)));
     RefreshSettingItems(m);
-    bool selected = e->Tracking().MarkerSettings().IsMarkerSelected(m);
+    bool selected = GetSetting(setting::kMarkerActive, *e, m) != 0;
     if (!selected && e->Tracking().IsMarkerUsedByDynamicZone(m)) {
-        e->Tracking().MarkerSettings().SetMarkerSelected(m, true);
+        SetSetting(setting::kMarkerActive, *e, m, 1);
         e->Tracking().MarkerTables().UpdateMarkerColorTable(m);
         selected = repaired = true;
     }
-    item(906)->SetCheck(selected);
+    marker->SetCheck(selected);
     if (repaired) {
         host_.Log("C940", "Marker " + std::to_string(m + 1) + " of source " + std::to_string(source_ + 1) +
                               " is selected again, since a dynamic zone follows it");
@@ -612,7 +607,7 @@ void PropWndTracker::UpdateHsvIntersections()
         const auto rat = e->GetAnimal();
         if (!rat) return;
         for (int m = 0; m < kTrackerMarkers; ++m)
-            selected[static_cast<std::size_t>(m)] = e->Tracking().MarkerSettings().IsMarkerSelected(m);
+            selected[static_cast<std::size_t>(m)] = GetSetting(settings::setting::kMarkerActive, *e, m) != 0;
         for (int m = 0; m < kTrackerMarkers; ++m)
             if (selected[static_cast<std::size_t>(m)])
                 texts[static_cast<std::size_t>(m)] = HsvIntersectionText(m, selected, [&rat](int a, int b) {
@@ -707,10 +702,12 @@ void PropWndTracker::RefreshSendButtons()
     set(SettingItem(settings::setting::kMotionMeasure), GetSetting(settings::setting::kSendMotionMeasure, *e) != 0);
     set(SettingItem(settings::setting::kShowCentGrav), e->Outputs().IsSendCentGravCoords());
     for (int i = 0; i < kTrackerLeds; ++i) {
-        set(Item(kTrkLedColors, i, 857), e->Outputs().IsLedSendCoords(i));
-        if (PropItem* led = Item(kTrkLedColors, i, 857)) led->EnableSendButton(editState_ != TrackerEditState::kLocked);
+        set(SettingItem(settings::setting::kLedActive, i), e->Outputs().IsLedSendCoords(i));
+        if (PropItem* led = SettingItem(settings::setting::kLedActive, i))
+            led->EnableSendButton(editState_ != TrackerEditState::kLocked);
     }
-    for (int m = 0; m < kTrackerMarkers; ++m) set(Item(MarkerKind(m), m, 906), e->Outputs().IsMarkerSendCoords(m));
+    for (int m = 0; m < kTrackerMarkers; ++m)
+        set(SettingItem(settings::setting::kMarkerActive, m), e->Outputs().IsMarkerSendCoords(m));
     LimitMarkerSendButtons();
 }
 
@@ -728,7 +725,7 @@ void PropWndTracker::LimitMarkerSendButtons()
     const std::array<bool, 12> enabled = MarkerSendButtonsEnabled(sending);
     const bool locked = editState_ == TrackerEditState::kLocked || editState_ == TrackerEditState::kReview;
     for (int m = 0; m < kTrackerMarkers; ++m)
-        if (PropItem* marker = Item(MarkerKind(m), m, 906))
+        if (PropItem* marker = SettingItem(settings::setting::kMarkerActive, m))
             marker->EnableSendButton(!locked && enabled[static_cast<std::size_t>(m)]);
 }
 
@@ -768,7 +765,7 @@ void PropWndTracker::ShowSetting(const settings::SettingRecord& setting)
 void PropWndTracker::ShowObjectSelected(bool led, int object, bool selected)
 {
     Quiet quiet(*this);
-    PropItem* item = led ? Item(kTrkLedColors, object, 857) : Item(MarkerKind(object), object, 906);
+    PropItem* item = SettingItem(led ? settings::setting::kLedActive : settings::setting::kMarkerActive, object);
     if (item) item->SetCheck(selected);
     if (!led) UpdateHsvIntersections();
 }

@@ -107,6 +107,9 @@ bool PropWndTracker::OnSettingItemChanged(zorvui::PropItemId id)
         if (b.setting->itemKind == settings::SettingItemKind::kCheckButton && item->IsButtonClicked()) return false;
         ChannelEngine& e = *Engine();
         namespace setting = settings::setting;
+        // An LED's or marker's row: its check, its colour picked from the
+        // video and its send button (OnObjectItemChanged).
+        if (b.setting == &setting::kLedActive || b.setting == &setting::kMarkerActive) return false;
         // The centre of gravity's send button is no drawing setting.
         if (b.setting == &setting::kShowCentGrav && !b.plain && !item->IsColorClicked() && item->IsButtonClicked())
             return false;
@@ -214,11 +217,11 @@ void PropWndTracker::ApplyPureLedColours(bool pure)
     ChannelEngine& e = *Engine();
     Quiet quiet(*this);
     for (int i = 0; i < kTrackerLeds; ++i) {
-        PropItem* led = Item(kTrkLedColors, i, 857);
+        PropItem* led = SettingItem(settings::setting::kLedActive, i);
         if (led) led->SetHidden(false);
         if (!pure) continue;
         const Rgb c = PureLedColor(i);
-        e.Tracking().LedSettings().SetLedColor(i, c.r, c.g, c.b);
+        SetSettingColour(settings::setting::kLedActive, e, i, {c.r, c.g, c.b});
         if (led) led->SetColor(c.r, c.g, c.b);
     }
     e.Tracking().UpdateLedColorVectors();
@@ -230,11 +233,11 @@ void PropWndTracker::ApplyMarkerDefaultColours(bool defaults)
     ChannelEngine& e = *Engine();
     Quiet quiet(*this);
     for (int m = 0; m < kTrackerMarkers; ++m) {
-        PropItem* marker = Item(MarkerKind(m), m, 906);
+        PropItem* marker = SettingItem(settings::setting::kMarkerActive, m);
         if (marker) marker->SetHidden(false);
         if (defaults) {
             const Rgb c = DefaultMarkerColor(m);
-            e.Tracking().MarkerSettings().SetMarkerColor(m, c.r, c.g, c.b);
+            SetSettingColour(settings::setting::kMarkerActive, e, m, {c.r, c.g, c.b});
             if (marker) marker->SetColor(c.r, c.g, c.b);
         }
         e.Tracking().MarkerTables().UpdateMarkerColorTable(m);
@@ -329,7 +332,7 @@ void PropWndTracker::ShareWithTrackingSources(const settings::SettingRecord& set
 void PropWndTracker::OnLedItemsValueChanged(int led, std::uint32_t property)
 {
     if (led < 0 || led >= kTrackerLeds) return;
-    if (property == 857) {
+    if (property == settings::setting::kLedActive.item) {
         OnObjectItemChanged(true, led);
         ReapplyTracking(source_, true);
     }
@@ -338,19 +341,17 @@ void PropWndTracker::OnLedItemsValueChanged(int led, std::uint32_t property)
 void PropWndTracker::OnMarkerItemsValueChanged(int m, std::uint32_t property)
 {
     if (m < 0 || m >= kTrackerMarkers || !Item(MarkerKind(m), m, property)) return;
-    switch (property) {
-    case 906:
+    if (property == settings::setting::kMarkerActive.item) {
         OnObjectItemChanged(false, m);
         ReapplyTracking(source_, false);
-        return;
-    default: return;
     }
 }
 
 void PropWndTracker::OnObjectItemChanged(bool led, int object)
 {
     ChannelEngine& e = *Engine();
-    PropItem* item = led ? Item(kTrkLedColors, object, 857) : Item(MarkerKind(object), object, 906);
+    const settings::SettingRecord& active = led ? settings::setting::kLedActive : settings::setting::kMarkerActive;
+    PropItem* item = SettingItem(active, object);
     if (!item) return;
     const int record = led ? kRecordLeds : kRecordMarkers;
     if (item->IsColorClicked()) {
@@ -359,19 +360,16 @@ void PropWndTracker::OnObjectItemChanged(bool led, int object)
         fixed = GetSetting(led ? settings::setting::kLedPureColours : settings::setting::kMarkerDefaultColours, e) != 0;
         if (fixed) return;
         const std::optional<Rgb> picked = host_.PickColorFromVideo(
-            source_, SwatchOf(*item), [this, led, object](Rgb c) {
-                PropItem* shown = led ? Item(kTrkLedColors, object, 857) : Item(MarkerKind(object), object, 906);
-                if (shown) shown->SetColor(c.r, c.g, c.b);
+            source_, SwatchOf(*item), [this, &active, object](Rgb c) {
+                if (PropItem* shown = SettingItem(active, object)) shown->SetColor(c.r, c.g, c.b);
             });
         if (!picked) return;
         item->SetColor(picked->r, picked->g, picked->b);
-        if (led) {
-            e.Tracking().LedSettings().SetLedColor(object, picked->r, picked->g, picked->b);
+        SetSettingColour(active, e, object, {picked->r, picked->g, picked->b});
+        if (led)
             e.Tracking().UpdateLedColorVectors();
-        } else {
-            e.Tracking().MarkerSettings().SetMarkerColor(object, picked->r, picked->g, picked->b);
+        else
             e.Tracking().MarkerTables().UpdateMarkerColorTable(object);
-        }
         if (!led) {
             Quiet quiet(*this);
             RefreshMarkerItem(object);
@@ -434,12 +432,12 @@ void PropWndTracker::OnObjectSelectionChanged(bool led, int object, PropItem& it
     }
     if (!led) item.SetExpanded(selected);
     const Rgb c = SwatchOf(item);
+    const settings::SettingRecord& active = led ? settings::setting::kLedActive : settings::setting::kMarkerActive;
+    SetSetting(active, e, object, selected ? 1 : 0);
     if (led) {
-        e.Tracking().LedSettings().SetLedSelected(object, selected);
-        if (selected) e.Tracking().LedSettings().SetLedColor(object, c.r, c.g, c.b);
+        if (selected) SetSettingColour(active, e, object, {c.r, c.g, c.b});
         e.Tracking().UpdateLedColorVectors();
     } else {
-        e.Tracking().MarkerSettings().SetMarkerSelected(object, selected);
         e.Tracking().MarkerTables().UpdateMarkerColorTable(object);
     }
     if (!led) UpdateHsvIntersections();
@@ -469,8 +467,8 @@ void PropWndTracker::SaveSelection(bool led)
         std::vector<bool> selection;
         selection.reserve(led ? kTrackerLeds : kTrackerMarkers);
         for (int i = 0; i < (led ? kTrackerLeds : kTrackerMarkers); ++i)
-            selection.push_back(led ? other->Tracking().LedSettings().IsLedSelected(i)
-                                    : other->Tracking().MarkerSettings().IsMarkerSelected(i));
+            selection.push_back(
+                GetSetting(led ? settings::setting::kLedActive : settings::setting::kMarkerActive, *other, i) != 0);
         if (!first)
             first = selection;
         else if (*first != selection)
@@ -488,16 +486,13 @@ void PropWndTracker::PropagateSelection(bool led, int object, bool selected)
         if (k == source_ || !host_.SourceSupportsTracking(k)) continue;
         ChannelEngine* other = host_.Engine(k);
         if (!other) continue;
-        if ((led ? other->Tracking().LedSettings().IsLedSelected(object)
-                 : other->Tracking().MarkerSettings().IsMarkerSelected(object)) == selected)
-            continue;
-        if (led) {
-            other->Tracking().LedSettings().SetLedSelected(object, selected);
+        const settings::SettingRecord& active = led ? settings::setting::kLedActive : settings::setting::kMarkerActive;
+        if ((GetSetting(active, *other, object) != 0) == selected) continue;
+        SetSetting(active, *other, object, selected ? 1 : 0);
+        if (led)
             other->Tracking().UpdateLedColorVectors();
-        } else {
-            other->Tracking().MarkerSettings().SetMarkerSelected(object, selected);
+        else
             other->Tracking().MarkerTables().UpdateMarkerColorTable(object);
-        }
         ReapplyTracking(k, led);
         if (PropWndTracker* w = host_.TrackerWindow(k)) w->ShowObjectSelected(led, object, selected);
         host_.RefreshObjectChoices(k);

@@ -414,12 +414,11 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
     case 10016: {
         w.I32(s);
         w.I32(kLedCount);
-        for (int i = 0; i < kLedCount; ++i)
-            ColourOf(w, [&](auto& r, auto& g, auto& b) { e->Tracking().LedSettings().GetLedColor(i, r, g, b); });
+        for (int i = 0; i < kLedCount; ++i) SettingColourBytes(w, setting::kLedActive, *e, i);
         for (const SettingRecord* colour : {&setting::kLedTrackColour, &setting::kLedCentGravColour,
                                             &setting::kLedContourColour, &setting::kLedFillColour})
             for (int i = 0; i < kLedCount; ++i) SettingColourBytes(w, *colour, *e, i);
-        for (int i = 0; i < kLedCount; ++i) Byte(w, e->Tracking().LedSettings().IsLedSelected(i));
+        for (int i = 0; i < kLedCount; ++i) Byte(w, GetSetting(setting::kLedActive, *e, i) != 0);
         return true;
     }
     case 10032:
@@ -444,12 +443,11 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
     case 10018: {
         w.I32(s);
         w.I32(kMarkerCount);
-        for (int i = 0; i < kMarkerCount; ++i)
-            ColourOf(w, [&](auto& r, auto& g, auto& b) { e->Tracking().MarkerSettings().GetMarkerColor(i, r, g, b); });
+        for (int i = 0; i < kMarkerCount; ++i) SettingColourBytes(w, setting::kMarkerActive, *e, i);
         for (const SettingRecord* colour : {&setting::kMarkerTrackColour, &setting::kMarkerCentGravColour,
                                             &setting::kMarkerContourColour, &setting::kMarkerFillColour})
             for (int i = 0; i < kMarkerCount; ++i) SettingColourBytes(w, *colour, *e, i);
-        for (int i = 0; i < kMarkerCount; ++i) Byte(w, e->Tracking().MarkerSettings().IsMarkerSelected(i));
+        for (int i = 0; i < kMarkerCount; ++i) Byte(w, GetSetting(setting::kMarkerActive, *e, i) != 0);
         for (int i = 0; i < kMarkerCount; ++i)
             w.U8(static_cast<std::uint8_t>(GetSetting(setting::kMarkerThreshold, *e, i)));
         return true;

@@ -2391,6 +2391,87 @@ constinit const SettingRecord kShowConnections{
 };
 
 // The tracker window's LED and marker rows.
+// Each LED and marker tracked (its check box) and the colour it is found
+// by (its swatch, picked from the video). The records hold the target
+// colours first and the flags after the four drawing colours' blocks; the
+// text sections the flags first, then the target colours. Whoever sets them
+// updates the tracker's colour vectors or tables and its areas after.
+constinit const SettingRecord kLedActive{
+    .name = "LED active",
+    .window = SettingWindow::kTracker,
+    .itemKind = SettingItemKind::kColorCheck,
+    .item = 857,
+    .caption = "LED %d",
+    .description = "Select color of LED %d to track.",
+    .minimum = 0,
+    .maximum = 1,
+    .defaultValue = 0,
+    .textKey = "//LED ",
+    .text = {{{section::kLedSingle, 1, 1 + settings::kLedCount}}},
+    .binaryRecord = 10016,
+    .binaryOffset = 8 + 3 * settings::kLedCount * 5,
+    .binaryBytes = 1,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kTracking,
+    .count = settings::kLedCount,
+    .textStride = 1,
+    .textKeyTail = " active",
+    .binaryStride = 1,
+    .getAt = [](const ChannelEngine& e, int i) { return e.Tracking().LedSettings().IsLedSelected(i) ? 1 : 0; },
+    .setAt = [](ChannelEngine& e, int i, int v) { e.Tracking().LedSettings().SetLedSelected(i, v != 0); },
+    .colour = {.textKey = "//LED ",
+               .binaryOffset = 8,
+               .defaultValue = {255, 0, 0},
+               .textKeyTail = " target color",
+               .binaryStride = 3,
+               .getAt =
+                   [](const ChannelEngine& e, int i) {
+                       SettingRgb c{};
+                       e.Tracking().LedSettings().GetLedColor(i, c[0], c[1], c[2]);
+                       return c;
+                   },
+               .setAt = [](ChannelEngine& e, int i,
+                           SettingRgb c) { e.Tracking().LedSettings().SetLedColor(i, c[0], c[1], c[2]); }},
+};
+
+constinit const SettingRecord kMarkerActive{
+    .name = "marker active",
+    .window = SettingWindow::kTracker,
+    .itemKind = SettingItemKind::kColorCheck,
+    .item = 906,
+    .caption = "Marker %d",
+    .description = "Select color of Marker %d to track.",
+    .minimum = 0,
+    .maximum = 1,
+    .defaultValue = 0,
+    .textKey = "//Marker ",
+    .text = {{{section::kMarkerSingle, 1, 1 + kMarkers}}},
+    .binaryRecord = 10018,
+    .binaryOffset = 8 + 3 * kMarkers * 5,
+    .binaryBytes = 1,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kTracking,
+    .count = kMarkers,
+    .textStride = 1,
+    .textKeyTail = " active",
+    .binaryStride = 1,
+    .getAt = [](const ChannelEngine& e, int i) { return e.Tracking().MarkerSettings().IsMarkerSelected(i) ? 1 : 0; },
+    .setAt = [](ChannelEngine& e, int i, int v) { e.Tracking().MarkerSettings().SetMarkerSelected(i, v != 0); },
+    .colour = {.textKey = "//Marker ",
+               .binaryOffset = 8,
+               .defaultValue = {255, 0, 0},
+               .textKeyTail = " target color",
+               .binaryStride = 3,
+               .getAt =
+                   [](const ChannelEngine& e, int i) {
+                       SettingRgb c{};
+                       e.Tracking().MarkerSettings().GetMarkerColor(i, c[0], c[1], c[2]);
+                       return c;
+                   },
+               .setAt = [](ChannelEngine& e, int i,
+                           SettingRgb c) { e.Tracking().MarkerSettings().SetMarkerColor(i, c[0], c[1], c[2]); }},
+};
+
 namespace {
 template <void (EngineDisplay::*Get)(int, std::uint8_t&, std::uint8_t&, std::uint8_t&) const>
 SettingRgb ObjectColour(const ChannelEngine& e, int i)
@@ -2631,6 +2712,9 @@ std::span<const SettingRecord* const> AllSettings()
         &setting::kLedInAverage,
         &setting::kMarkerInAverage,
         &setting::kShowConnections,
+        // The tracker window's LED and marker rows.
+        &setting::kLedActive,
+        &setting::kMarkerActive,
     };
     return kAll;
 }

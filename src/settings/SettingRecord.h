@@ -685,6 +685,11 @@ extern const SettingRecord kMarkerInAverage;
 extern const SettingRecord kShowConnections;
 
 // The tracker window's LED and marker rows.
+/// Each LED (three) and each marker (twelve) is tracked (its check box),
+/// found by its target colour (the check box's swatch, picked from the
+/// video; fixed while the pure LED or default marker colours are used).
+extern const SettingRecord kLedActive;
+extern const SettingRecord kMarkerActive;
 /// The colours each LED (three) and each marker (twelve) is drawn in: its
 /// track, its centre of gravity, its contour and the contour's fill
 /// (indexed colours with no check box, under the object's visualisations).

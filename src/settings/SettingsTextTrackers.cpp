@@ -196,8 +196,8 @@ void SettingsTextReader::ReadLedSingle()
     ChannelEngine* e = Target();
     if (!e || !damage_.empty()) return;
     for (int i = 0; i < n; ++i) {
-        e->Tracking().LedSettings().SetLedSelected(i, active[i]);
-        e->Tracking().LedSettings().SetLedColor(i, target[i].red, target[i].green, target[i].blue);
+        SetSetting(setting::kLedActive, *e, i, active[i] ? 1 : 0);
+        SetSettingColour(setting::kLedActive, *e, i, {target[i].red, target[i].green, target[i].blue});
         SetSettingColour(setting::kLedTrackColour, *e, i, {track[i].red, track[i].green, track[i].blue});
         SetSettingColour(setting::kLedCentGravColour, *e, i, {centre[i].red, centre[i].green, centre[i].blue});
         SetSettingColour(setting::kLedContourColour, *e, i, {contour[i].red, contour[i].green, contour[i].blue});
@@ -223,8 +223,8 @@ void SettingsTextReader::ReadMarkerSingle()
     ChannelEngine* e = Target();
     if (!e || !damage_.empty()) return;
     for (int i = 0; i < n; ++i) {
-        e->Tracking().MarkerSettings().SetMarkerSelected(i, active[i] != 0);
-        e->Tracking().MarkerSettings().SetMarkerColor(i, target[i].red, target[i].green, target[i].blue);
+        SetSetting(setting::kMarkerActive, *e, i, active[i] != 0 ? 1 : 0);
+        SetSettingColour(setting::kMarkerActive, *e, i, {target[i].red, target[i].green, target[i].blue});
         SetSetting(setting::kMarkerThreshold, *e, i, threshold[i]);
         SetSettingColour(setting::kMarkerTrackColour, *e, i, {track[i].red, track[i].green, track[i].blue});
         SetSettingColour(setting::kMarkerCentGravColour, *e, i, {centre[i].red, centre[i].green, centre[i].blue});

@@ -421,13 +421,8 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
     case section::kLedSingle: {
         out_.Section(id, "//LED tracker - single LED settings");
         out_.Setting(setting::kLedCount, e);
-        const std::string p = "//LED ";
-        for (int i = 0; i < kLedCount; ++i)
-            out_.Flag(e->Tracking().LedSettings().IsLedSelected(i), out_.Label(p, i + 1, " active"));
-        for (int i = 0; i < kLedCount; ++i)
-            out_.Colour(
-                colourOf([&](auto& r, auto& g, auto& b) { e->Tracking().LedSettings().GetLedColor(i, r, g, b); }),
-                out_.Label(p, i + 1, " target color"));
+        for (int i = 0; i < kLedCount; ++i) out_.Setting(setting::kLedActive, e, i);
+        for (int i = 0; i < kLedCount; ++i) out_.SettingColour(setting::kLedActive, e, i);
         for (const SettingRecord* colour : {&setting::kLedTrackColour, &setting::kLedCentGravColour,
                                             &setting::kLedContourColour, &setting::kLedFillColour})
             for (int i = 0; i < kLedCount; ++i) out_.SettingColour(*colour, e, i);
@@ -448,13 +443,8 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
     case section::kMarkerSingle: {
         out_.Section(id, "//Marker tracker - single marker settings");
         out_.Int(kMarkerCount, "//Max num markers");
-        const std::string p = "//Marker ";
-        for (int i = 0; i < kMarkerCount; ++i)
-            out_.Flag(e->Tracking().MarkerSettings().IsMarkerSelected(i), out_.Label(p, i + 1, " active"));
-        for (int i = 0; i < kMarkerCount; ++i)
-            out_.Colour(
-                colourOf([&](auto& r, auto& g, auto& b) { e->Tracking().MarkerSettings().GetMarkerColor(i, r, g, b); }),
-                out_.Label(p, i + 1, " target color"));
+        for (int i = 0; i < kMarkerCount; ++i) out_.Setting(setting::kMarkerActive, e, i);
+        for (int i = 0; i < kMarkerCount; ++i) out_.SettingColour(setting::kMarkerActive, e, i);
         for (int i = 0; i < kMarkerCount; ++i) out_.Setting(setting::kMarkerThreshold, e, i);
         for (const SettingRecord* colour : {&setting::kMarkerTrackColour, &setting::kMarkerCentGravColour,
                                             &setting::kMarkerContourColour, &setting::kMarkerFillColour})

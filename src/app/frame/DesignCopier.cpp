@@ -326,11 +326,7 @@ struct TrackerCopy {
     ColourCopy colours;
     DecimalCopy decimals;
     int bodyMax = 0;
-    std::array<bool, 3> ledSelected{};
-    std::array<std::array<std::uint8_t, 3>, 3> ledColor{};
-    std::array<bool, 12> markerSelected{};
     std::array<int, 12> markerSensitivity{};
-    std::array<std::array<std::uint8_t, 3>, 12> markerColor{};
     CMrkConnect ledConnections, markerConnections;
     HZN_VisualizStruct display;
 };
@@ -367,16 +363,7 @@ void DesignCopier::CopyTrackingSettings(int target, int source)
         c.colours = ColourSettingsToCopy(*s, settings::SettingCopy::kTracking);
         c.decimals = DecimalSettingsToCopy(*s, settings::SettingCopy::kTracking);
         c.bodyMax = s->Tracking().BodySettings().GetBodyMaxArea();
-        for (int i = 0; i < 3; ++i) {
-            c.ledSelected[i] = s->Tracking().LedSettings().IsLedSelected(i);
-            s->Tracking().LedSettings().GetLedColor(i, c.ledColor[i][0], c.ledColor[i][1], c.ledColor[i][2]);
-        }
-        for (int i = 0; i < 12; ++i) {
-            c.markerSelected[i] = s->Tracking().MarkerSettings().IsMarkerSelected(i);
-            c.markerSensitivity[i] = s->Tracking().MarkerSettings().GetMarkerSensitivity(i);
-            s->Tracking().MarkerSettings().GetMarkerColor(i, c.markerColor[i][0], c.markerColor[i][1],
-                                                          c.markerColor[i][2]);
-        }
+        for (int i = 0; i < 12; ++i) c.markerSensitivity[i] = s->Tracking().MarkerSettings().GetMarkerSensitivity(i);
         c.ledConnections = *s->Tracking().LedConnections();
         c.markerConnections = *s->Tracking().MarkerConnections();
         c.display = VisualizSettings(source);
@@ -402,22 +389,15 @@ void DesignCopier::CopyTrackingSettings(int target, int source)
     SetColourSettings(*t, c.colours);
     SetDecimalSettings(*t, c.decimals);
     t->Tracking().BodySettings().SetBodyMaxArea(c.bodyMax);
-    for (int i = 0; i < 3; ++i) {
-        t->Tracking().LedSettings().SetLedSelected(i, c.ledSelected[i]);
-        t->Tracking().LedSettings().SetLedColor(i, c.ledColor[i][0], c.ledColor[i][1], c.ledColor[i][2]);
-    }
+    // Each object's values: a marker's target colour, set with the colours
+    // above, gave it a colour model; the copied one follows.
+    for (const TrackerCopy::Declared& d : c.declared)
+        if (d.setting->count > 0) SetSetting(*d.setting, *t, d.index, d.value);
+    for (int i = 0; i < 12; ++i) t->Tracking().MarkerSettings().SetMarkerSensitivity(i, c.markerSensitivity[i]);
     t->Tracking().UpdateLedColorVectors();
     t->Tracking().CountActiveLeds();
     t->Tracking().ApplyTrackingAreaToLeds();
     CopyConnections(*t->Tracking().LedConnections(), c.ledConnections, target);
-    for (int i = 0; i < 12; ++i) {
-        t->Tracking().MarkerSettings().SetMarkerSelected(i, c.markerSelected[i]);
-        t->Tracking().MarkerSettings().SetMarkerColor(i, c.markerColor[i][0], c.markerColor[i][1], c.markerColor[i][2]);
-        t->Tracking().MarkerSettings().SetMarkerSensitivity(i, c.markerSensitivity[i]);
-        // A marker's colour gives it a colour model: the copied one follows.
-        for (const TrackerCopy::Declared& d : c.declared)
-            if (d.setting->count > 0 && d.index == i) SetSetting(*d.setting, *t, i, d.value);
-    }
     t->Tracking().CountActiveMarkers();
     t->Tracking().ApplyTrackingAreaToMarkers();
     CopyConnections(*t->Tracking().MarkerConnections(), c.markerConnections, target);

@@ -84,10 +84,11 @@ struct TrackerHostFake : properties::TrackerHost {
         if (!chosen) return {};
         return properties::Rgb{(*chosen)[0], (*chosen)[1], (*chosen)[2]};
     }
-    std::optional<properties::Rgb> PickColorFromVideo(int, properties::Rgb,
+    /// An LED's or marker's colour is picked from the video: what the dialog gives.
+    std::optional<properties::Rgb> PickColorFromVideo(int, properties::Rgb initial,
                                                       std::function<void(properties::Rgb)>) override
     {
-        return {};
+        return ChooseColor(initial);
     }
     void ShowBackgroundImage(int) override {}
     properties::PropWndTracker* TrackerWindow(int) override { return nullptr; }
@@ -788,6 +789,8 @@ TEST(SettingRecord, EachColourCarriesItsColourThroughTheWindowBothFilesAndTheCop
             EXPECT_EQ(s->count > 0, s->colour.getAt != nullptr);
             ASSERT_NE(s->colour.textKey, nullptr);
             SettingsSetup setup(kRoles);
+            // The LEDs' colours may be chosen (a fresh engine finds them by pure colours).
+            SetSetting(settings::setting::kLedPureColours, setup.engine(0), 0);
             // Each object of an indexed colour has its own default.
             const settings::SettingRgb fresh = GetSettingColour(*s, setup.engine(0), i);
             if (i == 0) {

@@ -380,5 +380,36 @@ TEST(TrackerPane, AnObjectsDrawingColourChosenInThePaneIsItsColourInThe3DView)
     EXPECT_NE(in3D(metr.MarkerColours()[7]), expected);
 }
 
+// Ticking an LED or a marker in the pane makes the engine track it and the
+// 3D view take the source's point of it; unticking drops both.
+TEST(TrackerPane, AnObjectTickedInThePaneIsTrackedAndIsThe3DViewsPoint)
+{
+    test::TempDir dir{"brennot-tracker-objects"};
+    test::AssembledProgram program(test::UserOptions(dir.path()));
+    ASSERT_TRUE(program.Assembled()) << program.BoxMessages();
+    AppContext& app = program.App();
+    MainWindow& window = program.Window();
+    auto* pane = OpenTrackerPane(window);
+    ASSERT_NE(pane, nullptr);
+    properties::PropGridModel& grid = pane->Window()->Grid();
+    ChannelEngine& engine = *app.channels.Slot(0)->Engine();
+    const threed::CMetr3D& metr = window.Core().Reconstruction3D().Metr();
+    auto press = [&](const settings::SettingRecord& setting, int object, bool ticked) {
+        properties::PropItem* item = pane->Window()->SettingItem(setting, object);
+        ASSERT_NE(item, nullptr);
+        ASSERT_NE(item->GetCheck(), ticked);
+        grid.UserPress(item->Id(), 5, 5, properties::PropRect{0, 0, 200, 16});
+        EXPECT_EQ(item->GetCheck(), ticked);
+        EXPECT_EQ(GetSetting(setting, engine, object), ticked ? 1 : 0) << setting.name;
+        EXPECT_EQ(metr.CameraPointEnabled(0, object), ticked) << setting.name;
+    };
+    ASSERT_TRUE(window.RouteCommand(32821));  // LED tracking
+    ASSERT_NO_FATAL_FAILURE(press(settings::setting::kLedActive, 2, true));
+    ASSERT_NO_FATAL_FAILURE(press(settings::setting::kLedActive, 2, false));
+    ASSERT_TRUE(window.RouteCommand(32822));  // colour markers
+    ASSERT_NO_FATAL_FAILURE(press(settings::setting::kMarkerActive, 9, true));
+    ASSERT_NO_FATAL_FAILURE(press(settings::setting::kMarkerActive, 9, false));
+}
+
 }  // namespace
 }  // namespace brennot::frame
