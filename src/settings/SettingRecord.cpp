@@ -2520,7 +2520,7 @@ constexpr SettingRecord DrawColour(DrawColourPlace p, const char* name, const ch
         .text = {{{p.leds ? section::kLedSingle : section::kMarkerSingle, -1, firstLine}}},
         .binaryRecord = static_cast<std::uint16_t>(p.leds ? 10016 : 10018),
         .scope = SettingScope::kSource,
-        .copy = SettingCopy::kNone,
+        .copy = SettingCopy::kTracking,
         .count = objects,
         .textStride = 1,
         .textKeyTail = kDrawKeyTails[p.k],

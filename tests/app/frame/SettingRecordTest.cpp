@@ -887,8 +887,7 @@ TEST(SettingRecord, EachColourCarriesItsColourThroughTheWindowBothFilesAndTheCop
             DesignCopier copier([&](int k) { return k < 2 ? &setup.engine(k) : nullptr; });
             copier.CopyTrackingSettings(1, 0);
             copier.CopySourceSettings(1, 0, true);
-            EXPECT_EQ(GetSettingColour(*s, setup.engine(1), i),
-                      s->copy != settings::SettingCopy::kNone ? colour : fresh);
+            EXPECT_EQ(GetSettingColour(*s, setup.engine(1), i), colour) << "every colour is copied";
         }
     }
 }
