@@ -1,5 +1,7 @@
 #include "experiments/HZN_ExperimentList.h"
 
+#include "platform/NextNumber.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -68,7 +70,7 @@ void HZN_ExperimentList::SortByNumber()
 
 std::int32_t HZN_ExperimentList::NextExperimentNumber() const
 {
-    return experiments.empty() ? 0 : experiments.back()->number + 1;
+    return NextNumber(experiments, [](const HZN_Experiment& e) { return e.number; });
 }
 
 bool HZN_ExperimentList::SelectExperiment(int i, std::string* refusal)

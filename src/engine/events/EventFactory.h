@@ -13,15 +13,15 @@
 #include "engine/events/HZN_InputEvent.h"
 #include "engine/events/HZN_TrackEvent.h"
 #include "engine/events/HZN_ZoneSeq.h"
+#include "platform/NextNumber.h"
 
 namespace brennot::events {
 
-/// The number of a new element: the last element's number + 1, 0 for an
-/// empty list (numbers may have gaps after deletions).
+/// The number of a new element (see platform/NextNumber.h).
 template <class List>
 std::int32_t NextNumber(const List& list)
 {
-    return list.empty() ? 0 : list.back()->number + 1;
+    return brennot::NextNumber(list, [](const auto& element) { return element.number; });
 }
 
 struct EventNames {

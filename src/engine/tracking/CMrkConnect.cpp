@@ -1,5 +1,7 @@
 #include "engine/tracking/CMrkConnect.h"
 
+#include "platform/NextNumber.h"
+
 namespace brennot {
 
 CMrkConnect::CMrkConnect(const CMrkConnect& other) { *this = other; }
@@ -15,7 +17,7 @@ CMrkConnect& CMrkConnect::operator=(const CMrkConnect& other)
 void CMrkConnect::AddConnection()
 {
     auto e = std::make_unique<MarkerConnection>();
-    e->id = entries_.empty() ? 0 : entries_.back()->id + 1;
+    e->id = NextNumber(entries_, [](const MarkerConnection& c) { return c.id; });
     entries_.push_back(std::move(e));
     SetColor(GetCount() - 1, 0, 255, 0);
 }

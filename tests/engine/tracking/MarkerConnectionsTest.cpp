@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/tracking/CMrkConnect.h"
 
 using namespace brennot;
@@ -16,6 +18,12 @@ TEST(MarkerConnections, IdsFollowTheLastEntryAndColoursKeepThreeForms)
     EXPECT_EQ(list.GetId(2), 2);
     list.RemoveConnection(0);
     EXPECT_EQ(list.GetId(0), 1);  // later entries move down, ids stay
+
+    // A file may give the last entry the largest id: the next one takes the
+    // smallest id no entry has rather than overflowing.
+    list.SetId(1, std::numeric_limits<int>::max());
+    list.AddConnection();
+    EXPECT_EQ(list.GetId(2), 0);
 
     std::uint8_t r = 0, g = 0, b = 0;
     list.GetColor(0, r, g, b);
