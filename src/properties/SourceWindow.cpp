@@ -691,6 +691,10 @@ void SourceWindow::OnDeviceItem(PropItem& item)
 
 void SourceWindow::OnFileItem(PropItem& item)
 {
+    if (item.Id() == kPhotoLedCurrent.fileItem) {
+        ApplyLedCurrent(item);
+        return;
+    }
     ChannelEngine* engine = Engine();
     switch (item.Id()) {
     case kSrcFileName:

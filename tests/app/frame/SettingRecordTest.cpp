@@ -682,8 +682,8 @@ double DoubleAt(const std::vector<std::uint8_t>& payload, int offset)
 // A decimal value of each object that the program keeps (the photometry
 // LEDs' currents, which the trigger box holds): object i's row in the Source
 // window of its photometry source (a video file's row) has the object's
-// limit as its top and shows the value held; the set path keeps a value
-// below the limit, not the limit itself; object i's line is in its own text section
+// limit as its top, a change below the limit is kept and its record saved,
+// the limit itself is not taken; object i's line is in its own text section
 // and its value in its own binary record, and a load takes a value below the
 // limit and passes over one at it with a note.
 TEST(SettingRecord, EachObjectsDecimalRecordGoesThroughTheWindowAndBothFiles)
@@ -719,11 +719,22 @@ TEST(SettingRecord, EachObjectsDecimalRecordGoesThroughTheWindowAndBothFiles)
             EXPECT_DOUBLE_EQ(properties::DecimalSettingValueOf(*item, *s), held);
             EXPECT_TRUE(ports.saved.empty());
 
-            // The set path keeps a value below the limit (files: the box keeps it), not the limit itself.
-            EXPECT_TRUE(SetDecimalSetting(*s, setup.ctx(), i, 45.5));
-            EXPECT_FALSE(SetDecimalSetting(*s, setup.ctx(), i, limit));
+            // A typed value below the limit is kept (files: the box keeps it) and the object's record saved.
+            ASSERT_TRUE(window.Grid().UserCommitText(s->fileItem, "45.5"));
             for (int k = 0; k < 3; ++k)
                 EXPECT_DOUBLE_EQ(GetDecimalSetting(*s, setup.ctx(), k), k == i ? 45.5 : held) << k;
+            ASSERT_EQ(ports.saved.size(), 1u);
+            EXPECT_EQ(ports.saved[0], std::make_pair(static_cast<int>(s->binaryRecord), -1));
+            EXPECT_EQ(ports.subs[0], i);
+            // The limit, and beyond it (the field's top is the limit): the row shows the value held.
+            char limitText[16];
+            std::snprintf(limitText, sizeof limitText, "%.1f", limit);
+            for (const std::string& typed : {std::string(limitText), std::string("999")}) {
+                ASSERT_TRUE(window.Grid().UserCommitText(s->fileItem, typed));
+                EXPECT_DOUBLE_EQ(GetDecimalSetting(*s, setup.ctx(), i), 45.5) << typed;
+                EXPECT_DOUBLE_EQ(item->GetDouble(), 45.5) << typed;
+                EXPECT_EQ(ports.saved.size(), 1u) << typed;
+            }
 
             // The files carry the box's values with live cameras and the box open.
             setup.channels.SetVideoConfiguration(kVideoConfigCameras);

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QTest>
 
 #include <cmath>
 #include <mutex>
 
+#include "app/frame/CommandBars.h"
 #include "app/frame/PaneIds.h"
 #include "app/frame/ui/MainWindow.h"
 #include "app/frame/ui/PlayerPane.h"
@@ -27,6 +29,7 @@
 #include "recording/trigbox/SimulatedFpgaBoard.h"
 #include "settings/BinarySettingsReader.h"
 #include "settings/BinarySettingsWriter.h"
+#include "settings/SettingsRecordIndex.h"
 #include "settings/SettingRecord.h"
 #include "settings/StructSetSettingsBuilder.h"
 #include "settings/TextSettingsWriter.h"
@@ -806,6 +809,72 @@ TEST(SourceWindow, PhotometryLedsAreTheBoxsInTheSettingsFilesAndTheirRow)
     EXPECT_DOUBLE_EQ(app.triggerBox.LedRecord(0).current, 99.9);
     driven = recording::HZN_TrigBox::LedDriveCode(app.triggerBox.LedRecord(0), 99.9) & 0xFFFC;
     EXPECT_EQ(app.simulatedBoard->Register(60 + app.triggerBox.LedRecord(0).channelCode) & 0xFFFF, driven);
+}
+
+// The photometry rig with recorded files (the user chooses Files): the 465 nm
+// file source's LED row keeps a typed current in the box's table without
+// driving the LED, and saves it in the LED's record of the experiment's
+// settings file; a current at the LED's maximum is not taken.
+TEST(SourceWindow, APhotometryFileSourcesLedRowKeepsItsCurrentInTheBoxAndTheFile)
+{
+    test::TempDir dir{"brennot-photo-file-led"};
+    AppOptions o = test::UserOptions(dir.path());
+    o.photometryMode = true;
+    test::AssembledProgram program(o, [](AppContext& app) {
+        app.simulatedCameras.AddCamera({std::string(kFireflyMvMono), 1, 30});
+        app.simulatedCameras.AddCamera({std::string(kGrasshopper3), 2, 60, 0, true});
+        app.simulatedCameras.AddCamera({std::string(kGrasshopper3), 3, 30});
+    });
+    ASSERT_TRUE(program.Assembled());
+    AppContext& app = program.App();
+    MainWindow& window = program.Window();
+    QComboBox* combo = window.Combo(kComboVideoSource);
+    ASSERT_NE(combo, nullptr);
+    window.comboSelected(kComboVideoSource, combo->findText(QStringLiteral("Files")));
+    ASSERT_EQ(window.Core().SourceModes().VideoConfiguration(), kVideoConfigFiles);
+    ASSERT_TRUE(app.channels.IsPhotometrySourceAt(1));
+    auto experiment = std::make_unique<HZN_Experiment>();
+    experiment->name = "Fibres";
+    ASSERT_TRUE(CreateExperimentFolder(dir.path() / "data", *experiment, nullptr));
+    app.experiments.SetRoot(dir.path() / "data");
+    app.experiments.AddExperiment(std::move(experiment));
+    ASSERT_TRUE(app.experiments.SelectExperiment(0));
+    app.experiments.SetCurrentOverlay(0);
+    const std::filesystem::path file = window.Core().SettingsFiles().ExperimentSettingsFile();
+    ASSERT_TRUE(settings::WriteBinarySettingsFile(file, window.Core().Settings(), app.settingsIndex));
+    ASSERT_TRUE(platform::markReadOnly(file));
+
+    window.BringPaneForward(kSourcePanes[1]);
+    auto* pane = dynamic_cast<SourcePane*>(window.FindPane(kSourcePanes[1]));
+    ASSERT_NE(pane, nullptr);
+    pane->EnsureWindow();
+    pane->Window()->BuildCategories();
+    pane->Window()->UpdateSourceProperties();
+    PropGridModel& grid = pane->Window()->Grid();
+    const PropItemId id = settings::setting::kPhotoLedCurrent.fileItem;
+    ASSERT_NE(grid.Find(id), nullptr);
+    EXPECT_EQ(grid.Find(id)->Caption(), "Value for 465 nm LED, mA");
+    EXPECT_EQ(grid.Find(id)->Description(), "Amplitude of current for 465nm LED (range: 0 - 100 mA)");
+    const int channel = app.triggerBox.LedRecord(0).channelCode;
+    const std::uint32_t before = app.simulatedBoard->Register(60 + channel);
+    ASSERT_TRUE(grid.UserCommitText(id, "42.5"));
+    ASSERT_TRUE(grid.UserCommitText(id, "100"));
+    EXPECT_DOUBLE_EQ(grid.Find(id)->GetDouble(), 42.5);
+    {
+        std::lock_guard<platform::RecursiveLock> guard(app.triggerBox.Lock());
+        EXPECT_DOUBLE_EQ(app.triggerBox.LedRecord(0).current, 42.5);
+    }
+    EXPECT_EQ(app.simulatedBoard->Register(60 + channel), before) << "a kept current drives nothing";
+
+    const std::string text = test::readFileText(file);
+    const std::vector<std::uint8_t> bytes(text.begin(), text.end());
+    settings::SettingsRecordIndex index;
+    ASSERT_TRUE(index.Scan(bytes));
+    const settings::SettingsRecordIndexEntry* led = index.Find(10106, -1, 0, -1);
+    ASSERT_NE(led, nullptr);
+    double saved = 0.0;
+    std::memcpy(&saved, bytes.data() + led->position + settings::setting::kPhotoLedCurrent.binaryOffset, sizeof saved);
+    EXPECT_DOUBLE_EQ(saved, 42.5);
 }
 
 // The Adjust button puts the video view in the bar's mode: a drag moves the
