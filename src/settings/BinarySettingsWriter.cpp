@@ -134,8 +134,11 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
             .Int(first ? GetSetting(setting::kSingleAnimal, *first) : 0);
         return Filled::kYes;
     case 10085:
-        for (const RecordingCondition* c : {&rec.start, &rec.stop})
-            p.Int(c->condition).Int(c->hours).Int(c->minutes).Int(c->seconds).Int(c->input);
+        for (const SettingRecord* c :
+             {&setting::kStartCondition, &setting::kStartHours, &setting::kStartMinutes, &setting::kStartSeconds,
+              &setting::kStartInput, &setting::kStopCondition, &setting::kStopHours, &setting::kStopMinutes,
+              &setting::kStopSeconds, &setting::kStopInput})
+            p.Int(GetSetting(*c, ctx_));
         return Filled::kYes;
     case 10091: p.Int(Flag(rec.groupNameBottomLeft)).Int(Flag(rec.groupBackgroundWhite)); return Filled::kYes;
     case 10001: p.Int(QualityToSave(ctx_)); return Filled::kYes;

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/outputs/TriggerBoxInterface.h"
+#include "engine/channel/EngineContext.h"
+#include "engine/events/RecordingStartStop.h"
 #include "engine/sources/SourceChannel.h"
+#include "engine/sources/SourceChannels.h"
 #include "engine/sources/CameraDevice.h"
 #include "engine/tracking/HZN_VisualizStruct.h"
 #include "platform/CLocale.h"
@@ -91,6 +95,11 @@ int GetSetting(const SettingRecord& setting, const SettingsContext& context)
 void SetSetting(const SettingRecord& setting, const SettingsContext& context, int value)
 {
     if (setting.setProgram) setting.setProgram(context, std::clamp(value, setting.minimum, setting.maximum));
+}
+
+void SetSettingFromFile(const SettingRecord& setting, const SettingsContext& context, int value)
+{
+    if (!PassedOverFromFile(setting, value)) SetSetting(setting, context, value);
 }
 
 void SetSettingOnEverySource(const SettingRecord& setting, const SettingsContext& context, int value, int sources)
@@ -2596,7 +2605,223 @@ constinit const SettingRecord kPhotoLedCurrent{
 };
 // End of the Source window's photometry LED rows.
 
+// ---- The recording's start and stop conditions ----------------------------
+
+namespace {
+/// A value of the program's start and stop conditions, read under their lock.
+template <std::int32_t RecordingStartStop::*Field>
+int ConditionValue(const SettingsContext& c)
+{
+    ProgramEvents& events = c.sources.Context().events;
+    std::lock_guard<platform::RecursiveLock> guard(events.Lock());
+    return events.schedule.*Field;
+}
+
+/// The set path's end: the value stored under the lock with the totals
+/// recomputed, then the engines re-armed with the conditions.
+template <std::int32_t RecordingStartStop::*Field>
+void SetConditionValue(const SettingsContext& c, int v)
+{
+    EngineContext& engines = c.sources.Context();
+    RecordingStartStop armed;
+    {
+        std::lock_guard<platform::RecursiveLock> guard(engines.events.Lock());
+        engines.events.schedule.*Field = v;
+        engines.events.schedule.UpdateSeconds();
+        armed = engines.events.schedule;
+    }
+    engines.recording.Arm(armed);
+}
+
+constexpr const char* kConditionDescription = "0 by the button, 1 after a time, 2 at an input event";
+}  // namespace
+
+constinit const SettingRecord kStartCondition{
+    .name = "recording start condition",
+    .itemKind = SettingItemKind::kChoice,
+    .description = kConditionDescription,
+    .choices = {{{"Immediately after REC button pressed", 0, "//Start recording afterec button is pressed"},
+                 {"After", 1, "//Start recording after time period"},
+                 {"Input Event", 2, "//Start recording at the input"}}},
+    .minimum = 0,
+    .maximum = 2,
+    .defaultValue = 0,
+    .textKey = "//Start condition",
+    .text = {{{section::kConditions, 0}, {section::kConditionsOld, 0}}},
+    .fileOutOfRangePassedOver = true,
+    .binaryRecord = 10085,
+    .binaryOffset = 0,
+    .scope = SettingScope::kProgram,
+    .getProgram = ConditionValue<&RecordingStartStop::startKind>,
+    .setProgram = SetConditionValue<&RecordingStartStop::startKind>,
+};
+
+constinit const SettingRecord kStartHours{
+    .name = "recording start hours",
+    .minimum = 0,
+    .maximum = 99,
+    .defaultValue = 0,
+    .textKey = "//Hours",
+    .text = {{{section::kConditions, 1}, {section::kConditionsOld, 1}}},
+    .binaryRecord = 10085,
+    .binaryOffset = 4,
+    .scope = SettingScope::kProgram,
+    .getProgram = ConditionValue<&RecordingStartStop::startHours>,
+    .setProgram = SetConditionValue<&RecordingStartStop::startHours>,
+};
+
+constinit const SettingRecord kStartMinutes{
+    .name = "recording start minutes",
+    .minimum = 0,
+    .maximum = 59,
+    .defaultValue = 0,
+    .textKey = "//Minutes",
+    .text = {{{section::kConditions, 2}, {section::kConditionsOld, 2}}},
+    .binaryRecord = 10085,
+    .binaryOffset = 8,
+    .scope = SettingScope::kProgram,
+    .getProgram = ConditionValue<&RecordingStartStop::startMinutes>,
+    .setProgram = SetConditionValue<&RecordingStartStop::startMinutes>,
+};
+
+constinit const SettingRecord kStartSeconds{
+    .name = "recording start seconds",
+    .minimum = 0,
+    .maximum = 59,
+    .defaultValue = 30,
+    .textKey = "//Seconds",
+    .text = {{{section::kConditions, 3}, {section::kConditionsOld, 3}}},
+    .binaryRecord = 10085,
+    .binaryOffset = 12,
+    .scope = SettingScope::kProgram,
+    .getProgram = ConditionValue<&RecordingStartStop::startSeconds>,
+    .setProgram = SetConditionValue<&RecordingStartStop::startSeconds>,
+};
+
+constinit const SettingRecord kStartInput{
+    .name = "recording start input event",
+    .minimum = -1,
+    .maximum = 999,  // a file holds at most 1000 input events
+    .defaultValue = -1,
+    .textKey = "//Start Input",
+    .text = {{{section::kConditions, 4}}},
+    .binaryRecord = 10085,
+    .binaryOffset = 16,
+    .scope = SettingScope::kProgram,
+    .getProgram = ConditionValue<&RecordingStartStop::startInputEvent>,
+    .setProgram = SetConditionValue<&RecordingStartStop::startInputEvent>,
+};
+
+constinit const SettingRecord kStopCondition{
+    .name = "recording stop condition",
+    .itemKind = SettingItemKind::kChoice,
+    .description = kConditionDescription,
+    .choices = {{{"When STOP REC button pressed", 0, "//Stop recording after Stop Rec button is pressed"},
+                 {"After", 1, "//Stop recording after time period"},
+                 {"Input Event", 2, "//Stop recording at the input"}}},
+    .minimum = 0,
+    .maximum = 2,
+    .defaultValue = 0,
+    .textKey = "//Stop condition",
+    .text = {{{section::kConditions, 5}, {section::kConditionsOld, 4}}},
+    .fileOutOfRangePassedOver = true,
+    .binaryRecord = 10085,
+    .binaryOffset = 20,
+    .scope = SettingScope::kProgram,
+    .getProgram = ConditionValue<&RecordingStartStop::stopKind>,
+    .setProgram = SetConditionValue<&RecordingStartStop::stopKind>,
+};
+
+constinit const SettingRecord kStopHours{
+    .name = "recording stop hours",
+    .minimum = 0,
+    .maximum = 99,
+    .defaultValue = 0,
+    .textKey = "//Hours",
+    .text = {{{section::kConditions, 6}, {section::kConditionsOld, 5}}},
+    .binaryRecord = 10085,
+    .binaryOffset = 24,
+    .scope = SettingScope::kProgram,
+    .getProgram = ConditionValue<&RecordingStartStop::stopHours>,
+    .setProgram = SetConditionValue<&RecordingStartStop::stopHours>,
+};
+
+constinit const SettingRecord kStopMinutes{
+    .name = "recording stop minutes",
+    .minimum = 0,
+    .maximum = 59,
+    .defaultValue = 1,
+    .textKey = "//Minutes",
+    .text = {{{section::kConditions, 7}, {section::kConditionsOld, 6}}},
+    .binaryRecord = 10085,
+    .binaryOffset = 28,
+    .scope = SettingScope::kProgram,
+    .getProgram = ConditionValue<&RecordingStartStop::stopMinutes>,
+    .setProgram = SetConditionValue<&RecordingStartStop::stopMinutes>,
+};
+
+constinit const SettingRecord kStopSeconds{
+    .name = "recording stop seconds",
+    .minimum = 0,
+    .maximum = 59,
+    .defaultValue = 0,
+    .textKey = "//Seconds",
+    .text = {{{section::kConditions, 8}, {section::kConditionsOld, 7}}},
+    .binaryRecord = 10085,
+    .binaryOffset = 32,
+    .scope = SettingScope::kProgram,
+    .getProgram = ConditionValue<&RecordingStartStop::stopSeconds>,
+    .setProgram = SetConditionValue<&RecordingStartStop::stopSeconds>,
+};
+
+constinit const SettingRecord kStopInput{
+    .name = "recording stop input event",
+    .minimum = -1,
+    .maximum = 999,
+    .defaultValue = -1,
+    .textKey = "//Stop Input",
+    .text = {{{section::kConditions, 9}}},
+    .binaryRecord = 10085,
+    .binaryOffset = 36,
+    .scope = SettingScope::kProgram,
+    .getProgram = ConditionValue<&RecordingStartStop::stopInputEvent>,
+    .setProgram = SetConditionValue<&RecordingStartStop::stopInputEvent>,
+};
+
 }  // namespace setting
+
+namespace {
+/// Each value of the start and stop conditions with its record.
+struct ConditionField {
+    const SettingRecord* record;
+    std::int32_t RecordingStartStop::*field;
+};
+constexpr ConditionField kConditionFields[] = {
+    {&setting::kStartCondition, &RecordingStartStop::startKind},
+    {&setting::kStartHours, &RecordingStartStop::startHours},
+    {&setting::kStartMinutes, &RecordingStartStop::startMinutes},
+    {&setting::kStartSeconds, &RecordingStartStop::startSeconds},
+    {&setting::kStartInput, &RecordingStartStop::startInputEvent},
+    {&setting::kStopCondition, &RecordingStartStop::stopKind},
+    {&setting::kStopHours, &RecordingStartStop::stopHours},
+    {&setting::kStopMinutes, &RecordingStartStop::stopMinutes},
+    {&setting::kStopSeconds, &RecordingStartStop::stopSeconds},
+    {&setting::kStopInput, &RecordingStartStop::stopInputEvent},
+};
+}  // namespace
+
+RecordingStartStop GetRecordingConditions(const SettingsContext& context)
+{
+    RecordingStartStop conditions;
+    for (const ConditionField& f : kConditionFields) conditions.*f.field = GetSetting(*f.record, context);
+    conditions.UpdateSeconds();
+    return conditions;
+}
+
+void SetRecordingConditions(const SettingsContext& context, const RecordingStartStop& conditions)
+{
+    for (const ConditionField& f : kConditionFields) SetSetting(*f.record, context, conditions.*f.field);
+}
 
 std::span<const SettingRecord* const> AllDecimalSettings()
 {
@@ -2715,6 +2940,17 @@ std::span<const SettingRecord* const> AllSettings()
         // The tracker window's LED and marker rows.
         &setting::kLedActive,
         &setting::kMarkerActive,
+        // The recording's start and stop conditions.
+        &setting::kStartCondition,
+        &setting::kStartHours,
+        &setting::kStartMinutes,
+        &setting::kStartSeconds,
+        &setting::kStartInput,
+        &setting::kStopCondition,
+        &setting::kStopHours,
+        &setting::kStopMinutes,
+        &setting::kStopSeconds,
+        &setting::kStopInput,
     };
     return kAll;
 }

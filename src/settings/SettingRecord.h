@@ -107,8 +107,13 @@
 //   A value the program keeps rather than an engine (scope kProgram, such
 //   as the event options) has `getProgram` and `setProgram` on the settings
 //   context; its file lines and record are file-wide, and GetSetting and
-//   SetSetting take the context. A file-wide engine value is set on every
-//   source with SetSettingOnEverySource.
+//   SetSetting take the context (SetSettingFromFile for a reader's value).
+//   A file-wide engine value is set on every source with
+//   SetSettingOnEverySource.
+//   A value a dialog edits rather than a settings window (the recording's
+//   start and stop conditions) leaves `window` kNone: the dialog reads the
+//   values through the records and its OK sets each through SetSetting; a
+//   kChoice record without a window still gives each value its text key.
 //   4. In the text writer write the line as `out_.Setting(setting::kName, e)`;
 //      in the text reader pass the value read to SetSetting (the binary
 //      reader reads most records through the text reader); in the binary
@@ -141,6 +146,7 @@ class CameraDevice;
 class ChannelEngine;
 class SourceChannel;
 struct CameraSettingsRecord;
+struct RecordingStartStop;
 }  // namespace brennot
 
 namespace brennot::settings {
@@ -416,6 +422,7 @@ const char* SettingValueDescription(const SettingRecord& setting, int value);
 /// The same for a setting of the program's own (scope kProgram).
 int GetSetting(const SettingRecord& setting, const SettingsContext& context);
 void SetSetting(const SettingRecord& setting, const SettingsContext& context, int value);
+void SetSettingFromFile(const SettingRecord& setting, const SettingsContext& context, int value);
 /// A file-wide setting (scope kFileWide) is every source's: `value` set on
 /// the engines of the first `sources` sources in use (-1: all of them).
 void SetSettingOnEverySource(const SettingRecord& setting, const SettingsContext& context, int value, int sources = -1);
@@ -709,6 +716,29 @@ extern const SettingRecord kMarkerFillColour;
 /// table (a review of recorded files). The box holds it; the files carry it
 /// in one section and record for each LED.
 extern const SettingRecord kPhotoLedCurrent;
+
+// The recording's start and stop conditions (the start/stop conditions
+// dialog): the program's own, one record for each value. Each condition is 0
+// by the button, 1 after a time, 2 at an input event (a file's other value
+// is passed over); the time in hours (0-99), minutes and seconds (0-59); the
+// input event's index (-1 none). A change recomputes the totals and re-arms
+// the engines' conditions.
+extern const SettingRecord kStartCondition;
+extern const SettingRecord kStartHours;
+extern const SettingRecord kStartMinutes;
+extern const SettingRecord kStartSeconds;
+extern const SettingRecord kStartInput;
+extern const SettingRecord kStopCondition;
+extern const SettingRecord kStopHours;
+extern const SettingRecord kStopMinutes;
+extern const SettingRecord kStopSeconds;
+extern const SettingRecord kStopInput;
 }  // namespace setting
+
+/// The program's start and stop conditions read through their records (the
+/// totals computed), and each value of `conditions` set through its record's
+/// set path (the dialog's OK).
+RecordingStartStop GetRecordingConditions(const SettingsContext& context);
+void SetRecordingConditions(const SettingsContext& context, const RecordingStartStop& conditions);
 
 }  // namespace brennot::settings

@@ -37,16 +37,6 @@ struct RgbValue {
     bool operator==(const RgbValue&) const = default;
 };
 
-/// Recording start or stop condition: 0 button, 1 after a time, 2 at an input.
-struct RecordingCondition {
-    int condition = 0;
-    int hours = 0;
-    int minutes = 0;
-    int seconds = 0;
-    int input = 0;
-    bool operator==(const RecordingCondition&) const = default;
-};
-
 /// The real-time output (UDP) peer. A peer named by a loaded file is never
 /// taken on its own: it waits in `pendingPeer` until the user confirms it.
 struct ExtSenderRecord {
@@ -210,8 +200,6 @@ struct SourceRecords {
 
 struct ProgramRecords {
     std::string dataPath;
-    RecordingCondition start;
-    RecordingCondition stop;
     ExtSenderRecord sender;
     Reconstruction3DRecord threeD;
     bool groupNameBottomLeft = false;

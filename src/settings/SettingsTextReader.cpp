@@ -456,30 +456,20 @@ bool SettingsTextReader::ReadCommonSection(int id)
         if (length > 0) Skip(1);  // the path is not applied
         return true;
     }
-    case section::kConditionsOld: {
-        const bool startOn = Flag();
-        const int sh = Int(), sm = Int(), ss = Int();
-        const bool stopOn = Flag();
-        const int th = Int(), tm = Int(), ts = Int();
-        if (apply) {
-            rec.start.condition = startOn ? 1 : 0;
-            rec.start.hours = sh, rec.start.minutes = sm, rec.start.seconds = ss;
-            rec.stop.condition = stopOn ? 1 : 0;
-            rec.stop.hours = th, rec.stop.minutes = tm, rec.stop.seconds = ts;
-        }
-        return true;
-    }
+    case section::kConditionsOld:
     case section::kConditions: {
-        RecordingCondition start, stop;
-        start.condition = Int();
-        start.hours = Int(), start.minutes = Int(), start.seconds = Int(), start.input = Int();
-        stop.condition = Int();
-        stop.hours = Int(), stop.minutes = Int(), stop.seconds = Int(), stop.input = Int();
-        if (apply) {
-            if (start.condition < 0 || start.condition > 2) start.condition = rec.start.condition;
-            if (stop.condition < 0 || stop.condition > 2) stop.condition = rec.stop.condition;
-            rec.start = start;
-            rec.stop = stop;
+        // The older form: a flag for each condition (after a time or by the
+        // button) and no input events.
+        const bool old = id == section::kConditionsOld;
+        for (const SettingRecord* c :
+             {&setting::kStartCondition, &setting::kStartHours, &setting::kStartMinutes, &setting::kStartSeconds,
+              &setting::kStartInput, &setting::kStopCondition, &setting::kStopHours, &setting::kStopMinutes,
+              &setting::kStopSeconds, &setting::kStopInput}) {
+            if (SettingTextLine(*c, id) < 0) continue;
+            const int value = old && (c == &setting::kStartCondition || c == &setting::kStopCondition)
+                                  ? (Flag() ? 1 : 0)
+                                  : Int();
+            if (apply) SetSettingFromFile(*c, ctx_, value);
         }
         return true;
     }

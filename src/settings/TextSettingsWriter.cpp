@@ -194,27 +194,14 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
         out_.Int(rec.dataPath.empty() ? 0 : static_cast<int>(rec.dataPath.size()) + 1, "//Path String Length");
         out_.Text(rec.dataPath.empty() ? std::string("NA") : rec.dataPath, "//Data Path");
         return;
-    case section::kConditions: {
+    case section::kConditions:
         out_.Section(id, "//Start and Stop Conditions");
-        static const char* const kStart[] = {"//Start recording afterec button is pressed",
-                                             "//Start recording after time period", "//Start recording at the input"};
-        static const char* const kStop[] = {"//Stop recording after Stop Rec button is pressed",
-                                            "//Stop recording after time period", "//Stop recording at the input"};
-        // A condition outside 0-2 is still written (the reader always reads
-        // the line), under a plain label.
-        const int sc = rec.start.condition, tc = rec.stop.condition;
-        out_.Int(sc, sc >= 0 && sc <= 2 ? kStart[sc] : "//Start condition");
-        out_.Int(rec.start.hours, "//Hours");
-        out_.Int(rec.start.minutes, "//Minutes");
-        out_.Int(rec.start.seconds, "//Seconds");
-        out_.Int(rec.start.input, "//Start Input");
-        out_.Int(tc, tc >= 0 && tc <= 2 ? kStop[tc] : "//Stop condition");
-        out_.Int(rec.stop.hours, "//Hours");
-        out_.Int(rec.stop.minutes, "//Minutes");
-        out_.Int(rec.stop.seconds, "//Seconds");
-        out_.Int(rec.stop.input, "//Stop Input");
+        for (const SettingRecord* s :
+             {&setting::kStartCondition, &setting::kStartHours, &setting::kStartMinutes, &setting::kStartSeconds,
+              &setting::kStartInput, &setting::kStopCondition, &setting::kStopHours, &setting::kStopMinutes,
+              &setting::kStopSeconds, &setting::kStopInput})
+            out_.Setting(*s, ctx_);
         return;
-    }
     case section::kSpeedWindow:
         out_.Section(id, "//Speed window size common settings");
         out_.DecimalSetting(setting::kSpeedAveraging, first);

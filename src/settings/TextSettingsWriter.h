@@ -67,10 +67,11 @@ public:
     {
         Real(GetDecimalSetting(setting, context, index), SettingTextKey(setting, index), setting.decimal.textDecimals);
     }
-    /// A line of a setting of the program's own.
+    /// A line of a setting of the program's own (a choice's own key for its value).
     void Setting(const SettingRecord& setting, const SettingsContext& context)
     {
-        Int(GetSetting(setting, context), setting.textKey);
+        const int value = GetSetting(setting, context);
+        Int(value, SettingValueKey(setting, value));
     }
     /// Object `index`'s line of an indexed setting.
     void Setting(const SettingRecord& setting, const ChannelEngine* engine, int index)

@@ -78,7 +78,11 @@ TEST_F(RecordedSettings, ARecordingReopensWithTheSettingsItWasMadeWith)
 {
     SettingsSetup recorded{{kRoleBehavior}};
     FillBehaviourSource(recorded, 0);
-    recorded.records.start = RecordingCondition{1, 0, 2, 0, 0};
+    RecordingStartStop& conditions = recorded.context.events.schedule;
+    conditions.startKind = RecordingStartStop::kAfterTime;
+    conditions.startMinutes = 2;
+    conditions.startSeconds = 0;
+    conditions.startInputEvent = 0;
     recorded.context.events.settings.interruptDelay = 9.0;
     ApplyElementsToEngines(recorded.ctx());
     {

@@ -200,8 +200,12 @@ inline void FillPhotometrySource(SettingsSetup& s, int i)
 inline void FillProgram(SettingsSetup& s)
 {
     ProgramRecords& p = s.records;
-    p.start = RecordingCondition{0, 0, 1, 30, 0};
-    p.stop = RecordingCondition{2, 0, 0, 0, 3};
+    RecordingStartStop& conditions = s.context.events.schedule;
+    conditions.startMinutes = 1;
+    conditions.startInputEvent = 0;
+    conditions.stopKind = RecordingStartStop::kAtInputEvent;
+    conditions.stopMinutes = 0;
+    conditions.stopInputEvent = 3;
     p.sender.exists = true;
     p.sender.kind = 0;
     p.sender.peer = "rtbox";

@@ -14,6 +14,7 @@
 #include "platform/CLocale.h"
 #include "settings/BinarySettingsReader.h"
 #include "settings/BinarySettingsWriter.h"
+#include "settings/SettingRecord.h"
 #include "settings/SettingsFixture.h"
 #include "settings/SettingsTextReader.h"
 #include "settings/TextSettingsLoader.h"
@@ -560,8 +561,8 @@ TEST(TextSettingsReader, ValuesOutOfRangeAreWrittenAndDoNotShiftTheFollowingLine
         a.engine(0).Tracking().BodySettings().SetBodyContourTreatment(5);
         a.engine(0).Tracking().BodySettings().SetBodyDetailFilter(3);
     }
-    a.records.start.condition = 4;
-    a.records.stop.condition = 7;
+    a.context.events.schedule.startKind = 4;  // set past the records' set path
+    a.context.events.schedule.stopKind = 7;
     a.records.sender.kind = 2;
     const std::string text = BuildTextSettings(a.ctx());
     EXPECT_NE(text.find("5\t//Cont treatment\n"), std::string::npos);
@@ -574,7 +575,7 @@ TEST(TextSettingsReader, ValuesOutOfRangeAreWrittenAndDoNotShiftTheFollowingLine
                                         "5\t//Output file type\n1\t//Timecode visible");
 
     Fresh b;
-    b.s.records.start.condition = 1;
+    b.s.context.events.schedule.startKind = 1;
     {
         std::lock_guard<ChannelEngine> lock(b.s.engine(0));
         b.s.engine(0).Display().SetCentGravShape(2);
@@ -587,9 +588,9 @@ TEST(TextSettingsReader, ValuesOutOfRangeAreWrittenAndDoNotShiftTheFollowingLine
     EXPECT_TRUE(b.s.engine(0).Display().IsShowTimecode());
     EXPECT_EQ(b.s.engine(0).Tracking().BodySettings().GetBodyDetailFilter(), 3);
     EXPECT_NE(b.s.engine(0).Tracking().BodySettings().GetBodyContourTreatment(), 5);
-    EXPECT_EQ(b.s.records.start.condition, 1);  // kept
-    EXPECT_EQ(b.s.records.start.seconds, 30);
-    EXPECT_EQ(b.s.records.stop.input, 3);
+    EXPECT_EQ(GetSetting(setting::kStartCondition, b.s.ctx()), 1);  // kept
+    EXPECT_EQ(GetSetting(setting::kStartSeconds, b.s.ctx()), 30);
+    EXPECT_EQ(GetSetting(setting::kStopInput, b.s.ctx()), 3);
     EXPECT_EQ(b.s.records.sender.kind, -1);
     EXPECT_FALSE(b.s.records.sender.peerChangePending);
 }

@@ -16,6 +16,7 @@
 #include "engine/recorder/ChannelRecorder.h"
 #include "engine/sources/SourceChannel.h"
 #include "experiments/ExperimentFiles.h"
+#include "settings/SettingRecord.h"
 #include "settings/StructSetSettingsBuilder.h"
 #include "settings/StructSetSettingsReader.h"
 
@@ -23,7 +24,6 @@ namespace brennot::frame {
 
 namespace {
 
-constexpr int kRecordingSettingsRecord = 10085;
 constexpr int kRecordingMessagePane = 50158;  // the status bar's recording message
 
 // The DVR commands.
@@ -193,11 +193,12 @@ void FrameRecordingControl::EditStartStopConditions()
         std::lock_guard<platform::RecursiveLock> guard(app_.engine.events.Lock());
         for (const auto& e : app_.engine.events.inputEvents) events.push_back(e->name);
     }
-    StartStopForm form(app_.engine.events.schedule, std::move(events));
+    const settings::SettingsContext ctx = core_.Settings();
+    StartStopForm form(settings::GetRecordingConditions(ctx), std::move(events));
     if (!ports_.EditStartStopConditions(form)) return;
-    app_.engine.events.schedule = form.copy;
-    ApplyConditions();
-    core_.SettingsFiles().SaveSettingsRecord(static_cast<std::uint16_t>(kRecordingSettingsRecord));
+    // Each value through its record's set path, which re-arms the conditions.
+    settings::SetRecordingConditions(ctx, form.copy);
+    core_.SettingsFiles().SaveSettingsRecord(settings::setting::kStartCondition.binaryRecord);
 }
 
 void FrameRecordingControl::EditExternalEquipment()
@@ -669,16 +670,13 @@ void FrameRecordingControl::StopBoxPulses(int source)
 
 void FrameRecordingControl::ApplyConditions()
 {
-    RecordingStartStop& s = app_.engine.events.schedule;
-    s.UpdateSeconds();
-    RecordingConditions& rc = app_.engine.recording;
-    rc.startKind.store(s.startKind);
-    rc.startInputIndex.store(s.startInputEvent);
-    rc.stopKind.store(s.stopKind);
-    rc.stopTimeSeconds.store(s.stopTotalSeconds);
-    rc.stopInputIndex.store(s.stopInputEvent);
-    rc.stopLatch.store(false);
-    rc.startLatch.store(false);
+    RecordingStartStop schedule;
+    {
+        std::lock_guard<platform::RecursiveLock> guard(app_.engine.events.Lock());
+        app_.engine.events.schedule.UpdateSeconds();
+        schedule = app_.engine.events.schedule;
+    }
+    app_.engine.recording.Arm(schedule);
 }
 
 int FrameRecordingControl::InputEventCount() const

@@ -8,6 +8,7 @@
 
 #include "app/frame/Equipment.h"
 #include "platform/CLocale.h"
+#include "settings/SettingRecord.h"
 
 namespace brennot::frame {
 
@@ -33,6 +34,15 @@ std::int32_t& StartStopForm::TimeField(bool start, Field field)
 int StartStopForm::TimeValue(bool start, Field field) const
 {
     return const_cast<StartStopForm*>(this)->TimeField(start, field);
+}
+
+int StartStopForm::UpperBound(Field field)
+{
+    // The bounds of the conditions' records (the start's and the stop's are the same).
+    const settings::SettingRecord& r = field == kHours     ? settings::setting::kStartHours
+                                       : field == kMinutes ? settings::setting::kStartMinutes
+                                                           : settings::setting::kStartSeconds;
+    return r.maximum;
 }
 
 std::string StartStopForm::SetTimeText(bool start, Field field, const std::string& text)

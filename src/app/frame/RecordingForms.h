@@ -36,7 +36,7 @@ public:
     /// the field's bound (99 hours, 59 minutes or seconds) stands as that bound.
     /// Returns the text the edit shows then.
     std::string SetTimeText(bool start, Field field, const std::string& text);
-    static int UpperBound(Field field) { return field == kHours ? 99 : 59; }
+    static int UpperBound(Field field);
     /// The selected input event (-1 none).
     void SetInputEvent(bool start, int index);
     int InputEvent(bool start) const { return start ? copy.startInputEvent : copy.stopInputEvent; }

@@ -56,6 +56,19 @@ struct RecordingConditions {
     std::atomic<int> stopInputIndex{-1};
     std::atomic<bool> stopLatch{false};
     std::atomic<bool> startLatch{false};
+
+    /// The engines test `schedule`'s conditions from now on (its totals
+    /// computed), their notices not yet posted.
+    void Arm(const RecordingStartStop& schedule)
+    {
+        startKind.store(schedule.startKind);
+        startInputIndex.store(schedule.startInputEvent);
+        stopKind.store(schedule.stopKind);
+        stopTimeSeconds.store(schedule.stopTotalSeconds);
+        stopInputIndex.store(schedule.stopInputEvent);
+        stopLatch.store(false);
+        startLatch.store(false);
+    }
 };
 
 /// Everything the engines share with each other and with the program: the

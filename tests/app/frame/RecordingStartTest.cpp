@@ -166,6 +166,8 @@ TEST(RecordingStart, AStartWhoseFilesCannotBeCreatedLeavesTheExperimentAsItWasAn
         conditions.startKind = c.countdown ? RecordingStartStop::kAfterTime : RecordingStartStop::kByHand;
         conditions.startSeconds = 1;
         conditions.UpdateSeconds();
+        // The settings in the experiment as a start saves them, with these conditions.
+        EXPECT_TRUE(rig.core.SettingsFiles().SaveExperimentSettings());
         rig.Feed(2);
         std::filesystem::create_directories(rig.folder() / "Session1.AVI");
         const std::map<std::string, std::string> before = Snapshot(rig.root());

@@ -19,6 +19,7 @@
 #include <system_error>
 
 #include "app/frame/StartupChecks.h"
+#include "settings/SettingRecord.h"
 
 namespace brennot::frame {
 
@@ -55,16 +56,17 @@ StartStopDialog::StartStopDialog(StartStopForm& form, QWidget* parent) : QDialog
 {
     setWindowTitle(tr("Start/Stop Conditions"));
     auto* layout = new QVBoxLayout(this);
-    static const char* const kRadios[2][3] = {{"Immediately after REC button pressed", "After", "Input Event"},
-                                              {"When STOP REC button pressed", "After", "Input Event"}};
     static const char* const kUnits[3] = {"HH", "MM", "SS"};
     for (int g = 0; g < 2; ++g) {
         const bool start = g == 0;
         auto* box = new QGroupBox(start ? tr("Start") : tr("Stop"), this);
         auto* grid = new QGridLayout(box);
         groups_[g] = new QButtonGroup(box);
-        for (int kind = 0; kind < 3; ++kind) {
-            auto* radio = new QRadioButton(tr(kRadios[g][kind]), box);
+        // A radio button for each of the condition record's choices.
+        const settings::SettingRecord& condition = start ? settings::setting::kStartCondition
+                                                         : settings::setting::kStopCondition;
+        for (int kind = condition.minimum; kind <= condition.maximum; ++kind) {
+            auto* radio = new QRadioButton(tr(condition.choices[static_cast<std::size_t>(kind)].caption), box);
             radio->setObjectName(QStringLiteral("%1Kind%2").arg(start ? "start" : "stop").arg(kind));
             groups_[g]->addButton(radio, kind);
             grid->addWidget(radio, kind, 0);

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
@@ -316,6 +317,45 @@ TEST(RecordingWindow, ConditionsAndEquipmentDialogsApplyOnOkOnly)
     command->trigger();
     EXPECT_EQ(w.window.Core().frameState.equipment, "External equipment controlled by Vorsk");
     EXPECT_EQ(w.Count("C106", "External equipment now configured as \"External equipment controlled by Vorsk\""), 1);
+}
+
+// The dialog's conditions are the ones a saved settings file keeps, and a
+// load of that file gives them back to the program and to the engines.
+TEST(RecordingWindow, TheConditionsDialogsChoiceIsSavedAndALoadBringsItBack)
+{
+    RecordingWindow w;
+    w.window.askYesNo = [](const std::string&) { return true; };
+    w.window.runRecordingDialog = [](QDialog& dialog) {
+        auto* conditions = dynamic_cast<StartStopDialog*>(&dialog);
+        if (!conditions) return false;
+        conditions->KindGroup(true)->button(1)->click();
+        QTest::keyClicks(conditions->TimeEdit(true, 1), "2");  // 00:02:30
+        conditions->KindGroup(false)->button(2)->click();
+        conditions->EventCombo(false)->setCurrentIndex(0);
+        conditions->accept();
+        return conditions->result() == QDialog::Accepted;
+    };
+    w.PressDvr(33278);
+    const std::filesystem::path file = w.dir.path() / "conditions.bnst";
+    w.window.chooseSettingsFile = [&file](bool, const std::string&, const std::string&) { return file.string(); };
+    w.window.RouteCommand(32774);  // Save Settings As
+    ASSERT_TRUE(std::filesystem::exists(file));
+
+    namespace setting = settings::setting;
+    const settings::SettingsContext ctx = w.window.Core().Settings();
+    settings::SetRecordingConditions(ctx, RecordingStartStop{});
+    EXPECT_EQ(w.app.engine.recording.stopKind.load(), RecordingStartStop::kByHand);
+    w.window.RouteCommand(32775);  // Load Settings
+    EXPECT_EQ(w.Conditions().startKind, RecordingStartStop::kAfterTime);
+    EXPECT_EQ(w.Conditions().startMinutes, 2);
+    EXPECT_EQ(w.Conditions().startTotalSeconds, 150.0);
+    EXPECT_EQ(w.Conditions().stopKind, RecordingStartStop::kAtInputEvent);
+    EXPECT_EQ(w.Conditions().stopInputEvent, 0);
+    EXPECT_EQ(GetSetting(setting::kStopInput, ctx), 0);
+    // The engines test the loaded conditions.
+    EXPECT_EQ(w.app.engine.recording.startKind.load(), RecordingStartStop::kAfterTime);
+    EXPECT_EQ(w.app.engine.recording.stopKind.load(), RecordingStartStop::kAtInputEvent);
+    EXPECT_EQ(w.app.engine.recording.stopInputIndex.load(), 0);
 }
 
 }  // namespace
