@@ -2788,6 +2788,18 @@ constinit const SettingRecord kStopInput{
     .setProgram = SetConditionValue<&RecordingStartStop::stopInputEvent>,
 };
 
+constinit const SettingRecord kRecordingFolder{
+    .name = "recording folder",
+    .itemKind = SettingItemKind::kText,
+    .textKey = "//Data Path",
+    .text = {{{section::kRecFolder, 1}}},
+    .binaryRecord = 1080,  // the record set's record; the binary file has none
+    .scope = SettingScope::kProgram,
+    .textValue = {.lengthKey = "//Path String Length",
+                  .empty = "NA",
+                  .getProgram = [](const SettingsContext& c) { return c.records.dataPath; }},
+};
+
 }  // namespace setting
 
 namespace {
@@ -2822,6 +2834,19 @@ void SetRecordingConditions(const SettingsContext& context, const RecordingStart
 {
     for (const ConditionField& f : kConditionFields) SetSetting(*f.record, context, conditions.*f.field);
 }
+
+std::span<const SettingRecord* const> AllTextSettings()
+{
+    static const SettingRecord* const kAll[] = {&setting::kRecordingFolder};
+    return kAll;
+}
+
+std::string GetTextSetting(const SettingRecord& setting, const SettingsContext& context)
+{
+    return setting.textValue.getProgram ? setting.textValue.getProgram(context) : std::string();
+}
+
+int TextSettingLength(const std::string& text) { return text.empty() ? 0 : static_cast<int>(text.size()) + 1; }
 
 std::span<const SettingRecord* const> AllDecimalSettings()
 {

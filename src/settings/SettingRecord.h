@@ -110,6 +110,12 @@
 //   SetSetting take the context (SetSettingFromFile for a reader's value).
 //   A file-wide engine value is set on every source with
 //   SetSettingOnEverySource.
+//   A text value (kText, the recording folder) fills `textValue` (its
+//   length line's key, the text of an empty value and its getter) in place
+//   of the whole-number parts; it is listed by AllTextSettings(), and the
+//   text writer writes both lines with `out_.TextSetting(setting::kName,
+//   ctx_)`. Its place's `line` is the text line's (the length line's is the
+//   one before).
 //   A value a dialog edits rather than a settings window (the recording's
 //   start and stop conditions) leaves `window` kNone: the dialog reads the
 //   values through the records and its OK sets each through SetSetting; a
@@ -177,6 +183,7 @@ enum class SettingItemKind : std::uint8_t {
     kTenths,         ///< a slider of tenths over the record's `decimal` range, positions from 0
     /// A check box for a flag with a send button beside it (the button is the window's own).
     kCheckButton,
+    kText,  ///< a text value (see SettingText), no window item
 };
 
 /// One entry of a choice item's list: its caption and the value it stands
@@ -275,6 +282,16 @@ struct SettingDecimal {
     double (*getProgramAt)(const SettingsContext&, int) = nullptr;
     void (*setProgramAt)(const SettingsContext&, int, double) = nullptr;
     double (*limitAt)(const SettingsContext&, int) = nullptr;
+};
+
+/// A text value the program keeps: its text line follows a line of its
+/// length plus one (0 when it is empty, the text line then `empty`) under
+/// `lengthKey`; the record set keeps the text with its NUL in a record of
+/// its own size.
+struct SettingText {
+    const char* lengthKey = nullptr;
+    const char* empty = nullptr;
+    std::string (*getProgram)(const SettingsContext&) = nullptr;
 };
 
 /// A binary record and a value's payload offset in it.
@@ -394,6 +411,8 @@ struct SettingRecord {
 
     /// A camera property (see SettingCamera): `camera.get` set.
     SettingCamera camera{};
+    /// A text value (`itemKind` kText; see SettingText).
+    SettingText textValue{};
     /// A plain check box that shows the same flag (item 0: none).
     SettingPlainCheck plainCheck{};
 };
@@ -509,6 +528,12 @@ std::span<const SettingRecord* const> AllDecimalSettings();
 std::span<const SettingRecord* const> AllColourSettings();
 /// Every declared camera setting, in the order of the camera's rows.
 std::span<const SettingRecord* const> AllCameraSettings();
+/// Every declared text value (`itemKind` kText).
+std::span<const SettingRecord* const> AllTextSettings();
+/// A text value as the program keeps it, and its length line's value: its
+/// length plus one, 0 when it is empty.
+std::string GetTextSetting(const SettingRecord& setting, const SettingsContext& context);
+int TextSettingLength(const std::string& text);
 
 namespace setting {
 /// Whole-body tracker: the grey level that separates the animal from the background.
@@ -733,6 +758,8 @@ extern const SettingRecord kStopHours;
 extern const SettingRecord kStopMinutes;
 extern const SettingRecord kStopSeconds;
 extern const SettingRecord kStopInput;
+/// The recording folder a file names (a text value; the readers pass it over).
+extern const SettingRecord kRecordingFolder;
 }  // namespace setting
 
 /// The program's start and stop conditions read through their records (the

@@ -66,7 +66,7 @@ const std::vector<DumpSection>& Sections()
          {"//Compression", "//MJPEG quality", setting::kMpeg4Quality.textKey}},
         {1093, "//Video compression common settings", {setting::kMpeg4Quality.textKey}},
         {1003, "//Experiment common settings", {setting::kCoordsSendMode.textKey, setting::kSingleAnimal.textKey}},
-        {1080, "//Rec Folder", {"//Path String Length", "//Data Path"}},
+        {1080, "//Rec Folder", {setting::kRecordingFolder.textValue.lengthKey, setting::kRecordingFolder.textKey}},
         {1082,
          "//Start and Stop Conditions",
          {"//Start recording after time period", "//Stop recording after time period", "//Hours"}},
@@ -280,8 +280,8 @@ std::optional<std::vector<std::string>> OwnValueLines(const StructSetRecord& r)
         const std::span<const std::uint8_t> bytes = r.Piece(0);
         std::string path;
         for (std::size_t i = 0; i < bytes.size() && bytes[i] != 0; ++i) path.push_back(static_cast<char>(bytes[i]));
-        const int length = path.empty() ? 0 : static_cast<int>(path.size()) + 1;
-        return std::vector<std::string>{number(length), path.empty() ? std::string("NA") : path};
+        return std::vector<std::string>{number(TextSettingLength(path)),
+                                        path.empty() ? std::string(setting::kRecordingFolder.textValue.empty) : path};
     }
     case 1022: {
         if (r.Size() < 76) return std::nullopt;

@@ -37,7 +37,6 @@ constexpr std::int32_t kPointsRecord = 1029;
 constexpr std::int32_t kViewRecord = 1101;
 constexpr std::int32_t kZoneRecord = 1076;
 constexpr std::int32_t kDynamicZoneRecord = 1077;
-constexpr std::int32_t kRecordingFolderRecord = 1080;
 constexpr std::int32_t kFibreRecord = 1096;
 constexpr std::int32_t kSourceKindRecord = 1099;
 constexpr std::int32_t kProgramRecord = 1104;
@@ -151,10 +150,10 @@ void AddCommon(SettingsContext ctx, StructSetWriter& set)
 
 void AddRecordingFolder(SettingsContext ctx, StructSetWriter& set)
 {
-    const std::string& path = ctx.records.dataPath;
+    const std::string path = GetTextSetting(setting::kRecordingFolder, ctx);
     std::vector<std::uint8_t> bytes(path.begin(), path.end());
     if (!bytes.empty()) bytes.push_back(0);
-    set.AddVariable(kRecordingFolderRecord, static_cast<std::int32_t>(bytes.size()), {bytes});
+    set.AddVariable(setting::kRecordingFolder.binaryRecord, TextSettingLength(path), {bytes});
 }
 
 void AddProgramStrings(StructSetWriter& set)

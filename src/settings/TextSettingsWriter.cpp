@@ -191,8 +191,7 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
         return;
     case section::kRecFolder:
         out_.Section(id, "//Rec Folder");
-        out_.Int(rec.dataPath.empty() ? 0 : static_cast<int>(rec.dataPath.size()) + 1, "//Path String Length");
-        out_.Text(rec.dataPath.empty() ? std::string("NA") : rec.dataPath, "//Data Path");
+        out_.TextSetting(setting::kRecordingFolder, ctx_);
         return;
     case section::kConditions:
         out_.Section(id, "//Start and Stop Conditions");

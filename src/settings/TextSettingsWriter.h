@@ -73,6 +73,13 @@ public:
         const int value = GetSetting(setting, context);
         Int(value, SettingValueKey(setting, value));
     }
+    /// A text value's length line and its text line.
+    void TextSetting(const SettingRecord& setting, const SettingsContext& context)
+    {
+        const std::string text = GetTextSetting(setting, context);
+        Int(TextSettingLength(text), setting.textValue.lengthKey);
+        Text(text.empty() ? std::string_view(setting.textValue.empty) : std::string_view(text), setting.textKey);
+    }
     /// Object `index`'s line of an indexed setting.
     void Setting(const SettingRecord& setting, const ChannelEngine* engine, int index)
     {

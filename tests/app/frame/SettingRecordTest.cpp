@@ -20,6 +20,7 @@
 #include "engine/sources/CameraModels.h"
 #include "engine/sources/SimulatedCameraBackend.h"
 #include "engine/sources/SourceChannel.h"
+#include "engine/video/StructSet.h"
 #include "platform/BinaryIO.h"
 #include "properties/GlobalConfigWindow.h"
 #include "properties/PropWndTracker.h"
@@ -30,6 +31,8 @@
 #include "settings/SettingRecord.h"
 #include "settings/SettingsFixture.h"
 #include "settings/SettingsSections.h"
+#include "settings/SettingsTextDump.h"
+#include "settings/StructSetSettingsBuilder.h"
 #include "settings/TextSettingsLoader.h"
 #include "settings/TextSettingsWriter.h"
 #include "support/CameraSources.h"
@@ -477,6 +480,41 @@ TEST(SettingRecord, TheBinaryFileCarriesEachRecordAtItsOffset)
             const int loadedValue = s->binaryOffset >= 0 ? value : s->binaryFixed;  // a value the record lacks
             for (int k : SourcesOf(*s)) EXPECT_EQ(ValueOf(b, *s, k, i), loadedValue) << "source " << k;
         }
+    }
+}
+
+// A text value the program keeps (the recording folder) follows its length
+// line in the text file and the record set, an empty one as its own text;
+// the readers pass it over and read the sections after it.
+TEST(SettingRecord, EachTextValueFollowsItsLengthAndTheReadersPassItOver)
+{
+    ASSERT_EQ(settings::AllTextSettings().size(), 1u);
+    const SettingRecord& s = *settings::AllTextSettings()[0];
+    ASSERT_EQ(&s, &settings::setting::kRecordingFolder);
+    const settings::SettingTextPlace& place = s.text[0];
+    for (const std::string path : {"/data/lab", ""}) {
+        SCOPED_TRACE(path);
+        SettingsSetup a(kRoles);
+        a.records.dataPath = path;
+        SetSetting(settings::setting::kStopSeconds, a.ctx(), 7);
+        const std::string length = std::to_string(path.empty() ? 0 : path.size() + 1);
+        const std::string shown = path.empty() ? std::string(s.textValue.empty) : path;
+        const auto sections = SectionLines(BuildTextSettings(a.ctx()), place.section);
+        ASSERT_EQ(sections.size(), 1u);
+        ASSERT_GT(sections[0].size(), static_cast<std::size_t>(place.line));
+        EXPECT_EQ(sections[0][static_cast<std::size_t>(place.line - 1)], length + "\t" + s.textValue.lengthKey);
+        EXPECT_EQ(sections[0][static_cast<std::size_t>(place.line)], shown + "\t" + s.textKey);
+
+        StructSet set;
+        set.ReadAll(settings::BuildRecordingSettingsSet(a.ctx(), 0));
+        const std::string dump = settings::BuildSettingsDump(set);
+        EXPECT_NE(dump.find(length + "\t" + s.textValue.lengthKey + "\r\n" + shown + "\t" + s.textKey + "\r\n"),
+                  std::string::npos);
+
+        SettingsSetup b(kRoles);
+        ASSERT_TRUE(settings::LoadTextSettings(BuildTextSettings(a.ctx()), b.ctx()).ok);
+        EXPECT_EQ(GetTextSetting(s, b.ctx()), "");
+        EXPECT_EQ(GetSetting(settings::setting::kStopSeconds, b.ctx()), 7);  // the next section
     }
 }
 
