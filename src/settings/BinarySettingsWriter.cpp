@@ -725,8 +725,18 @@ void BinarySettingsWriter::WriteAll()
     entries_.clear();
     out_.FixedString(kBinaryHeaderText, kBinaryHeaderSize);
     for (std::uint16_t t : {10000, 10095, 10037, 10039, 10003, 10094, 10085}) Record(t);
-    // The box's photometry LEDs, in photometry mode only.
-    if (ctx_.IsPhotometryMode() && ctx_.IsCameraConfiguration() && ctx_.IsTriggerBoxOpen())
+    // The box's photometry LEDs, in photometry mode only: with live cameras
+    // and the box open, and with recorded sessions played from files once the
+    // box's table holds their LEDs (a load of the session or the open box
+    // gave their maximums): their LED rows keep a current there and save it
+    // in these records in place, so a full save keeps it too.
+    const auto ledsKnown = [this] {
+        for (int i = 0; i < 3; ++i)
+            if (ctx_.PhotoLed(i).maximum > 0) return true;
+        return false;
+    };
+    if (ctx_.IsPhotometryMode() && ((ctx_.IsCameraConfiguration() && ctx_.IsTriggerBoxOpen()) ||
+                                    (ctx_.sources.VideoConfiguration() == kVideoConfigFiles && ledsKnown())))
         for (int i = 0; i < 3; ++i) Record(10106, -1, i);
     for (int s = 0; s < ctx_.SourceCount(); ++s) WriteSource(s);
     for (int k = 0; k < static_cast<int>(ctx_.records.globalCombinations.size()); ++k) Record(10101, -1, k);

@@ -875,6 +875,15 @@ TEST(SourceWindow, APhotometryFileSourcesLedRowKeepsItsCurrentInTheBoxAndTheFile
     double saved = 0.0;
     std::memcpy(&saved, bytes.data() + led->position + settings::setting::kPhotoLedCurrent.binaryOffset, sizeof saved);
     EXPECT_DOUBLE_EQ(saved, 42.5);
+
+    // A full save keeps what the row saved in place.
+    const std::vector<std::uint8_t> full = settings::BuildBinarySettings(window.Core().Settings());
+    settings::SettingsRecordIndex fullIndex;
+    ASSERT_TRUE(fullIndex.Scan(full));
+    led = fullIndex.Find(10106, -1, 0, -1);
+    ASSERT_NE(led, nullptr) << "a full save in files configuration drops the LEDs";
+    std::memcpy(&saved, full.data() + led->position + settings::setting::kPhotoLedCurrent.binaryOffset, sizeof saved);
+    EXPECT_DOUBLE_EQ(saved, 42.5);
 }
 
 // The Adjust button puts the video view in the bar's mode: a drag moves the
