@@ -338,8 +338,8 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
         w.I32(kBinaryVersion);
         w.I32(ctx_.SourceCount());
         w.I32(first ? GetSetting(setting::kCameraFrameRate, *first) : 0);
-        w.I32(ctx_.sources.Context().playbackSpeed.load());
-        w.I32(first ? StoredValue(first->Source().GetTrackingType()) : 0);
+        w.I32(GetSetting(setting::kFilePlaySpeed, ctx_));
+        w.I32(first ? GetSetting(setting::kTrackingType, *first) : 0);
         return true;
     case 10094:
         w.I32(GetSetting(setting::kInterruptEventsWhenLost, ctx_));

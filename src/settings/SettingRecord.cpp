@@ -5,9 +5,11 @@
 #include <mutex>
 
 #include "engine/channel/ChannelEngine.h"
-#include "engine/channel/outputs/TriggerBoxInterface.h"
+#include "engine/channel/EngineConstants.h"
 #include "engine/channel/EngineContext.h"
+#include "engine/channel/outputs/TriggerBoxInterface.h"
 #include "engine/events/RecordingStartStop.h"
+#include "engine/frames/TrackingType.h"
 #include "engine/sources/SourceChannel.h"
 #include "engine/sources/SourceChannels.h"
 #include "engine/sources/CameraDevice.h"
@@ -2800,6 +2802,34 @@ constinit const SettingRecord kRecordingFolder{
                   .getProgram = [](const SettingsContext& c) { return c.records.dataPath; }},
 };
 
+constinit const SettingRecord kFilePlaySpeed{
+    .name = "file play speed",
+    .minimum = 0,
+    .maximum = kPlaybackSpeedCount - 1,
+    .defaultValue = 0,
+    .textKey = "// File play speed",
+    .text = {{{section::kCommon, 3}}},
+    .fileOutOfRangePassedOver = true,
+    .binaryRecord = 10000,
+    .binaryOffset = 12,
+    .scope = SettingScope::kProgram,
+    .getProgram = [](const SettingsContext& c) { return c.sources.Context().playbackSpeed.load(); },
+    .setProgram = [](const SettingsContext& c, int v) { c.sources.Context().playbackSpeed.store(v); },
+};
+
+constinit const SettingRecord kTrackingType{
+    .name = "tracking type",
+    .minimum = StoredValue(TrackingType::kNone),
+    .maximum = StoredValue(TrackingType::kExtendedMarkers),
+    .defaultValue = StoredValue(TrackingType::kNone),
+    .textKey = "//Tracking mode",
+    .text = {{{section::kCommon, 4}}},
+    .binaryRecord = 10000,
+    .binaryOffset = 16,
+    .scope = SettingScope::kFileWide,
+    .get = [](const ChannelEngine& e) { return StoredValue(e.Source().GetTrackingType()); },
+};
+
 }  // namespace setting
 
 namespace {
@@ -2976,6 +3006,9 @@ std::span<const SettingRecord* const> AllSettings()
         &setting::kStopMinutes,
         &setting::kStopSeconds,
         &setting::kStopInput,
+        // The common section's values.
+        &setting::kFilePlaySpeed,
+        &setting::kTrackingType,
     };
     return kAll;
 }

@@ -760,6 +760,15 @@ extern const SettingRecord kStopSeconds;
 extern const SettingRecord kStopInput;
 /// The recording folder a file names (a text value; the readers pass it over).
 extern const SettingRecord kRecordingFolder;
+
+// The common section's values.
+/// The file play speed every file source shares (0 the file's rate, 1-4 two
+/// to sixteen times it, 5 as fast as possible).
+extern const SettingRecord kFilePlaySpeed;
+/// The first source's tracking type (0 none, 1 whole body, 2 LEDs, 3
+/// markers, 4 extended markers): a load hands the file's to the program,
+/// which takes its tracking mode (a type no version wrote refuses the file).
+extern const SettingRecord kTrackingType;
 }  // namespace setting
 
 /// The program's start and stop conditions read through their records (the

@@ -59,8 +59,8 @@ const std::vector<DumpSection>& Sections()
     static const std::vector<DumpSection> kSections{
         {1000,
          "//Common settings",
-         {"//Version number", "//Number of sources", setting::kCameraFrameRate.textKey, "// File play speed",
-          "//Tracking mode", "//Independent 3D"}},
+         {"//Version number", "//Number of sources", setting::kCameraFrameRate.textKey, setting::kFilePlaySpeed.textKey,
+          setting::kTrackingType.textKey, "//Independent 3D"}},
         {1001,
          "//Video compression common settings",
          {"//Compression", "//MJPEG quality", setting::kMpeg4Quality.textKey}},

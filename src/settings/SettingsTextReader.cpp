@@ -162,12 +162,12 @@ void SettingsTextReader::ReadHeader(TextLineSource& in, int& sourceCount, Tracki
     const int speed = Int();
     if (!checkOnly_) {
         for (int s = 0; s < sourcesRead_; ++s) ApplyFrameRate(s, rate);
-        if (speed >= 0 && speed <= 5 && sourcesRead_ > 0) ctx_.sources.Context().playbackSpeed.store(speed);
+        if (sourcesRead_ > 0) SetSettingFromFile(setting::kFilePlaySpeed, ctx_, speed);
     }
     const int type = Int();
     const std::optional<TrackingType> known = TrackingTypeFromStored(type);
     trackingType = known.value_or(TrackingType::kNone);
-    if (!known) Fail(formatC("the tracking type %d is none this program knows", type));
+    if (!known) Fail(formatC("the %s %d is none this program knows", setting::kTrackingType.name, type));
     Skip(1);
     sectionId_ = 0;
 }

@@ -143,8 +143,8 @@ void AddCommon(SettingsContext ctx, StructSetWriter& set)
     common.I32(4, kCommonVersion).I32(8, ctx.SourceCount());
     if (first)
         common.I32(12, GetSetting(setting::kCameraFrameRate, *first))
-            .I32(20, StoredValue(first->Source().GetTrackingType()));
-    common.I32(16, ctx.sources.Context().playbackSpeed.load());
+            .I32(20, GetSetting(setting::kTrackingType, *first));
+    common.I32(16, GetSetting(setting::kFilePlaySpeed, ctx));
     set.Add(common);
 }
 

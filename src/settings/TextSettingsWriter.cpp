@@ -176,8 +176,8 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
         out_.Int(kTextVersion, "//Version number");
         out_.Int(ctx_.SourceCount(), "//Number of sources");
         out_.Setting(setting::kCameraFrameRate, first);
-        out_.Int(ctx_.sources.Context().playbackSpeed.load(), "// File play speed");
-        out_.Int(first ? StoredValue(first->Source().GetTrackingType()) : 0, "//Tracking mode");
+        out_.Setting(setting::kFilePlaySpeed, ctx_);
+        out_.Setting(setting::kTrackingType, first);
         out_.Int(0, "//Independent 3D");
         return;
     case section::kCompression:
