@@ -700,14 +700,14 @@ void PropWndTracker::RefreshSendButtons()
         item->SetButtonPushed(pushed);
     };
     set(SettingItem(settings::setting::kMotionMeasure), GetSetting(settings::setting::kSendMotionMeasure, *e) != 0);
-    set(SettingItem(settings::setting::kShowCentGrav), e->Outputs().IsSendCentGravCoords());
+    set(SettingItem(settings::setting::kShowCentGrav), GetSetting(settings::setting::kSendBodyCentGrav, *e) != 0);
     for (int i = 0; i < kTrackerLeds; ++i) {
-        set(SettingItem(settings::setting::kLedActive, i), e->Outputs().IsLedSendCoords(i));
+        set(SettingItem(settings::setting::kLedActive, i), GetSetting(settings::setting::kSendLed, *e, i) != 0);
         if (PropItem* led = SettingItem(settings::setting::kLedActive, i))
             led->EnableSendButton(editState_ != TrackerEditState::kLocked);
     }
     for (int m = 0; m < kTrackerMarkers; ++m)
-        set(SettingItem(settings::setting::kMarkerActive, m), e->Outputs().IsMarkerSendCoords(m));
+        set(SettingItem(settings::setting::kMarkerActive, m), GetSetting(settings::setting::kSendMarker, *e, m) != 0);
     LimitMarkerSendButtons();
 }
 
@@ -720,7 +720,7 @@ void PropWndTracker::LimitMarkerSendButtons()
     {
         std::lock_guard<ChannelEngine> guard(*e);
         for (int m = 0; m < kTrackerMarkers; ++m)
-            sending[static_cast<std::size_t>(m)] = e->Outputs().IsMarkerSendCoords(m);
+            sending[static_cast<std::size_t>(m)] = GetSetting(settings::setting::kSendMarker, *e, m) != 0;
     }
     const std::array<bool, 12> enabled = MarkerSendButtonsEnabled(sending);
     const bool locked = editState_ == TrackerEditState::kLocked || editState_ == TrackerEditState::kReview;

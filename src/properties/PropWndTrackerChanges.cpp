@@ -18,11 +18,6 @@ namespace {
 constexpr int kSourceSlots = 8;
 constexpr std::size_t kMaxNameLength = 50;
 
-// Records of the first source's send flags.
-constexpr int kRecordBodySend = 10034;
-constexpr int kRecordLedSend = 10032;
-constexpr int kRecordMarkerSend = 10033;
-
 Rgb SwatchOf(const PropItem& item) { return {item.GetRed(), item.GetGreen(), item.GetBlue()}; }
 
 platform::ScopedAccess<CMrkConnect> Connections(ChannelEngine& e, bool leds)
@@ -380,21 +375,16 @@ void PropWndTracker::OnObjectItemChanged(bool led, int object)
     }
     if (item->IsButtonClicked()) {
         const bool on = item->IsButtonPushed();
+        const settings::SettingRecord& send = led ? settings::setting::kSendLed : settings::setting::kSendMarker;
         bool refused = false;
         {
+            // The count and the change under one hold of the engine.
             std::lock_guard<ChannelEngine> guard(e);
             int sending = 0;
-            const int count = led ? kTrackerLeds : kTrackerMarkers;
-            for (int k = 0; k < count; ++k)
-                if (k != object && (led ? e.Outputs().IsLedSendCoords(k) : e.Outputs().IsMarkerSendCoords(k)))
-                    ++sending;
+            for (int k = 0; k < send.count; ++k)
+                if (k != object && GetSetting(send, e, k) != 0) ++sending;
             refused = on && sending >= kMaxSenders;
-            if (!refused) {
-                if (led)
-                    e.Tracking().LedSettings().SetLedSendCoords(object, on);
-                else
-                    e.Tracking().MarkerSettings().SetMarkerSendCoords(object, on);
-            }
+            if (!refused) SetSetting(send, e, object, on ? 1 : 0);
         }
         if (refused) {
             Quiet quiet(*this);
@@ -406,7 +396,7 @@ void PropWndTracker::OnObjectItemChanged(bool led, int object)
             Quiet quiet(*this);
             LimitMarkerSendButtons();
         }
-        host_.SaveRecord(led ? kRecordLedSend : kRecordMarkerSend, source_);
+        host_.SaveRecord(send.binaryRecord, source_);
         return;
     }
     OnObjectSelectionChanged(led, object, *item);
@@ -658,12 +648,9 @@ void PropWndTracker::OnVisualizationValueChanged(int object, std::uint32_t prope
     ChannelEngine& e = *Engine();
     PropItem* item = Item(kTrkVisualizations, object, property);
     if (!item || !item->IsButtonClicked()) return;
-    {
-        std::lock_guard<ChannelEngine> guard(e);
-        e.Tracking().BodySettings().SetSendCentGravCoords(item->IsButtonPushed());
-    }
+    SetSetting(settings::setting::kSendBodyCentGrav, e, item->IsButtonPushed() ? 1 : 0);
     e.Tracking().RecountSentValues();
-    host_.SaveRecord(kRecordBodySend, source_);
+    host_.SaveRecord(settings::setting::kSendBodyCentGrav.binaryRecord, source_);
 }
 
 }  // namespace brennot::properties

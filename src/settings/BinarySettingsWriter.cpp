@@ -150,7 +150,6 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
     ChannelEngine* e = ctx_.Engine(s);
     if (!slot || !e) return Filled::kNoElement;
     const SourceRecords& sr = rec.sources[s];
-    const auto rat = e->GetAnimal();
     const auto arena = e->Arena().Access();
     switch (type) {
     case 10103:
@@ -211,7 +210,7 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
         p.Quad(v[0], v[1], v[2], v[3]).Real(GetDecimalSetting(setting::kCalibVertBarLength, *e));
         break;
     }
-    case 10087: p.Int(Flag(e->Outputs().IsUseJitterDetection())); break;
+    case 10087: p.Int(GetSetting(setting::kJitterDetection, *e)); break;
     case 10072:
         p.Int(GetSetting(setting::kObjectVsBackground, *e))
             .Int(GetSetting(setting::kBodyThreshold, *e))
@@ -219,13 +218,15 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
         p.Int(GetSetting(setting::kBodyDetailFilter, *e))
             .Int(GetSetting(setting::kBodyCloseContour, *e))
             .Int(GetSetting(setting::kBodyMinArea, *e));
-        p.Int(e->Tracking().BodySettings().GetBodyMaxArea())
+        p.Int(GetSetting(setting::kBodyMaxArea, *e))
             .Int(GetSetting(setting::kMotionMeasure, *e))
             .Int(GetSetting(setting::kUseBackground, *e));
         p.Colour(ColourOf(setting::kBodyTrackColour, *e)).Colour(ColourOf(setting::kShowCentGrav, *e));
         p.Colour(ColourOf(setting::kShowContour, *e)).Colour(ColourOf(setting::kFillContour, *e));
         break;
-    case 10034: p.Int(Flag(rat && rat->body.sendCoordinates)).Int(GetSetting(setting::kSendMotionMeasure, *e)); break;
+    case 10034:
+        p.Int(GetSetting(setting::kSendBodyCentGrav, *e)).Int(GetSetting(setting::kSendMotionMeasure, *e));
+        break;
     case 10073:
         p.Int(GetSetting(setting::kLedCount, *e))
             .Int(GetSetting(setting::kLedPureColours, *e))
@@ -411,7 +412,6 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
     ChannelEngine* e = ctx_.Engine(s);
     if (!slot || !e) return false;
     const SourceRecords& sr = rec.sources[s];
-    const auto rat = e->GetAnimal();
     const auto arena = e->Arena().Access();
     switch (type) {
     case 10016: {
@@ -429,8 +429,7 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
         w.I32(s);
         w.I32(kLedCount);
         for (int i = 0; i < kLedCount; ++i)
-            Byte(w, type == 10020 ? GetSetting(setting::kLedInAverage, *e, i) != 0
-                                  : (rat && rat->leds[i].sendCoordinates));
+            Byte(w, GetSetting(type == 10020 ? setting::kLedInAverage : setting::kSendLed, *e, i) != 0);
         return true;
     }
     case 10074:
@@ -462,11 +461,9 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
         w.I32(kMarkerCount);
         for (int i = 0; i < kMarkerCount; ++i) {
             if (type == 10043)
-                w.U8(static_cast<std::uint8_t>(e->Tracking().MarkerSettings().GetMarkerSensitivity(i)));
-            else if (type == 10021)
-                Byte(w, GetSetting(setting::kMarkerInAverage, *e, i) != 0);
+                w.U8(static_cast<std::uint8_t>(GetSetting(setting::kMarkerSensitivity, *e, i)));
             else
-                Byte(w, rat && rat->markers[i].sendCoordinates);
+                Byte(w, GetSetting(type == 10021 ? setting::kMarkerInAverage : setting::kSendMarker, *e, i) != 0);
         }
         return true;
     }

@@ -2571,6 +2571,115 @@ constinit const SettingRecord kMarkerFillColour = DrawColour(
     {false, 3}, "marker fill colour", "Select color to fill contour of Marker %d tracked.", {255, 0, 0},
     ObjectColour<&EngineDisplay::GetMarkerFillColor>, SetObjectColour<&EngineDisplay::SetMarkerFillColor>);
 
+// Each marker's sensitivity threshold (no window row).
+constinit const SettingRecord kMarkerSensitivity{
+    .name = "marker sensitivity",
+    .minimum = 0,
+    .maximum = 255,
+    .defaultValue = 255,
+    .textKey = "//Marker ",
+    .text = {{{section::kMarkerSensitivity, 1}}},
+    .binaryRecord = 10043,
+    .binaryOffset = 8,
+    .binaryBytes = 1,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kTracking,
+    .count = kMarkers,
+    .textStride = 1,
+    .textKeyTail = " sensitivity threshold",
+    .binaryStride = 1,
+    .getAt = [](const ChannelEngine& e, int i) { return e.Tracking().MarkerSettings().GetMarkerSensitivity(i); },
+    .setAt = [](ChannelEngine& e, int i, int v) { e.Tracking().MarkerSettings().SetMarkerSensitivity(i, v); },
+};
+
+// The whole body's largest area and the jitter detection (no window rows).
+constinit const SettingRecord kBodyMaxArea{
+    .name = "body maximum area",
+    .minimum = 0,
+    .maximum = 10000000,
+    .defaultValue = 100000,
+    .textKey = "//Body max area",
+    .text = {{{section::kBody, 6}}},
+    .binaryRecord = 10072,
+    .binaryOffset = 20,
+    .scope = SettingScope::kSource,
+    .copy = SettingCopy::kTracking,
+    .get = [](const ChannelEngine& e) { return e.Tracking().BodySettings().GetBodyMaxArea(); },
+    .set = [](ChannelEngine& e, int v) { e.Tracking().BodySettings().SetBodyMaxArea(v); },
+};
+
+constinit const SettingRecord kJitterDetection{
+    .name = "jitter detection",
+    .minimum = 0,
+    .maximum = 1,
+    .defaultValue = 0,
+    .textKey = "//Use jitter detection",
+    .text = {{{section::kJitter, 0}}},
+    .binaryRecord = 10087,
+    .binaryOffset = 4,
+    .binaryBytes = 1,
+    .scope = SettingScope::kSource,
+    .get = [](const ChannelEngine& e) { return e.Outputs().IsUseJitterDetection() ? 1 : 0; },
+    .set = [](ChannelEngine& e, int v) { e.Outputs().SetUseJitterDetection(v != 0); },
+};
+
+// The first source's coordinates sent to the acquisition system: the whole
+// body's centre of gravity (the centre of gravity row's send button), each
+// LED's and each marker's (their rows' send buttons). Only the first
+// source's sections and records hold them.
+constinit const SettingRecord kSendBodyCentGrav{
+    .name = "send body centre of gravity",
+    .minimum = 0,
+    .maximum = 1,
+    .defaultValue = 0,
+    .textKey = "//Send body cent. grav. to MMF",
+    .text = {{{section::kBodyOutputs, 0}}},
+    .binaryRecord = 10034,
+    .binaryOffset = 4,
+    .binaryBytes = 1,
+    .scope = SettingScope::kSource,
+    .get = [](const ChannelEngine& e) { return e.Outputs().IsSendCentGravCoords() ? 1 : 0; },
+    .set = [](ChannelEngine& e, int v) { e.Tracking().BodySettings().SetSendCentGravCoords(v != 0); },
+};
+
+constinit const SettingRecord kSendLed{
+    .name = "send LED",
+    .minimum = 0,
+    .maximum = 1,
+    .defaultValue = 0,
+    .textKey = "//LED ",
+    .text = {{{section::kLedOutputs, 1}}},
+    .binaryRecord = 10032,
+    .binaryOffset = 8,
+    .binaryBytes = 1,
+    .scope = SettingScope::kSource,
+    .count = settings::kLedCount,
+    .textStride = 1,
+    .textKeyTail = " cent. grav. to MMF",
+    .binaryStride = 1,
+    .getAt = [](const ChannelEngine& e, int i) { return e.Outputs().IsLedSendCoords(i) ? 1 : 0; },
+    .setAt = [](ChannelEngine& e, int i, int v) { e.Tracking().LedSettings().SetLedSendCoords(i, v != 0); },
+};
+
+constinit const SettingRecord kSendMarker{
+    .name = "send marker",
+    .minimum = 0,
+    .maximum = 1,
+    .defaultValue = 0,
+    .textKey = "//Marker ",
+    .text = {{{section::kMarkerOutputs, 1}}},
+    .binaryRecord = 10033,
+    .binaryOffset = 8,
+    .binaryBytes = 1,
+    .scope = SettingScope::kSource,
+    .count = kMarkers,
+    .textStride = 1,
+    .textKeyTail = " cent. grav. to MMF",
+    .binaryStride = 1,
+    .getAt = [](const ChannelEngine& e, int i) { return e.Outputs().IsMarkerSendCoords(i) ? 1 : 0; },
+    .setAt = [](ChannelEngine& e, int i, int v) { e.Tracking().MarkerSettings().SetMarkerSendCoords(i, v != 0); },
+};
+
 // ---- The Source window's photometry LED rows ----
 // Each LED's current, in mA: a number field of one decimal and at most five
 // characters (its caption and description take the LED's wavelength, the
@@ -2995,6 +3104,12 @@ std::span<const SettingRecord* const> AllSettings()
         // The tracker window's LED and marker rows.
         &setting::kLedActive,
         &setting::kMarkerActive,
+        &setting::kMarkerSensitivity,
+        &setting::kBodyMaxArea,
+        &setting::kJitterDetection,
+        &setting::kSendBodyCentGrav,
+        &setting::kSendLed,
+        &setting::kSendMarker,
         // The recording's start and stop conditions.
         &setting::kStartCondition,
         &setting::kStartHours,

@@ -733,6 +733,19 @@ extern const SettingRecord kMarkerTrackColour;
 extern const SettingRecord kMarkerCentGravColour;
 extern const SettingRecord kMarkerContourColour;
 extern const SettingRecord kMarkerFillColour;
+/// Each marker's sensitivity threshold (no window row).
+extern const SettingRecord kMarkerSensitivity;
+/// The whole body's largest area in pixels, and the jitter detection (no window rows).
+extern const SettingRecord kBodyMaxArea;
+extern const SettingRecord kJitterDetection;
+/// The first source's coordinates sent to the acquisition system (flags;
+/// only the first source's sections and records hold them): the whole
+/// body's centre of gravity, each LED's and each marker's (the send buttons
+/// of the centre of gravity's and the objects' rows, which the tracker window
+/// handles itself).
+extern const SettingRecord kSendBodyCentGrav;
+extern const SettingRecord kSendLed;
+extern const SettingRecord kSendMarker;
 
 // The Source window's photometry LED rows.
 /// The current of each of the trigger box's photometry LEDs (0 465 nm, 1

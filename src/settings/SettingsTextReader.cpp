@@ -480,7 +480,7 @@ bool SettingsTextReader::ReadCommonSection(int id)
     }
     case section::kJitter: {
         const bool on = Flag();
-        if (e) e->Outputs().SetUseJitterDetection(on);
+        if (e) SetSetting(setting::kJitterDetection, *e, on ? 1 : 0);
         return true;
     }
     case section::kCommonEvents: {

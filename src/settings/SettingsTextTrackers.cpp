@@ -31,7 +31,7 @@ bool SettingsTextReader::ReadTrackerSection(int id)
         const bool cg = Flag();
         const bool motion = Flag();
         if (e && currentSource_ == 0) {
-            e->Tracking().BodySettings().SetSendCentGravCoords(cg);
+            SetSetting(setting::kSendBodyCentGrav, *e, cg ? 1 : 0);
             SetSetting(setting::kSendMotionMeasure, *e, motion ? 1 : 0);
         }
         return true;
@@ -60,12 +60,8 @@ bool SettingsTextReader::ReadTrackerSection(int id)
         const int n = ObjectCount(leds);
         for (int i = 0; i < n; ++i) {
             const bool on = Flag();
-            if (e && currentSource_ == 0) {
-                if (leds)
-                    e->Tracking().LedSettings().SetLedSendCoords(i, on);
-                else
-                    e->Tracking().MarkerSettings().SetMarkerSendCoords(i, on);
-            }
+            if (e && currentSource_ == 0)
+                SetSetting(leds ? setting::kSendLed : setting::kSendMarker, *e, i, on ? 1 : 0);
         }
         return true;
     }
@@ -94,9 +90,7 @@ bool SettingsTextReader::ReadTrackerSection(int id)
         markerCount_ = Count("marker count", kMarkerCount);
         for (int i = 0; i < markerCount_; ++i) {
             const int v = Int();
-            if (e) {
-                e->Tracking().MarkerSettings().SetMarkerSensitivity(i, v);
-            }
+            if (e) SetSetting(setting::kMarkerSensitivity, *e, i, v);
         }
         if (e) {
             e->Tracking().ApplyTrackingAreaToMarkers();
@@ -175,7 +169,7 @@ void SettingsTextReader::ReadBody(int id)
     SetSetting(setting::kBodyDetailFilter, *e, detail);
     SetSetting(setting::kBodyCloseContour, *e, close);
     SetSetting(setting::kBodyMinArea, *e, minArea);
-    if (id == section::kBody) e->Tracking().BodySettings().SetBodyMaxArea(maxArea);
+    if (id == section::kBody) SetSetting(setting::kBodyMaxArea, *e, maxArea);
     SetSetting(setting::kMotionMeasure, *e, motion != 0 ? 1 : 0);
     SetSetting(setting::kUseBackground, *e, useBackground ? 1 : 0);
     SetSettingColour(setting::kBodyTrackColour, *e, {track.red, track.green, track.blue});

@@ -162,7 +162,6 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
     std::unique_lock<ChannelEngine> lock;
     if (engine) lock = std::unique_lock<ChannelEngine>(*engine);
     const SourceRecords* srec = (source >= 0 && source < kMaxSources) ? &rec.sources[source] : nullptr;
-    const HZN_OneRat* rat = engine ? engine->GetAnimal().Get() : nullptr;  // under `lock`
     auto colourOf = [](auto getter) {
         std::uint8_t r = 0, g = 0, b = 0;
         getter(r, g, b);
@@ -366,7 +365,7 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
     }
     case section::kJitter:
         out_.Section(id, "//Jitter Detection");
-        out_.Flag(e->Outputs().IsUseJitterDetection(), "//Use jitter detection");
+        out_.Setting(setting::kJitterDetection, e);
         return;
     case section::kBody:
     case section::kBodyOld:
@@ -380,7 +379,7 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
         out_.Setting(setting::kBodyDetailFilter, e);
         out_.Setting(setting::kBodyCloseContour, e);
         out_.Setting(setting::kBodyMinArea, e);
-        if (id == section::kBody) out_.Int(e->Tracking().BodySettings().GetBodyMaxArea(), "//Body max area");
+        if (id == section::kBody) out_.Setting(setting::kBodyMaxArea, e);
         out_.Setting(setting::kMotionMeasure, e);
         out_.Setting(setting::kUseBackground, e);
         out_.SettingColour(setting::kBodyTrackColour, e);
@@ -391,7 +390,7 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
     }
     case section::kBodyOutputs:
         out_.Section(id, "//MMF data for for whole body tracking");
-        out_.Flag(rat && rat->body.sendCoordinates, "//Send body cent. grav. to MMF");
+        out_.Setting(setting::kSendBodyCentGrav, e);
         out_.Setting(setting::kSendMotionMeasure, e);
         return;
     case section::kLedGeneral:
@@ -417,8 +416,7 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
     case section::kLedOutputs:
         out_.Section(id, "//MMF data for LED tracking");
         out_.Setting(setting::kLedCount, e);
-        for (int i = 0; i < kLedCount; ++i)
-            out_.Flag(rat && rat->leds[i].sendCoordinates, out_.Label("//LED ", i + 1, " cent. grav. to MMF"));
+        for (int i = 0; i < kLedCount; ++i) out_.Setting(setting::kSendLed, e, i);
         return;
     case section::kMarkerGeneral:
         out_.Section(id, "//Marker tracker - general settings");
@@ -440,9 +438,7 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
     case section::kMarkerSensitivity:
         out_.Section(id, "//Marker tracker - single marker sensitivity settings");
         out_.Int(kMarkerCount, "//Max num markers");
-        for (int i = 0; i < kMarkerCount; ++i)
-            out_.Int(e->Tracking().MarkerSettings().GetMarkerSensitivity(i),
-                     out_.Label("//Marker ", i + 1, " sensitivity threshold"));
+        for (int i = 0; i < kMarkerCount; ++i) out_.Setting(setting::kMarkerSensitivity, e, i);
         return;
     case section::kMarkerColorRanges:
         out_.Section(id, "//Marker tracker - single marker advanced tracking settings");
@@ -464,8 +460,7 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
     case section::kMarkerOutputs:
         out_.Section(id, "//MMF data for for marker tracking");
         out_.Int(kMarkerCount, "//Max num markers");
-        for (int i = 0; i < kMarkerCount; ++i)
-            out_.Flag(rat && rat->markers[i].sendCoordinates, out_.Label("//Marker ", i + 1, " cent. grav. to MMF"));
+        for (int i = 0; i < kMarkerCount; ++i) out_.Setting(setting::kSendMarker, e, i);
         return;
     case section::kDrawing:
     case section::kDrawingOld1095:

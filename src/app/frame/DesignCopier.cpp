@@ -325,8 +325,6 @@ struct TrackerCopy {
     std::vector<Declared> declared;
     ColourCopy colours;
     DecimalCopy decimals;
-    int bodyMax = 0;
-    std::array<int, 12> markerSensitivity{};
     CMrkConnect ledConnections, markerConnections;
     HZN_VisualizStruct display;
 };
@@ -362,8 +360,6 @@ void DesignCopier::CopyTrackingSettings(int target, int source)
                     c.declared.push_back({setting, i, GetSetting(*setting, *s, i)});
         c.colours = ColourSettingsToCopy(*s, settings::SettingCopy::kTracking);
         c.decimals = DecimalSettingsToCopy(*s, settings::SettingCopy::kTracking);
-        c.bodyMax = s->Tracking().BodySettings().GetBodyMaxArea();
-        for (int i = 0; i < 12; ++i) c.markerSensitivity[i] = s->Tracking().MarkerSettings().GetMarkerSensitivity(i);
         c.ledConnections = *s->Tracking().LedConnections();
         c.markerConnections = *s->Tracking().MarkerConnections();
         c.display = VisualizSettings(source);
@@ -388,12 +384,10 @@ void DesignCopier::CopyTrackingSettings(int target, int source)
         if (d.setting->count == 0) SetSetting(*d.setting, *t, d.value);
     SetColourSettings(*t, c.colours);
     SetDecimalSettings(*t, c.decimals);
-    t->Tracking().BodySettings().SetBodyMaxArea(c.bodyMax);
     // Each object's values: a marker's target colour, set with the colours
     // above, gave it a colour model; the copied one follows.
     for (const TrackerCopy::Declared& d : c.declared)
         if (d.setting->count > 0) SetSetting(*d.setting, *t, d.index, d.value);
-    for (int i = 0; i < 12; ++i) t->Tracking().MarkerSettings().SetMarkerSensitivity(i, c.markerSensitivity[i]);
     t->Tracking().UpdateLedColorVectors();
     t->Tracking().CountActiveLeds();
     t->Tracking().ApplyTrackingAreaToLeds();
