@@ -132,7 +132,7 @@ TEST(PropWndTracker, ARefillWritesNothingAndLeavesTheOtherSourcesAlone)
     w.UpdateTrackerVisualizations(3);
     w.UpdateTrackerProperties();
     EXPECT_TRUE(ItemOf(w, kTrkContour, 0, settings::setting::kMotionMeasure.item).GetCheck());
-    EXPECT_TRUE(ItemOf(w, kTrkMarkerColors, 2, 906).GetCheck());
+    EXPECT_TRUE(ItemOf(w, kTrkMarkerColors, 2, settings::setting::kMarkerActive.item).GetCheck());
     EXPECT_FALSE(host.engines[0]->Tracking().BodySettings().IsMotionMeasureOn());
     EXPECT_FALSE(host.engines[2]->Tracking().MarkerSettings().IsMarkerSelected(2));
     EXPECT_TRUE(host.saves.empty());
@@ -145,7 +145,7 @@ TEST(PropWndTracker, ARefillSavesAndLogsTheSelectionOfAnObjectADynamicZoneFollow
     PropWndTracker& w = host.Open(0);
     w.UpdateTrackerVisualizations(2);
     EXPECT_TRUE(host.engines[0]->Tracking().LedSettings().IsLedSelected(1));
-    EXPECT_TRUE(ItemOf(w, kTrkLedColors, 1, 857).GetCheck());
+    EXPECT_TRUE(ItemOf(w, kTrkLedColors, 1, settings::setting::kLedActive.item).GetCheck());
     EXPECT_GE(host.Saved(kRecordLeds, 0), 1);
     ASSERT_FALSE(host.logs.empty());
     EXPECT_NE(host.logs[0].find("LED 2"), std::string::npos);
@@ -197,7 +197,7 @@ TEST(PropWndTracker, UntickingAnUsedLedIsRefusedWithTheEventGuardFirst)
     FollowByDynamicZone(*host.engines[0], true, 0);
     PropWndTracker& w = host.Open(0);
     host.saves.clear();
-    PropItem& led = ItemOf(w, kTrkLedColors, 0, 857);
+    PropItem& led = ItemOf(w, kTrkLedColors, 0, settings::setting::kLedActive.item);
     ClickCheck(w, led);
     ASSERT_EQ(host.warnings.size(), 1u);
     EXPECT_EQ(host.warnings[0].substr(0, 4), "C935");
@@ -205,7 +205,7 @@ TEST(PropWndTracker, UntickingAnUsedLedIsRefusedWithTheEventGuardFirst)
     EXPECT_TRUE(host.engines[0]->Tracking().LedSettings().IsLedSelected(0));
     EXPECT_TRUE(host.saves.empty());
     // A free LED is ticked and, outside the common-settings mode, saved.
-    ClickCheck(w, ItemOf(w, kTrkLedColors, 2, 857));
+    ClickCheck(w, ItemOf(w, kTrkLedColors, 2, settings::setting::kLedActive.item));
     EXPECT_TRUE(host.engines[0]->Tracking().LedSettings().IsLedSelected(2));
     EXPECT_FALSE(host.engines[1]->Tracking().LedSettings().IsLedSelected(2));
     EXPECT_EQ(host.Saved(kRecordLeds, 0), 1);
@@ -218,9 +218,9 @@ TEST(PropWndTracker, InCommonSettingsASelectionReachesEverySourceAndIsSavedForEa
     host.common = true;
     PropWndTracker& w0 = host.Open(0);
     PropWndTracker& w1 = host.Open(1);
-    ClickCheck(w1, ItemOf(w1, kTrkMarkerColors, 2, 906));
+    ClickCheck(w1, ItemOf(w1, kTrkMarkerColors, 2, settings::setting::kMarkerActive.item));
     for (auto& e : host.engines) EXPECT_TRUE(e->Tracking().MarkerSettings().IsMarkerSelected(2));
-    EXPECT_TRUE(ItemOf(w0, kTrkMarkerColors, 2, 906).GetCheck());
+    EXPECT_TRUE(ItemOf(w0, kTrkMarkerColors, 2, settings::setting::kMarkerActive.item).GetCheck());
     for (int k = 0; k < 3; ++k) EXPECT_EQ(host.Saved(kRecordMarkers, k), 1) << k;
 }
 
@@ -239,14 +239,14 @@ TEST(PropWndTracker, PureAndDefaultColoursSetTheEngineAndTheSwatches)
     std::uint8_t r, g, b;
     host.engines[0]->Tracking().LedSettings().GetLedColor(2, r, g, b);
     EXPECT_EQ((Rgb{r, g, b}), (Rgb{0, 0, 255}));
-    EXPECT_EQ(ItemOf(w, kTrkLedColors, 1, 857).GetGreen(), 255);
+    EXPECT_EQ(ItemOf(w, kTrkLedColors, 1, settings::setting::kLedActive.item).GetGreen(), 255);
     EXPECT_TRUE(host.engines[0]->Tracking().LedSettings().IsLedPureColors());
     EXPECT_TRUE(ItemOf(w, kTrkLedProperties, 0, 851).GetCheck());
     // The flag's record and the LEDs' record, which keeps their colours, are saved.
     EXPECT_EQ(host.Saved(kRecordLedTracker, 0), 1);
     EXPECT_EQ(host.Saved(kRecordLeds, 0), 1);
     // The colour of an LED can then not be picked.
-    PropItem& led = ItemOf(w, kTrkLedColors, 0, 857);
+    PropItem& led = ItemOf(w, kTrkLedColors, 0, settings::setting::kLedActive.item);
     led.SetColorClicked(true);
     w.OnGridNotify(kNotifyValueChanged, led.Id());
     EXPECT_EQ(host.picks, 0);
@@ -264,15 +264,17 @@ TEST(PropWndTracker, ThreeMarkersSendAtMost)
     FakeHost host;
     host.mode = 3;
     PropWndTracker& w = host.Open(0);
-    for (int m = 0; m < 12; ++m) ItemOf(w, MarkerKind(m), m, 906).MarkButtonCreated();
-    for (int m : {0, 5, 9}) w.Grid().UserClickSendButton(MarkerItemId(m, 906));
+    for (int m = 0; m < 12; ++m) ItemOf(w, MarkerKind(m), m, settings::setting::kMarkerActive.item).MarkButtonCreated();
+    for (int m : {0, 5, 9}) w.Grid().UserClickSendButton(MarkerItemId(m, settings::setting::kMarkerActive.item));
     for (int m = 0; m < 12; ++m) {
         EXPECT_EQ(host.engines[0]->Outputs().IsMarkerSendCoords(m), m == 0 || m == 5 || m == 9) << m;
-        EXPECT_EQ(ItemOf(w, MarkerKind(m), m, 906).IsSendButtonEnabled(), m == 0 || m == 5 || m == 9) << m;
+        EXPECT_EQ(ItemOf(w, MarkerKind(m), m, settings::setting::kMarkerActive.item).IsSendButtonEnabled(),
+                  m == 0 || m == 5 || m == 9)
+            << m;
     }
-    w.Grid().UserClickSendButton(MarkerItemId(5, 906));
+    w.Grid().UserClickSendButton(MarkerItemId(5, settings::setting::kMarkerActive.item));
     EXPECT_FALSE(host.engines[0]->Outputs().IsMarkerSendCoords(5));
-    EXPECT_TRUE(ItemOf(w, kTrkMarkerColors, 1, 906).IsSendButtonEnabled());
+    EXPECT_TRUE(ItemOf(w, kTrkMarkerColors, 1, settings::setting::kMarkerActive.item).IsSendButtonEnabled());
 }
 
 TEST(PropWndTracker, ContourTreatmentSlidersAndTruncatedValues)
@@ -387,7 +389,7 @@ TEST(PropWndTracker, LockedStateMakesTheItemsReadOnlyAndStopsFillingAllObjects)
     w.UpdateTrackerProperties();
     EXPECT_EQ(w.EditState(), TrackerEditState::kSessions);
     EXPECT_FALSE(ItemOf(w, kTrkContour, 0, 804).IsReadOnly());
-    EXPECT_FALSE(ItemOf(w, kTrkLedColors, 0, 857).IsCheckBoxActive());
+    EXPECT_FALSE(ItemOf(w, kTrkLedColors, 0, settings::setting::kLedActive.item).IsCheckBoxActive());
 }
 
 TEST(PropWndTracker, MinimumSizeStaysBelowTheMaximum)

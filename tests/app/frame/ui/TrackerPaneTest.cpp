@@ -141,7 +141,7 @@ TEST(TrackerPane, ShowsTheContourItemsCapturesABackgroundAndFollowsTheLedCommand
         QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(view, &press);
     });
-    properties::PropItem* led = grid.Find(TrackerId(properties::kTrkLedColors, 0, 857));
+    properties::PropItem* led = grid.Find(TrackerId(properties::kTrkLedColors, 0, settings::setting::kLedActive.item));
     const properties::PropRect cell{0, 0, 200, 16};
     const properties::PropRect swatch = led->SwatchRect(cell);
     grid.UserPress(led->Id(), (swatch.left + swatch.right) / 2, (swatch.top + swatch.bottom) / 2, cell);
