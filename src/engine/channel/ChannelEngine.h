@@ -471,6 +471,9 @@ private:
     // (noiseSlotColours_) turn into samples when the measure is worked out.
     std::vector<bool> noiseSlotGrey_, noiseDoneGrey_;
     std::vector<GreyFrame::Colours> noiseSlotColours_, noiseDoneColours_;
+    // A colour frame's slot holds its gathered samples, row by row, when the
+    // reader gave them unconverted, and what converts them (null: samples).
+    std::vector<FileFrameReader::GatheredToBgr> noiseSlotToBgr_, noiseDoneToBgr_;
     std::size_t noiseEntries_ = 0;
     std::size_t noiseSamples_ = 0;  // sampled pixels a frame
     int noiseWindowCount_ = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/source/ImageNoiseKernels.h"
@@ -29,11 +30,13 @@ void ChannelEngine::AllocateNoiseBuffers()
     noiseGathered_.assign(3 * noiseSamples_ * kNoiseWindowFrames, 0);
     noiseSlotGrey_.assign(kNoiseWindowFrames, false);
     noiseSlotColours_.resize(kNoiseWindowFrames);
+    noiseSlotToBgr_.assign(kNoiseWindowFrames, nullptr);
     // The full window waiting to be worked out takes its place when the
     // next one is full.
     noiseWindowDone_.clear();
     noiseDoneGrey_.clear();
     noiseDoneColours_.clear();
+    noiseDoneToBgr_.clear();
     noiseDonePending_ = false;
     noiseWindowCount_ = 0;
 }
@@ -51,20 +54,25 @@ void ChannelEngine::MeasureImageNoise()
     std::uint8_t* to = noiseGathered_.data() + slot * frameBytes;
     const GreyFrame grey = CurrentGreyFrame();
     noiseSlotGrey_[slot] = static_cast<bool>(grey);
+    noiseSlotToBgr_[slot] = nullptr;
     if (grey) {
         GatherGreyNoiseValues(grey.values, kSampleRowStep * static_cast<std::size_t>(grey.step), columns, noiseSamples_,
                               to);
         noiseSlotColours_[slot] = *grey.colours;
     } else {
-        // A colour frame the reader holds: its sampled pixels made from it
-        // directly (the whole frame made when the reader cannot).
+        // A colour frame the reader holds: its sampled pixels gathered from
+        // it unconverted, row by row, and converted when the measure is
+        // worked out (the whole frame made when the reader cannot).
         bool sampled = files_.HoldsColourFrame();
+        FileFrameReader::GatheredToBgr toBgr = nullptr;
         for (std::size_t done = 0, row = 0; sampled && done < noiseSamples_; ++row) {
             const std::size_t n = std::min(columns, noiseSamples_ - done);
-            sampled = files_.SampleColourRow(kSampleRowStep * static_cast<int>(row), n, to + 3 * done);
+            sampled = files_.GatherColourRow(kSampleRowStep * static_cast<int>(row), n, to + 3 * done, toBgr);
             done += n;
         }
-        if (!sampled) {
+        if (sampled) noiseSlotToBgr_[slot] = toBgr;
+        if (!sampled || toBgr == nullptr) {
+            noiseSlotToBgr_[slot] = nullptr;
             files_.EnsureColourFrame();
             GatherNoiseSamples(workingFrame_.data(), kSampleRowStep * static_cast<std::size_t>(frame_.workingStep),
                                columns, noiseSamples_, to);
@@ -74,9 +82,11 @@ void ChannelEngine::MeasureImageNoise()
     std::swap(noiseGathered_, noiseWindowDone_);
     std::swap(noiseSlotGrey_, noiseDoneGrey_);
     std::swap(noiseSlotColours_, noiseDoneColours_);
+    std::swap(noiseSlotToBgr_, noiseDoneToBgr_);
     noiseGathered_.resize(noiseWindowDone_.size());
     noiseSlotGrey_.resize(kNoiseWindowFrames);
     noiseSlotColours_.resize(kNoiseWindowFrames);
+    noiseSlotToBgr_.resize(kNoiseWindowFrames);
     noiseDonePending_ = true;
     RestartNoiseWindow();
 }
@@ -91,6 +101,21 @@ float ChannelEngine::GetImageNoise()
         if (noiseDoneGrey_[slot])
             ExpandGreyNoiseValues(noiseDoneColours_[slot].data(), noiseSamples_,
                                   noiseWindowDone_.data() + slot * frameBytes);
+    // Gathered colour samples made into B, G, R samples, row by row as they
+    // were gathered.
+    const std::size_t columns = static_cast<std::size_t>((width_ + kSampleColumnStep - 1) / kSampleColumnStep);
+    std::vector<std::uint8_t> row(3 * columns);
+    for (std::size_t slot = 0; slot < noiseDoneToBgr_.size(); ++slot) {
+        const FileFrameReader::GatheredToBgr toBgr = noiseDoneToBgr_[slot];
+        if (toBgr == nullptr) continue;
+        std::uint8_t* samples = noiseWindowDone_.data() + slot * frameBytes;
+        for (std::size_t done = 0; done < noiseSamples_;) {
+            const std::size_t n = std::min(columns, noiseSamples_ - done);
+            toBgr(samples + 3 * done, n, row.data());
+            std::copy_n(row.data(), 3 * n, samples + 3 * done);
+            done += n;
+        }
+    }
     // The mean deviation over the entries, the unsampled ones counting as
     // constant pixels.
     const SquareRootTable& roots = SquareRootTable::Instance();

@@ -121,14 +121,22 @@ public:
         (void)height;
         return false;
     }
-    /// The B, G, R bytes ReadFrameBgrx gives pixels 0, 4, 8, ... of row
-    /// `row` of the colour frame held, `count` of them at most, three bytes
-    /// a pixel back to back into `bgr`. False when no colour frame is held.
-    virtual bool SampleHeldRow(int row, std::size_t count, std::uint8_t* bgr)
+    /// Makes the B, G, R bytes, three a pixel back to back into `bgr`, of
+    /// `count` pixels whose samples GatherHeldRow gathered; it keeps no
+    /// state and outlives the reader.
+    using GatheredToBgr = void (*)(const std::uint8_t* gathered, std::size_t count, std::uint8_t* bgr);
+    /// The samples of pixels 0, 4, 8, ... of row `row` of the colour frame
+    /// held, `count` of them at most, gathered unconverted into `out` (3 x
+    /// count bytes, which copying takes a fraction of the time of
+    /// converting); `toBgr` is given the function that makes of them the
+    /// bytes ReadFrameBgrx gives those pixels. False when no colour frame is
+    /// held.
+    virtual bool GatherHeldRow(int row, std::size_t count, std::uint8_t* out, GatheredToBgr& toBgr)
     {
         (void)row;
         (void)count;
-        (void)bgr;
+        (void)out;
+        (void)toBgr;
         return false;
     }
     /// Decoder threads: 1 decodes on the caller's thread, 0 lets the decoder

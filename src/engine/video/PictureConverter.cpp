@@ -455,14 +455,18 @@ bool PictureConverter::ConvertArea(const AVFrame& picture, int x, int y, int wid
     return true;
 }
 
-bool PictureConverter::SampleRow(const AVFrame& picture, int row, std::size_t count, std::uint8_t* out)
+bool PictureConverter::GatherRow(const AVFrame& picture, int row, std::size_t count, std::uint8_t* out)
 {
     if (row < 0 || row >= picture.height || out == nullptr || !ConvertsByArea(picture)) return false;
     const YuvPlanes planes{picture.data[0],     picture.data[1],     picture.data[2],
                            picture.linesize[0], picture.linesize[1], picture.linesize[2]};
-    SampleYuv420RowBgr(planes, picture.width, picture.height, row, count, out, DefaultYuv420Coefficients(),
-                       FastestKernelForm());
+    GatherYuv420RowSamples(planes, picture.width, picture.height, row, count, out, FastestKernelForm());
     return true;
+}
+
+void PictureConverter::SamplesToBgr(const std::uint8_t* gathered, std::size_t count, std::uint8_t* bgr)
+{
+    Yuv420SamplesToBgr(gathered, count, bgr, DefaultYuv420Coefficients());
 }
 
 bool PictureConverter::Convert(const AVFrame& picture, PixelLayout layout, std::span<std::uint8_t> out)

@@ -97,11 +97,15 @@ public:
     /// their bytes. False when ConvertsByArea is not true or `out` is too
     /// short.
     bool ConvertArea(const AVFrame& picture, int x, int y, int width, int height, std::span<std::uint8_t> out);
-    /// The B, G, R bytes Convert gives pixels 0, 4, 8, ... of row `row` of
-    /// `picture`, `count` of them at most, three bytes a pixel into `out`
-    /// (SampleYuv420RowBgr). False when ConvertsByArea is not true or the
-    /// row lies outside the picture.
-    bool SampleRow(const AVFrame& picture, int row, std::size_t count, std::uint8_t* out);
+    /// The samples of pixels 0, 4, 8, ... of row `row` of `picture`, `count`
+    /// of them at most, gathered unconverted into `out` (GatherYuv420RowSamples:
+    /// 3 x count bytes); SamplesToBgr gives the B, G, R bytes Convert gives
+    /// those pixels. False when ConvertsByArea is not true or the row lies
+    /// outside the picture.
+    bool GatherRow(const AVFrame& picture, int row, std::size_t count, std::uint8_t* out);
+    /// The B, G, R bytes, three a pixel into `bgr`, of `count` pixels whose
+    /// samples GatherRow gathered.
+    static void SamplesToBgr(const std::uint8_t* gathered, std::size_t count, std::uint8_t* bgr);
 
     /// How the last picture was converted (for tests and benchmarks).
     enum class Route { kNone, kPlain, kZeroAlpha, kPlanes, kYuv444Kernel, kYuv420Kernel, kSubsampledKernel };

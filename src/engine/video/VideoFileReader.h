@@ -145,10 +145,11 @@ public:
     /// frame), as the decode would have (PictureConverter::ConvertArea);
     /// false when none is held.
     bool ConvertHeldArea(std::span<std::uint8_t> frame, int x, int y, int width, int height);
-    /// The B, G, R bytes of pixels 0, 4, 8, ... of row `row` of the colour
-    /// picture held, `count` of them at most, three bytes a pixel into `out`
-    /// (PictureConverter::SampleRow); false when none is held.
-    bool SampleHeldRow(int row, std::size_t count, std::uint8_t* out);
+    /// The samples of pixels 0, 4, 8, ... of row `row` of the colour picture
+    /// held, `count` of them at most, unconverted into `out`
+    /// (PictureConverter::GatherRow, whose SamplesToBgr gives their B, G, R
+    /// bytes); false when none is held.
+    bool GatherHeldRow(int row, std::size_t count, std::uint8_t* out);
     /// Layout of the frames the Decode calls give (Bgr24 until set).
     void SetPixelLayout(PixelLayout layout) { layout_ = layout; }
     PixelLayout GetPixelLayout() const { return layout_; }

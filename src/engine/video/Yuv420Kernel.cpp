@@ -77,14 +77,14 @@ void NeutralRowPlain(const std::uint8_t* y, std::uint8_t* out, int from, int wid
     }
 }
 
-/// Samples [from, count) of a row for SampleYuv420RowBgr, one at a time.
-void SampleRowPlain(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v, std::size_t from,
-                    std::size_t count, std::uint8_t* out, const Yuv420Coefficients& c)
+/// Samples [from, count) of a row for GatherYuv420RowSamples, one at a time.
+void GatherRowPlain(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v, std::size_t from,
+                    std::size_t count, std::uint8_t* out)
 {
     for (std::size_t k = from; k < count; ++k) {
-        std::uint8_t pixel[4];
-        PixelOf(y[4 * k], ChromaTermsOf(u[2 * k], v[2 * k], c), c, pixel);
-        std::memcpy(out + 3 * k, pixel, 3);
+        out[k] = y[4 * k];
+        out[count + k] = u[2 * k];
+        out[2 * count + k] = v[2 * k];
     }
 }
 
@@ -199,14 +199,24 @@ inline void PixelsSse2(const std::uint8_t* y, const Sse2Terms& t, const Sse2Cons
     _mm_storeu_si128(q + 3, _mm_unpackhi_epi16(bgHigh, r0High));
 }
 
-/// Columns [from, end of the last whole step); returns where it stopped.
+/// Columns [from, end of the last whole step), and of a row of at least 16
+/// pixels the step's worth before its end too, from an even column (a
+/// pixel's bytes depend on its own samples alone, so those the steps wrote
+/// come out the same again); returns where it stopped: the last column of
+/// an odd width, or the end.
 inline int RowPairStepsSse2(const RowPair& p, int from, int width, const Sse2Constants& k)
 {
-    int x = from;
-    for (; x + 16 <= width; x += 16) {
+    const auto step = [&](int x) {
         const Sse2Terms t = ChromaTermsSse2(p.u + x / 2, p.v + x / 2, k);
         PixelsSse2(p.y0 + x, t, k, p.o0 + 4 * x);
         if (p.y1 != nullptr) PixelsSse2(p.y1 + x, t, k, p.o1 + 4 * x);
+    };
+    int x = from;
+    for (; x + 16 <= width; x += 16) step(x);
+    if (x < width && width >= 16) {
+        x = (width - 16) & ~1;
+        step(x);
+        x += 16;
     }
     return x;
 }
@@ -217,54 +227,33 @@ void RowPairSse2(const RowPair& p, int width, const Yuv420Coefficients& c, const
 }
 
 /// 16 samples a step (pixels 0, 4, ..., 60 of the step, which read 64 luma
-/// and 32 of each chroma bytes): their luma and chroma bytes picked out,
-/// the pixels made as PixelsSse2 makes them (each pixel its own chroma
-/// terms), then their B, G, R bytes. Returns where it stopped.
-std::size_t SampleRowStepsSse2(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v, int width,
-                               std::size_t count, std::uint8_t* out, const Sse2Constants& k)
+/// and 32 of each chroma bytes): their luma and chroma bytes picked out.
+/// Returns where it stopped.
+std::size_t GatherRowStepsSse2(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v, int width,
+                               std::size_t count, std::uint8_t* out)
 {
     const __m128i lowByte32 = _mm_set1_epi32(0xff);
     const __m128i lowByte16 = _mm_set1_epi16(0xff);
-    const auto luma = [&](const std::uint8_t* p) {
-        const auto* q = reinterpret_cast<const __m128i*>(p);
+    std::size_t s = 0;
+    for (; s + 16 <= count && 4 * s + 64 <= static_cast<std::size_t>(width) &&
+           2 * s + 32 <= static_cast<std::size_t>((width + 1) / 2);
+         s += 16) {
+        const auto* q = reinterpret_cast<const __m128i*>(y + 4 * s);
         const __m128i a = _mm_and_si128(_mm_loadu_si128(q), lowByte32);
         const __m128i b = _mm_and_si128(_mm_loadu_si128(q + 1), lowByte32);
         const __m128i c = _mm_and_si128(_mm_loadu_si128(q + 2), lowByte32);
         const __m128i d = _mm_and_si128(_mm_loadu_si128(q + 3), lowByte32);
-        return _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
-    };
-    // The even bytes of 32, as 16 words.
-    const auto chroma = [&](const std::uint8_t* p, __m128i& low, __m128i& high) {
-        const auto* q = reinterpret_cast<const __m128i*>(p);
-        low = _mm_and_si128(_mm_loadu_si128(q), lowByte16);
-        high = _mm_and_si128(_mm_loadu_si128(q + 1), lowByte16);
-    };
-    std::size_t s = 0;
-    alignas(16) std::uint8_t pixels[64];
-    for (; s + 16 <= count && 4 * s + 64 <= static_cast<std::size_t>(width) &&
-           2 * s + 32 <= static_cast<std::size_t>((width + 1) / 2);
-         s += 16) {
-        const __m128i px = luma(y + 4 * s);
-        __m128i uLow, uHigh, vLow, vHigh;
-        chroma(u + 2 * s, uLow, uHigh);
-        chroma(v + 2 * s, vLow, vHigh);
-        const auto terms = [&](__m128i uw, __m128i vw, __m128i& b, __m128i& g, __m128i& r) {
-            uw = _mm_subs_epi16(_mm_slli_epi16(uw, 3), k.chromaOffset);
-            vw = _mm_subs_epi16(_mm_slli_epi16(vw, 3), k.chromaOffset);
-            b = _mm_mulhi_epi16(uw, k.uToB);
-            g = _mm_adds_epi16(_mm_mulhi_epi16(uw, k.uToG), _mm_mulhi_epi16(vw, k.vToG));
-            r = _mm_mulhi_epi16(vw, k.vToR);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + s),
+                         _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d)));
+        // The even bytes of 32 chroma bytes.
+        const auto even = [&](const std::uint8_t* p, std::uint8_t* to) {
+            const auto* r = reinterpret_cast<const __m128i*>(p);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
+                             _mm_packus_epi16(_mm_and_si128(_mm_loadu_si128(r), lowByte16),
+                                              _mm_and_si128(_mm_loadu_si128(r + 1), lowByte16)));
         };
-        Sse2Terms t;
-        terms(uLow, vLow, t.bLow, t.gLow, t.rLow);
-        terms(uHigh, vHigh, t.bHigh, t.gHigh, t.rHigh);
-        // PixelsSse2 loads its luma from memory.
-        alignas(16) std::uint8_t lumaBytes[16];
-        _mm_store_si128(reinterpret_cast<__m128i*>(lumaBytes), px);
-        PixelsSse2(lumaBytes, t, k, pixels);
-        std::uint8_t* o = out + 3 * s;
-        for (int i = 0; i < 15; ++i) std::memcpy(o + 3 * i, pixels + 4 * i, 4);
-        std::memcpy(o + 45, pixels + 60, 3);
+        even(u + 2 * s, out + count + s);
+        even(v + 2 * s, out + 2 * count + s);
     }
     return s;
 }
@@ -502,8 +491,8 @@ int ConvertYuv420ToBgr0(const YuvPlanes& in, int width, int height, std::uint8_t
     return neutral;
 }
 
-void SampleYuv420RowBgr(const YuvPlanes& in, int width, int height, int row, std::size_t count, std::uint8_t* out,
-                        const Yuv420Coefficients& c, KernelForm form)
+void GatherYuv420RowSamples(const YuvPlanes& in, int width, int height, int row, std::size_t count, std::uint8_t* out,
+                            KernelForm form)
 {
     if (width <= 0 || row < 0 || row >= height || out == nullptr || !KernelFormRuns(form)) return;
     count = std::min(count, static_cast<std::size_t>((width + 3) / 4));
@@ -512,10 +501,18 @@ void SampleYuv420RowBgr(const YuvPlanes& in, int width, int height, int row, std
     const std::uint8_t* v = in.v + static_cast<std::ptrdiff_t>(row / 2) * in.vStride;
     std::size_t from = 0;
 #if BRENNOT_YUV420_X86
-    if (form != KernelForm::kPlain && SimdFits(c))
-        from = SampleRowStepsSse2(y, u, v, width, count, out, Sse2Constants(c));
+    if (form != KernelForm::kPlain) from = GatherRowStepsSse2(y, u, v, width, count, out);
 #endif
-    SampleRowPlain(y, u, v, from, count, out, c);
+    GatherRowPlain(y, u, v, from, count, out);
+}
+
+void Yuv420SamplesToBgr(const std::uint8_t* gathered, std::size_t count, std::uint8_t* out, const Yuv420Coefficients& c)
+{
+    for (std::size_t k = 0; k < count; ++k) {
+        std::uint8_t pixel[4];
+        PixelOf(gathered[k], ChromaTermsOf(gathered[count + k], gathered[2 * count + k], c), c, pixel);
+        std::memcpy(out + 3 * k, pixel, 3);
+    }
 }
 
 EveryYuv420Combination::EveryYuv420Combination()

@@ -66,12 +66,19 @@ struct Yuv420Coefficients {
 int ConvertYuv420ToBgr0(const YuvPlanes& in, int width, int height, std::uint8_t* out, std::ptrdiff_t outStride,
                         const Yuv420Coefficients& c, KernelForm form, NeutralChroma neutral = NeutralChroma::kDetect);
 
-/// The B, G, R bytes of pixels 0, 4, 8, ... of row `row` of a width x height
-/// picture, `count` of them (at most (width + 3) / 4), three bytes a pixel
-/// back to back into `out`: the bytes ConvertYuv420ToBgr0 gives those pixels.
-/// Does nothing for a row outside the picture or a form not available.
-void SampleYuv420RowBgr(const YuvPlanes& in, int width, int height, int row, std::size_t count, std::uint8_t* out,
-                        const Yuv420Coefficients& c, KernelForm form);
+/// The samples of pixels 0, 4, 8, ... of row `row` of a width x height
+/// picture, `count` of them (at most (width + 3) / 4): their `count` Y
+/// bytes, then as many U and as many V bytes, into `out` (3 x count bytes),
+/// copied and not converted, which takes a fraction of the time.
+/// Yuv420SamplesToBgr converts them when their colours are wanted. Does
+/// nothing for a row outside the picture or a form not available.
+void GatherYuv420RowSamples(const YuvPlanes& in, int width, int height, int row, std::size_t count, std::uint8_t* out,
+                            KernelForm form);
+/// The B, G, R bytes, three a pixel back to back into `out`, of the `count`
+/// pixels whose samples GatherYuv420RowSamples gathered into `gathered`: the
+/// bytes ConvertYuv420ToBgr0 gives those pixels.
+void Yuv420SamplesToBgr(const std::uint8_t* gathered, std::size_t count, std::uint8_t* out,
+                        const Yuv420Coefficients& c);
 
 /// Pictures that together hold every (Y, U, V) combination once, to compare a
 /// conversion with another on all of them: band u (0..255) is a kSize x kSize

@@ -1498,11 +1498,15 @@ TEST(VideoFileReaderTest, ColourPicturesHeldConvertAreaByAreaToTheirDecodedBytes
                             << "," << a.y << " " << a.width << "x" << a.height;
                     }
             }
-            // Every fourth pixel of a row, as the noise measure samples it.
+            // Every fourth pixel of a row, as the noise measure samples it:
+            // gathered, then converted.
             for (const int y : {0, 7, 120, h - 1}) {
                 for (const std::size_t count : {std::size_t{(w + 3) / 4}, std::size_t{20}}) {
+                    std::vector<std::uint8_t> gathered(3 * count + 1, 0xAB);
+                    ASSERT_TRUE(holding.GatherHeldRow(y, count, gathered.data()));
+                    EXPECT_EQ(gathered[3 * count], 0xAB) << "gathered past sample " << count;
                     std::vector<std::uint8_t> samples(3 * ((w + 3) / 4) + 1, 0xAB);
-                    ASSERT_TRUE(holding.SampleHeldRow(y, count, samples.data()));
+                    PictureConverter::SamplesToBgr(gathered.data(), count, samples.data());
                     for (std::size_t k = 0; k < count; ++k)
                         ASSERT_EQ(std::memcmp(samples.data() + 3 * k,
                                               want.data() + (static_cast<std::size_t>(y) * w + 4 * k) * 4, 3),
@@ -1512,7 +1516,7 @@ TEST(VideoFileReaderTest, ColourPicturesHeldConvertAreaByAreaToTheirDecodedBytes
                 }
             }
             std::uint8_t none[3] = {};
-            EXPECT_FALSE(holding.SampleHeldRow(h, 1, none));
+            EXPECT_FALSE(holding.GatherHeldRow(h, 1, none));
             ASSERT_TRUE(holding.ConvertHeld(got));
             ASSERT_EQ(got, want) << n;
         }
@@ -1523,7 +1527,7 @@ TEST(VideoFileReaderTest, ColourPicturesHeldConvertAreaByAreaToTheirDecodedBytes
         EXPECT_FALSE(holding.HoldsColourPicture());
         EXPECT_FALSE(holding.ConvertHeldArea(got, 0, 0, w, h));
         std::uint8_t none[3] = {};
-        EXPECT_FALSE(holding.SampleHeldRow(0, 1, none));
+        EXPECT_FALSE(holding.GatherHeldRow(0, 1, none));
         ASSERT_EQ(plain.DecodeFrameAt(want, data, len, 0), VideoReadStatus::kOk);
         EXPECT_EQ(got, want);
     }

@@ -363,10 +363,10 @@ void EngineFiles::EnsureColourArea(int x, int y, int width, int height)
         EnsureColourFrame();
 }
 
-bool EngineFiles::SampleColourRow(int row, std::size_t count, std::uint8_t* bgr)
+bool EngineFiles::GatherColourRow(int row, std::size_t count, std::uint8_t* out, FileFrameReader::GatheredToBgr& toBgr)
 {
     BRENNOT_ASSERT_HELD(lock_);
-    return colourHeld_ && reader_ && reader_->SampleHeldRow(row, count, bgr);
+    return colourHeld_ && reader_ && reader_->GatherHeldRow(row, count, out, toBgr);
 }
 
 void EngineFiles::EnsureColourFrame()

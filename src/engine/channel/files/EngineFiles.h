@@ -185,10 +185,12 @@ public:
     /// colour frame held into the working frame (the whole frame when the
     /// reader cannot convert areas); nothing when none is held.
     void EnsureColourArea(int x, int y, int width, int height);
-    /// The B, G, R bytes of pixels 0, 4, 8, ... of row `row` of the colour
-    /// frame held, `count` of them at most, three bytes a pixel into `bgr`;
-    /// false (nothing written) when none is held or the reader cannot.
-    bool SampleColourRow(int row, std::size_t count, std::uint8_t* bgr);
+    /// The samples of pixels 0, 4, 8, ... of row `row` of the colour frame
+    /// held, `count` of them at most, gathered unconverted into `out` (3 x
+    /// count bytes), and in `toBgr` what makes their B, G, R bytes
+    /// (FileFrameReader::GatherHeldRow); false when none is held or the
+    /// reader cannot.
+    bool GatherColourRow(int row, std::size_t count, std::uint8_t* out, FileFrameReader::GatheredToBgr& toBgr);
     /// The frame decoded last into the working frame, when it was kept grey
     /// or held in colour.
     void EnsureColourFrame();
