@@ -36,7 +36,10 @@
 //                           is the engine's rate over FFmpeg's, "source_mb"
 //                           the memory the playing source holds beyond
 //                           FFmpeg's decoding midway through a pass
-//                           (resident memory, so only a guide).
+//                           (resident memory, so only a guide);
+//                           "ffmpeg_cpu_us" and "engine_cpu_us" the
+//                           processor time of all threads a frame,
+//                           "engine_thread_cpu_us" the engine thread's.
 // The rates to compare: decode + track on one core against FFmpeg's decode
 // (0.7x), decode + track with threads against the engine without decoding
 // (0.8x), the reader against FFmpeg (0.9x), the engine without decoding
@@ -291,6 +294,14 @@ double ProcessCpuSeconds()
 {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+/// The processor time of the calling thread so far.
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
@@ -584,7 +595,7 @@ void BM_FileAgainstFfmpeg(benchmark::State& state)
     for (int i = 0; i < fileFrames / 2; ++i) p.Step();
     const double residentMidway = ResidentMegabytes();
     for (int i = fileFrames / 2; i < fileFrames; ++i) p.Step();
-    double ffmpegSeconds = 0.0, engineSeconds = 0.0, ffmpegCpu = 0.0, engineCpu = 0.0;
+    double ffmpegSeconds = 0.0, engineSeconds = 0.0, ffmpegCpu = 0.0, engineCpu = 0.0, engineThreadCpu = 0.0;
     std::int64_t frames = 0;
     for (auto _ : state) {
         const double c0 = ProcessCpuSeconds();
@@ -592,10 +603,12 @@ void BM_FileAgainstFfmpeg(benchmark::State& state)
         const std::int64_t n = ffmpeg.DecodeFile();
         const auto t1 = Clock::now();
         const double c1 = ProcessCpuSeconds();
+        const double e1 = ThreadCpuSeconds();
         for (int i = 0; i < fileFrames; ++i) p.Step();
         const auto t2 = Clock::now();
         ffmpegCpu += c1 - c0;
         engineCpu += ProcessCpuSeconds() - c1;
+        engineThreadCpu += ThreadCpuSeconds() - e1;
         if (n != fileFrames) {
             state.SkipWithError(("FFmpeg decoded " + std::to_string(n) + " frames").c_str());
             break;
@@ -618,6 +631,13 @@ void BM_FileAgainstFfmpeg(benchmark::State& state)
     state.counters["ffmpeg_cores"] = ffmpegCpu / ffmpegSeconds;
     state.counters["engine_cores"] = engineCpu / engineSeconds;
     state.counters["source_mb"] = residentMidway - residentBefore;
+    // Processor time a frame: all threads' (on a busy machine, where the
+    // three cores are shared, the rates go nearly as these), and the
+    // engine's own thread's (what it adds to decoding).
+    const double perFrame = 1e6 / static_cast<double>(frames);
+    state.counters["ffmpeg_cpu_us"] = ffmpegCpu * perFrame;
+    state.counters["engine_cpu_us"] = engineCpu * perFrame;
+    state.counters["engine_thread_cpu_us"] = engineThreadCpu * perFrame;
 }
 BENCHMARK(BM_FileAgainstFfmpeg)
     ->ArgNames({"footage", "threads"})
