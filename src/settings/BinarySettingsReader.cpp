@@ -401,13 +401,12 @@ void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
         r.Skip(8);
         d.threshold = Finite(r.F64());
         d.preciseThreshold = Finite(r.F64());
-        d.pointSizeLevel = r.I32();
-        d.connectionWidth = r.I32();
-        d.useAdvancedCalibration = r.U8() != 0;
-        d.recordOnline = r.U8() != 0;
-        d.dataSource2D = r.U8();
-        d.connectPoints = r.U8() != 0;
-        d.showTrajectory = r.U8() != 0;
+        SetSettingFromFile(setting::k3DPointSize, ctx_, r.I32());
+        SetSettingFromFile(setting::k3DConnectionWidth, ctx_, r.I32());
+        for (const SettingRecord* s :
+             {&setting::kAdvanced3DCalibration, &setting::kRecord3DOnline, &setting::kDataSource2D,
+              &setting::kConnect3DPoints, &setting::kShow3DTrajectory})
+            SetSettingFromFile(*s, ctx_, r.U8());
         d.fromFile = true;
         return;
     }

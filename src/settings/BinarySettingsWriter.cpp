@@ -356,13 +356,12 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
         w.Zeros(8);
         w.F64(d.threshold);
         w.F64(d.preciseThreshold);
-        w.I32(d.pointSizeLevel);
-        w.I32(static_cast<std::int32_t>(std::floor(d.connectionWidth)));
-        Byte(w, d.useAdvancedCalibration);
-        Byte(w, d.recordOnline);
-        w.U8(static_cast<std::uint8_t>(d.dataSource2D));
-        Byte(w, d.connectPoints);
-        Byte(w, d.showTrajectory);
+        w.I32(GetSetting(setting::k3DPointSize, ctx_));
+        w.I32(GetSetting(setting::k3DConnectionWidth, ctx_));
+        for (const SettingRecord* s :
+             {&setting::kAdvanced3DCalibration, &setting::kRecord3DOnline, &setting::kDataSource2D,
+              &setting::kConnect3DPoints, &setting::kShow3DTrajectory})
+            w.U8(static_cast<std::uint8_t>(GetSetting(*s, ctx_)));
         w.Zeros(3);
         return true;
     }

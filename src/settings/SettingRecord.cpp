@@ -2939,6 +2939,120 @@ constinit const SettingRecord kTrackingType{
     .get = [](const ChannelEngine& e) { return StoredValue(e.Source().GetTrackingType()); },
 };
 
+// ---- The 3D reconstruction settings ---------------------------------------
+
+constinit const SettingRecord kAdvanced3DCalibration{
+    .name = "3D advanced calibration used",
+    .itemKind = SettingItemKind::kCheckBox,
+    .minimum = 0,
+    .maximum = 1,
+    .defaultValue = 0,
+    .textKey = "//use advanced calib",
+    .text = {{{section::kReconstruct3D, 0}, {section::kReconstruct3DOld, 0}}},
+    .binaryRecord = 10071,
+    .binaryOffset = 32,
+    .binaryBytes = 1,
+    .scope = SettingScope::kProgram,
+    .getProgram = [](const SettingsContext& c) { return c.records.threeD.useAdvancedCalibration ? 1 : 0; },
+    .setProgram = [](const SettingsContext& c, int v) { c.records.threeD.useAdvancedCalibration = v != 0; },
+};
+
+constinit const SettingRecord kRecord3DOnline{
+    .name = "3D reconstruction recorded online",
+    .itemKind = SettingItemKind::kCheckBox,
+    .minimum = 0,
+    .maximum = 1,
+    .defaultValue = 0,
+    .textKey = "//Record 3D reconstruction online",
+    .text = {{{section::kReconstruct3D, 1}, {section::kReconstruct3DOld, 1}}},
+    .binaryRecord = 10071,
+    .binaryOffset = 33,
+    .binaryBytes = 1,
+    .scope = SettingScope::kProgram,
+    .getProgram = [](const SettingsContext& c) { return c.records.threeD.recordOnline ? 1 : 0; },
+    .setProgram = [](const SettingsContext& c, int v) { c.records.threeD.recordOnline = v != 0; },
+};
+
+constinit const SettingRecord kDataSource2D{
+    .name = "3D reconstruction's 2D data",
+    .minimum = 0,
+    .maximum = 1,
+    .defaultValue = 0,
+    .textKey = "//2D Data source",
+    .text = {{{section::kReconstruct3D, 2}, {section::kReconstruct3DOld, 3}}},
+    .fileOutOfRangePassedOver = true,
+    .binaryRecord = 10071,
+    .binaryOffset = 34,
+    .binaryBytes = 1,
+    .scope = SettingScope::kProgram,
+    .getProgram = [](const SettingsContext& c) { return c.records.threeD.dataSource2D; },
+    .setProgram = [](const SettingsContext& c, int v) { c.records.threeD.dataSource2D = v; },
+};
+
+constinit const SettingRecord kConnect3DPoints{
+    .name = "3D points connected",
+    .itemKind = SettingItemKind::kCheckBox,
+    .minimum = 0,
+    .maximum = 1,
+    .defaultValue = 0,
+    .textKey = "//Connect 3D points",
+    .text = {{{section::kReconstruct3D, 5}, {section::kReconstruct3DOld, 2}, {section::kCalib3D, 9}}},
+    .binaryRecord = 10071,
+    .binaryOffset = 35,
+    .binaryBytes = 1,
+    .scope = SettingScope::kProgram,
+    .getProgram = [](const SettingsContext& c) { return c.records.threeD.connectPoints ? 1 : 0; },
+    .setProgram = [](const SettingsContext& c, int v) { c.records.threeD.connectPoints = v != 0; },
+};
+
+constinit const SettingRecord kShow3DTrajectory{
+    .name = "3D trajectory shown",
+    .itemKind = SettingItemKind::kCheckBox,
+    .minimum = 0,
+    .maximum = 1,
+    .defaultValue = 0,
+    .textKey = "//Show 3D trajectory",
+    .text = {{{section::kReconstruct3D, 6}}},
+    .binaryRecord = 10071,
+    .binaryOffset = 36,
+    .binaryBytes = 1,
+    .scope = SettingScope::kProgram,
+    .getProgram = [](const SettingsContext& c) { return c.records.threeD.showTrajectory ? 1 : 0; },
+    .setProgram = [](const SettingsContext& c, int v) { c.records.threeD.showTrajectory = v != 0; },
+};
+
+constinit const SettingRecord k3DPointSize{
+    .name = "3D point size",
+    .minimum = 1,
+    .maximum = 20,
+    .defaultValue = 1,
+    .textKey = "//3D point size",
+    .text = {{{section::kReconstruct3D, 7}}},
+    .fileOutOfRangePassedOver = true,
+    .binaryRecord = 10071,
+    .binaryOffset = 24,
+    .scope = SettingScope::kProgram,
+    .getProgram = [](const SettingsContext& c) { return c.records.threeD.pointSizeLevel; },
+    .setProgram = [](const SettingsContext& c, int v) { c.records.threeD.pointSizeLevel = v; },
+};
+
+constinit const SettingRecord k3DConnectionWidth{
+    .name = "3D connections width",
+    .minimum = 1,
+    .maximum = 5,
+    .defaultValue = 1,
+    .textKey = "//3D connections width",
+    .text = {{{section::kReconstruct3D, 8}}},
+    .fileOutOfRangePassedOver = true,
+    .binaryRecord = 10071,
+    .binaryOffset = 28,
+    .scope = SettingScope::kProgram,
+    // The width the drawing keeps is whole: the files carry it so.
+    .getProgram =
+        [](const SettingsContext& c) { return static_cast<int>(std::floor(c.records.threeD.connectionWidth)); },
+    .setProgram = [](const SettingsContext& c, int v) { c.records.threeD.connectionWidth = v; },
+};
+
 }  // namespace setting
 
 namespace {
@@ -2972,12 +3086,6 @@ RecordingStartStop GetRecordingConditions(const SettingsContext& context)
 void SetRecordingConditions(const SettingsContext& context, const RecordingStartStop& conditions)
 {
     for (const ConditionField& f : kConditionFields) SetSetting(*f.record, context, conditions.*f.field);
-}
-
-std::span<const SettingRecord* const> AllTextSettings()
-{
-    static const SettingRecord* const kAll[] = {&setting::kRecordingFolder};
-    return kAll;
 }
 
 std::string GetTextSetting(const SettingRecord& setting, const SettingsContext& context)
@@ -3124,6 +3232,14 @@ std::span<const SettingRecord* const> AllSettings()
         // The common section's values.
         &setting::kFilePlaySpeed,
         &setting::kTrackingType,
+        // The 3D reconstruction settings.
+        &setting::kAdvanced3DCalibration,
+        &setting::kRecord3DOnline,
+        &setting::kDataSource2D,
+        &setting::kConnect3DPoints,
+        &setting::kShow3DTrajectory,
+        &setting::k3DPointSize,
+        &setting::k3DConnectionWidth,
     };
     return kAll;
 }

@@ -112,7 +112,7 @@
 //   SetSettingOnEverySource.
 //   A text value (kText, the recording folder) fills `textValue` (its
 //   length line's key, the text of an empty value and its getter) in place
-//   of the whole-number parts; it is listed by AllTextSettings(), and the
+//   of the whole-number parts, and the
 //   text writer writes both lines with `out_.TextSetting(setting::kName,
 //   ctx_)`. Its place's `line` is the text line's (the length line's is the
 //   one before).
@@ -528,8 +528,6 @@ std::span<const SettingRecord* const> AllDecimalSettings();
 std::span<const SettingRecord* const> AllColourSettings();
 /// Every declared camera setting, in the order of the camera's rows.
 std::span<const SettingRecord* const> AllCameraSettings();
-/// Every declared text value (`itemKind` kText).
-std::span<const SettingRecord* const> AllTextSettings();
 /// A text value as the program keeps it, and its length line's value: its
 /// length plus one, 0 when it is empty.
 std::string GetTextSetting(const SettingRecord& setting, const SettingsContext& context);
@@ -782,6 +780,22 @@ extern const SettingRecord kFilePlaySpeed;
 /// markers, 4 extended markers): a load hands the file's to the program,
 /// which takes its tracking mode (a type no version wrote refuses the file).
 extern const SettingRecord kTrackingType;
+
+// The 3D reconstruction settings, as the program last stored them from the
+// reconstruction and its 3D drawing (the files carry them while the camera
+// rig exists; a load gives them to the reconstruction and redraws the 3D
+// view). The advanced calibration used, the reconstruction recorded online
+// (flags), its 2D data (0 the tracking, 1 each video's DVT file), the 3D
+// points connected and the 3D trajectory shown (flags), the 3D point size
+// level (1-20) and the connections' width (1-5). A file's value out of range
+// is passed over.
+extern const SettingRecord kAdvanced3DCalibration;
+extern const SettingRecord kRecord3DOnline;
+extern const SettingRecord kDataSource2D;
+extern const SettingRecord kConnect3DPoints;
+extern const SettingRecord kShow3DTrajectory;
+extern const SettingRecord k3DPointSize;
+extern const SettingRecord k3DConnectionWidth;
 }  // namespace setting
 
 /// The program's start and stop conditions read through their records (the

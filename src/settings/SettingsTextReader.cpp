@@ -532,31 +532,32 @@ bool SettingsTextReader::ReadCommonSection(int id)
             r.referenceSnapshotDelay = afterReference;
             r.measureSnapshotQuality = quality;
             r.verticalReference = vertical;
-            rec.threeD.useAdvancedCalibration = advanced && r.pairwiseCalibrated;
-            rec.threeD.connectPoints = connect;
+            SetSetting(setting::kAdvanced3DCalibration, ctx_, advanced && r.pairwiseCalibrated ? 1 : 0);
+            SetSetting(setting::kConnect3DPoints, ctx_, connect ? 1 : 0);
             rec.threeD.fromFile = true;
         }
         return true;
     }
     case section::kReconstruct3DOld:
     case section::kReconstruct3D: {
-        Reconstruction3DRecord d = rec.threeD;
-        d.useAdvancedCalibration = Flag();
-        d.recordOnline = Flag();
-        if (id == section::kReconstruct3DOld) d.connectPoints = Flag();
-        d.dataSource2D = Int();
-        d.threshold = Double();
-        d.preciseThreshold = Double();
-        if (id == section::kReconstruct3D) {
-            d.connectPoints = Flag();
-            d.showTrajectory = Flag();
-            d.pointSizeLevel = Int();
-            d.connectionWidth = Int();
+        // Each form's values in its order; the older has no drawing values.
+        const bool older = id == section::kReconstruct3DOld;
+        std::vector<const SettingRecord*> first{&setting::kAdvanced3DCalibration, &setting::kRecord3DOnline};
+        if (older) first.push_back(&setting::kConnect3DPoints);
+        first.push_back(&setting::kDataSource2D);
+        std::vector<std::pair<const SettingRecord*, int>> read;
+        for (const SettingRecord* s : first) read.emplace_back(s, Int());
+        const double threshold = Double(), precise = Double();
+        if (!older) {
+            for (const SettingRecord* s : {&setting::kConnect3DPoints, &setting::kShow3DTrajectory,
+                                           &setting::k3DPointSize, &setting::k3DConnectionWidth})
+                read.emplace_back(s, Int());
         }
         if (apply && rec.threeD.rigExists) {
-            d.connections = rec.threeD.connections;
-            d.fromFile = true;
-            rec.threeD = d;
+            for (const auto& [s, value] : read) SetSettingFromFile(*s, ctx_, value);
+            rec.threeD.threshold = threshold;
+            rec.threeD.preciseThreshold = precise;
+            rec.threeD.fromFile = true;
         }
         return true;
     }

@@ -213,25 +213,23 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
         const Reconstruction3DRecord& d = rec.threeD;
         if (!d.rigExists) return;
         out_.Section(id, "//3D reconstruct settings");
-        out_.Flag(d.useAdvancedCalibration, "//use advanced calib");
-        out_.Flag(d.recordOnline, "//Record 3D reconstruction online");
-        out_.Int(d.dataSource2D, "//2D Data source");
+        out_.Setting(setting::kAdvanced3DCalibration, ctx_);
+        out_.Setting(setting::kRecord3DOnline, ctx_);
+        out_.Setting(setting::kDataSource2D, ctx_);
         out_.Real(d.threshold, "//Reconstruction threshold");
         out_.Real(d.preciseThreshold, "//Reconstruction precise threshold");
-        out_.Flag(d.connectPoints, "//Connect 3D points");
-        out_.Flag(d.showTrajectory, "//Show 3D trajectory");
-        out_.Int(d.pointSizeLevel, "//3D point size");
-        out_.Int(static_cast<int>(std::floor(d.connectionWidth)), "//3D connections width");
+        for (const SettingRecord* s : {&setting::kConnect3DPoints, &setting::kShow3DTrajectory, &setting::k3DPointSize,
+                                       &setting::k3DConnectionWidth})
+            out_.Setting(*s, ctx_);
         return;
     }
     case section::kReconstruct3DOld: {
         const Reconstruction3DRecord& d = rec.threeD;
         if (!d.rigExists) return;
         out_.Section(id, "//3D reconstruct settings");
-        out_.Flag(d.useAdvancedCalibration, "//use advanced calib");
-        out_.Flag(d.recordOnline, "//Record 3D reconstruction online");
-        out_.Flag(d.connectPoints, "//Connect 3D points");
-        out_.Int(d.dataSource2D, "//2D Data source");
+        for (const SettingRecord* s : {&setting::kAdvanced3DCalibration, &setting::kRecord3DOnline,
+                                       &setting::kConnect3DPoints, &setting::kDataSource2D})
+            out_.Setting(*s, ctx_);
         out_.Real(d.threshold, "//Reconstruction threshold");
         out_.Real(d.preciseThreshold, "//Reconstruction precise threshold");
         return;

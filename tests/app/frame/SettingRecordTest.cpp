@@ -46,6 +46,12 @@ using settings::test::SettingsSetup;
 
 const std::vector<int> kRoles{kRoleBehavior, kRoleBehavior};
 
+/// Two behaviour sources and the camera rig, whose 3D sections the files
+/// carry only while it exists.
+struct RecordSetup : SettingsSetup {
+    RecordSetup() : SettingsSetup(kRoles) { records.threeD.rigExists = true; }
+};
+
 /// The values Global Config's lists of offered values offer (the cameras' frame rates).
 const std::vector<int> kOffered{15, 30};
 
@@ -233,7 +239,7 @@ std::vector<std::vector<std::string>> SectionLines(const std::string& text, int 
 
 TEST(SettingRecord, EveryRecordIsCompleteAndAFreshEngineHoldsItsDefault)
 {
-    SettingsSetup setup(kRoles);
+    RecordSetup setup;
     for (const SettingRecord* s : settings::AllSettings()) {
         SCOPED_TRACE(s->name);
         ASSERT_TRUE(s->get || s->getAt || s->getProgram);
@@ -264,7 +270,7 @@ TEST(SettingRecord, EveryRecordIsCompleteAndAFreshEngineHoldsItsDefault)
 
 TEST(SettingRecord, TheSetPathKeepsTheRecordsRange)
 {
-    SettingsSetup setup(kRoles);
+    RecordSetup setup;
     for (const SettingRecord* s : settings::AllSettings()) {
         SCOPED_TRACE(s->name);
         if (!Settable(*s)) {
@@ -287,7 +293,7 @@ TEST(SettingRecord, TheWindowShowsAndSetsEachRecord)
         for (int i : ObjectsOf(*s)) {
             if (s->window == SettingWindow::kNone) continue;
             SCOPED_TRACE(std::string(s->name) + " " + std::to_string(i));
-            SettingsSetup setup(kRoles);
+            RecordSetup setup;
             const int value = OtherValue(*s);
             for (int k : {0, 1}) SetOn(setup, *s, k, i, s->minimum);
             properties::PropItem* item = nullptr;
@@ -395,7 +401,7 @@ TEST(SettingRecord, TheTextFileCarriesEachRecordUnderItsKey)
     for (const SettingRecord* s : settings::AllSettings()) {
         for (int i : ObjectsOf(*s)) {
             SCOPED_TRACE(std::string(s->name) + " " + std::to_string(i));
-            SettingsSetup a(kRoles);
+            RecordSetup a;
             const int value = Settable(*s) ? OtherValue(*s) : s->defaultValue;
             SetEverywhere(a, *s, i, value);
             const std::string text = BuildTextSettings(a.ctx());
@@ -415,7 +421,7 @@ TEST(SettingRecord, TheTextFileCarriesEachRecordUnderItsKey)
             }
             EXPECT_GT(places, 0) << "no section of the record was written";
 
-            SettingsSetup b(kRoles);
+            RecordSetup b;
             const settings::TextLoadResult r = settings::LoadTextSettings(text, b.ctx());
             ASSERT_TRUE(r.ok) << r.message;
             for (int k : SourcesOf(*s)) EXPECT_EQ(ValueOf(b, *s, k, i), value) << "source " << k;
@@ -426,7 +432,7 @@ TEST(SettingRecord, TheTextFileCarriesEachRecordUnderItsKey)
                 const std::string over = std::to_string(s->maximum + 1) + "\t" + s->textKey;
                 for (std::size_t at = bad.find(line); at != std::string::npos; at = bad.find(line, at + over.size()))
                     bad.replace(at, line.size(), over);
-                SettingsSetup c(kRoles);
+                RecordSetup c;
                 ASSERT_TRUE(settings::LoadTextSettings(bad, c.ctx()).ok);
                 for (int k : SourcesOf(*s)) EXPECT_EQ(ValueOf(c, *s, k, i), s->defaultValue) << "source " << k;
             }
@@ -436,7 +442,7 @@ TEST(SettingRecord, TheTextFileCarriesEachRecordUnderItsKey)
                 std::string bad = text;
                 const std::string over = std::to_string(s->maximum + 1) + "\t" + s->textKey;
                 bad.replace(bad.find(line), line.size(), over);
-                SettingsSetup c(kRoles);
+                RecordSetup c;
                 const settings::TextLoadResult refused = settings::LoadTextSettings(bad, c.ctx());
                 EXPECT_FALSE(refused.ok);
                 EXPECT_NE(refused.message.find(s->name), std::string::npos) << refused.message;
@@ -450,7 +456,7 @@ TEST(SettingRecord, TheBinaryFileCarriesEachRecordAtItsOffset)
     for (const SettingRecord* s : settings::AllSettings()) {
         for (int i : ObjectsOf(*s)) {
             SCOPED_TRACE(std::string(s->name) + " " + std::to_string(i));
-            SettingsSetup a(kRoles);
+            RecordSetup a;
             const int value = Settable(*s) ? OtherValue(*s) : s->defaultValue;
             SetEverywhere(a, *s, i, value);
             const int view = s->scope != settings::SettingScope::kSource ? -1 : 0;
@@ -474,7 +480,7 @@ TEST(SettingRecord, TheBinaryFileCarriesEachRecordAtItsOffset)
             // The bytes taken first: a new setup resets the track-drawing settings, which every engine of
             // a source index shares.
             const std::vector<std::uint8_t> bytes = settings::BuildBinarySettings(a.ctx());
-            SettingsSetup b(kRoles);
+            RecordSetup b;
             const settings::BinaryLoadResult loaded = settings::LoadBinarySettings(bytes, b.ctx());
             ASSERT_TRUE(loaded.ok) << loaded.message;
             const int loadedValue = s->binaryOffset >= 0 ? value : s->binaryFixed;  // a value the record lacks
@@ -483,18 +489,16 @@ TEST(SettingRecord, TheBinaryFileCarriesEachRecordAtItsOffset)
     }
 }
 
-// A text value the program keeps (the recording folder) follows its length
+// The text value the program keeps (the recording folder) follows its length
 // line in the text file and the record set, an empty one as its own text;
 // the readers pass it over and read the sections after it.
-TEST(SettingRecord, EachTextValueFollowsItsLengthAndTheReadersPassItOver)
+TEST(SettingRecord, TheRecordingFolderFollowsItsLengthAndTheReadersPassItOver)
 {
-    ASSERT_EQ(settings::AllTextSettings().size(), 1u);
-    const SettingRecord& s = *settings::AllTextSettings()[0];
-    ASSERT_EQ(&s, &settings::setting::kRecordingFolder);
+    const SettingRecord& s = settings::setting::kRecordingFolder;
     const settings::SettingTextPlace& place = s.text[0];
     for (const std::string path : {"/data/lab", ""}) {
         SCOPED_TRACE(path);
-        SettingsSetup a(kRoles);
+        RecordSetup a;
         a.records.dataPath = path;
         SetSetting(settings::setting::kStopSeconds, a.ctx(), 7);
         const std::string length = std::to_string(path.empty() ? 0 : path.size() + 1);
@@ -511,7 +515,7 @@ TEST(SettingRecord, EachTextValueFollowsItsLengthAndTheReadersPassItOver)
         EXPECT_NE(dump.find(length + "\t" + s.textValue.lengthKey + "\r\n" + shown + "\t" + s.textKey + "\r\n"),
                   std::string::npos);
 
-        SettingsSetup b(kRoles);
+        RecordSetup b;
         ASSERT_TRUE(settings::LoadTextSettings(BuildTextSettings(a.ctx()), b.ctx()).ok);
         EXPECT_EQ(GetTextSetting(s, b.ctx()), "");
         EXPECT_EQ(GetSetting(settings::setting::kStopSeconds, b.ctx()), 7);  // the next section
@@ -522,7 +526,7 @@ TEST(SettingRecord, DuplicateAllSettingsCopiesTheRecordsItMarks)
 {
     for (const SettingRecord* s : settings::AllSettings()) {
         SCOPED_TRACE(s->name);
-        SettingsSetup setup(kRoles);
+        RecordSetup setup;
         if (!s->set && !s->setAt) continue;  // a fixed value, or the program's own: one for every source
         for (int i : ObjectsOf(*s)) {
             SetSetting(*s, setup.engine(0), i, OtherValue(*s));
@@ -612,7 +616,7 @@ TEST(SettingRecord, EachDecimalRecordGoesThroughTheWindowAndBothFiles)
         ASSERT_TRUE(d.getProgram || d.get);
         const bool field = s->itemKind == settings::SettingItemKind::kDecimalField;
         const double value = d.sliderMaximum / 2 + 1.0 / d.stepsPerUnit;  // not the default, on a step
-        SettingsSetup setup(kRoles);
+        RecordSetup setup;
         DecimalWindow window(setup, *s);
         properties::PropItem* item = window.item;
         ASSERT_NE(item, nullptr);
@@ -659,7 +663,7 @@ TEST(SettingRecord, EachDecimalRecordGoesThroughTheWindowAndBothFiles)
         ASSERT_FALSE(sections.empty());
         ASSERT_GT(sections[0].size(), static_cast<std::size_t>(s->text[0].line));
         EXPECT_EQ(sections[0][static_cast<std::size_t>(s->text[0].line)], line);
-        SettingsSetup fromText(kRoles);
+        RecordSetup fromText;
         ASSERT_TRUE(settings::LoadTextSettings(text, fromText.ctx()).ok);
         ExpectDecimalHeld(fromText, *s, value);
 
@@ -670,7 +674,7 @@ TEST(SettingRecord, EachDecimalRecordGoesThroughTheWindowAndBothFiles)
             std::span<const std::uint8_t>(payload).subspan(static_cast<std::size_t>(s->binaryOffset)));
         const double stored = s->binaryBytes == 1 ? r.U8() / 10.0 : s->binaryBytes == 4 ? r.F32() : r.F64();
         EXPECT_NEAR(stored, value, 1e-6);
-        SettingsSetup fromBinary(kRoles);
+        RecordSetup fromBinary;
         ASSERT_TRUE(settings::LoadBinarySettings(settings::BuildBinarySettings(setup.ctx()), fromBinary.ctx()).ok);
         ExpectDecimalHeld(fromBinary, *s, value);
 
@@ -679,7 +683,7 @@ TEST(SettingRecord, EachDecimalRecordGoesThroughTheWindowAndBothFiles)
         const std::string over = DecimalText(d, d.maximum + 1) + "\t" + s->textKey;
         for (std::size_t at = bad.find(line); at != std::string::npos; at = bad.find(line, at + over.size()))
             bad.replace(at, line.size(), over);
-        SettingsSetup beyond(kRoles);
+        RecordSetup beyond;
         const double before = GetDecimalSetting(*s, beyond.ctx());
         if (d.getProgram) ExpectDecimalHeld(beyond, *s, d.defaultValue);  // what a fresh program holds
         ASSERT_TRUE(settings::LoadTextSettings(bad, beyond.ctx()).ok);
@@ -689,7 +693,7 @@ TEST(SettingRecord, EachDecimalRecordGoesThroughTheWindowAndBothFiles)
             EXPECT_EQ(s->copy, settings::SettingCopy::kNone) << "the program's own: one for every source";
             continue;
         }
-        SettingsSetup copied(kRoles);
+        RecordSetup copied;
         SetDecimalSetting(*s, copied.engine(0), value);
         SetDecimalSetting(*s, copied.engine(1), d.sliderMaximum);
         DesignCopier copier([&](int k) { return k < 2 ? &copied.engine(k) : nullptr; });
@@ -837,7 +841,7 @@ TEST(SettingRecord, EachColourCarriesItsColourThroughTheWindowBothFilesAndTheCop
             EXPECT_EQ(alone, !s->get && !s->getAt) << "a colour alone has no flag";
             EXPECT_EQ(s->count > 0, s->colour.getAt != nullptr);
             ASSERT_NE(s->colour.textKey, nullptr);
-            SettingsSetup setup(kRoles);
+            RecordSetup setup;
             // The LEDs' colours may be chosen (a fresh engine finds them by pure colours).
             SetSetting(settings::setting::kLedPureColours, setup.engine(0), 0);
             // Each object of an indexed colour has its own default.
@@ -918,7 +922,7 @@ TEST(SettingRecord, EachColourCarriesItsColourThroughTheWindowBothFilesAndTheCop
                 ++places;
             }
             EXPECT_GT(places, 0);
-            SettingsSetup fromText(kRoles);
+            RecordSetup fromText;
             ASSERT_TRUE(settings::LoadTextSettings(text, fromText.ctx()).ok);
             EXPECT_EQ(GetSettingColour(*s, fromText.engine(0), i), colour);
 
@@ -928,7 +932,7 @@ TEST(SettingRecord, EachColourCarriesItsColourThroughTheWindowBothFilesAndTheCop
             ASSERT_GE(payload.size(), offset + 3);
             EXPECT_EQ((settings::SettingRgb{payload[offset], payload[offset + 1], payload[offset + 2]}), colour);
             const std::vector<std::uint8_t> bytes = settings::BuildBinarySettings(setup.ctx());
-            SettingsSetup fromBinary(kRoles);
+            RecordSetup fromBinary;
             ASSERT_TRUE(settings::LoadBinarySettings(bytes, fromBinary.ctx()).ok);
             EXPECT_EQ(GetSettingColour(*s, fromBinary.engine(0), i), colour);
 
@@ -1095,7 +1099,7 @@ TEST(SettingRecord, EachCameraRecordGoesThroughTheWindowBothFilesAndTheCopy)
                 EXPECT_NEAR(settings::GetCameraSetting(*s, cam), settings::CameraSettingRange(*s, cam)[1], tolerance)
                     << "clamped";
                 settings::SetCameraSetting(*s, cam, set);
-                SettingsSetup noCamera(kRoles);
+                RecordSetup noCamera;
                 noCamera.channels.Slot(0)->SetSourceKind(kInputCamera);
                 ASSERT_TRUE(settings::LoadTextSettings(bad, noCamera.ctx()).ok);
                 EXPECT_NEAR(settings::GetCameraSetting(*s, noCamera.records.sources[0].camera), most, tolerance)
