@@ -411,5 +411,48 @@ TEST(TrackerPane, AnObjectTickedInThePaneIsTrackedAndIsThe3DViewsPoint)
     ASSERT_NO_FATAL_FAILURE(press(settings::setting::kMarkerActive, 9, false));
 }
 
+// The send buttons of the first source's rows (a live camera's) set the
+// coordinates sent to the acquisition system: the engine counts them.
+TEST(TrackerPane, ASendButtonPressedInThePaneSendsTheCoordinates)
+{
+    test::TempDir dir{"brennot-tracker-send"};
+    AppOptions options;
+    options.configFolder = dir.path();
+    options.simulatedCamera = true;
+    options.simulatedTriggerBox = true;  // the camera runs triggered by the box
+    test::AssembledProgram program(options);
+    ASSERT_TRUE(program.Assembled()) << program.BoxMessages();
+    AppContext& app = program.App();
+    MainWindow& window = program.Window();
+    window.TrackerHost().dialogsShown = false;
+    ChannelEngine& engine = *app.channels.Slot(0)->Engine();
+    ASSERT_TRUE(WaitFor([&] { return engine.FrameStats().cameraFramesProcessed > 5; }));
+    auto* pane = OpenTrackerPane(window);
+    ASSERT_NE(pane, nullptr);
+    properties::PropGridModel& grid = pane->Window()->Grid();
+    auto send = [&](const settings::SettingRecord& row, int object, const settings::SettingRecord& sent) {
+        properties::PropItem* item = pane->Window()->SettingItem(row, object);
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->IsSendButtonEnabled()) << row.name;
+        item->MarkButtonCreated();  // as the grid does when it draws the row
+        grid.UserClickSendButton(item->Id());
+        EXPECT_TRUE(item->IsButtonPushed());
+        EXPECT_EQ(GetSetting(sent, engine, object), 1) << sent.name;
+    };
+
+    ASSERT_EQ(app.control.GetTrackingMode(), TrackingType::kBody);
+    ASSERT_NO_FATAL_FAILURE(send(settings::setting::kShowCentGrav, 0, settings::setting::kSendBodyCentGrav));
+    EXPECT_EQ(engine.Outputs().CountSentValues(), 1);
+
+    ASSERT_TRUE(window.RouteCommand(32821));  // LED tracking
+    properties::PropItem* led = pane->Window()->SettingItem(settings::setting::kLedActive, 1);
+    ASSERT_NE(led, nullptr);
+    if (!led->GetCheck()) grid.UserPress(led->Id(), 5, 5, properties::PropRect{0, 0, 200, 16});
+    ASSERT_TRUE(led->GetCheck());
+    EXPECT_EQ(engine.Outputs().CountSentValues(), 0);
+    ASSERT_NO_FATAL_FAILURE(send(settings::setting::kLedActive, 1, settings::setting::kSendLed));
+    EXPECT_EQ(engine.Outputs().CountSentValues(), 1);
+}
+
 }  // namespace
 }  // namespace brennot::frame
