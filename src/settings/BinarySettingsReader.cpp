@@ -399,8 +399,8 @@ void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
         if (!rec.threeD.rigExists) return;
         Reconstruction3DRecord& d = rec.threeD;
         r.Skip(8);
-        d.threshold = Finite(r.F64());
-        d.preciseThreshold = Finite(r.F64());
+        SetDecimalSettingFromFile(setting::kReconstructionThreshold, ctx_, Finite(r.F64()));
+        SetDecimalSettingFromFile(setting::kReconstructionPreciseThreshold, ctx_, Finite(r.F64()));
         SetSettingFromFile(setting::k3DPointSize, ctx_, r.I32());
         SetSettingFromFile(setting::k3DConnectionWidth, ctx_, r.I32());
         for (const SettingRecord* s :

@@ -352,10 +352,9 @@ bool BinarySettingsWriter::WritePayload(ByteWriter& w, std::uint16_t type, int v
         w.FixedString(rec.sender.peer.empty() ? std::string("NoName") : rec.sender.peer, 20);
         return true;
     case 10071: {
-        const Reconstruction3DRecord& d = rec.threeD;
         w.Zeros(8);
-        w.F64(d.threshold);
-        w.F64(d.preciseThreshold);
+        w.F64(GetDecimalSetting(setting::kReconstructionThreshold, ctx_));
+        w.F64(GetDecimalSetting(setting::kReconstructionPreciseThreshold, ctx_));
         w.I32(GetSetting(setting::k3DPointSize, ctx_));
         w.I32(GetSetting(setting::k3DConnectionWidth, ctx_));
         for (const SettingRecord* s :

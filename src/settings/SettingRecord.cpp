@@ -153,6 +153,14 @@ double SetDecimalSettingOnEverySource(const SettingRecord& setting, const Settin
     return clamped;
 }
 
+bool SetDecimalSettingFromFile(const SettingRecord& setting, const SettingsContext& context, double value)
+{
+    const SettingDecimal& d = setting.decimal;
+    if (d.fileOutOfRangePassedOver && !(value >= d.minimum && value <= d.maximum)) return false;  // NaN too
+    SetDecimalSettingOnEverySource(setting, context, value);
+    return true;
+}
+
 SettingRgb GetSettingColour(const SettingRecord& setting, const ChannelEngine& engine, int index)
 {
     if (setting.colour.getAt) return setting.colour.getAt(engine, index);
@@ -3053,6 +3061,42 @@ constinit const SettingRecord k3DConnectionWidth{
     .setProgram = [](const SettingsContext& c, int v) { c.records.threeD.connectionWidth = v; },
 };
 
+constinit const SettingRecord kReconstructionThreshold{
+    .name = "reconstruction threshold",
+    .itemKind = SettingItemKind::kDecimal,
+    .textKey = "//Reconstruction threshold",
+    .text = {{{section::kReconstruct3D, 3}, {section::kReconstruct3DOld, 4}}},
+    .binaryRecord = 10071,
+    .binaryOffset = 8,
+    .binaryBytes = 8,
+    .scope = SettingScope::kProgram,
+    .decimal = {.minimum = 0.0,
+                .maximum = 1000.0,
+                .defaultValue = 0.0,
+                .sliderMaximum = 15.0,
+                .fileOutOfRangePassedOver = true,
+                .getProgram = [](const SettingsContext& c) { return c.records.threeD.threshold; },
+                .setProgram = [](const SettingsContext& c, double v) { c.records.threeD.threshold = v; }},
+};
+
+constinit const SettingRecord kReconstructionPreciseThreshold{
+    .name = "reconstruction precise threshold",
+    .itemKind = SettingItemKind::kDecimal,
+    .textKey = "//Reconstruction precise threshold",
+    .text = {{{section::kReconstruct3D, 4}, {section::kReconstruct3DOld, 5}}},
+    .binaryRecord = 10071,
+    .binaryOffset = 16,
+    .binaryBytes = 8,
+    .scope = SettingScope::kProgram,
+    .decimal = {.minimum = 0.0,
+                .maximum = 1000.0,
+                .defaultValue = 0.0,
+                .sliderMaximum = 15.0,
+                .fileOutOfRangePassedOver = true,
+                .getProgram = [](const SettingsContext& c) { return c.records.threeD.preciseThreshold; },
+                .setProgram = [](const SettingsContext& c, double v) { c.records.threeD.preciseThreshold = v; }},
+};
+
 }  // namespace setting
 
 namespace {
@@ -3097,14 +3141,16 @@ int TextSettingLength(const std::string& text) { return text.empty() ? 0 : stati
 
 std::span<const SettingRecord* const> AllDecimalSettings()
 {
-    static const SettingRecord* const kAll[] = {&setting::kSpeedAveraging, &setting::kSceneTransparency,
-                                                &setting::kTrajectoryTransparency, &setting::kObjectTransparency,
-                                                // The Source window's rows.
-                                                &setting::kCalibBarLength, &setting::kCalibHorzBarLength,
-                                                &setting::kCalibVertBarLength, &setting::kFileBrightness,
-                                                &setting::kFileContrast,
-                                                // The Source window's photometry LED rows.
-                                                &setting::kPhotoLedCurrent};
+    static const SettingRecord* const kAll[] = {
+        &setting::kSpeedAveraging, &setting::kSceneTransparency, &setting::kTrajectoryTransparency,
+        &setting::kObjectTransparency,
+        // The Source window's rows.
+        &setting::kCalibBarLength, &setting::kCalibHorzBarLength, &setting::kCalibVertBarLength,
+        &setting::kFileBrightness, &setting::kFileContrast,
+        // The Source window's photometry LED rows.
+        &setting::kPhotoLedCurrent,
+        // The 3D reconstruction's thresholds.
+        &setting::kReconstructionThreshold, &setting::kReconstructionPreciseThreshold};
     return kAll;
 }
 

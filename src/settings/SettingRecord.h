@@ -471,6 +471,9 @@ double GetDecimalSetting(const SettingRecord& setting, const SettingsContext& co
 /// value set.
 double SetDecimalSettingOnEverySource(const SettingRecord& setting, const SettingsContext& context, double value,
                                       int sources = -1);
+/// A file's value for every source: out of the record's range it is passed
+/// over when the record says so (false), else it takes the set path above.
+bool SetDecimalSettingFromFile(const SettingRecord& setting, const SettingsContext& context, double value);
 
 /// Object `index`'s value of an indexed decimal value the program keeps
 /// (`decimal.getProgramAt`), its limit, whether the record's range takes
@@ -796,6 +799,11 @@ extern const SettingRecord kConnect3DPoints;
 extern const SettingRecord kShow3DTrajectory;
 extern const SettingRecord k3DPointSize;
 extern const SettingRecord k3DConnectionWidth;
+/// The reconstruction's threshold and precise threshold, in mm (decimal
+/// values; 0 leaves the reconstruction's own, a file's value beyond 0-1000
+/// is passed over).
+extern const SettingRecord kReconstructionThreshold;
+extern const SettingRecord kReconstructionPreciseThreshold;
 }  // namespace setting
 
 /// The program's start and stop conditions read through their records (the

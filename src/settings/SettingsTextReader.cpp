@@ -555,8 +555,8 @@ bool SettingsTextReader::ReadCommonSection(int id)
         }
         if (apply && rec.threeD.rigExists) {
             for (const auto& [s, value] : read) SetSettingFromFile(*s, ctx_, value);
-            rec.threeD.threshold = threshold;
-            rec.threeD.preciseThreshold = precise;
+            SetDecimalSettingFromFile(setting::kReconstructionThreshold, ctx_, threshold);
+            SetDecimalSettingFromFile(setting::kReconstructionPreciseThreshold, ctx_, precise);
             rec.threeD.fromFile = true;
         }
         return true;

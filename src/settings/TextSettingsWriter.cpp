@@ -210,28 +210,26 @@ void TextSettingsWriter::WriteSettingsSection(int id, int source)
         out_.Int(first ? first->GetFrameHeight() : 480, "//Frame H");
         return;
     case section::kReconstruct3D: {
-        const Reconstruction3DRecord& d = rec.threeD;
-        if (!d.rigExists) return;
+        if (!rec.threeD.rigExists) return;
         out_.Section(id, "//3D reconstruct settings");
         out_.Setting(setting::kAdvanced3DCalibration, ctx_);
         out_.Setting(setting::kRecord3DOnline, ctx_);
         out_.Setting(setting::kDataSource2D, ctx_);
-        out_.Real(d.threshold, "//Reconstruction threshold");
-        out_.Real(d.preciseThreshold, "//Reconstruction precise threshold");
+        out_.DecimalSetting(setting::kReconstructionThreshold, ctx_);
+        out_.DecimalSetting(setting::kReconstructionPreciseThreshold, ctx_);
         for (const SettingRecord* s : {&setting::kConnect3DPoints, &setting::kShow3DTrajectory, &setting::k3DPointSize,
                                        &setting::k3DConnectionWidth})
             out_.Setting(*s, ctx_);
         return;
     }
     case section::kReconstruct3DOld: {
-        const Reconstruction3DRecord& d = rec.threeD;
-        if (!d.rigExists) return;
+        if (!rec.threeD.rigExists) return;
         out_.Section(id, "//3D reconstruct settings");
         for (const SettingRecord* s : {&setting::kAdvanced3DCalibration, &setting::kRecord3DOnline,
                                        &setting::kConnect3DPoints, &setting::kDataSource2D})
             out_.Setting(*s, ctx_);
-        out_.Real(d.threshold, "//Reconstruction threshold");
-        out_.Real(d.preciseThreshold, "//Reconstruction precise threshold");
+        out_.DecimalSetting(setting::kReconstructionThreshold, ctx_);
+        out_.DecimalSetting(setting::kReconstructionPreciseThreshold, ctx_);
         return;
     }
     case section::kCalib3DSettings: {

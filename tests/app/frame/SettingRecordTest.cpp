@@ -612,50 +612,52 @@ TEST(SettingRecord, EachDecimalRecordGoesThroughTheWindowAndBothFiles)
         if (s->decimal.getProgramAt) continue;  // a value of each object: walked below
         SCOPED_TRACE(s->name);
         const settings::SettingDecimal& d = s->decimal;
-        ASSERT_TRUE(s->window == SettingWindow::kGlobalConfig || s->window == SettingWindow::kSource);
+        ASSERT_TRUE(s->window == SettingWindow::kGlobalConfig || s->window == SettingWindow::kSource ||
+                    s->window == SettingWindow::kNone);
         ASSERT_TRUE(d.getProgram || d.get);
         const bool field = s->itemKind == settings::SettingItemKind::kDecimalField;
         const double value = d.sliderMaximum / 2 + 1.0 / d.stepsPerUnit;  // not the default, on a step
         RecordSetup setup;
-        DecimalWindow window(setup, *s);
-        properties::PropItem* item = window.item;
-        ASSERT_NE(item, nullptr);
-        EXPECT_EQ(item->Caption(), s->caption);
-        if (field) {
-            EXPECT_EQ(item->Minimum(), d.fieldMinimum);
-            EXPECT_EQ(item->Maximum(), d.sliderMaximum);
-        } else {
-            EXPECT_EQ(item->SliderMax(), static_cast<int>(std::lround(d.sliderMaximum * d.stepsPerUnit)));
-        }
-        SetDecimalSettingOnEverySource(*s, setup.ctx(), value);
-        window.Refill();
-        EXPECT_NEAR(properties::DecimalSettingValueOf(*item, *s), value, 1e-6);
-        EXPECT_TRUE(window.saved->empty());
-        double changed = 1.0 / d.stepsPerUnit;
-        if (field) {
-            // The field keeps its own range, narrower than the file's.
-            ASSERT_TRUE(window.grid->UserCommitText(s->item, DecimalText(d, d.fieldMinimum / 2)));
-            EXPECT_NEAR(GetDecimalSetting(*s, setup.engine(0)), d.fieldMinimum, 1e-6);
-            changed = d.fieldMinimum + 1.5;
-            ASSERT_TRUE(window.grid->UserCommitText(s->item, DecimalText(d, changed)));
-        } else {
-            window.grid->UserMoveSlider(s->item, 1);
-        }
-        if (s->window == SettingWindow::kSource) {
-            EXPECT_NEAR(GetDecimalSetting(*s, setup.engine(0)), changed, 1e-6);
-            EXPECT_NEAR(GetDecimalSetting(*s, setup.engine(1)), value, 1e-6) << "the other source keeps its own";
-        } else {
-            ExpectDecimalHeld(setup, *s, changed);
+        if (s->window != SettingWindow::kNone) {  // a value no window shows has its files alone
+            DecimalWindow window(setup, *s);
+            properties::PropItem* item = window.item;
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->Caption(), s->caption);
+            if (field) {
+                EXPECT_EQ(item->Minimum(), d.fieldMinimum);
+                EXPECT_EQ(item->Maximum(), d.sliderMaximum);
+            } else {
+                EXPECT_EQ(item->SliderMax(), static_cast<int>(std::lround(d.sliderMaximum * d.stepsPerUnit)));
+            }
+            SetDecimalSettingOnEverySource(*s, setup.ctx(), value);
+            window.Refill();
+            EXPECT_NEAR(properties::DecimalSettingValueOf(*item, *s), value, 1e-6);
+            EXPECT_TRUE(window.saved->empty());
+            double changed = 1.0 / d.stepsPerUnit;
+            if (field) {
+                // The field keeps its own range, narrower than the file's.
+                ASSERT_TRUE(window.grid->UserCommitText(s->item, DecimalText(d, d.fieldMinimum / 2)));
+                EXPECT_NEAR(GetDecimalSetting(*s, setup.engine(0)), d.fieldMinimum, 1e-6);
+                changed = d.fieldMinimum + 1.5;
+                ASSERT_TRUE(window.grid->UserCommitText(s->item, DecimalText(d, changed)));
+            } else {
+                window.grid->UserMoveSlider(s->item, 1);
+            }
+            if (s->window == SettingWindow::kSource) {
+                EXPECT_NEAR(GetDecimalSetting(*s, setup.engine(0)), changed, 1e-6);
+                EXPECT_NEAR(GetDecimalSetting(*s, setup.engine(1)), value, 1e-6) << "the other source keeps its own";
+            } else {
+                ExpectDecimalHeld(setup, *s, changed);
+            }
+            for (int view : s->window == SettingWindow::kSource ? std::vector<int>{0}
+                            : d.eachSource                      ? std::vector<int>{0, 1}
+                                                                : std::vector<int>{-1})
+                EXPECT_NE(std::find(window.saved->begin(), window.saved->end(),
+                                    std::make_pair(static_cast<int>(s->binaryRecord), view)),
+                          window.saved->end())
+                    << view;
         }
         const bool eachSource = d.eachSource || s->scope == settings::SettingScope::kSource;
-        for (int view : s->window == SettingWindow::kSource ? std::vector<int>{0}
-                        : d.eachSource                      ? std::vector<int>{0, 1}
-                                                            : std::vector<int>{-1})
-            EXPECT_NE(std::find(window.saved->begin(), window.saved->end(),
-                                std::make_pair(static_cast<int>(s->binaryRecord), view)),
-                      window.saved->end())
-                << view;
-
         SetDecimalSettingOnEverySource(*s, setup.ctx(), value);
         const std::string text = BuildTextSettings(setup.ctx());
         const std::string line = DecimalText(d, value) + "\t" + s->textKey;
