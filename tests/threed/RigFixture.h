@@ -139,13 +139,19 @@ struct RigFixture {
     int Run(int ticks = 400, const std::function<void()>& afterTick = {})
     {
         for (int i = 0; i < ticks && result.load() == 0; ++i) {
+            const std::size_t heard = sounds.Played().size();
             if (!Tick()) {
                 // An idle tick: the timer's next comes a period later.
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
                 continue;
             }
             if (afterTick) afterTick();
-            brennot::test::WaitUntil([&] { return result.load() != 0 || Requested(); }, std::chrono::seconds(60));
+            // The step asks for its next frame before its sounds are played,
+            // and the board moves on the good frame's sound: the next frame
+            // is drawn once the step's sounds have been heard.
+            brennot::test::WaitUntil(
+                [&] { return result.load() != 0 || (Requested() && sounds.Played().size() > heard); },
+                std::chrono::seconds(60));
         }
         return result.load();
     }
