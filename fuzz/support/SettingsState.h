@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineContext.h"
+#include "engine/frames/SourceRole.h"
 #include "engine/sources/SourceChannels.h"
 #include "settings/BinarySettingsWriter.h"
 #include "settings/SettingRecord.h"
@@ -62,6 +64,10 @@ inline void SettingsStateSeesChanges(const settings::SettingsContext& ctx)
     if (ChannelEngine* engine = ctx.Engine(0)) {
         for (const settings::SettingRecord* setting : settings::AllSettings()) {
             if (!setting->set || setting->minimum == setting->maximum) continue;
+            // A photometry view's values are a photometry source's sections only.
+            if (setting->window == settings::SettingWindow::kPhotoVisual &&
+                engine->Source().GetSourceRole() != kRolePhotometry)
+                continue;
             const int value = settings::GetSetting(*setting, *engine);
             const int other = value != setting->maximum ? setting->maximum : setting->minimum;
             changes.push_back({setting->name, [=] { settings::SetSetting(*setting, *engine, other); },

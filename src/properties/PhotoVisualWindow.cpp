@@ -1,11 +1,57 @@
 #include "properties/PhotoVisualWindow.h"
 
-#include <tuple>
-
-#include "engine/tracking/HZN_VisualizStruct.h"
 #include "platform/CLocale.h"
+#include "properties/SettingItems.h"
+#include "settings/SettingRecord.h"
 
 namespace brennot::properties {
+
+namespace {
+using settings::SettingRecord;
+namespace setting = settings::setting;
+
+/// The y limits: each one's other limit, its graph's auto-y and its kind.
+struct Limit {
+    const SettingRecord* record;
+    const SettingRecord* other;
+    const SettingRecord* autoY;
+    bool raw;
+    bool minimum;
+};
+const Limit kLimits[] = {
+    {&setting::kPhotoRawMin, &setting::kPhotoRawMax, &setting::kPhotoRawAutoY, true, true},
+    {&setting::kPhotoRawMax, &setting::kPhotoRawMin, &setting::kPhotoRawAutoY, true, false},
+    {&setting::kPhotoComputedMin, &setting::kPhotoComputedMax, &setting::kPhotoComputedAutoY, false, true},
+    {&setting::kPhotoComputedMax, &setting::kPhotoComputedMin, &setting::kPhotoComputedAutoY, false, false},
+};
+
+const Limit* LimitOf(const SettingRecord& row)
+{
+    for (const Limit& l : kLimits)
+        if (l.record == &row) return &l;
+    return nullptr;
+}
+
+/// The window's rows, each its record's item.
+const SettingRecord* const kRows[] = {
+    &setting::kPhotoShowHeatMaps,  &setting::kPhotoHeatMapSource, &setting::kPhotoBrightness,  &setting::kPhotoContrast,
+    &setting::kPhotoShowBaselines, &setting::kPhotoRawAutoY,      &setting::kPhotoRawMin,      &setting::kPhotoRawMax,
+    &setting::kPhotoComputedAutoY, &setting::kPhotoComputedMin,   &setting::kPhotoComputedMax,
+};
+
+const SettingRecord* RowOf(PropItemId id)
+{
+    for (const SettingRecord* r : kRows)
+        if (r->item == id) return r;
+    return nullptr;
+}
+
+bool IsDecimal(const SettingRecord& row)
+{
+    return row.itemKind == settings::SettingItemKind::kDecimal ||
+           row.itemKind == settings::SettingItemKind::kDecimalField;
+}
+}  // namespace
 
 int PhotoVisualPaneSource(int paneId)
 {
@@ -35,82 +81,54 @@ void PhotoVisualWindow::BuildGrid()
 {
     grid_.BeginUpdate();
     grid_.Clear();
+    auto add = [this](PropItem* parent, const SettingRecord& row) -> PropItem& {
+        return AddSettingItem(grid_, parent, row.item, row);
+    };
     PropItem& video = grid_.AddCategory(kVisualVideo, "Photometry Video");
     video.SetDescription("Settings for photometry Video view.");
     PropItem& heat = grid_.AddPlain(&video, kVisualHeatMaps, "Heat Maps");
     heat.SetDescription("Heat maps settings.");
-    grid_.AddCheckBox(&heat, kVisualShowHeatMaps, "Show")
-        .SetDescription("If selected, heat maps will be shown for fibers in photometry video view.");
-    PropItem& source = grid_.AddEnum(&heat, kVisualDataSource, "Data Source", 2);
-    source.SetDescription("Heat maps can be based on either raw or computed photometry data.");
-    source.AddOption("Raw Data", 1);
-    source.AddOption("Computed Data", 2);
-    for (auto [id, caption, what] : {std::tuple{kVisualBrightness, "Brightness", "brightness"},
-                                     std::tuple{kVisualContrast, "Contrast", "contrast"}}) {
-        PropItem& s = grid_.AddSlider(&video, id, caption, 0.1, 5.0, false);
-        s.SetSliderRange(1, 50);
-        s.SetPageSize(1);
-        s.SetIntegerDisplay(false);
-        s.SetDescription(std::string("Adjusts ") + what +
-                         " of the displayed photometry image.\nDoes not affect actual photometry data.");
-    }
+    add(&heat, setting::kPhotoShowHeatMaps);
+    add(&heat, setting::kPhotoHeatMapSource);
+    add(&video, setting::kPhotoBrightness);
+    add(&video, setting::kPhotoContrast);
     PropItem& raw = grid_.AddCategory(kVisualRawGraph, "Raw Data Graph");
     raw.SetDescription("Setting for the view with raw photometry data.");
-    grid_.AddCheckBox(&raw, kVisualShowBaselines, "Show Baselines")
-        .SetDescription(
-            "If selected, baselines will be shown in raw data graphs for fibers having \"Otlines and "
-            "Data\" checked.");
+    add(&raw, setting::kPhotoShowBaselines);
     PropItem& rawScaling = grid_.AddPlain(&raw, kVisualRawScaling, "Scaling");
     rawScaling.SetDescription(
         "Sets range for Y axis of raw photometry data graph and heat maps for fibers (auto or manual)");
-    grid_.AddCheckBox(&rawScaling, kVisualRawAutoY, "Auto Y Scale")
-        .SetDescription(
-            "If selected, values range of Y axis of of raw photometry data graph and heat maps for fibers "
-            "will be computed automatically based on coming raw data values.");
-    grid_.AddEditFloat(&rawScaling, kVisualRawMin, "Min Y Value (arb. units)", 0, 1000, 6, 2)
-        .SetDescription("Minimun value for Y axis of raw photometry data graph and blue color of heat maps for fibers");
-    grid_.AddEditFloat(&rawScaling, kVisualRawMax, "Max Y Value (arb. units)", 0, 1000, 6, 2)
-        .SetDescription("Maximun value for Y axis of raw photometry data graph and red color of heat maps for fibers");
+    add(&rawScaling, setting::kPhotoRawAutoY);
+    add(&rawScaling, setting::kPhotoRawMin);
+    add(&rawScaling, setting::kPhotoRawMax);
     PropItem& norm = grid_.AddCategory(kVisualNormGraph, "(F - F0)/F0 Graph");
     norm.SetDescription("Setting for the view with computed photometry data.");
     PropItem& normScaling = grid_.AddPlain(&norm, kVisualNormScaling, "Scaling");
     normScaling.SetDescription("Sets range for Y axis of (F - F0)/F0 graph and Heat Maps for fibers (auto or manual)");
-    grid_.AddCheckBox(&normScaling, kVisualNormAutoY, "Auto Y Scale")
-        .SetDescription(
-            "If selected, values range of Y axis of (F - F0)/F0 graph and heat maps for fibers will be "
-            "computed automatically based on computed data values.");
-    // Three decimals and six characters, as the limits are shown ("0.015",
-    // "-0.005").
-    grid_.AddEditFloat(&normScaling, kVisualNormMin, "Min Y Value (arb. units)", -1, 99, 6, 3)
-        .SetDescription("Minimun value for Y axis of of (F - F0)/F0 graph and blue color of heat maps for fibers");
-    grid_.AddEditFloat(&normScaling, kVisualNormMax, "Max Y Value (arb. units)", -1, 99, 6, 3)
-        .SetDescription("Maximun value for Y axis of of (F - F0)/F0 graph and red color of heat maps for fibers");
+    add(&normScaling, setting::kPhotoComputedAutoY);
+    add(&normScaling, setting::kPhotoComputedMin);
+    add(&normScaling, setting::kPhotoComputedMax);
     grid_.EndUpdate();
 }
 
 void PhotoVisualWindow::Update()
 {
-    if (!ports_.settings) return;
+    ChannelEngine* e = ports_.engine ? ports_.engine() : nullptr;
+    if (!e) return;
     updating_ = true;
-    const HZN_VisualizPhotoStruct v = ports_.settings();
-    auto find = [this](PropItemId id) { return grid_.Find(id); };
-    if (PropItem* i = find(kVisualShowHeatMaps)) i->SetCheck(v.flag1);
-    if (PropItem* i = find(kVisualShowBaselines)) i->SetCheck(v.flag2);
-    if (PropItem* i = find(kVisualBrightness)) i->SetFloatValue(v.value1);
-    if (PropItem* i = find(kVisualContrast)) i->SetFloatValue(v.value2);
-    if (PropItem* i = find(kVisualDataSource)) i->SetEnum(v.displayKind == 0 ? 1 : 2);
-    if (PropItem* i = find(kVisualRawAutoY)) i->SetCheck(v.autoRawRange);
-    if (PropItem* i = find(kVisualNormAutoY)) i->SetCheck(v.autoNormalisedRange);
-    for (auto [id, value, readOnly] :
-         {std::tuple{kVisualRawMin, v.rawLow, v.autoRawRange}, std::tuple{kVisualRawMax, v.rawHigh, v.autoRawRange},
-          std::tuple{kVisualNormMin, v.normalisedLow, v.autoNormalisedRange},
-          std::tuple{kVisualNormMax, v.normalisedHigh, v.autoNormalisedRange}}) {
-        if (PropItem* i = find(id)) {
-            i->SetValueText(LimitText(value));
-            i->SetReadOnly(readOnly);
+    for (const SettingRecord* row : kRows) {
+        PropItem* i = grid_.Find(row->item);
+        if (!i) continue;
+        if (const Limit* l = LimitOf(*row)) {
+            i->SetValueText(LimitText(GetDecimalSetting(*row, *e)));
+            i->SetReadOnly(GetSetting(*l->autoY, *e) != 0);
+        } else if (IsDecimal(*row)) {
+            ShowDecimalSettingValue(*i, *row, GetDecimalSetting(*row, *e));
+        } else {
+            ShowSettingValue(*i, *row, GetSetting(*row, *e));
         }
     }
-    if (PropItem* i = find(kVisualDataSource)) i->SetReadOnly(!v.flag1);
+    if (PropItem* i = grid_.Find(kVisualDataSource)) i->SetReadOnly(GetSetting(setting::kPhotoShowHeatMaps, *e) == 0);
     if (ports_.locked && ports_.locked()) DisableAllItems();
     grid_.RedrawGrid();
     updating_ = false;
@@ -118,10 +136,8 @@ void PhotoVisualWindow::Update()
 
 void PhotoVisualWindow::SetEditable(bool editable)
 {
-    for (PropItemId id :
-         {kVisualShowHeatMaps, kVisualShowBaselines, kVisualDataSource, kVisualBrightness, kVisualContrast,
-          kVisualRawAutoY, kVisualRawMin, kVisualRawMax, kVisualNormAutoY, kVisualNormMin, kVisualNormMax})
-        if (PropItem* i = grid_.Find(id)) i->SetReadOnly(!editable);
+    for (const SettingRecord* row : kRows)
+        if (PropItem* i = grid_.Find(row->item)) i->SetReadOnly(!editable);
     grid_.RedrawGrid();
 }
 
@@ -146,95 +162,68 @@ void PhotoVisualWindow::SetNormalisedAutoYCheck(bool on)
     fromGraph_ = false;
 }
 
-void PhotoVisualWindow::ApplyLimit(PropItemId id)
+void PhotoVisualWindow::ApplyLimit(const SettingRecord& limit, PropItem& item, ChannelEngine& engine)
 {
-    PropItem* item = grid_.Find(id);
-    if (!item) return;
-    const bool raw = id == kVisualRawMin || id == kVisualRawMax;
-    const bool minimum = id == kVisualRawMin || id == kVisualNormMin;
-    HZN_VisualizPhotoStruct& v = ports_.settings();
-    float& low = raw ? v.rawLow : v.normalisedLow;
-    float& high = raw ? v.rawHigh : v.normalisedHigh;
-    const double value = item->GetDouble();
-    if (minimum ? !(value < high) : !(value > low)) {
+    const Limit& l = *LimitOf(limit);
+    const double value = item.GetDouble();
+    const double other = GetDecimalSetting(*l.other, engine);
+    if (l.minimum ? !(value < other) : !(value > other)) {
         if (ports_.warn)
-            ports_.warn(minimum ? "Y axis minimum value should be less than its maximum value."
-                                : "Y axis maximum value should exceed its maximum value.");
-        const double stored = minimum ? low : high;
-        item->SetValueText(raw ? platform::formatC("%.2f", stored) : LimitText(stored));
+            ports_.warn(l.minimum ? "Y axis minimum value should be less than its maximum value."
+                                  : "Y axis maximum value should exceed its maximum value.");
+        const double stored = GetDecimalSetting(limit, engine);
+        item.SetValueText(l.raw ? platform::formatC("%.2f", stored) : LimitText(stored));
         return;
     }
-    auto store = [&] { (minimum ? low : high) = static_cast<float>(value); };
-    if (ports_.underEngineLock)
-        ports_.underEngineLock(store);
-    else
-        store();
-    if (ports_.graphPreset) ports_.graphPreset(raw, minimum, value);
-    if (ports_.graphAutoY) ports_.graphAutoY(raw, raw ? v.autoRawRange : v.autoNormalisedRange);
+    SetDecimalSetting(limit, engine, value);
+    if (ports_.graphPreset) ports_.graphPreset(l.raw, l.minimum, GetDecimalSetting(limit, engine));
+    if (ports_.graphAutoY) ports_.graphAutoY(l.raw, GetSetting(*l.autoY, engine) != 0);
+}
+
+void PhotoVisualWindow::Changed(const SettingRecord& row, PropItem& item, ChannelEngine& engine)
+{
+    const bool on = item.GetCheck();
+    if (&row == &setting::kPhotoShowHeatMaps) {
+        if (!updating_ && ports_.renderViews) ports_.renderViews();
+        if (PropItem* s = grid_.Find(kVisualDataSource)) s->SetReadOnly(!on);
+    } else if (&row == &setting::kPhotoHeatMapSource) {
+        // The heat maps' range of the data they now show starts again.
+        const bool raw = GetSetting(row, engine) == 0;
+        const SettingRecord& autoY = raw ? setting::kPhotoRawAutoY : setting::kPhotoComputedAutoY;
+        if (ports_.resetAutoRange && GetSetting(autoY, engine) != 0) ports_.resetAutoRange(raw);
+    } else if (&row == &setting::kPhotoShowBaselines) {
+        if (ports_.showBaselines) ports_.showBaselines(on);
+    } else if (&row == &setting::kPhotoRawAutoY || &row == &setting::kPhotoComputedAutoY) {
+        const bool raw = &row == &setting::kPhotoRawAutoY;
+        if (!updating_ && !fromGraph_) {
+            if (ports_.graphAutoY) ports_.graphAutoY(raw, on);
+            if (on && ports_.resetAutoRange) ports_.resetAutoRange(raw);
+        }
+        for (const Limit& l : kLimits)
+            if (l.autoY == &row)
+                if (PropItem* limit = grid_.Find(l.record->item)) limit->SetReadOnly(on);
+    }
 }
 
 void PhotoVisualWindow::OnGridNotify(int code, PropItemId id)
 {
-    if (code != kNotifyValueChanged || !ports_.settings) return;
+    if (code != kNotifyValueChanged) return;
+    ChannelEngine* e = ports_.engine ? ports_.engine() : nullptr;
     PropItem* item = grid_.Find(id);
-    if (!item) return;
-    HZN_VisualizPhotoStruct& v = ports_.settings();
-    auto locked = [this](const std::function<void()>& f) {
-        if (ports_.underEngineLock)
-            ports_.underEngineLock(f);
-        else
-            f();
-    };
-    switch (id) {
-    case kVisualShowHeatMaps: {
-        const bool on = item->GetCheck();
-        locked([&] { v.flag1 = on; });
-        if (!updating_ && ports_.renderViews) ports_.renderViews();
-        if (PropItem* s = grid_.Find(kVisualDataSource)) s->SetReadOnly(!on);
-        break;
+    const SettingRecord* row = RowOf(id);
+    if (!e || !item) return;
+    if (!row) {
+        grid_.RedrawGrid();
+        return;
     }
-    case kVisualDataSource: {
-        const bool computed = item->GetEnum() == 2;
-        locked([&] {
-            v.displayKind = computed ? 1 : 0;
-            if (ports_.resetAutoRange && (computed ? v.autoNormalisedRange : v.autoRawRange))
-                ports_.resetAutoRange(!computed);
-        });
-        break;
-    }
-    case kVisualBrightness:
-    case kVisualContrast: {
-        const float value = static_cast<float>(item->GetFloatValue());
-        locked([&] { (id == kVisualBrightness ? v.value1 : v.value2) = value; });
-        break;
-    }
-    case kVisualShowBaselines: {
-        const bool on = item->GetCheck();
-        locked([&] { v.flag2 = on; });
-        if (ports_.showBaselines) ports_.showBaselines(on);
-        break;
-    }
-    case kVisualRawAutoY:
-    case kVisualNormAutoY: {
-        const bool raw = id == kVisualRawAutoY;
-        const bool on = item->GetCheck();
-        locked([&] { (raw ? v.autoRawRange : v.autoNormalisedRange) = on; });
-        if (!updating_ && !fromGraph_) {
-            if (ports_.graphAutoY) ports_.graphAutoY(raw, on);
-            if (on && ports_.resetAutoRange) locked([&] { ports_.resetAutoRange(raw); });
-        }
-        const PropItemId limits[2] = {raw ? kVisualRawMin : kVisualNormMin, raw ? kVisualRawMax : kVisualNormMax};
-        for (PropItemId limit : limits)
-            if (PropItem* l = grid_.Find(limit)) l->SetReadOnly(on);
-        break;
-    }
-    case kVisualRawMin:
-    case kVisualRawMax:
-    case kVisualNormMin:
-    case kVisualNormMax:
-        if (!updating_) ApplyLimit(id);
-        break;
-    default: grid_.RedrawGrid(); return;
+    if (LimitOf(*row)) {
+        // A refill shows the stored limits: nothing to apply.
+        if (!updating_) ApplyLimit(*row, *item, *e);
+    } else if (IsDecimal(*row)) {
+        SetDecimalSetting(*row, *e, DecimalSettingValueOf(*item, *row));
+    } else {
+        SetSetting(*row, *e, SettingValueOf(*item, *row));
+        Changed(*row, *item, *e);
     }
     // Every change is kept, not only the scaling ones.
     if (!updating_ && ports_.saveRecord) ports_.saveRecord();

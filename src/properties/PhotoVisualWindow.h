@@ -2,8 +2,10 @@
 // The photometry visualisation window of one photometry source without Qt:
 // the heat maps over the fibres, the raw graph's baselines and the y scaling
 // (auto or preset limits) of the raw and the (F - F0)/F0 graphs, on a
-// PropGridModel over the source's HZN_VisualizPhotoStruct. Every change is
-// kept in the source's record 10104 of the current overlay.
+// PropGridModel. Each row is a setting record of the source's photometry
+// view (settings/SettingRecord.h), shown and set through the record on the
+// source's engine. Every change is kept in the source's record 10104 of the
+// current overlay.
 
 #include <functional>
 #include <string>
@@ -11,7 +13,10 @@
 #include "properties/PropGridModel.h"
 
 namespace brennot {
-class HZN_VisualizPhotoStruct;
+class ChannelEngine;
+}
+namespace brennot::settings {
+struct SettingRecord;
 }
 
 namespace brennot::properties {
@@ -45,10 +50,9 @@ std::string PhotoVisualTitle(int source);
 
 /// What the window needs of the program.
 struct PhotoVisualPorts {
-    /// The source's settings (read and written under its engine lock).
-    std::function<HZN_VisualizPhotoStruct&()> settings;
-    /// Runs `change` with the source's engine lock held.
-    std::function<void(const std::function<void()>& change)> underEngineLock;
+    /// The source's engine (null: none), whose photometry view values take
+    /// its lock.
+    std::function<ChannelEngine*()> engine;
     /// The video views render again (heat maps shown or hidden).
     std::function<void()> renderViews;
     /// The engine's heat-map range of raw or computed values starts again.
@@ -86,7 +90,11 @@ public:
 
 private:
     void SetEditable(bool editable);
-    void ApplyLimit(PropItemId id);
+    /// A typed limit kept when it stays on its side of the other limit, else
+    /// refused with a warning (its text the stored limit again).
+    void ApplyLimit(const settings::SettingRecord& limit, PropItem& item, ChannelEngine& engine);
+    /// The side effects of a row's change.
+    void Changed(const settings::SettingRecord& row, PropItem& item, ChannelEngine& engine);
     static std::string LimitText(double v);
 
     const int source_;

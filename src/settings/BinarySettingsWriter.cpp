@@ -262,10 +262,17 @@ BinarySettingsWriter::Filled BinarySettingsWriter::SectionValues(SectionPayloadW
         break;
     }
     case 10104: {
-        const HZN_VisualizPhotoStruct& v = VisualizPhotoSettings(s);
-        p.Int(s + 1).Int(Flag(v.flag1)).Int(v.displayKind).Int(Flag(v.flag2)).Real(v.value1).Real(v.value2);
-        p.Int(Flag(v.autoRawRange)).Real(v.rawLow).Real(v.rawHigh);
-        p.Int(Flag(v.autoNormalisedRange)).Real(v.normalisedLow).Real(v.normalisedHigh);
+        using namespace setting;
+        p.Int(s + 1).Int(GetSetting(kPhotoShowHeatMaps, *e)).Int(GetSetting(kPhotoHeatMapSource, *e));
+        p.Int(GetSetting(kPhotoShowBaselines, *e))
+            .Real(GetDecimalSetting(kPhotoBrightness, *e))
+            .Real(GetDecimalSetting(kPhotoContrast, *e));
+        p.Int(GetSetting(kPhotoRawAutoY, *e))
+            .Real(GetDecimalSetting(kPhotoRawMin, *e))
+            .Real(GetDecimalSetting(kPhotoRawMax, *e));
+        p.Int(GetSetting(kPhotoComputedAutoY, *e))
+            .Real(GetDecimalSetting(kPhotoComputedMin, *e))
+            .Real(GetDecimalSetting(kPhotoComputedMax, *e));
         break;
     }
     case 10022: {

@@ -104,6 +104,14 @@
 //   `colour.binaryRecord`. A flag that a second, plain check box shows as
 //   well (the tracker window's rows of the LED and marker modes, where each
 //   object has colours of its own) names that item in `plainCheck`.
+//   A line whose key names its source's view ("... for View 2": the
+//   photometry visualisation's lines) has `textKeyNamesView`; the writer
+//   writes it with `out_.ViewSetting(setting::kName, e, source)` (a decimal
+//   one with ViewDecimalSetting), SettingTextKey(setting, source) its key.
+//   A photometry source's visualisation window (kPhotoVisual) builds its
+//   rows with AddSettingItem and sets them through SetSetting and
+//   SetDecimalSetting on the source's engine, whose photometry view values
+//   (EnginePhotometry's GetPhotoView and SetPhotoView) take the engine lock.
 //   A value the program keeps rather than an engine (scope kProgram, such
 //   as the event options) has `getProgram` and `setProgram` on the settings
 //   context; its file lines and record are file-wide, and GetSetting and
@@ -165,6 +173,7 @@ enum class SettingWindow : std::uint8_t {
     kTracker,       ///< `item` is the property part of the tracker window's item id
     kGlobalConfig,  ///< `item` is the row id
     kSource,
+    kPhotoVisual,  ///< a photometry source's visualisation window; `item` is the row id
 };
 
 /// The kind of a setting's window item: a slider over the record's range,
@@ -351,6 +360,9 @@ struct SettingRecord {
     // The text settings file: the line's comment and the section forms.
     const char* textKey = nullptr;
     std::array<SettingTextPlace, 6> text{};
+    /// The key ends with the source's number (textKey, source + 1): the
+    /// lines of a photometry view; SettingTextKey(setting, source) gives it.
+    bool textKeyNamesView = false;
 
     /// A file's value out of the range is passed over (the engine keeps its
     /// own) rather than clamped.
@@ -452,7 +464,8 @@ int SettingTextLine(const SettingRecord& setting, int section);
 
 /// The objects a setting has values for: its count, 1 for a single value.
 int SettingObjects(const SettingRecord& setting);
-/// Object `index`'s window caption and description, and its text key.
+/// Object `index`'s window caption and description, and its text key (of
+/// a key that names the view, source `index`'s).
 std::string SettingCaption(const SettingRecord& setting, int index);
 std::string SettingDescription(const SettingRecord& setting, int index);
 std::string SettingTextKey(const SettingRecord& setting, int index);
@@ -804,6 +817,27 @@ extern const SettingRecord k3DConnectionWidth;
 /// is passed over).
 extern const SettingRecord kReconstructionThreshold;
 extern const SettingRecord kReconstructionPreciseThreshold;
+
+// A photometry source's visualisation window (each source's own view).
+/// The heat maps over the fibres shown (a flag), and their data: 0 the raw
+/// values, 1 the computed (F - F0)/F0 ones ("Raw Data", "Computed Data").
+extern const SettingRecord kPhotoShowHeatMaps;
+extern const SettingRecord kPhotoHeatMapSource;
+/// The raw graph's baselines shown (a flag).
+extern const SettingRecord kPhotoShowBaselines;
+/// The brightness and contrast coefficients the photometry image is shown
+/// with (0.1 to 5.0; 1 leaves it as it is).
+extern const SettingRecord kPhotoBrightness;
+extern const SettingRecord kPhotoContrast;
+/// The raw graph's and the computed graph's y axes: automatic (a flag), else
+/// from their minimum to their maximum (the window keeps the minimum below
+/// the maximum).
+extern const SettingRecord kPhotoRawAutoY;
+extern const SettingRecord kPhotoRawMin;
+extern const SettingRecord kPhotoRawMax;
+extern const SettingRecord kPhotoComputedAutoY;
+extern const SettingRecord kPhotoComputedMin;
+extern const SettingRecord kPhotoComputedMax;
 }  // namespace setting
 
 /// The program's start and stop conditions read through their records (the

@@ -153,19 +153,18 @@ void SettingsTextReader::ReadPhotoVisualiz()
     const float computedLow = Float(), computedHigh = Float();
     ChannelEngine* e = Target();
     if (!e || !damage_.empty()) return;
-    std::lock_guard<ChannelEngine> lock(*e);
-    HZN_VisualizPhotoStruct& v = VisualizPhotoSettings(currentSource_);
-    v.flag1 = heatMaps;
-    if (heatSource == 0 || heatSource == 1) v.displayKind = heatSource;
-    v.flag2 = baseline;
-    v.value1 = brightness;
-    v.value2 = contrast;
-    v.autoRawRange = autoRaw;
-    v.rawLow = rawLow;
-    v.rawHigh = rawHigh;
-    v.autoNormalisedRange = autoComputed;
-    v.normalisedLow = computedLow;
-    v.normalisedHigh = computedHigh;
+    using namespace setting;
+    SetSetting(kPhotoShowHeatMaps, *e, heatMaps ? 1 : 0);
+    SetSettingFromFile(kPhotoHeatMapSource, *e, heatSource);
+    SetSetting(kPhotoShowBaselines, *e, baseline ? 1 : 0);
+    SetDecimalSetting(kPhotoBrightness, *e, brightness);
+    SetDecimalSetting(kPhotoContrast, *e, contrast);
+    SetSetting(kPhotoRawAutoY, *e, autoRaw ? 1 : 0);
+    SetDecimalSetting(kPhotoRawMin, *e, rawLow);
+    SetDecimalSetting(kPhotoRawMax, *e, rawHigh);
+    SetSetting(kPhotoComputedAutoY, *e, autoComputed ? 1 : 0);
+    SetDecimalSetting(kPhotoComputedMin, *e, computedLow);
+    SetDecimalSetting(kPhotoComputedMax, *e, computedHigh);
 }
 
 }  // namespace brennot::settings

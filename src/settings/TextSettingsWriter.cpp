@@ -801,22 +801,20 @@ void TextSettingsWriter::WritePhotoVisualizSection(int source)
 {
     ChannelEngine* e = ctx_.Engine(source);
     if (!e) return;
-    std::lock_guard<ChannelEngine> lock(*e);
-    const HZN_VisualizPhotoStruct& v = VisualizPhotoSettings(source);
-    const std::string n = N(source + 1);
+    std::lock_guard<ChannelEngine> lock(*e);  // one view's values together
     out_.Section(section::kPhotoVisualiz, "//Photo visualiz settings");
-    out_.Int(source + 1, out_.Label("//View ", n));
-    out_.Flag(v.flag1, out_.Label("//Show heat maps for View ", n));
-    out_.Int(v.displayKind, out_.Label("//Heat maps source for View ", n));
-    out_.Flag(v.flag2, out_.Label("//Show baseline for View ", n));
-    out_.Real(v.value1, out_.Label("//Photo image brightness coef in View ", n));
-    out_.Real(v.value2, out_.Label("//Photo image contrast coef in View ", n));
-    out_.Flag(v.autoRawRange, out_.Label("//Photo auto Y axis for raw data in View ", n));
-    out_.Real(v.rawLow, out_.Label("//Photo min Y axis for raw data in View ", n));
-    out_.Real(v.rawHigh, out_.Label("//Photo max Y axis for raw data in View ", n));
-    out_.Flag(v.autoNormalisedRange, out_.Label("//Photo auto Y axis for computed F data in View ", n));
-    out_.Real(v.normalisedLow, out_.Label("//Photo min Y axis for computed F data in View ", n));
-    out_.Real(v.normalisedHigh, out_.Label("//Photo max Y axis for raw computed F in View ", n));
+    out_.Int(source + 1, out_.Label("//View ", N(source + 1)));
+    for (const SettingRecord* s :
+         {&setting::kPhotoShowHeatMaps, &setting::kPhotoHeatMapSource, &setting::kPhotoShowBaselines})
+        out_.ViewSetting(*s, *e, source);
+    out_.ViewDecimalSetting(setting::kPhotoBrightness, *e, source);
+    out_.ViewDecimalSetting(setting::kPhotoContrast, *e, source);
+    out_.ViewSetting(setting::kPhotoRawAutoY, *e, source);
+    out_.ViewDecimalSetting(setting::kPhotoRawMin, *e, source);
+    out_.ViewDecimalSetting(setting::kPhotoRawMax, *e, source);
+    out_.ViewSetting(setting::kPhotoComputedAutoY, *e, source);
+    out_.ViewDecimalSetting(setting::kPhotoComputedMin, *e, source);
+    out_.ViewDecimalSetting(setting::kPhotoComputedMax, *e, source);
 }
 
 void TextSettingsWriter::WriteBehaviorSourceSections(int source)

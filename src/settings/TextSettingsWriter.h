@@ -85,6 +85,16 @@ public:
     {
         Int(engine ? GetSetting(setting, *engine, index) : 0, SettingTextKey(setting, index));
     }
+    /// The line of source `source`'s view whose key names the view, and the
+    /// same for a decimal setting.
+    void ViewSetting(const SettingRecord& setting, const ChannelEngine& engine, int source)
+    {
+        Int(GetSetting(setting, engine), SettingTextKey(setting, source));
+    }
+    void ViewDecimalSetting(const SettingRecord& setting, const ChannelEngine& engine, int source)
+    {
+        Real(GetDecimalSetting(setting, engine), SettingTextKey(setting, source), setting.decimal.textDecimals);
+    }
     /// A camera setting's line from the camera settings written (a decimal
     /// one with the record's decimals).
     void CameraSetting(const SettingRecord& setting, const CameraSettingsRecord& camera)

@@ -23,6 +23,7 @@
 #include "engine/video/StructSet.h"
 #include "platform/BinaryIO.h"
 #include "properties/GlobalConfigWindow.h"
+#include "properties/PhotoVisualWindow.h"
 #include "properties/PropWndTracker.h"
 #include "properties/SettingItems.h"
 #include "properties/SourceWindow.h"
@@ -46,11 +47,32 @@ using settings::test::SettingsSetup;
 
 const std::vector<int> kRoles{kRoleBehavior, kRoleBehavior};
 
-/// Two behaviour sources and the camera rig, whose 3D sections the files
-/// carry only while it exists.
+/// The sources of a record's walk: photometry sources for the photometry
+/// visualisation's records (only their sections and records carry them).
+std::vector<int> RolesOf(const SettingRecord& s)
+{
+    if (s.window == SettingWindow::kPhotoVisual) return {kRolePhotometry, kRolePhotometry};
+    return kRoles;
+}
+
+/// Two sources (behaviour ones unless told) and the camera rig, whose 3D
+/// sections the files carry only while it exists.
 struct RecordSetup : SettingsSetup {
-    RecordSetup() : SettingsSetup(kRoles) { records.threeD.rigExists = true; }
+    explicit RecordSetup(const std::vector<int>& roles = kRoles) : SettingsSetup(roles)
+    {
+        records.threeD.rigExists = true;
+    }
 };
+
+/// The photometry visualisation window of source 0: its change saves the
+/// source's record 10104.
+properties::PhotoVisualPorts PhotoPorts(SettingsSetup& setup, std::vector<std::pair<int, int>>& saved)
+{
+    properties::PhotoVisualPorts p;
+    p.engine = [&setup] { return &setup.engine(0); };
+    p.saveRecord = [&saved] { saved.push_back({10104, 0}); };
+    return p;
+}
 
 /// The values Global Config's lists of offered values offer (the cameras' frame rates).
 const std::vector<int> kOffered{15, 30};
@@ -293,7 +315,7 @@ TEST(SettingRecord, TheWindowShowsAndSetsEachRecord)
         for (int i : ObjectsOf(*s)) {
             if (s->window == SettingWindow::kNone) continue;
             SCOPED_TRACE(std::string(s->name) + " " + std::to_string(i));
-            RecordSetup setup;
+            RecordSetup setup(RolesOf(*s));
             const int value = OtherValue(*s);
             for (int k : {0, 1}) SetOn(setup, *s, k, i, s->minimum);
             properties::PropItem* item = nullptr;
@@ -305,6 +327,8 @@ TEST(SettingRecord, TheWindowShowsAndSetsEachRecord)
             std::unique_ptr<properties::GlobalConfigWindow> global;
             SourcePortsFake sourcePorts(setup);
             std::unique_ptr<properties::SourceWindow> source;
+            std::vector<std::pair<int, int>> photoSaved;
+            std::unique_ptr<properties::PhotoVisualWindow> photo;
             properties::PropGridModel* grid = nullptr;
             if (s->window == SettingWindow::kTracker) {
                 setup.engine(0).Background().SetBackgroundReady(true);  // the background is used only when taken
@@ -331,6 +355,13 @@ TEST(SettingRecord, TheWindowShowsAndSetsEachRecord)
                 refill = [&] { source->UpdateSourceProperties(); };
                 saved = &sourcePorts.saved;
                 grid = &source->Grid();
+            } else if (s->window == SettingWindow::kPhotoVisual) {
+                photo = std::make_unique<properties::PhotoVisualWindow>(0, PhotoPorts(setup, photoSaved));
+                photo->BuildGrid();
+                item = photo->Grid().Find(s->item);
+                refill = [&] { photo->Update(); };
+                saved = &photoSaved;
+                grid = &photo->Grid();
             }
             ASSERT_NE(item, nullptr);
             EXPECT_EQ(item->Caption(), settings::SettingCaption(*s, i));
@@ -401,12 +432,12 @@ TEST(SettingRecord, TheTextFileCarriesEachRecordUnderItsKey)
     for (const SettingRecord* s : settings::AllSettings()) {
         for (int i : ObjectsOf(*s)) {
             SCOPED_TRACE(std::string(s->name) + " " + std::to_string(i));
-            RecordSetup a;
+            RecordSetup a(RolesOf(*s));
             const int value = Settable(*s) ? OtherValue(*s) : s->defaultValue;
             SetEverywhere(a, *s, i, value);
             const std::string text = BuildTextSettings(a.ctx());
-            const std::string key = s->count > 0 ? settings::SettingTextKey(*s, i)
-                                                 : settings::SettingValueKey(*s, value);
+            const std::string key = s->count > 0 || s->textKeyNamesView ? settings::SettingTextKey(*s, i)
+                                                                        : settings::SettingValueKey(*s, value);
             const std::string line = std::to_string(value) + "\t" + key;
             int places = 0;
             for (const settings::SettingTextPlace& place : s->text) {
@@ -421,7 +452,7 @@ TEST(SettingRecord, TheTextFileCarriesEachRecordUnderItsKey)
             }
             EXPECT_GT(places, 0) << "no section of the record was written";
 
-            RecordSetup b;
+            RecordSetup b(RolesOf(*s));
             const settings::TextLoadResult r = settings::LoadTextSettings(text, b.ctx());
             ASSERT_TRUE(r.ok) << r.message;
             for (int k : SourcesOf(*s)) EXPECT_EQ(ValueOf(b, *s, k, i), value) << "source " << k;
@@ -432,7 +463,7 @@ TEST(SettingRecord, TheTextFileCarriesEachRecordUnderItsKey)
                 const std::string over = std::to_string(s->maximum + 1) + "\t" + s->textKey;
                 for (std::size_t at = bad.find(line); at != std::string::npos; at = bad.find(line, at + over.size()))
                     bad.replace(at, line.size(), over);
-                RecordSetup c;
+                RecordSetup c(RolesOf(*s));
                 ASSERT_TRUE(settings::LoadTextSettings(bad, c.ctx()).ok);
                 for (int k : SourcesOf(*s)) EXPECT_EQ(ValueOf(c, *s, k, i), s->defaultValue) << "source " << k;
             }
@@ -442,7 +473,7 @@ TEST(SettingRecord, TheTextFileCarriesEachRecordUnderItsKey)
                 std::string bad = text;
                 const std::string over = std::to_string(s->maximum + 1) + "\t" + s->textKey;
                 bad.replace(bad.find(line), line.size(), over);
-                RecordSetup c;
+                RecordSetup c(RolesOf(*s));
                 const settings::TextLoadResult refused = settings::LoadTextSettings(bad, c.ctx());
                 EXPECT_FALSE(refused.ok);
                 EXPECT_NE(refused.message.find(s->name), std::string::npos) << refused.message;
@@ -456,7 +487,7 @@ TEST(SettingRecord, TheBinaryFileCarriesEachRecordAtItsOffset)
     for (const SettingRecord* s : settings::AllSettings()) {
         for (int i : ObjectsOf(*s)) {
             SCOPED_TRACE(std::string(s->name) + " " + std::to_string(i));
-            RecordSetup a;
+            RecordSetup a(RolesOf(*s));
             const int value = Settable(*s) ? OtherValue(*s) : s->defaultValue;
             SetEverywhere(a, *s, i, value);
             const int view = s->scope != settings::SettingScope::kSource ? -1 : 0;
@@ -480,7 +511,7 @@ TEST(SettingRecord, TheBinaryFileCarriesEachRecordAtItsOffset)
             // The bytes taken first: a new setup resets the track-drawing settings, which every engine of
             // a source index shares.
             const std::vector<std::uint8_t> bytes = settings::BuildBinarySettings(a.ctx());
-            RecordSetup b;
+            RecordSetup b(RolesOf(*s));
             const settings::BinaryLoadResult loaded = settings::LoadBinarySettings(bytes, b.ctx());
             ASSERT_TRUE(loaded.ok) << loaded.message;
             const int loadedValue = s->binaryOffset >= 0 ? value : s->binaryFixed;  // a value the record lacks
@@ -541,16 +572,40 @@ TEST(SettingRecord, DuplicateAllSettingsCopiesTheRecordsItMarks)
     }
 }
 
+/// How near a decimal value kept as a float is to the value set: within a
+/// millionth of it (of 1 for a smaller one).
+double Near(double value) { return 1e-6 * std::max(1.0, std::abs(value)); }
+
 /// A decimal record's value, as the program keeps it and as each engine
-/// that keeps a copy holds it (floats: within a millionth).
+/// that keeps a copy holds it.
 void ExpectDecimalHeld(SettingsSetup& setup, const SettingRecord& s, double value)
 {
     if (s.decimal.getProgram) {
-        EXPECT_NEAR(GetDecimalSetting(s, setup.ctx()), value, 1e-6) << "the program's";
+        EXPECT_NEAR(GetDecimalSetting(s, setup.ctx()), value, Near(value)) << "the program's";
     }
     if (s.decimal.get) {
-        for (int k : {0, 1}) EXPECT_NEAR(GetDecimalSetting(s, setup.engine(k)), value, 1e-6) << "source " << k;
+        for (int k : {0, 1}) EXPECT_NEAR(GetDecimalSetting(s, setup.engine(k)), value, Near(value)) << "source " << k;
     }
+}
+
+/// The photometry view's y limits: the other limit each one is kept below
+/// (a minimum) or above.
+struct PhotoLimit {
+    const SettingRecord* limit;
+    const SettingRecord* other;
+    bool minimum;
+};
+const PhotoLimit kPhotoLimits[] = {
+    {&settings::setting::kPhotoRawMin, &settings::setting::kPhotoRawMax, true},
+    {&settings::setting::kPhotoRawMax, &settings::setting::kPhotoRawMin, false},
+    {&settings::setting::kPhotoComputedMin, &settings::setting::kPhotoComputedMax, true},
+    {&settings::setting::kPhotoComputedMax, &settings::setting::kPhotoComputedMin, false},
+};
+const PhotoLimit* PhotoLimitOf(const SettingRecord& s)
+{
+    for (const PhotoLimit& l : kPhotoLimits)
+        if (l.limit == &s) return &l;
+    return nullptr;
 }
 
 std::string DecimalText(const settings::SettingDecimal& d, double value)
@@ -563,12 +618,21 @@ std::string DecimalText(const settings::SettingDecimal& d, double value)
     return shown;
 }
 
-/// The window that shows a decimal record (Global Config or the Source
-/// window of source 0): its item, its refill and the records it saved.
+/// The window that shows a decimal record (Global Config, or the Source
+/// window or the photometry visualisation window of source 0): its item,
+/// its refill and the records it saved.
 struct DecimalWindow {
     DecimalWindow(SettingsSetup& setup, const SettingRecord& s) : globalPorts(setup), sourcePorts(setup)
     {
-        if (s.window == SettingWindow::kGlobalConfig) {
+        if (s.window == SettingWindow::kPhotoVisual) {
+            // The y limits can be typed with the automatic y axes off.
+            SetSetting(settings::setting::kPhotoRawAutoY, setup.engine(0), 0);
+            SetSetting(settings::setting::kPhotoComputedAutoY, setup.engine(0), 0);
+            photo = std::make_unique<properties::PhotoVisualWindow>(0, PhotoPorts(setup, photoSaved));
+            photo->BuildGrid();
+            grid = &photo->Grid();
+            saved = &photoSaved;
+        } else if (s.window == SettingWindow::kGlobalConfig) {
             global = std::make_unique<properties::GlobalConfigWindow>(globalPorts);
             global->Create(1);
             grid = &global->Grid();
@@ -586,11 +650,15 @@ struct DecimalWindow {
     {
         if (global)
             global->Update();
+        else if (photo)
+            photo->Update();
         else
             source->UpdateSourceProperties();
     }
 
     GlobalPortsFake globalPorts;
+    std::vector<std::pair<int, int>> photoSaved;
+    std::unique_ptr<properties::PhotoVisualWindow> photo;
     SourcePortsFake sourcePorts;
     std::unique_ptr<properties::GlobalConfigWindow> global;
     std::unique_ptr<properties::SourceWindow> source;
@@ -612,12 +680,13 @@ TEST(SettingRecord, EachDecimalRecordGoesThroughTheWindowAndBothFiles)
         if (s->decimal.getProgramAt) continue;  // a value of each object: walked below
         SCOPED_TRACE(s->name);
         const settings::SettingDecimal& d = s->decimal;
-        ASSERT_TRUE(s->window == SettingWindow::kGlobalConfig || s->window == SettingWindow::kSource ||
-                    s->window == SettingWindow::kNone);
+        ASSERT_NE(s->window, SettingWindow::kTracker);
         ASSERT_TRUE(d.getProgram || d.get);
+        // A source's own window (the Source window, a photometry view's): the other source keeps its own.
+        const bool ownSource = s->window == SettingWindow::kSource || s->window == SettingWindow::kPhotoVisual;
         const bool field = s->itemKind == settings::SettingItemKind::kDecimalField;
         const double value = d.sliderMaximum / 2 + 1.0 / d.stepsPerUnit;  // not the default, on a step
-        RecordSetup setup;
+        RecordSetup setup(RolesOf(*s));
         if (s->window != SettingWindow::kNone) {  // a value no window shows has its files alone
             DecimalWindow window(setup, *s);
             properties::PropItem* item = window.item;
@@ -631,27 +700,38 @@ TEST(SettingRecord, EachDecimalRecordGoesThroughTheWindowAndBothFiles)
             }
             SetDecimalSettingOnEverySource(*s, setup.ctx(), value);
             window.Refill();
-            EXPECT_NEAR(properties::DecimalSettingValueOf(*item, *s), value, 1e-6);
+            EXPECT_NEAR(properties::DecimalSettingValueOf(*item, *s), value, Near(value));
             EXPECT_TRUE(window.saved->empty());
             double changed = 1.0 / d.stepsPerUnit;
             if (field) {
-                // The field keeps its own range, narrower than the file's.
-                ASSERT_TRUE(window.grid->UserCommitText(s->item, DecimalText(d, d.fieldMinimum / 2)));
-                EXPECT_NEAR(GetDecimalSetting(*s, setup.engine(0)), d.fieldMinimum, 1e-6);
+                // The field keeps its own range, narrower than the file's: a
+                // value typed below it is its lower end (a y maximum, kept above
+                // its minimum, is tried beyond the upper end), with a y limit's
+                // other limit at the far end.
+                const PhotoLimit* limit = PhotoLimitOf(*s);
+                if (limit)
+                    SetDecimalSetting(*limit->other, setup.engine(0),
+                                      limit->minimum ? d.sliderMaximum : d.fieldMinimum);
+                const bool top = limit && !limit->minimum;
+                const double typed = top ? d.sliderMaximum + 1 : limit ? d.fieldMinimum - 1 : d.fieldMinimum / 2;
+                ASSERT_TRUE(window.grid->UserCommitText(s->item, DecimalText(d, typed)));
+                const double end = top ? d.sliderMaximum : d.fieldMinimum;
+                EXPECT_NEAR(GetDecimalSetting(*s, setup.engine(0)), end, Near(end));
                 changed = d.fieldMinimum + 1.5;
                 ASSERT_TRUE(window.grid->UserCommitText(s->item, DecimalText(d, changed)));
             } else {
                 window.grid->UserMoveSlider(s->item, 1);
             }
-            if (s->window == SettingWindow::kSource) {
-                EXPECT_NEAR(GetDecimalSetting(*s, setup.engine(0)), changed, 1e-6);
-                EXPECT_NEAR(GetDecimalSetting(*s, setup.engine(1)), value, 1e-6) << "the other source keeps its own";
+            if (ownSource) {
+                EXPECT_NEAR(GetDecimalSetting(*s, setup.engine(0)), changed, Near(changed));
+                EXPECT_NEAR(GetDecimalSetting(*s, setup.engine(1)), value, Near(value))
+                    << "the other source keeps its own";
             } else {
                 ExpectDecimalHeld(setup, *s, changed);
             }
-            for (int view : s->window == SettingWindow::kSource ? std::vector<int>{0}
-                            : d.eachSource                      ? std::vector<int>{0, 1}
-                                                                : std::vector<int>{-1})
+            for (int view : ownSource      ? std::vector<int>{0}
+                            : d.eachSource ? std::vector<int>{0, 1}
+                                           : std::vector<int>{-1})
                 EXPECT_NE(std::find(window.saved->begin(), window.saved->end(),
                                     std::make_pair(static_cast<int>(s->binaryRecord), view)),
                           window.saved->end())
@@ -660,12 +740,21 @@ TEST(SettingRecord, EachDecimalRecordGoesThroughTheWindowAndBothFiles)
         const bool eachSource = d.eachSource || s->scope == settings::SettingScope::kSource;
         SetDecimalSettingOnEverySource(*s, setup.ctx(), value);
         const std::string text = BuildTextSettings(setup.ctx());
-        const std::string line = DecimalText(d, value) + "\t" + s->textKey;
+        // The line of the value as an engine holds it (a float's nearest), under
+        // source k's key (the same for every source, unless it names the view).
+        const double held = d.get ? GetDecimalSetting(*s, setup.engine(0)) : value;
+        const auto lineOf = [&](double v, int k) {
+            return DecimalText(d, v) + "\t" + (s->textKeyNamesView ? settings::SettingTextKey(*s, k) : s->textKey);
+        };
+        const std::string line = lineOf(held, 0);
+        // The bytes taken before a new setup resets the photometry views, which every engine of a source
+        // index shares.
+        const std::vector<std::uint8_t> bytes = settings::BuildBinarySettings(setup.ctx());
         const auto sections = SectionLines(text, s->text[0].section);
         ASSERT_FALSE(sections.empty());
         ASSERT_GT(sections[0].size(), static_cast<std::size_t>(s->text[0].line));
         EXPECT_EQ(sections[0][static_cast<std::size_t>(s->text[0].line)], line);
-        RecordSetup fromText;
+        RecordSetup fromText(RolesOf(*s));
         ASSERT_TRUE(settings::LoadTextSettings(text, fromText.ctx()).ok);
         ExpectDecimalHeld(fromText, *s, value);
 
@@ -675,17 +764,20 @@ TEST(SettingRecord, EachDecimalRecordGoesThroughTheWindowAndBothFiles)
         platform::ByteReader r(
             std::span<const std::uint8_t>(payload).subspan(static_cast<std::size_t>(s->binaryOffset)));
         const double stored = s->binaryBytes == 1 ? r.U8() / 10.0 : s->binaryBytes == 4 ? r.F32() : r.F64();
-        EXPECT_NEAR(stored, value, 1e-6);
-        RecordSetup fromBinary;
-        ASSERT_TRUE(settings::LoadBinarySettings(settings::BuildBinarySettings(setup.ctx()), fromBinary.ctx()).ok);
+        EXPECT_NEAR(stored, value, Near(value));
+        RecordSetup fromBinary(RolesOf(*s));
+        ASSERT_TRUE(settings::LoadBinarySettings(bytes, fromBinary.ctx()).ok);
         ExpectDecimalHeld(fromBinary, *s, value);
 
         // Every source's line beyond the range.
         std::string bad = text;
-        const std::string over = DecimalText(d, d.maximum + 1) + "\t" + s->textKey;
-        for (std::size_t at = bad.find(line); at != std::string::npos; at = bad.find(line, at + over.size()))
-            bad.replace(at, line.size(), over);
-        RecordSetup beyond;
+        for (int k : {0, 1}) {
+            const std::string kept = lineOf(held, k);
+            const std::string over = lineOf(d.maximum + 1, k);
+            for (std::size_t at = bad.find(kept); at != std::string::npos; at = bad.find(kept, at + over.size()))
+                bad.replace(at, kept.size(), over);
+        }
+        RecordSetup beyond(RolesOf(*s));
         const double before = GetDecimalSetting(*s, beyond.ctx());
         if (d.getProgram) ExpectDecimalHeld(beyond, *s, d.defaultValue);  // what a fresh program holds
         ASSERT_TRUE(settings::LoadTextSettings(bad, beyond.ctx()).ok);
@@ -695,7 +787,7 @@ TEST(SettingRecord, EachDecimalRecordGoesThroughTheWindowAndBothFiles)
             EXPECT_EQ(s->copy, settings::SettingCopy::kNone) << "the program's own: one for every source";
             continue;
         }
-        RecordSetup copied;
+        RecordSetup copied(RolesOf(*s));
         SetDecimalSetting(*s, copied.engine(0), value);
         SetDecimalSetting(*s, copied.engine(1), d.sliderMaximum);
         DesignCopier copier([&](int k) { return k < 2 ? &copied.engine(k) : nullptr; });
@@ -709,8 +801,8 @@ TEST(SettingRecord, EachDecimalRecordGoesThroughTheWindowAndBothFiles)
         }
         copier.CopySourceSettings(1, 0, true);
         copier.CopyTrackingSettings(1, 0);
-        EXPECT_NEAR(GetDecimalSetting(*s, copied.engine(1)),
-                    s->copy != settings::SettingCopy::kNone ? value : d.sliderMaximum, 1e-6);
+        const double copiedValue = s->copy != settings::SettingCopy::kNone ? value : d.sliderMaximum;
+        EXPECT_NEAR(GetDecimalSetting(*s, copied.engine(1)), copiedValue, Near(copiedValue));
     }
 }
 

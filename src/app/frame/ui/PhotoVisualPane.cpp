@@ -7,7 +7,6 @@
 #include "engine/channel/ChannelEngine.h"
 #include "engine/design/HZN_Arena.h"
 #include "engine/sources/SourceChannel.h"
-#include "engine/tracking/HZN_VisualizStruct.h"
 #include "views/ui/PhotoGraphPane.h"
 
 namespace brennot::frame {
@@ -40,15 +39,7 @@ properties::PhotoVisualPorts PhotoVisualPane::Ports()
         SourceChannel* slot = main.Core().App().channels.Slot(source);
         return slot ? slot->Engine() : nullptr;
     };
-    p.settings = [source]() -> HZN_VisualizPhotoStruct& { return VisualizPhotoSettings(source); };
-    p.underEngineLock = [engine](const std::function<void()>& change) {
-        if (ChannelEngine* e = engine()) {
-            std::lock_guard<ChannelEngine> guard(*e);
-            change();
-        } else {
-            change();
-        }
-    };
+    p.engine = engine;
     p.renderViews = [&main] { main.RefreshVideoViews(); };
     p.resetAutoRange = [engine](bool raw) {
         if (ChannelEngine* e = engine()) {

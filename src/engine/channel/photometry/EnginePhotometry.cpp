@@ -16,6 +16,7 @@
 #include "engine/recorder/DataFile.h"
 #include "engine/recorder/DataFileReader.h"
 #include "engine/tracking/HZN_TrackingFunctionPhoto.h"
+#include "engine/tracking/HZN_VisualizStruct.h"
 
 namespace brennot {
 
@@ -275,6 +276,42 @@ void EnginePhotometry::ResetPhotometryRawRange()
 {
     auto guard = Guard();
     tracker_->ResetRawRange();
+}
+
+bool EnginePhotometry::GetPhotoView(bool HZN_VisualizPhotoStruct::*field) const
+{
+    auto guard = Guard();
+    return VisualizPhotoSettings(engine_.GetChannelIndex()).*field;
+}
+
+int EnginePhotometry::GetPhotoView(int HZN_VisualizPhotoStruct::*field) const
+{
+    auto guard = Guard();
+    return VisualizPhotoSettings(engine_.GetChannelIndex()).*field;
+}
+
+float EnginePhotometry::GetPhotoView(float HZN_VisualizPhotoStruct::*field) const
+{
+    auto guard = Guard();
+    return VisualizPhotoSettings(engine_.GetChannelIndex()).*field;
+}
+
+void EnginePhotometry::SetPhotoView(bool HZN_VisualizPhotoStruct::*field, bool value)
+{
+    auto guard = Guard();
+    VisualizPhotoSettings(engine_.GetChannelIndex()).*field = value;
+}
+
+void EnginePhotometry::SetPhotoView(int HZN_VisualizPhotoStruct::*field, int value)
+{
+    auto guard = Guard();
+    VisualizPhotoSettings(engine_.GetChannelIndex()).*field = value;
+}
+
+void EnginePhotometry::SetPhotoView(float HZN_VisualizPhotoStruct::*field, float value)
+{
+    auto guard = Guard();
+    VisualizPhotoSettings(engine_.GetChannelIndex()).*field = value;
 }
 
 void EnginePhotometry::RemovePhotometryChain(int n)

@@ -20,6 +20,7 @@ namespace brennot {
 
 class DataFileReader;
 class HZN_TrackingFunctionPhoto;
+class HZN_VisualizPhotoStruct;
 struct DataFileRecord;
 struct PhotometryFibreRegion;
 
@@ -52,6 +53,15 @@ public:
     void ResetPhotometryNormalizedRange();
     void ResetPhotometryRawRange();
     void RemovePhotometryChain(int n);
+    /// One value of the channel's photometry view settings (the heat maps,
+    /// the baselines, the graphs' y scaling: its HZN_VisualizPhotoStruct),
+    /// read or written under the engine lock.
+    bool GetPhotoView(bool HZN_VisualizPhotoStruct::*field) const;
+    int GetPhotoView(int HZN_VisualizPhotoStruct::*field) const;
+    float GetPhotoView(float HZN_VisualizPhotoStruct::*field) const;
+    void SetPhotoView(bool HZN_VisualizPhotoStruct::*field, bool value);
+    void SetPhotoView(int HZN_VisualizPhotoStruct::*field, int value);
+    void SetPhotoView(float HZN_VisualizPhotoStruct::*field, float value);
     /// The chain starts again; the photometry events on fibre n have no
     /// value until it is ready again.
     void RestartPhotometryChain(int n);

@@ -21,7 +21,9 @@
 #include "engine/recorder/DataFile.h"
 #include "engine/sources/CameraModels.h"
 #include "engine/sources/SourceChannel.h"
+#include "engine/tracking/HZN_TrackingFunctionPhoto.h"
 #include "engine/tracking/HZN_VisualizStruct.h"
+#include "settings/SettingRecord.h"
 #include "support/QtWait.h"
 #include "support/TempDir.h"
 #include "app/frame/ui/PhotoVisualPane.h"
@@ -391,6 +393,46 @@ TEST(PhotoGraphWindow, CheckBoxVisualisationItemAndSettingStayInStep)
     visual->show();
     ASSERT_TRUE(test::WaitUntilShown(*visual));
     EXPECT_TRUE(visual->Widget()->grab().toImage().save(ScreenshotPath("visualisation_window.png")));
+}
+
+// The visualisation window's rows go through their records to the engine,
+// and their side effects follow: the heat maps' data chosen starts its
+// automatic range again, hidden baselines leave the open raw graph, and the
+// heat maps shown or hidden make the data row editable or not.
+TEST(PhotoGraphWindow, TheVisualisationRowsReachTheEngineAndTheOpenGraph)
+{
+    PhotometryWindowRig rig;
+    ChannelEngine& engine = rig.SetUpPhotometrySource();
+    VisualizPhotoSettings(1).ResetPhotoVisualization();
+    rig.window.RouteCommand(33468);  // raw graph
+    rig.window.RouteCommand(33467);  // Photometry Visualizations of the 465 nm source
+    views::PhotoGraphPane* raw = rig.Pane(1040);
+    auto* visual = dynamic_cast<PhotoVisualPane*>(rig.window.FindPane(1051));
+    ASSERT_NE(raw, nullptr);
+    ASSERT_NE(visual, nullptr);
+    visual->EnsureWindow();
+    properties::PropGridModel& grid = visual->Window()->Grid();
+    for (std::uint32_t n = 1; n <= 40; ++n) rig.Feed(engine, n);
+    const auto rawRange = [&engine] {
+        const auto tracker = engine.Photometry().GetPhotometryTracker();
+        return std::pair{tracker->rawMin, tracker->rawMax};
+    };
+    ASSERT_GT(rawRange().second, 80.0f);  // the fibres' raw levels
+
+    grid.UserChooseEnum(properties::kVisualDataSource, 0);  // "Raw Data"
+    EXPECT_EQ(GetSetting(settings::setting::kPhotoHeatMapSource, engine), 0);
+    EXPECT_EQ(rawRange(), (std::pair{0.0f, 1.0f}));
+
+    const views::PlotModel& plot = raw->Graph().Plot();
+    ASSERT_EQ(plot.BaselineCount(), 4);
+    const properties::PropRect cell{0, 0, 200, 16};
+    grid.UserPress(properties::kVisualShowBaselines, 5, 5, cell);
+    EXPECT_EQ(GetSetting(settings::setting::kPhotoShowBaselines, engine), 0);
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(plot.Baseline(i)->visible) << i;
+
+    grid.UserPress(properties::kVisualShowHeatMaps, 5, 5, cell);
+    EXPECT_EQ(GetSetting(settings::setting::kPhotoShowHeatMaps, engine), 0);
+    EXPECT_TRUE(grid.Find(properties::kVisualDataSource)->IsReadOnly());
 }
 
 }  // namespace
