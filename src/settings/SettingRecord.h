@@ -21,7 +21,10 @@
 //
 // How to declare a new setting:
 //   1. Add `extern const SettingRecord kName;` to namespace `setting` below
-//      and define it in SettingRecord.cpp with designated initialisers: only
+//      and define it with designated initialisers in the definitions of its
+//      window (SettingRecordsTracker.cpp, SettingRecordsSource.cpp,
+//      SettingRecordsPhotometry.cpp, or SettingRecordsProgram.cpp for Global
+//      Config and the program's own values): only
 //      the parts it has (a setting no window shows leaves `window` kNone; a
 //      count the files carry but nothing sets leaves `set` null).
 //   2. Add it to the list of AllSettings() in SettingRecord.cpp.
