@@ -372,9 +372,10 @@ void PhotoGraph::SetAutoYScale(bool on)
 void PhotoGraph::OnAutoYCheck(bool on)
 {
     if (ChannelEngine* e = Engine()) {
+        // The same setting as the visualisation window's auto-y row.
+        e->Photometry().SetPhotoView(
+            IsRawGraph() ? &HZN_VisualizPhotoStruct::autoRawRange : &HZN_VisualizPhotoStruct::autoNormalisedRange, on);
         std::lock_guard<ChannelEngine> guard(*e);
-        HZN_VisualizPhotoStruct& v = VisualizPhotoSettings(source_);
-        (IsRawGraph() ? v.autoRawRange : v.autoNormalisedRange) = on;
         SetAutoYScale(on);
     } else {
         SetAutoYScale(on);
