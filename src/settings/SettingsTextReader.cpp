@@ -546,6 +546,7 @@ bool SettingsTextReader::ReadCommonSection(int id)
         if (older) first.push_back(&setting::kConnect3DPoints);
         first.push_back(&setting::kDataSource2D);
         std::vector<std::pair<const SettingRecord*, int>> read;
+        read.reserve(first.size() + 4);
         for (const SettingRecord* s : first) read.emplace_back(s, Int());
         const double threshold = Double(), precise = Double();
         if (!older) {
