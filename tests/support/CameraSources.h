@@ -12,6 +12,7 @@
 #include "engine/channel/EngineConstants.h"
 #include "engine/channel/EngineContext.h"
 #include "engine/sources/CameraList.h"
+#include "engine/sources/CameraModels.h"
 #include "engine/sources/FrameHandOff.h"
 #include "engine/sources/SimulatedCameraBackend.h"
 #include "engine/sources/SourceChannel.h"
@@ -33,6 +34,15 @@ inline SimulatedCamera::Description SimulatedGenICamCamera(std::string model, st
     d.maxWidth = maxWidth;
     d.maxHeight = maxHeight;
     return d;
+}
+
+/// The photometry installation's simulated cameras: the behaviour camera,
+/// the 465/410 nm camera shared by sources 1 and 3, the 560 nm one.
+inline void AddPhotometryRigCameras(SimulatedCameraBackend& cameras)
+{
+    cameras.AddCamera({std::string(kFireflyMvMono), 1, 30});
+    cameras.AddCamera({std::string(kGrasshopper3), 2, 60, 0, true});
+    cameras.AddCamera({std::string(kGrasshopper3), 3, 30});
 }
 
 /// A camera bus with the program's source set-up around it. Members are

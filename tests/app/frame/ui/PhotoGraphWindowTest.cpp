@@ -24,6 +24,7 @@
 #include "engine/tracking/HZN_TrackingFunctionPhoto.h"
 #include "engine/tracking/HZN_VisualizStruct.h"
 #include "settings/SettingRecord.h"
+#include "support/CameraSources.h"
 #include "support/QtWait.h"
 #include "support/TempDir.h"
 #include "app/frame/ui/PhotoVisualPane.h"
@@ -196,9 +197,7 @@ TEST(PhotoGraphWindow, TheSimulatedPhotometryRigFillsSourceOnesGraphsLive)
     o.simulatedTriggerBox = true;
     o.photometryMode = true;
     AppContext app(o);
-    app.simulatedCameras.AddCamera({std::string(kFireflyMvMono), 1, 30});
-    app.simulatedCameras.AddCamera({std::string(kGrasshopper3), 2, 60, 0, true});
-    app.simulatedCameras.AddCamera({std::string(kGrasshopper3), 3, 30});
+    test::AddPhotometryRigCameras(app.simulatedCameras);
     MainWindow window(app);
     window.SetMessageBoxesShown(false);
     window.Start();

@@ -36,6 +36,7 @@
 #include "engine/video/AviWriter.h"
 #include "engine/video/DynValuesHeader.h"
 #include "support/AssembledProgram.h"
+#include "support/CameraSources.h"
 #include "support/QtWait.h"
 #include "support/TempDir.h"
 #include "views/PlotModel.h"
@@ -751,11 +752,7 @@ TEST(SourceWindow, PhotometryLedsAreTheBoxsInTheSettingsFilesAndTheirRow)
     test::TempDir dir{"brennot-photo-leds"};
     AppOptions o = test::UserOptions(dir.path());
     o.photometryMode = true;
-    test::AssembledProgram program(o, [](AppContext& app) {
-        app.simulatedCameras.AddCamera({std::string(kFireflyMvMono), 1, 30});
-        app.simulatedCameras.AddCamera({std::string(kGrasshopper3), 2, 60, 0, true});
-        app.simulatedCameras.AddCamera({std::string(kGrasshopper3), 3, 30});
-    });
+    test::AssembledProgram program(o, [](AppContext& app) { test::AddPhotometryRigCameras(app.simulatedCameras); });
     ASSERT_TRUE(program.Assembled());
     AppContext& app = program.App();
     MainWindow& window = program.Window();
@@ -820,11 +817,7 @@ TEST(SourceWindow, APhotometryFileSourcesLedRowKeepsItsCurrentInTheBoxAndTheFile
     test::TempDir dir{"brennot-photo-file-led"};
     AppOptions o = test::UserOptions(dir.path());
     o.photometryMode = true;
-    test::AssembledProgram program(o, [](AppContext& app) {
-        app.simulatedCameras.AddCamera({std::string(kFireflyMvMono), 1, 30});
-        app.simulatedCameras.AddCamera({std::string(kGrasshopper3), 2, 60, 0, true});
-        app.simulatedCameras.AddCamera({std::string(kGrasshopper3), 3, 30});
-    });
+    test::AssembledProgram program(o, [](AppContext& app) { test::AddPhotometryRigCameras(app.simulatedCameras); });
     ASSERT_TRUE(program.Assembled());
     AppContext& app = program.App();
     MainWindow& window = program.Window();

@@ -48,6 +48,16 @@ bool WaitFor(Condition condition)
     return test::WaitUntil(condition, 60000);
 }
 
+// A live simulated camera triggered by the simulated box, in `folder`.
+AppOptions LiveCameraOptions(const std::filesystem::path& folder)
+{
+    AppOptions options;
+    options.configFolder = folder;
+    options.simulatedCamera = true;
+    options.simulatedTriggerBox = true;  // the camera runs triggered by the box
+    return options;
+}
+
 // Source 1's tracking pane, opened afresh in an experiment whose settings may
 // be edited; null when it does not open.
 properties::PropPaneTracker* OpenTrackerPane(MainWindow& window)
@@ -62,11 +72,7 @@ properties::PropPaneTracker* OpenTrackerPane(MainWindow& window)
 TEST(TrackerPane, ShowsTheContourItemsCapturesABackgroundAndFollowsTheLedCommand)
 {
     test::TempDir dir{"brennot-tracker"};
-    AppOptions options;
-    options.configFolder = dir.path();
-    options.simulatedCamera = true;
-    options.simulatedTriggerBox = true;  // the camera runs triggered by the box
-    test::AssembledProgram program(options);
+    test::AssembledProgram program(LiveCameraOptions(dir.path()));
     ASSERT_TRUE(program.Assembled()) << program.BoxMessages();
     AppContext& app = program.App();
     MainWindow& window = program.Window();
@@ -416,11 +422,7 @@ TEST(TrackerPane, AnObjectTickedInThePaneIsTrackedAndIsThe3DViewsPoint)
 TEST(TrackerPane, ASendButtonPressedInThePaneSendsTheCoordinates)
 {
     test::TempDir dir{"brennot-tracker-send"};
-    AppOptions options;
-    options.configFolder = dir.path();
-    options.simulatedCamera = true;
-    options.simulatedTriggerBox = true;  // the camera runs triggered by the box
-    test::AssembledProgram program(options);
+    test::AssembledProgram program(LiveCameraOptions(dir.path()));
     ASSERT_TRUE(program.Assembled()) << program.BoxMessages();
     AppContext& app = program.App();
     MainWindow& window = program.Window();
