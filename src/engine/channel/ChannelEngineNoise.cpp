@@ -13,6 +13,9 @@ namespace {
 constexpr int kNoiseWindowFrames = 32;
 constexpr int kSampleColumnStep = 4;
 constexpr int kSampleRowStep = 5;
+// How many sampled rows ahead the gathering fetches: measured on 640 x 480
+// colour H.264, two halve the gathering's time, more gain nothing.
+constexpr int kFetchRowsAhead = 2;
 std::size_t Bytes(int n) { return n > 0 ? static_cast<std::size_t>(n) : 0; }
 }  // namespace
 
@@ -62,12 +65,15 @@ void ChannelEngine::MeasureImageNoise()
     } else {
         // A colour frame the reader holds: its sampled pixels gathered from
         // it unconverted, row by row, and converted when the measure is
-        // worked out (the whole frame made when the reader cannot).
+        // worked out (the whole frame made when the reader cannot). Another
+        // thread decoded the frame, so its rows come from memory: the
+        // reader fetches the lines of the row two on meanwhile.
         bool sampled = files_.HoldsColourFrame();
         FileFrameReader::GatheredToBgr toBgr = nullptr;
         for (std::size_t done = 0, row = 0; sampled && done < noiseSamples_; ++row) {
             const std::size_t n = std::min(columns, noiseSamples_ - done);
-            sampled = files_.GatherColourRow(kSampleRowStep * static_cast<int>(row), n, to + 3 * done, toBgr);
+            const int y = kSampleRowStep * static_cast<int>(row);
+            sampled = files_.GatherColourRow(y, n, to + 3 * done, toBgr, y + kFetchRowsAhead * kSampleRowStep);
             done += n;
         }
         if (sampled) noiseSlotToBgr_[slot] = toBgr;

@@ -130,13 +130,15 @@ public:
     /// count bytes, which copying takes a fraction of the time of
     /// converting); `toBgr` is given the function that makes of them the
     /// bytes ReadFrameBgrx gives those pixels. False when no colour frame is
-    /// held.
-    virtual bool GatherHeldRow(int row, std::size_t count, std::uint8_t* out, GatheredToBgr& toBgr)
+    /// held. Row `fetchRow`, which the caller gathers soon after, may be
+    /// fetched into the cache meanwhile (-1: none).
+    virtual bool GatherHeldRow(int row, std::size_t count, std::uint8_t* out, GatheredToBgr& toBgr, int fetchRow)
     {
         (void)row;
         (void)count;
         (void)out;
         (void)toBgr;
+        (void)fetchRow;
         return false;
     }
     /// Decoder threads: 1 decodes on the caller's thread, 0 lets the decoder

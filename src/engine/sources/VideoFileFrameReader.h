@@ -39,10 +39,10 @@ public:
     bool ReadFrameHeld(int index, std::uint8_t* bgrx, std::size_t rowBytes, GreyFrame& grey, bool& colourHeld) override;
     bool ConvertHeldFrame(std::uint8_t* bgrx, std::size_t rowBytes) override;
     bool ConvertHeldArea(std::uint8_t* bgrx, std::size_t rowBytes, int x, int y, int width, int height) override;
-    bool GatherHeldRow(int row, std::size_t count, std::uint8_t* out, GatheredToBgr& toBgr) override
+    bool GatherHeldRow(int row, std::size_t count, std::uint8_t* out, GatheredToBgr& toBgr, int fetchRow) override
     {
         toBgr = &video::PictureConverter::SamplesToBgr;
-        return reader_->GatherHeldRow(row, count, out);
+        return reader_->GatherHeldRow(row, count, out, fetchRow);
     }
     void SetDecoderThreads(int threads) override;
     void SetReadAhead(bool on) override;

@@ -455,12 +455,12 @@ bool PictureConverter::ConvertArea(const AVFrame& picture, int x, int y, int wid
     return true;
 }
 
-bool PictureConverter::GatherRow(const AVFrame& picture, int row, std::size_t count, std::uint8_t* out)
+bool PictureConverter::GatherRow(const AVFrame& picture, int row, std::size_t count, std::uint8_t* out, int fetchRow)
 {
     if (row < 0 || row >= picture.height || out == nullptr || !ConvertsByArea(picture)) return false;
     const YuvPlanes planes{picture.data[0],     picture.data[1],     picture.data[2],
                            picture.linesize[0], picture.linesize[1], picture.linesize[2]};
-    GatherYuv420RowSamples(planes, picture.width, picture.height, row, count, out, FastestKernelForm());
+    GatherYuv420RowSamples(planes, picture.width, picture.height, row, count, out, FastestKernelForm(), fetchRow);
     return true;
 }
 

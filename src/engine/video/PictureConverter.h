@@ -101,8 +101,9 @@ public:
     /// of them at most, gathered unconverted into `out` (GatherYuv420RowSamples:
     /// 3 x count bytes); SamplesToBgr gives the B, G, R bytes Convert gives
     /// those pixels. False when ConvertsByArea is not true or the row lies
-    /// outside the picture.
-    bool GatherRow(const AVFrame& picture, int row, std::size_t count, std::uint8_t* out);
+    /// outside the picture. Row `fetchRow`, gathered soon after, is fetched
+    /// into the cache meanwhile (-1: none).
+    bool GatherRow(const AVFrame& picture, int row, std::size_t count, std::uint8_t* out, int fetchRow = -1);
     /// The B, G, R bytes, three a pixel into `bgr`, of `count` pixels whose
     /// samples GatherRow gathered.
     static void SamplesToBgr(const std::uint8_t* gathered, std::size_t count, std::uint8_t* bgr);

@@ -476,9 +476,9 @@ bool VideoFileReader::ConvertHeld(std::span<std::uint8_t> frame)
     return frame.size() >= FrameBytes() && converter_.Convert(*held_, PixelLayout::kBgrx32, frame);
 }
 
-bool VideoFileReader::GatherHeldRow(int row, std::size_t count, std::uint8_t* out)
+bool VideoFileReader::GatherHeldRow(int row, std::size_t count, std::uint8_t* out, int fetchRow)
 {
-    return HoldsColourPicture() && converter_.GatherRow(*held_, row, count, out);
+    return HoldsColourPicture() && converter_.GatherRow(*held_, row, count, out, fetchRow);
 }
 
 bool VideoFileReader::ConvertHeldArea(std::span<std::uint8_t> frame, int x, int y, int width, int height)

@@ -148,8 +148,9 @@ public:
     /// The samples of pixels 0, 4, 8, ... of row `row` of the colour picture
     /// held, `count` of them at most, unconverted into `out`
     /// (PictureConverter::GatherRow, whose SamplesToBgr gives their B, G, R
-    /// bytes); false when none is held.
-    bool GatherHeldRow(int row, std::size_t count, std::uint8_t* out);
+    /// bytes); false when none is held. Row `fetchRow`, gathered soon
+    /// after, is fetched into the cache meanwhile (-1: none).
+    bool GatherHeldRow(int row, std::size_t count, std::uint8_t* out, int fetchRow = -1);
     /// Layout of the frames the Decode calls give (Bgr24 until set).
     void SetPixelLayout(PixelLayout layout) { layout_ = layout; }
     PixelLayout GetPixelLayout() const { return layout_; }

@@ -492,9 +492,21 @@ int ConvertYuv420ToBgr0(const YuvPlanes& in, int width, int height, std::uint8_t
 }
 
 void GatherYuv420RowSamples(const YuvPlanes& in, int width, int height, int row, std::size_t count, std::uint8_t* out,
-                            KernelForm form)
+                            KernelForm form, int fetchRow)
 {
     if (width <= 0 || row < 0 || row >= height || out == nullptr || !KernelFormRuns(form)) return;
+    if (fetchRow >= 0 && fetchRow < height) {
+        // Cache lines of 64 bytes; a prefetch never faults and changes no byte.
+        const std::ptrdiff_t r = fetchRow;
+        const std::uint8_t* fy = in.y + r * in.yStride;
+        const std::uint8_t* fu = in.u + r / 2 * in.uStride;
+        const std::uint8_t* fv = in.v + r / 2 * in.vStride;
+        for (int x = 0; x < width; x += 64) __builtin_prefetch(fy + x);
+        for (int x = 0; x < (width + 1) / 2; x += 64) {
+            __builtin_prefetch(fu + x);
+            __builtin_prefetch(fv + x);
+        }
+    }
     count = std::min(count, static_cast<std::size_t>((width + 3) / 4));
     const std::uint8_t* y = in.y + static_cast<std::ptrdiff_t>(row) * in.yStride;
     const std::uint8_t* u = in.u + static_cast<std::ptrdiff_t>(row / 2) * in.uStride;

@@ -71,9 +71,12 @@ int ConvertYuv420ToBgr0(const YuvPlanes& in, int width, int height, std::uint8_t
 /// bytes, then as many U and as many V bytes, into `out` (3 x count bytes),
 /// copied and not converted, which takes a fraction of the time.
 /// Yuv420SamplesToBgr converts them when their colours are wanted. Does
-/// nothing for a row outside the picture or a form not available.
+/// nothing for a row outside the picture or a form not available. The
+/// picture's bytes are seldom in this core's cache (another thread decoded
+/// them): the lines of row `fetchRow`, one the caller gathers soon after,
+/// are asked for meanwhile (none when it lies outside the picture).
 void GatherYuv420RowSamples(const YuvPlanes& in, int width, int height, int row, std::size_t count, std::uint8_t* out,
-                            KernelForm form);
+                            KernelForm form, int fetchRow = -1);
 /// The B, G, R bytes, three a pixel back to back into `out`, of the `count`
 /// pixels whose samples GatherYuv420RowSamples gathered into `gathered`: the
 /// bytes ConvertYuv420ToBgr0 gives those pixels.

@@ -1499,11 +1499,12 @@ TEST(VideoFileReaderTest, ColourPicturesHeldConvertAreaByAreaToTheirDecodedBytes
                     }
             }
             // Every fourth pixel of a row, as the noise measure samples it:
-            // gathered, then converted.
+            // gathered (a later row fetched meanwhile, past the picture for
+            // the last), then converted.
             for (const int y : {0, 7, 120, h - 1}) {
                 for (const std::size_t count : {std::size_t{(w + 3) / 4}, std::size_t{20}}) {
                     std::vector<std::uint8_t> gathered(3 * count + 1, 0xAB);
-                    ASSERT_TRUE(holding.GatherHeldRow(y, count, gathered.data()));
+                    ASSERT_TRUE(holding.GatherHeldRow(y, count, gathered.data(), y + 10));
                     EXPECT_EQ(gathered[3 * count], 0xAB) << "gathered past sample " << count;
                     std::vector<std::uint8_t> samples(3 * ((w + 3) / 4) + 1, 0xAB);
                     PictureConverter::SamplesToBgr(gathered.data(), count, samples.data());

@@ -363,10 +363,11 @@ void EngineFiles::EnsureColourArea(int x, int y, int width, int height)
         EnsureColourFrame();
 }
 
-bool EngineFiles::GatherColourRow(int row, std::size_t count, std::uint8_t* out, FileFrameReader::GatheredToBgr& toBgr)
+bool EngineFiles::GatherColourRow(int row, std::size_t count, std::uint8_t* out, FileFrameReader::GatheredToBgr& toBgr,
+                                  int fetchRow)
 {
     BRENNOT_ASSERT_HELD(lock_);
-    return colourHeld_ && reader_ && reader_->GatherHeldRow(row, count, out, toBgr);
+    return colourHeld_ && reader_ && reader_->GatherHeldRow(row, count, out, toBgr, fetchRow);
 }
 
 void EngineFiles::EnsureColourFrame()

@@ -190,7 +190,8 @@ public:
     /// count bytes), and in `toBgr` what makes their B, G, R bytes
     /// (FileFrameReader::GatherHeldRow); false when none is held or the
     /// reader cannot.
-    bool GatherColourRow(int row, std::size_t count, std::uint8_t* out, FileFrameReader::GatheredToBgr& toBgr);
+    bool GatherColourRow(int row, std::size_t count, std::uint8_t* out, FileFrameReader::GatheredToBgr& toBgr,
+                         int fetchRow);
     /// The frame decoded last into the working frame, when it was kept grey
     /// or held in colour.
     void EnsureColourFrame();

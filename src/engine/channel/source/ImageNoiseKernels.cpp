@@ -120,9 +120,18 @@ void GatherGreyNoiseValues(const std::uint8_t* first, std::size_t rowStep, std::
                            std::uint8_t* out)
 {
     if (perRow == 0) return;
+    // The frame is seldom in this core's cache (a decoder's thread wrote
+    // it): the lines of the row two on are asked for while this one is read.
+    constexpr std::size_t kFetchAhead = 2;
+    const std::size_t rows = (samples + perRow - 1) / perRow;
     for (std::size_t done = 0, r = 0; done < samples; ++r) {
         const std::uint8_t* row = first + r * rowStep;
         const std::size_t n = std::min(perRow, samples - done);
+        if (r + kFetchAhead < rows) {
+            const std::uint8_t* ahead = first + (r + kFetchAhead) * rowStep;
+            const std::size_t span = 4 * (std::min(perRow, samples - (r + kFetchAhead) * perRow) - 1) + 1;
+            for (std::size_t b = 0; b < span; b += 64) __builtin_prefetch(ahead + b);
+        }
         std::uint8_t* to = out + done;
         std::size_t k = 0;
 #if defined(__SSE2__)
