@@ -61,6 +61,16 @@ const SettingRecord* SourceSetting(PropItemId id, std::span<const SettingRecord*
     return nullptr;
 }
 
+/// A label the engine burns into the frames: the time code (and its frame
+/// number), the file name and the Nth-frame tag.
+bool IsLabelSetting(const SettingRecord& s)
+{
+    for (const SettingRecord* label : {&kTimecodeShown, &kTimecodeCorner, &kTimecodeFormat, &kShowFrameNumber,
+                                       &kFileNameShown, &kFileNameCorner, &kSyncTagShown, &kSyncTagCorner})
+        if (&s == label) return true;
+    return false;
+}
+
 /// The camera setting whose row is `id`, or null.
 const SettingRecord* CameraSetting(PropItemId id)
 {
@@ -760,6 +770,9 @@ bool SourceWindow::ApplySetting(PropItem& item, const SettingRecord& setting)
         SetSettingColour(setting, *engine, rgb);
     else
         SetSetting(setting, *engine, SettingValueOf(item, setting, SliderValue::kRounded));
+    // A recording's frame shows its labels as it was processed: it is
+    // processed (and drawn) again with the changed one.
+    if (IsLabelSetting(setting)) engine->Files().RequestFrameReprocess();
     const bool on = GetSetting(setting, *engine) != 0;
     if (&setting == &kRecordTrackingCoords) SetVisible(kCoordsFileType.item, on);
     if (&setting == &kTimecodeShown) SetEnabled(kShowFrameNumber.item, on);
@@ -798,6 +811,7 @@ void SourceWindow::CopyOutputToTrackingSources(const SettingRecord& setting)
             std::lock_guard<ChannelEngine> lock(*e);
             SetSetting(setting, *e, value);
             if (colour) SetSettingColour(setting, *e, rgb);
+            if (IsLabelSetting(setting)) e->Files().RequestFrameReprocess();
         }
         ports_.SaveRecord(setting.binaryRecord, s);
         ports_.RefreshSourceWindow(s);

@@ -30,6 +30,7 @@
 #include "experiments/ExperimentFiles.h"
 #include "platform/FileOps.h"
 #include "settings/BinarySettingsWriter.h"
+#include "settings/SettingRecord.h"
 #include "support/AssembledProgram.h"
 #include "support/FirstExperiment.h"
 #include "support/ProgramRecordingFile.h"
@@ -302,6 +303,32 @@ TEST(FilePlaybackClose, CloseVideoFilesEmptiesTheSourceWindow)
     EXPECT_FALSE(name->IsButtonEnabled(2));
     rig.SourceWindow().Grid().UserClickButton(properties::kSrcFileName, 2);
     EXPECT_EQ(rig.program.Logged("C109"), 1) << rig.Dump();
+}
+
+// A label changed in the Source window has the frame of a recording, which
+// carries its labels as it was processed, processed again; another file's
+// frame stays as it was.
+TEST(FilePlaybackLabels, ALabelChangedInTheSourceWindowHasARecordingsFrameProcessedAgain)
+{
+    for (const Video& video : {kVideos[2], kVideos[1]}) {
+        SCOPED_TRACE(video.name);
+        PlayRig rig;
+        ASSERT_NO_FATAL_FAILURE(rig.MakeExperiment());
+        test::MovingDisc scene;
+        scene.frames = 5;
+        const std::filesystem::path file = rig.dir.path() / video.file;
+        ASSERT_EQ(video.make(rig, file, scene), "");
+        ASSERT_NO_FATAL_FAILURE(rig.Open(file));
+        ASSERT_TRUE(test::WaitUntil([&] { return rig.Look(scene).frame == 0; })) << rig.Dump();
+        ASSERT_TRUE(test::WaitUntil([&] {
+            std::lock_guard<ChannelEngine> guard(rig.Engine());
+            return rig.Engine().Files().LastFrame() == 0;
+        }));
+        rig.SourceWindow().Grid().UserChooseEnum(settings::setting::kTimecodeCorner.item, 3);
+        std::lock_guard<ChannelEngine> guard(rig.Engine());
+        EXPECT_EQ(rig.Engine().Display().GetTimecodeLocation(), 3);
+        EXPECT_EQ(rig.Engine().Files().LastFrame(), video.recorded ? -1 : 0);
+    }
 }
 
 }  // namespace
