@@ -1,5 +1,7 @@
 #include "engine/video/Yuv420Kernel.h"
 
+#include "engine/video/ByteGatherSse2.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -232,19 +234,12 @@ void RowPairSse2(const RowPair& p, int width, const Yuv420Coefficients& c, const
 std::size_t GatherRowStepsSse2(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v, int width,
                                std::size_t count, std::uint8_t* out)
 {
-    const __m128i lowByte32 = _mm_set1_epi32(0xff);
     const __m128i lowByte16 = _mm_set1_epi16(0xff);
     std::size_t s = 0;
     for (; s + 16 <= count && 4 * s + 64 <= static_cast<std::size_t>(width) &&
            2 * s + 32 <= static_cast<std::size_t>((width + 1) / 2);
          s += 16) {
-        const auto* q = reinterpret_cast<const __m128i*>(y + 4 * s);
-        const __m128i a = _mm_and_si128(_mm_loadu_si128(q), lowByte32);
-        const __m128i b = _mm_and_si128(_mm_loadu_si128(q + 1), lowByte32);
-        const __m128i c = _mm_and_si128(_mm_loadu_si128(q + 2), lowByte32);
-        const __m128i d = _mm_and_si128(_mm_loadu_si128(q + 3), lowByte32);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + s),
-                         _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + s), EveryFourthByteSse2(y + 4 * s));
         // The even bytes of 32 chroma bytes.
         const auto even = [&](const std::uint8_t* p, std::uint8_t* to) {
             const auto* r = reinterpret_cast<const __m128i*>(p);

@@ -2,6 +2,8 @@
 
 #include "engine/channel/source/ImageNoiseKernels.h"
 
+#include "engine/video/ByteGatherSse2.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -135,18 +137,9 @@ void GatherGreyNoiseValues(const std::uint8_t* first, std::size_t rowStep, std::
         std::uint8_t* to = out + done;
         std::size_t k = 0;
 #if defined(__SSE2__)
-        // Sixteen values from 64 bytes, the low byte of each 32-bit word,
-        // none read past the row's last sample.
-        const __m128i low = _mm_set1_epi32(0xff);
-        for (; k + 17 <= n; k += 16) {
-            const auto* p = reinterpret_cast<const __m128i*>(row + 4 * k);
-            const __m128i a = _mm_and_si128(_mm_loadu_si128(p), low);
-            const __m128i b = _mm_and_si128(_mm_loadu_si128(p + 1), low);
-            const __m128i c = _mm_and_si128(_mm_loadu_si128(p + 2), low);
-            const __m128i d = _mm_and_si128(_mm_loadu_si128(p + 3), low);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k),
-                             _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d)));
-        }
+        // Sixteen values from 64 bytes, none read past the row's last sample.
+        for (; k + 17 <= n; k += 16)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), video::EveryFourthByteSse2(row + 4 * k));
 #endif
         for (; k < n; ++k) to[k] = row[4 * k];
         done += n;
