@@ -310,16 +310,15 @@ void EngineFiles::ApplyFileTones()
         engine_.Recording().ConvertToRecorderFrame();
         return;
     }
-    const auto tablesAccess = engine_.GetToneTables();
-    const ToneTables& tables = *tablesAccess;
     const int bRow = ToneTables::RowForSetting(Brightness());
     const int cRow = ToneTables::RowForSetting(Contrast());
     if (bRow != ToneTables::kIdentityRow && cRow != ToneTables::kIdentityRow) {
-        ApplyWorkingTone(engine_, ToneTables::Compose(tables.Brightness(bRow), tables.Contrast(cRow)));
-    } else if (bRow != ToneTables::kIdentityRow) {
-        ApplyWorkingTone(engine_, tables.Brightness(bRow));
-    } else if (cRow != ToneTables::kIdentityRow) {
-        ApplyWorkingTone(engine_, tables.Contrast(cRow));
+        const auto tables = engine_.GetToneTables();
+        ApplyWorkingTone(engine_, ToneTables::Compose(tables->Brightness(bRow), tables->Contrast(cRow)));
+    } else {
+        // One of them at most differs from 1.0; the other passes nothing.
+        ApplyFileBrightness();
+        ApplyFileContrast();
     }
     engine_.Recording().ConvertToRecorderFrame();
 }

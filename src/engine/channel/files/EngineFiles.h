@@ -79,7 +79,8 @@ public:
     void SetFileContrast(float value);
     /// Pass the decoded file frame (held in the working frame) through the
     /// brightness or the contrast row of the file setting; 1.0 leaves it as it
-    /// is. Playback applies both in one pass as it decodes.
+    /// is. A stopped file's frame takes the one that differs from 1.0, or both
+    /// in one pass through the composed row (ApplyFileTones).
     void ApplyFileBrightness();
     void ApplyFileContrast();
 
@@ -115,9 +116,10 @@ public:
     /// The same, keeping the position and the shared playback frame.
     void ResetFilePlaybackSettings();
     /// Playback speed shared by all file sources: 0-4 play at 1, 2, 4, 8 or
-    /// 16 times the file's rate, 5 at 200 frames per second. Setting it
-    /// asks for a redraw; ApplyPlaybackSpeed makes it this source's rate.
-    /// Read without the lock.
+    /// 16 times the file's rate, 5 at 200 frames per second (the program's
+    /// value is the file play speed setting, which holds it in the shared
+    /// context too); ApplyPlaybackSpeed makes it this source's rate. Read
+    /// without the lock.
     void SetPlaybackSpeed(int speed);
     int GetPlaybackSpeed() const;
     void ApplyPlaybackSpeed();
