@@ -19,6 +19,7 @@
 #include "engine/channel/EngineContext.h"
 #include "engine/channel/outputs/TriggerBoxInterface.h"
 #include "engine/design/HZN_Arena.h"
+#include "engine/events/EventFactory.h"
 #include "engine/sources/SourceChannels.h"
 #include "platform/BinaryIO.h"
 #include "platform/CLocale.h"
@@ -686,7 +687,7 @@ void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
         ev.animate = r.U8() != 0;
         ev.useAvgCentGrav = r.U8() != 0;
         if (!ctx_.IsTriggerBoxOpen()) ev.outputLine = -1;
-        ev.shortName = formatC("EV%d.%d", s + 1, ev.number + 1);
+        ev.shortName = events::TrackEventShortName(s, ev.number);
         if (ChannelEngine* e = ctx_.Engine(s); e && ev.target == 2) {
             const EngineCalibration& c = e->Calibration();
             ev.speedThreshold = ev.value * (c.IsUseCalibration() ? c.GetCalibUnitsPerPixel() : 1.0);

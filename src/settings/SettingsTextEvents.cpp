@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "engine/channel/ChannelEngine.h"
+#include "engine/events/EventFactory.h"
 #include "platform/CLocale.h"
 #include "settings/SettingsEngineElements.h"
 #include "settings/SettingsSections.h"
@@ -132,7 +133,7 @@ void SettingsTextReader::ReadTrackEvent(int id)
     std::lock_guard<ChannelEngine> lock(*e);
     if (ev.target == 2) ev.speedThreshold = ev.value * CalibrationFactor(*e);
     if (timeInSeconds) ev.timeThreshold = FramesFromSeconds(thresholdSeconds, e->Source().GetFrameRate());
-    ev.shortName = formatC("EV%d.%d", currentSource_ + 1, ev.number + 1);
+    ev.shortName = events::TrackEventShortName(currentSource_, ev.number);
     if (!ctx_.IsTriggerBoxOpen()) ev.outputLine = -1;
     r->events.push_back(ev);
 }

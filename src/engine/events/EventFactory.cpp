@@ -71,7 +71,13 @@ SequenceNames ZoneSequenceNames(int sourceIndex, int n)
             format1("Sequence %d", n)};
 }
 
-std::string TrackEventShortName(int sourceIndex, int n) { return format2("EV%d.%d", sourceIndex + 1, n); }
+std::string TrackEventShortName(int sourceIndex, int number)
+{
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "EV%lld.%lld", static_cast<long long>(sourceIndex) + 1,
+                  static_cast<long long>(number) + 1);
+    return buf;
+}
 
 void UnpackEventColor(std::int32_t color, std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue)
 {

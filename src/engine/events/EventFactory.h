@@ -49,8 +49,9 @@ struct SequenceNames {
     std::string name, shortName, label;
 };
 SequenceNames ZoneSequenceNames(int sourceIndex, int n);
-/// The short name of a renumbered event, "EVs.n".
-std::string TrackEventShortName(int sourceIndex, int n);
+/// The short name "EVs.n" of the source's event `number` (n = number + 1,
+/// worked out in 64 bits: a number read from a file may be the largest int).
+std::string TrackEventShortName(int sourceIndex, int number);
 
 /// A random colour at least 6 away, in some channel, from each given one.
 /// `colors` are packed red | green << 8 | blue << 16.

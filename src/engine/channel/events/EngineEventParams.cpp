@@ -154,7 +154,7 @@ void EngineEventParams::SetEventNumber(int i, int number)
 
     if (auto e = engine_.Events().GetEvent(i)) {
         e->number = number;
-        e->shortName = events::TrackEventShortName(engine_.GetChannelIndex(), number + 1);
+        e->shortName = events::TrackEventShortName(engine_.GetChannelIndex(), number);
     }
 }
 std::string EngineEventParams::GetEventName(int i) const
