@@ -137,7 +137,10 @@ void SettingsTextReader::ApplyFrameRate(int source, int& rate)
     SourceChannel* slot = ctx_.Slot(source);
     ChannelEngine* e = slot ? slot->Engine() : nullptr;
     if (!e) return;
-    if (e->Files().IsFileOpen()) e->Files().SetFilePlayState(0);
+    // A playing file pauses while its settings change; a stopped or paused
+    // one stays as it is, in step with the frame's playback clock.
+    if (e->Files().IsFileOpen() && e->Files().GetFilePlayState() == kPlayPlaying)
+        e->Files().SetFilePlayState(kPlayPaused);
     if (rate <= 0) return;
     if (rate > setting::kCameraFrameRate.maximum) {
         Note(formatC("the frame rate %d is out of range and was passed over", rate));

@@ -11,6 +11,7 @@
 
 #include "app/frame/FrameCore.h"
 #include "app/frame/AppContext.h"
+#include "app/frame/FramePlayback.h"
 #include "engine/channel/ChannelEngine.h"
 #include "engine/channel/EngineConstants.h"
 #include "engine/events/HZN_TrackEvent.h"
@@ -340,6 +341,8 @@ bool FrameSettingsFiles::LoadSettingsAndRefresh(const std::filesystem::path& pat
     const std::vector<std::uint8_t> before = settings::BuildBinarySettings(core_.Settings());
     const std::string beforeText = settings::BuildTextSettings(core_.Settings());
     const TrackingType modeBefore = app_.control.GetTrackingMode();
+    // Files playing pause, their clock with them, while their settings change.
+    if (core_.Playback().State() == PlaybackClock::kPlaying) core_.Playback().OnFilePause();
     CaptureHeld held(core_);
     LoadOutcome r;
     const bool threeDWritten = core_.Begin3DSettingsRead();

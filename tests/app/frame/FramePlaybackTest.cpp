@@ -20,6 +20,7 @@
 #include "engine/video/AviWriter.h"
 #include "engine/video/DynValuesHeader.h"
 #include "settings/StructSetSettingsBuilder.h"
+#include "settings/TextSettingsWriter.h"
 #include "support/ProgramRecordingFile.h"
 #include "support/TempDir.h"
 #include "support/WaitUntil.h"
@@ -192,6 +193,54 @@ TEST(FramePlayback, FilesBelowTwentyOneFramesASecondTickAtTheirOwnPeriod)
     // 10 frames a second: a frame every 100 ms, not one every 50 ms.
     EXPECT_EQ(rig.core.Playback().Period(), std::chrono::milliseconds(100));
     EXPECT_TRUE(rig.core.Playback().Clock().Running());
+}
+
+}  // namespace
+}  // namespace brennot::frame
+
+namespace brennot::frame {
+namespace {
+
+// Settings loaded while files are open leave the files' engines in the
+// state of the frame's playback clock: a stopped file stays stopped, a
+// playing one pauses together with the clock.
+TEST(FramePlayback, SettingsLoadedKeepTheFilesAndTheClockInOnePlayState)
+{
+    FilesRig rig;
+    rig.core.Playback().Clock().StopAndWait();
+    for (int i = 0; i < 2; ++i) {
+        const auto path = rig.dir / ("S" + std::to_string(i) + ".AVI");
+        ASSERT_NO_FATAL_FAILURE(rig.WriteRecording(i, path, 12));
+        ASSERT_TRUE(rig.core.Playback().OpenFileOnSource(i, path.string()));
+    }
+    const auto settingsFile = rig.dir / "set-up.txt";
+    std::ofstream(settingsFile) << settings::BuildTextSettings(rig.core.Settings());
+    auto expectStates = [&](int state, const char* when) {
+        EXPECT_EQ(rig.core.Playback().State(), state) << when;
+        for (int i = 0; i < 2; ++i) EXPECT_EQ(rig.Engine(i).Files().GetFilePlayState(), state) << when << " " << i;
+    };
+    // Opening a recording applies the settings it carries.
+    expectStates(PlaybackClock::kStopped, "opened");
+    ASSERT_TRUE(rig.core.SettingsFiles().LoadSettingsAndRefresh(settingsFile));
+    expectStates(PlaybackClock::kStopped, "loaded while stopped");
+
+    rig.core.Playback().OnFilePlayback();
+    for (int tick = 0; tick < 4; ++tick) rig.TickAndSettle();
+    expectStates(PlaybackClock::kPlaying, "playing");
+    const int playedTo = rig.core.Playback().Clock().CurrentFrame();
+    ASSERT_GT(playedTo, 0);
+    ASSERT_TRUE(rig.core.SettingsFiles().LoadSettingsAndRefresh(settingsFile));
+    expectStates(PlaybackClock::kPaused, "loaded while playing");
+    // It shows the frame it paused on.
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(rig.Engine(i).Files().GetFilePosition(), playedTo) << i;
+
+    ASSERT_TRUE(rig.core.SettingsFiles().LoadSettingsAndRefresh(settingsFile));
+    expectStates(PlaybackClock::kPaused, "loaded while paused");
+    // Played on from where it paused.
+    rig.core.Playback().OnFilePlayback();
+    rig.TickAndSettle();
+    expectStates(PlaybackClock::kPlaying, "played on");
+    EXPECT_GT(rig.Engine(0).Files().GetFilePosition(), playedTo);
 }
 
 }  // namespace
