@@ -1,6 +1,7 @@
 #include "platform/Thread.h"
 
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -43,6 +44,14 @@ ThreadPriority setCurrentThreadPriority(ThreadPriority priority)
         return ThreadPriority::kNormal;
     }
     return ThreadPriority::kNormal;
+}
+
+bool setCurrentThreadThroughput(bool on)
+{
+    // SCHED_BATCH keeps the nice value and the share that goes with it; a
+    // thread of the class only gives up preempting others when it wakes.
+    const sched_param param{};
+    return ::sched_setscheduler(0, on ? SCHED_BATCH : SCHED_OTHER, &param) == 0;
 }
 
 Thread::~Thread()

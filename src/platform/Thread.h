@@ -54,5 +54,10 @@ private:
 void setCurrentThreadName(const std::string& name);
 /// Applies a priority to the calling thread, best effort; returns what was granted.
 ThreadPriority setCurrentThreadPriority(ThreadPriority priority);
+/// Marks the calling thread as throughput work (`on`) or puts it back. Such
+/// a thread keeps its fair share of the processor, but on waking it waits
+/// for the next turn instead of preempting a thread already running there.
+/// False when the system refused (the thread then stays as it was).
+bool setCurrentThreadThroughput(bool on);
 
 }  // namespace brennot::platform

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 
 using brennot::platform::Thread;
 using brennot::platform::ThreadPriority;
+using brennot::platform::setCurrentThreadThroughput;
 
 TEST(Thread, RunsBodyWithItsNameCutTo15Characters)
 {
@@ -71,4 +73,27 @@ TEST(Thread, RefusesSecondStartUntilJoinedAndDestructorJoins)
         release = true;
     }
     EXPECT_EQ(count.load(), 1);
+}
+
+// Throughput work keeps its nice value and goes back to the ordinary class.
+TEST(Thread, ThroughputWorkIsTheBatchClassAndComesBack)
+{
+    Thread t;
+    int during = -1, after = -1, niceDuring = 99, niceBefore = 99;
+    bool marked = false, back = false;
+    ASSERT_TRUE(t.Start("throughput", [&] {
+        errno = 0;
+        niceBefore = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
+        marked = setCurrentThreadThroughput(true);
+        during = ::sched_getscheduler(0);
+        niceDuring = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
+        back = setCurrentThreadThroughput(false);
+        after = ::sched_getscheduler(0);
+    }));
+    t.Join();
+    ASSERT_TRUE(marked);
+    EXPECT_EQ(during, SCHED_BATCH);
+    EXPECT_EQ(niceDuring, niceBefore);
+    EXPECT_TRUE(back);
+    EXPECT_EQ(after, SCHED_OTHER);
 }

@@ -187,6 +187,10 @@ void FrameHandOff::ReleaseFileFrame(int index)
 void FrameHandOff::FileLoop(int index)
 {
     Slot& slot = slots_[Clamp(index)];
+    // The file's frames are worked out beside its decoder's threads, which
+    // the frames after them wait for: woken, this thread takes its turn
+    // rather than preempting one of them.
+    platform::setCurrentThreadThroughput(true);
     while (!stopping_) {
         // A file thread wakes only for a frame to show or the shutdown
         // (which sets both events).
