@@ -491,15 +491,18 @@ void GatherYuv420RowSamples(const YuvPlanes& in, int width, int height, int row,
 {
     if (width <= 0 || row < 0 || row >= height || out == nullptr || !KernelFormRuns(form)) return;
     if (fetchRow >= 0 && fetchRow < height) {
-        // Cache lines of 64 bytes; a prefetch never faults and changes no byte.
+        // Cache lines of 64 bytes; a prefetch never faults and changes no
+        // byte. Non-temporal: the lines are read once here and leave this
+        // core's caches first, so the decoder's thread that writes a later
+        // picture into the same buffer finds no copy here to recall.
         const std::ptrdiff_t r = fetchRow;
         const std::uint8_t* fy = in.y + r * in.yStride;
         const std::uint8_t* fu = in.u + r / 2 * in.uStride;
         const std::uint8_t* fv = in.v + r / 2 * in.vStride;
-        for (int x = 0; x < width; x += 64) __builtin_prefetch(fy + x);
+        for (int x = 0; x < width; x += 64) __builtin_prefetch(fy + x, 0, 0);
         for (int x = 0; x < (width + 1) / 2; x += 64) {
-            __builtin_prefetch(fu + x);
-            __builtin_prefetch(fv + x);
+            __builtin_prefetch(fu + x, 0, 0);
+            __builtin_prefetch(fv + x, 0, 0);
         }
     }
     count = std::min(count, static_cast<std::size_t>((width + 3) / 4));
