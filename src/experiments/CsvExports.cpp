@@ -9,6 +9,7 @@
 #include "experiments/ExperimentFiles.h"
 #include "experiments/SessionDataFiles.h"
 #include "experiments/StoreNames.h"
+#include "platform/NextNumber.h"
 #include "platform/CLocale.h"
 
 namespace brennot {
@@ -176,7 +177,7 @@ bool CsvExports::ExportSpeedTableCsv(const std::filesystem::path& path, StoreJob
         const bool usable = s->sourceIndex < list_.SourceCount() && OpenTrack(list_, *s, *t) &&
                             t->reader.Objects().kind == RecordedObjects::kBody;
         tracks.push_back(usable ? std::move(t) : nullptr);
-        text += formatC(",Session%d_Cam%d", s->sessionNumber + 1, s->sourceIndex + 1);
+        text += formatC(",Session%lld_Cam%d", ShownNumber(s->sessionNumber), s->sourceIndex + 1);
     }
     text += "\r\n";
     if (frames <= 0)

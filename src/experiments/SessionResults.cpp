@@ -10,6 +10,7 @@
 #include "experiments/SessionDataFiles.h"
 #include "experiments/StoreLog.h"
 #include "experiments/StoreNames.h"
+#include "platform/NextNumber.h"
 #include "platform/CLocale.h"
 
 namespace brennot {
@@ -121,7 +122,7 @@ void SessionResults::BuildGroups(int descriptor)
         if (!s.included || !(e->ReadSessionDuration(static_cast<int>(i), folder) > 0.0)) continue;
         std::string key;
         if (descriptor < 0) {
-            key = formatC("Session%d_Cam%d", s.sessionNumber + 1, s.sourceIndex + 1);
+            key = formatC("Session%lld_Cam%d", ShownNumber(s.sessionNumber), s.sourceIndex + 1);
         } else {
             const auto values = s.variables.InFileOrder();
             if (descriptor < static_cast<int>(values.size())) {
@@ -263,8 +264,8 @@ bool SessionResults::ComputeGroup(int gi, StoreJobControl& job)
         if (!replayed)
             // A damaged or missing track: this session is left out, the others are analysed.
             BRENNOT_LOG_CODED(storelog::kDamagedFile,
-                              "Session%d_Cam%d left out of the analysis: its track cannot be read", s.sessionNumber + 1,
-                              s.sourceIndex + 1);
+                              "Session%lld_Cam%d left out of the analysis: its track cannot be read",
+                              ShownNumber(s.sessionNumber), s.sourceIndex + 1);
         if (replayed) {
             for (std::size_t k = 0; k < elements; ++k) g.results[k][m] = row[k];
             if (first) unit_ = ScaleOf(s).calibrated ? ScaleOf(s).unit : LengthUnit::kPixels;
@@ -381,7 +382,7 @@ bool SessionResults::WriteGroupResultsTable(const std::filesystem::path& path) c
     for (const AnalysisGroup& g : groups_)
         for (std::size_t m = 0; m < g.sessions.size(); ++m) {
             const HZN_Trial& s = *e->sessions[static_cast<std::size_t>(g.sessions[m])];
-            text += CsvField(g.name) + formatC(",Session%d_Cam%d", s.sessionNumber + 1, s.sourceIndex + 1) +
+            text += CsvField(g.name) + formatC(",Session%lld_Cam%d", ShownNumber(s.sessionNumber), s.sourceIndex + 1) +
                     Row(s, g, m);
         }
     return SaveTextFile(path, text);
@@ -395,7 +396,7 @@ bool SessionResults::WriteSessionResultsTable(const std::filesystem::path& path)
     for (const AnalysisGroup& g : groups_)
         for (std::size_t m = 0; m < g.sessions.size(); ++m) {
             const HZN_Trial& s = *e->sessions[static_cast<std::size_t>(g.sessions[m])];
-            text += formatC("Session%d_Cam%d", s.sessionNumber + 1, s.sourceIndex + 1) + Row(s, g, m);
+            text += formatC("Session%lld_Cam%d", ShownNumber(s.sessionNumber), s.sourceIndex + 1) + Row(s, g, m);
         }
     return SaveTextFile(path, text);
 }

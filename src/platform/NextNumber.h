@@ -24,4 +24,8 @@ std::int32_t NextNumber(const List& list, NumberOf numberOf)
     return free;
 }
 
+/// The number an element's name shows: its number plus one, in 64 bits, as
+/// a number read from a file may be the largest int (print it with %lld).
+constexpr long long ShownNumber(std::int32_t number) { return static_cast<long long>(number) + 1; }
+
 }  // namespace brennot

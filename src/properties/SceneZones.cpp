@@ -9,6 +9,7 @@
 #include "engine/design/HZN_DynamicZOI.h"
 #include "engine/events/HZN_TrackEvent.h"
 #include "platform/CLocale.h"
+#include "platform/NextNumber.h"
 #include "properties/SceneRules.h"
 #include "views/ArenaEditController.h"
 
@@ -23,7 +24,7 @@ int AppendZone(ChannelEngine& e, int source, bool dynamic)
     std::lock_guard<ChannelEngine> guard(e);
     auto arena = e.Arena().Access();
     if (!arena) return -1;
-    const int number = arena->ZoneCount() > 0 ? arena->Zone(arena->ZoneCount() - 1)->number + 1 : 0;
+    const std::int32_t number = NextNumber(arena->zones, [](const HZN_BasicZOI& zoi) { return zoi.number; });
     std::unique_ptr<HZN_BasicZOI> fresh;
     if (dynamic)
         fresh = std::make_unique<HZN_DynamicZOI>(e.GetChannelIndex());
@@ -31,8 +32,8 @@ int AppendZone(ChannelEngine& e, int source, bool dynamic)
         fresh = std::make_unique<HZN_BasicZOI>(e.GetChannelIndex());
     HZN_BasicZOI* z = arena->AddZone(std::move(fresh));
     z->number = number;
-    z->name = formatC("Zone %d.%d", source + 1, number + 1);
-    z->shortName = formatC(dynamic ? "ZD%d.%d" : "ZS%d.%d", source + 1, number + 1);
+    z->name = formatC("Zone %d.%lld", source + 1, ShownNumber(number));
+    z->shortName = formatC(dynamic ? "ZD%d.%lld" : "ZS%d.%lld", source + 1, ShownNumber(number));
     z->fillOpacity = arena->fillOpacity;
     z->SetHandleSize(arena->handleSize);
     const int position = arena->ZoneCount() - 1;

@@ -339,7 +339,7 @@ void ApplyProgramElements(const SettingsContext& context)
             HZN_InputEvent& e = *program.AddInputEvent();
             e.number = r.number;
             e.name = r.name;
-            e.shortName = events::InputEventNames(r.number + 1).shortName;
+            e.shortName = events::InputEventNames(ShownNumber(r.number)).shortName;
             e.color = Pack(r.color);
             e.animate = r.animate;
             e.inputLine = r.line;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <mutex>
 #include <sstream>
 
@@ -943,6 +944,40 @@ TEST(TextSettingsOutput, LinesKeepThePrintfForm)
               "100000000000000000000.000\t//big\nab\t//t\n3\t-4\t//p\n255\t0\t7\t//LED 12 color\n"
               "1\t2\t3\t4\t\n" +
                   longName + "\n");
+}
+
+}  // namespace
+}  // namespace brennot::settings::test
+
+namespace brennot::settings::test {
+namespace {
+
+// Numbers up to the largest int, as a file may hold them: the names show
+// them plus one, and a new event after one numbered one below takes the
+// largest.
+TEST(TextSettingsReader, ElementsNumberedUpToTheLargestIntegerKeepTheirNames)
+{
+    constexpr std::int32_t kLargest = std::numeric_limits<std::int32_t>::max();
+    SettingsSetup a(kFixtureRoles);
+    FillFixture(a);
+    {
+        ChannelEngine& e = a.engine(0);
+        std::lock_guard<ChannelEngine> lock(e);
+        e.Events().GetZoneSeq(0)->number = kLargest;
+        e.Events().Combinations().GetCombEvent(0)->number = kLargest;
+        e.Events().GetEvent(1)->number = kLargest - 1;
+    }
+    Fresh b;
+    ASSERT_TRUE(LoadTextSettings(BuildTextSettings(a.ctx()), b.s.ctx()).ok);
+    ChannelEngine& e = b.s.engine(0);
+    std::lock_guard<ChannelEngine> lock(e);
+    EXPECT_EQ(e.Events().GetZoneSeq(0)->shortName, "SQ1.2147483648");
+    EXPECT_EQ(e.Events().Combinations().GetCombEvent(0)->shortName, "EC1.2147483648");
+    EXPECT_EQ(e.Events().Params().GetEventShortName(1), "EV1.2147483647");
+    const auto added = e.Events().AddTrackEvent();
+    ASSERT_TRUE(added.Get());
+    EXPECT_EQ(added->number, kLargest);
+    EXPECT_EQ(added->shortName, "EV1.2147483648");
 }
 
 }  // namespace

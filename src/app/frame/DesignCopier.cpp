@@ -1,4 +1,5 @@
 #include "app/frame/DesignCopier.h"
+#include "platform/NextNumber.h"
 
 #include <cstdio>
 #include <mutex>
@@ -20,9 +21,9 @@ namespace brennot::frame {
 
 namespace {
 
-std::string Printf(const char* format, int a, int b)
+std::string Printf(const char* format, int a, long long b)
 {
-    char text[64];
+    char text[96];
     std::snprintf(text, sizeof text, format, a, b);
     return text;
 }
@@ -74,14 +75,17 @@ ZoneColor CopiedColor(ZoneColor c)
     return c;
 }
 
-CopiedNames CopiedZoneNames(int t, int n, bool dynamic)
+CopiedNames CopiedZoneNames(int t, long long n, bool dynamic)
 {
-    return {Printf("Zone %d.%d", t, n), Printf(dynamic ? "ZD%d.%d" : "ZS%d.%d", t, n)};
+    return {Printf("Zone %d.%lld", t, n), Printf(dynamic ? "ZD%d.%lld" : "ZS%d.%lld", t, n)};
 }
-CopiedNames CopiedEventNames(int t, int n) { return {Printf("Event %d.%d", t, n), Printf("EV%d.%d", t, n)}; }
-CopiedNames CopiedComboNames(int t, int n) { return {Printf("Comb %d.%d", t, n), Printf("EC%d.%d", t, n)}; }
-CopiedNames CopiedSequenceNames(int t, int n) { return {Printf("Sequence %d.%d", t, n), Printf("SQ%d.%d", t, n)}; }
-std::string CopiedConnectionName(int t, int position) { return Printf("Connection %d.%d", t, position); }
+CopiedNames CopiedEventNames(int t, long long n) { return {Printf("Event %d.%lld", t, n), Printf("EV%d.%lld", t, n)}; }
+CopiedNames CopiedComboNames(int t, long long n) { return {Printf("Comb %d.%lld", t, n), Printf("EC%d.%lld", t, n)}; }
+CopiedNames CopiedSequenceNames(int t, long long n)
+{
+    return {Printf("Sequence %d.%lld", t, n), Printf("SQ%d.%lld", t, n)};
+}
+std::string CopiedConnectionName(int t, int position) { return Printf("Connection %d.%lld", t, position); }
 
 std::unique_ptr<HZN_Shape> DesignCopier::TakeShape(int source, int zone, int shape)
 {
@@ -201,7 +205,7 @@ bool DesignCopier::CopyZone(int target, int source, int zone)
     }
     HZN_BasicZOI* z = a->AddZone(std::move(fresh));
     z->number = copy.number;
-    const CopiedNames names = CopiedZoneNames(target + 1, copy.number + 1, copy.dynamic);
+    const CopiedNames names = CopiedZoneNames(target + 1, ShownNumber(copy.number), copy.dynamic);
     z->name = names.name;
     z->shortName = names.shortName;
     z->outline = copy.outline;
@@ -426,7 +430,7 @@ void DesignCopier::CopySequences(int target, int source)
         if (!q) continue;
         const int index = t->Events().GetZoneSeqCount() - 1;
         t->Events().Params().SetZoneSeqNumber(index, c.number);
-        const CopiedNames names = CopiedSequenceNames(target + 1, c.number + 1);
+        const CopiedNames names = CopiedSequenceNames(target + 1, ShownNumber(c.number));
         q->name = names.name;
         q->shortName = names.shortName;
         q->outline = c.outline;
@@ -463,7 +467,7 @@ void DesignCopier::CopyTrackEvents(int target, int source, bool boxOpen)
         config = static_cast<const HZN_TrackEventMain&>(c);
         e->ResetState();
         e->ResetSequenceProgress();
-        const CopiedNames names = CopiedEventNames(target + 1, c.number + 1);
+        const CopiedNames names = CopiedEventNames(target + 1, ShownNumber(c.number));
         e->name = names.name;
         e->shortName = names.shortName;
         if (!boxOpen) e->outputLine = kNoOutputLine;
@@ -501,7 +505,7 @@ void DesignCopier::CopyComboEvents(int target, int source, bool boxOpen)
         HZN_TrackEventBasic& config = *e;
         config = static_cast<const HZN_TrackEventBasic&>(c);
         e->ResetState();
-        const CopiedNames names = CopiedComboNames(target + 1, c.number + 1);
+        const CopiedNames names = CopiedComboNames(target + 1, ShownNumber(c.number));
         e->name = names.name;
         e->shortName = names.shortName;
         e->color = c.color & 0xFFFFFF;

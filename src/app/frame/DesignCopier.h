@@ -30,15 +30,15 @@ namespace brennot::frame {
 ZoneColor CopiedColor(ZoneColor c);
 
 /// The copied objects' names: the target source (1-based) and the object
-/// number (1-based).
+/// number (1-based, ShownNumber: in 64 bits).
 struct CopiedNames {
     std::string name;
     std::string shortName;
 };
-CopiedNames CopiedZoneNames(int targetSource, int number, bool dynamic);
-CopiedNames CopiedEventNames(int targetSource, int number);
-CopiedNames CopiedComboNames(int targetSource, int number);
-CopiedNames CopiedSequenceNames(int targetSource, int number);
+CopiedNames CopiedZoneNames(int targetSource, long long number, bool dynamic);
+CopiedNames CopiedEventNames(int targetSource, long long number);
+CopiedNames CopiedComboNames(int targetSource, long long number);
+CopiedNames CopiedSequenceNames(int targetSource, long long number);
 std::string CopiedConnectionName(int targetSource, int position);
 
 class DesignCopier {

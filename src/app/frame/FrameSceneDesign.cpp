@@ -14,6 +14,7 @@
 #include "engine/design/HZN_FreehandShape.h"
 #include "engine/events/HZN_TrackEvent.h"
 #include "engine/sources/SourceChannel.h"
+#include "platform/NextNumber.h"
 #include "properties/SceneZones.h"
 
 namespace brennot::frame {
@@ -471,12 +472,13 @@ bool FrameSceneDesign::CopyZoneInView(int source, int zone)
         std::lock_guard<ChannelEngine> lock(*e);
         auto arena = e->Arena().Access();
         const HZN_BasicZOI& from = *arena->Zone(zone);
+        const std::int32_t number = NextNumber(arena->zones, [](const HZN_BasicZOI& zoi) { return zoi.number; });
         auto fresh = std::make_unique<HZN_BasicZOI>(e->GetChannelIndex());
         HZN_BasicZOI* z = arena->AddZone(std::move(fresh));
         const HZN_BasicZOI& src = *arena->Zone(zone);
-        z->number = arena->Zone(arena->ZoneCount() - 2)->number + 1;
-        z->name = Printf("Zone %d.%d", source + 1, z->number + 1);
-        z->shortName = Printf("ZS%d.%d", source + 1, z->number + 1);
+        z->number = number;
+        z->name = Printf("Zone %d.%lld", source + 1, ShownNumber(z->number));
+        z->shortName = Printf("ZS%d.%lld", source + 1, ShownNumber(z->number));
         z->outline = src.outline;
         z->fill = src.fill;
         z->outlineColor = CopiedColor(src.outlineColor);

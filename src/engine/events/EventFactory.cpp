@@ -9,16 +9,18 @@ namespace brennot::events {
 
 namespace {
 
-std::string format2(const char* pattern, int a, int b)
+// The numbers in 64 bits: an element's number read from a file may be the
+// largest int, and its name shows it plus one.
+std::string format2(const char* pattern, long long a, long long b)
 {
-    char text[64];
+    char text[96];
     std::snprintf(text, sizeof text, pattern, a, b);
     return text;
 }
 
-std::string format1(const char* pattern, int a)
+std::string format1(const char* pattern, long long a)
 {
-    char text[64];
+    char text[96];
     std::snprintf(text, sizeof text, pattern, a);
     return text;
 }
@@ -34,18 +36,18 @@ const char* wavelength(int sourceIndex)
     }
 }
 
-EventNames sourceNames(const SourceNaming& s, int n, const char* longWord, const char* shortWord)
+EventNames sourceNames(const SourceNaming& s, std::int64_t n, const char* longWord, const char* shortWord)
 {
     if (s.processingMode != ProcessingMode::kStandard)
-        return {format2((std::string(longWord) + " %d.%d").c_str(), s.sourceIndex + 1, n),
-                format2((std::string(shortWord) + "%d.%d").c_str(), s.sourceIndex + 1, n)};
+        return {format2((std::string(longWord) + " %lld.%lld").c_str(), s.sourceIndex + 1, n),
+                format2((std::string(shortWord) + "%lld.%lld").c_str(), s.sourceIndex + 1, n)};
     if (s.sourceRole == kRolePhotometry) {
         if (const char* w = wavelength(s.sourceIndex))
-            return {format1((std::string(w) + "nm " + longWord + " %d").c_str(), n),
-                    format1((std::string(w) + "." + shortWord + "%d").c_str(), n)};
+            return {format1((std::string(w) + "nm " + longWord + " %lld").c_str(), n),
+                    format1((std::string(w) + "." + shortWord + "%lld").c_str(), n)};
     } else if (s.sourceRole == kRoleBehavior && s.sourceIndex == 0) {
-        return {format1((std::string("Behav ") + longWord + " %d").c_str(), n),
-                format1((std::string("Beh.") + shortWord + "%d").c_str(), n)};
+        return {format1((std::string("Behav ") + longWord + " %lld").c_str(), n),
+                format1((std::string("Beh.") + shortWord + "%lld").c_str(), n)};
     }
     return {};
 }
@@ -54,21 +56,21 @@ bool near(int a, int b) { return std::abs(a - b) <= 5; }
 
 }  // namespace
 
-EventNames TrackEventNames(const SourceNaming& source, int n) { return sourceNames(source, n, "Event", "EV"); }
-EventNames ComboEventNames(const SourceNaming& source, int n) { return sourceNames(source, n, "Comb", "EC"); }
+EventNames TrackEventNames(const SourceNaming& source, std::int64_t n) { return sourceNames(source, n, "Event", "EV"); }
+EventNames ComboEventNames(const SourceNaming& source, std::int64_t n) { return sourceNames(source, n, "Comb", "EC"); }
 
-EventNames AnalysisEventNames(int sourceIndex, int n)
+EventNames AnalysisEventNames(int sourceIndex, std::int64_t n)
 {
-    return {format2("Event %d.%d", sourceIndex + 1, n), format2("EV%d.%d", sourceIndex + 1, n)};
+    return {format2("Event %lld.%lld", sourceIndex + 1, n), format2("EV%lld.%lld", sourceIndex + 1, n)};
 }
 
-EventNames GlobalComboNames(int n) { return {format1("Comb. %d", n), format1("EC%d", n)}; }
-EventNames InputEventNames(int n) { return {format1("Input Event %d", n), format1("IE%d", n)}; }
+EventNames GlobalComboNames(std::int64_t n) { return {format1("Comb. %lld", n), format1("EC%lld", n)}; }
+EventNames InputEventNames(std::int64_t n) { return {format1("Input Event %lld", n), format1("IE%lld", n)}; }
 
-SequenceNames ZoneSequenceNames(int sourceIndex, int n)
+SequenceNames ZoneSequenceNames(int sourceIndex, std::int64_t n)
 {
-    return {format2("Sequence %d.%d", sourceIndex + 1, n), format2("SQ%d.%d", sourceIndex + 1, n),
-            format1("Sequence %d", n)};
+    return {format2("Sequence %lld.%lld", sourceIndex + 1, n), format2("SQ%lld.%lld", sourceIndex + 1, n),
+            format1("Sequence %lld", n)};
 }
 
 std::string TrackEventShortName(int sourceIndex, int number)
@@ -127,7 +129,7 @@ std::unique_ptr<HZN_TrackEvent> MakeTrackEvent(const std::vector<std::unique_ptr
 {
     auto e = std::make_unique<HZN_TrackEvent>();
     e->number = NextNumber(list);
-    const EventNames names = TrackEventNames(source, e->number + 1);
+    const EventNames names = TrackEventNames(source, std::int64_t{e->number} + 1);
     e->name = names.name;
     e->shortName = names.shortName;
     if (source.processingMode == ProcessingMode::kStandard && source.sourceRole == kRolePhotometry) {
@@ -150,7 +152,7 @@ std::unique_ptr<HZN_TrackEventAnal> MakeAnalysisEvent(const std::vector<std::uni
 {
     auto e = std::make_unique<HZN_TrackEventAnal>();
     e->number = NextNumber(list);
-    const EventNames names = AnalysisEventNames(sourceIndex, e->number + 1);
+    const EventNames names = AnalysisEventNames(sourceIndex, std::int64_t{e->number} + 1);
     e->name = names.name;
     e->shortName = names.shortName;
     if (zoneCount >= 0) e->compute.SetZoneCount(zoneCount);
@@ -163,7 +165,7 @@ std::unique_ptr<HZN_EventComb> MakeSourceCombination(const std::vector<std::uniq
     auto c = std::make_unique<HZN_EventComb>();
     c->kind = kEventKindSourceCombination;
     c->number = NextNumber(list);
-    const EventNames names = ComboEventNames(source, c->number + 1);
+    const EventNames names = ComboEventNames(source, std::int64_t{c->number} + 1);
     c->name = names.name;
     c->shortName = names.shortName;
     return c;
@@ -173,7 +175,7 @@ std::unique_ptr<HZN_EventComb> MakeGlobalCombination(const std::vector<std::uniq
 {
     auto c = std::make_unique<HZN_EventComb>();
     c->number = NextNumber(list);
-    const EventNames names = GlobalComboNames(c->number + 1);
+    const EventNames names = GlobalComboNames(std::int64_t{c->number} + 1);
     c->name = names.name;
     c->shortName = names.shortName;
     return c;
@@ -183,7 +185,7 @@ std::unique_ptr<HZN_InputEvent> MakeInputEvent(const std::vector<std::unique_ptr
 {
     auto e = std::make_unique<HZN_InputEvent>();
     e->number = NextNumber(list);
-    const EventNames names = InputEventNames(e->number + 1);
+    const EventNames names = InputEventNames(std::int64_t{e->number} + 1);
     e->name = names.name;
     e->shortName = names.shortName;
     return e;
@@ -193,7 +195,7 @@ std::unique_ptr<HZN_ZoneSeq> MakeZoneSequence(const std::vector<std::unique_ptr<
 {
     auto s = std::make_unique<HZN_ZoneSeq>();
     s->number = NextNumber(list);
-    const SequenceNames names = ZoneSequenceNames(sourceIndex, s->number + 1);
+    const SequenceNames names = ZoneSequenceNames(sourceIndex, std::int64_t{s->number} + 1);
     s->name = names.name;
     s->shortName = names.shortName;
     s->label = names.label;

@@ -37,18 +37,19 @@ struct SourceNaming {
 };
 
 /// "Event s.n" / "EVs.n"; in processing mode 7 the photometry forms
-/// ("465nm Event n", "Behav Event n", ...) or empty names. n = number + 1.
-EventNames TrackEventNames(const SourceNaming& source, int n);
+/// ("465nm Event n", "Behav Event n", ...) or empty names. n = number + 1,
+/// in 64 bits: a number read from a file may be the largest int.
+EventNames TrackEventNames(const SourceNaming& source, std::int64_t n);
 /// "Comb s.n" / "ECs.n", with the same mode-7 forms.
-EventNames ComboEventNames(const SourceNaming& source, int n);
-EventNames AnalysisEventNames(int sourceIndex, int n);
-EventNames GlobalComboNames(int n);
-EventNames InputEventNames(int n);
+EventNames ComboEventNames(const SourceNaming& source, std::int64_t n);
+EventNames AnalysisEventNames(int sourceIndex, std::int64_t n);
+EventNames GlobalComboNames(std::int64_t n);
+EventNames InputEventNames(std::int64_t n);
 /// "Sequence s.n", "SQs.n" and the label "Sequence n".
 struct SequenceNames {
     std::string name, shortName, label;
 };
-SequenceNames ZoneSequenceNames(int sourceIndex, int n);
+SequenceNames ZoneSequenceNames(int sourceIndex, std::int64_t n);
 /// The short name "EVs.n" of the source's event `number` (n = number + 1,
 /// worked out in 64 bits: a number read from a file may be the largest int).
 std::string TrackEventShortName(int sourceIndex, int number);

@@ -329,7 +329,7 @@ void EngineEventParams::SetZoneSeqNumber(int i, int number)
 
     auto s = engine_.Events().GetZoneSeq(i);
     if (s == nullptr) return;
-    const events::SequenceNames names = events::ZoneSequenceNames(engine_.GetChannelIndex(), number + 1);
+    const events::SequenceNames names = events::ZoneSequenceNames(engine_.GetChannelIndex(), ShownNumber(number));
     s->number = number;
     s->shortName = names.shortName;
     s->label = names.label;
