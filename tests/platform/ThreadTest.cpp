@@ -11,9 +11,9 @@
 
 #include <atomic>
 
+using brennot::platform::setCurrentThreadThroughput;
 using brennot::platform::Thread;
 using brennot::platform::ThreadPriority;
-using brennot::platform::setCurrentThreadThroughput;
 
 TEST(Thread, RunsBodyWithItsNameCutTo15Characters)
 {
