@@ -76,8 +76,7 @@ SequenceNames ZoneSequenceNames(int sourceIndex, std::int64_t n)
 std::string TrackEventShortName(int sourceIndex, int number)
 {
     char buf[48];
-    std::snprintf(buf, sizeof buf, "EV%lld.%lld", static_cast<long long>(sourceIndex) + 1,
-                  static_cast<long long>(number) + 1);
+    std::snprintf(buf, sizeof buf, "EV%lld.%lld", ShownNumber(sourceIndex), ShownNumber(number));
     return buf;
 }
 
@@ -129,7 +128,7 @@ std::unique_ptr<HZN_TrackEvent> MakeTrackEvent(const std::vector<std::unique_ptr
 {
     auto e = std::make_unique<HZN_TrackEvent>();
     e->number = NextNumber(list);
-    const EventNames names = TrackEventNames(source, std::int64_t{e->number} + 1);
+    const EventNames names = TrackEventNames(source, ShownNumber(e->number));
     e->name = names.name;
     e->shortName = names.shortName;
     if (source.processingMode == ProcessingMode::kStandard && source.sourceRole == kRolePhotometry) {
@@ -152,7 +151,7 @@ std::unique_ptr<HZN_TrackEventAnal> MakeAnalysisEvent(const std::vector<std::uni
 {
     auto e = std::make_unique<HZN_TrackEventAnal>();
     e->number = NextNumber(list);
-    const EventNames names = AnalysisEventNames(sourceIndex, std::int64_t{e->number} + 1);
+    const EventNames names = AnalysisEventNames(sourceIndex, ShownNumber(e->number));
     e->name = names.name;
     e->shortName = names.shortName;
     if (zoneCount >= 0) e->compute.SetZoneCount(zoneCount);
@@ -165,7 +164,7 @@ std::unique_ptr<HZN_EventComb> MakeSourceCombination(const std::vector<std::uniq
     auto c = std::make_unique<HZN_EventComb>();
     c->kind = kEventKindSourceCombination;
     c->number = NextNumber(list);
-    const EventNames names = ComboEventNames(source, std::int64_t{c->number} + 1);
+    const EventNames names = ComboEventNames(source, ShownNumber(c->number));
     c->name = names.name;
     c->shortName = names.shortName;
     return c;
@@ -175,7 +174,7 @@ std::unique_ptr<HZN_EventComb> MakeGlobalCombination(const std::vector<std::uniq
 {
     auto c = std::make_unique<HZN_EventComb>();
     c->number = NextNumber(list);
-    const EventNames names = GlobalComboNames(std::int64_t{c->number} + 1);
+    const EventNames names = GlobalComboNames(ShownNumber(c->number));
     c->name = names.name;
     c->shortName = names.shortName;
     return c;
@@ -185,7 +184,7 @@ std::unique_ptr<HZN_InputEvent> MakeInputEvent(const std::vector<std::unique_ptr
 {
     auto e = std::make_unique<HZN_InputEvent>();
     e->number = NextNumber(list);
-    const EventNames names = InputEventNames(std::int64_t{e->number} + 1);
+    const EventNames names = InputEventNames(ShownNumber(e->number));
     e->name = names.name;
     e->shortName = names.shortName;
     return e;
@@ -195,7 +194,7 @@ std::unique_ptr<HZN_ZoneSeq> MakeZoneSequence(const std::vector<std::unique_ptr<
 {
     auto s = std::make_unique<HZN_ZoneSeq>();
     s->number = NextNumber(list);
-    const SequenceNames names = ZoneSequenceNames(sourceIndex, std::int64_t{s->number} + 1);
+    const SequenceNames names = ZoneSequenceNames(sourceIndex, ShownNumber(s->number));
     s->name = names.name;
     s->shortName = names.shortName;
     s->label = names.label;
