@@ -342,8 +342,7 @@ CombinationRecord Applier::ReadCombination(ByteReader& r, int source)
     c.color = Colour(r);
     c.animate = r.U8() != 0;
     if (!ctx_.IsTriggerBoxOpen()) c.outputLine = -1;
-    c.shortName = source >= 0 ? formatC("EC%d.%lld", source + 1, ShownNumber(c.number))
-                              : formatC("EC%lld", ShownNumber(c.number));
+    c.shortName = events::CombinationShortName(source, c.number);
     return c;
 }
 
@@ -620,7 +619,7 @@ void Applier::Apply(std::uint16_t type, std::span<const std::uint8_t> payload)
         q.fillColor = Colour(r);
         q.outline = r.U8() != 0;
         q.fill = r.U8() != 0;
-        q.shortName = formatC("SQ%d.%lld", s + 1, ShownNumber(q.number));
+        q.shortName = events::ZoneSequenceNames(s, ShownNumber(q.number)).shortName;
         sr->sequences.push_back(q);
         // Its analysis event comes when the sequences reach the engine.
         AddSequenceAnalysisElement(ctx_, s, static_cast<int>(sr->sequences.size()) - 1);

@@ -175,13 +175,13 @@ void SettingsTextReader::ReadCombination(int id)
         if (!ctx_.IsSourceInUse(currentSource_) || !ctx_.IsSourceInUse(view)) return;
         auto& list = ctx_.records.sources[view].combinations;
         if (list.size() >= static_cast<std::size_t>(kMaxElements)) return;
-        c.shortName = formatC("EC%d.%lld", view + 1, ShownNumber(c.number));
+        c.shortName = events::CombinationShortName(view, c.number);
         std::lock_guard<ChannelEngine> lock(*ctx_.Engine(view));
         list.push_back(c);
     } else {
         auto& list = ctx_.records.globalCombinations;
         if (list.size() >= static_cast<std::size_t>(kMaxElements)) return;
-        c.shortName = formatC("EC%lld", ShownNumber(c.number));
+        c.shortName = events::CombinationShortName(-1, c.number);
         list.push_back(c);
     }
 }
@@ -201,7 +201,7 @@ void SettingsTextReader::ReadZoneSequence()
     SourceRecords* r = TargetRecords();
     if (!r || !damage_.empty()) return;
     if (r->sequences.size() >= static_cast<std::size_t>(kMaxElements)) return;
-    q.shortName = formatC("SQ%d.%lld", currentSource_ + 1, ShownNumber(q.number));
+    q.shortName = events::ZoneSequenceNames(currentSource_, ShownNumber(q.number)).shortName;
     {
         std::lock_guard<ChannelEngine> lock(*Target());
         r->sequences.push_back(q);

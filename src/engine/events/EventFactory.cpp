@@ -80,6 +80,16 @@ std::string TrackEventShortName(int sourceIndex, int number)
     return buf;
 }
 
+std::string CombinationShortName(int sourceIndex, int number)
+{
+    char buf[48];
+    if (sourceIndex < 0)
+        std::snprintf(buf, sizeof buf, "EC%lld", ShownNumber(number));
+    else
+        std::snprintf(buf, sizeof buf, "EC%lld.%lld", ShownNumber(sourceIndex), ShownNumber(number));
+    return buf;
+}
+
 void UnpackEventColor(std::int32_t color, std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue)
 {
     red = static_cast<std::uint8_t>(color & 0xFF);

@@ -53,6 +53,9 @@ SequenceNames ZoneSequenceNames(int sourceIndex, std::int64_t n);
 /// The short name "EVs.n" of the source's event `number` (n = number + 1,
 /// worked out in 64 bits: a number read from a file may be the largest int).
 std::string TrackEventShortName(int sourceIndex, int number);
+/// The short name of combination `number`, "ECs.n" of a source's or "ECn"
+/// of the program's own (sourceIndex < 0); n as above.
+std::string CombinationShortName(int sourceIndex, int number);
 
 /// A random colour at least 6 away, in some channel, from each given one.
 /// `colors` are packed red | green << 8 | blue << 16.
